@@ -1,0 +1,211 @@
+#include "platform/FileSystem.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace platform {
+
+namespace {
+
+std::string randomSuffix()
+{
+    static thread_local std::mt19937_64 gen(std::random_device{}()
+        ^ static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count()));
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string s;
+    for (int i = 0; i < 10; ++i)
+        s += letters[gen() % (sizeof letters - 1)];
+    return s;
+}
+
+bool writeAll(int fd, const char* data, size_t size)
+{
+    while (size > 0) {
+        ssize_t n = ::write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Copies one regular file through a temporary sibling renamed over the target, so a
+// planted link at the target is replaced and never written through.
+bool copyRegularFile(const fs::path& from, const fs::path& to, const struct stat& st)
+{
+    int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (in < 0)
+        return false;
+    const std::string temp = to.parent_path().string() + "/." + to.filename().string() + "." + randomSuffix();
+    int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        ::close(in);
+        return false;
+    }
+    bool ok = true;
+    char buf[1 << 16];
+    for (;;) {
+        ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+        if (!writeAll(out, buf, static_cast<size_t>(n))) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(in);
+    if (ok && ::fchmod(out, st.st_mode & 07777) != 0)
+        ok = false;
+    if (ok) {
+        struct timespec times[2] = {st.st_atim, st.st_mtim};
+        ::futimens(out, times);
+    }
+    if (::close(out) != 0)
+        ok = false;
+    if (ok && ::rename(temp.c_str(), to.c_str()) != 0)
+        ok = false;
+    if (!ok)
+        ::unlink(temp.c_str());
+    return ok;
+}
+
+bool ensureFolder(const fs::path& p)
+{
+    struct stat st;
+    if (::lstat(p.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return true;
+        // A file or link in the way of a folder: a link is replaced, anything else fails.
+        if (!S_ISLNK(st.st_mode) || ::unlink(p.c_str()) != 0)
+            return false;
+    }
+    return ::mkdir(p.c_str(), 0777) == 0 || errno == EEXIST;
+}
+
+bool copyTree(const fs::path& from, const fs::path& to)
+{
+    std::error_code ec;
+    fs::directory_iterator it(from, fs::directory_options::none, ec);
+    if (ec)
+        return false;
+    bool ok = true;
+    for (; it != fs::directory_iterator(); it.increment(ec)) {
+        if (ec)
+            return false;
+        const fs::path src = it->path();
+        const fs::path dst = to / src.filename();
+        struct stat st;
+        if (::lstat(src.c_str(), &st) != 0) {
+            ok = false;
+            continue;
+        }
+        if (S_ISLNK(st.st_mode))
+            continue;
+        if (S_ISDIR(st.st_mode)) {
+            if (!ensureFolder(dst) || !copyTree(src, dst))
+                ok = false;
+        } else if (S_ISREG(st.st_mode)) {
+            if (!copyRegularFile(src, dst, st))
+                ok = false;
+        }
+        // Devices, sockets and pipes are not copied.
+    }
+    return ok && !ec;
+}
+
+} // namespace
+
+bool copyFolderTree(const std::string& source, const std::string& destination)
+{
+    struct stat st;
+    if (source.empty() || destination.empty() || ::stat(source.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return false;
+    std::error_code ec;
+    fs::create_directories(destination, ec);
+    if (!fs::is_directory(destination, ec))
+        return false;
+    return copyTree(fs::path(source), fs::path(destination));
+}
+
+int createFileExclusive(const std::string& path)
+{
+    return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+}
+
+ReplacingFile::ReplacingFile(const std::string& target) : target_(target)
+{
+    if (target.empty() || target.back() == '/')
+        return;
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
+        tempPath_ = folder + "." + name + ".tmp" + randomSuffix();
+        int fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        file_ = ::fdopen(fd, "w");
+        if (!file_) {
+            ::close(fd);
+            ::unlink(tempPath_.c_str());
+        }
+    }
+    if (!file_)
+        tempPath_.clear();
+}
+
+ReplacingFile::~ReplacingFile()
+{
+    if (file_) {
+        std::fclose(file_);
+        ::unlink(tempPath_.c_str());
+    }
+}
+
+bool ReplacingFile::commit()
+{
+    if (!file_)
+        return false;
+    std::FILE* f = file_;
+    file_ = nullptr;
+    bool ok = std::fflush(f) == 0 && !std::ferror(f);
+    // Keep the permissions of the file being replaced.
+    struct stat st;
+    if (ok && ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        ::fchmod(::fileno(f), st.st_mode & 07777);
+    if (ok && ::fsync(::fileno(f)) != 0)
+        ok = false;
+    if (std::fclose(f) != 0)
+        ok = false;
+    if (ok && ::rename(tempPath_.c_str(), target_.c_str()) != 0)
+        ok = false;
+    if (!ok)
+        ::unlink(tempPath_.c_str());
+    return ok;
+}
+
+} // namespace platform
