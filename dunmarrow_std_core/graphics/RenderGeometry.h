@@ -4,8 +4,11 @@
 
 #include <cstdint>
 
+#include "dunmarrow_std_core/data/GrowArray.h"
+
 template <typename T> class ImageBuffer;
 using FloatImage = ImageBuffer<float>;
+class ImageMod;
 
 // Fractions of the width (left, right) and height (top, bottom) cut off on each side.
 struct CropFractions {
@@ -38,3 +41,11 @@ struct RenderGeometry {
     float scale = 1.0f;               // full-resolution pixels per output pixel
     FloatImage* analysisImage = nullptr; // not owned
 };
+
+// The output size of a mod list for a source of that size: crop (role 0), border (role 4)
+// and size mod (role 1), then the limits (0 or less: none). scale is the reduction the size
+// mod and the limits apply, in source pixels per output pixel; resampled tells whether the
+// pixels must be resampled. Any out pointer may be null.
+void computeOutputSize(int* width, int* height, bool* resampled, float* scale, int sourceWidth,
+                       int sourceHeight, const GrowArray<ImageMod*>& mods, int maxWidth,
+                       int maxHeight);
