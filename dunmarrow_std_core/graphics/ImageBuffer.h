@@ -174,6 +174,14 @@ private:
 typedef ImageBuffer<uint8_t> ByteImage;
 typedef ImageBuffer<float> FloatImage;
 
+// Members that exist for one sample type only.
+template <>
+void ImageBuffer<float>::clamp(float lo, float hi);
+template <>
+ImageBuffer<float>* ImageBuffer<float>::rotated90(bool clockwise) const;
+template <>
+ImageBuffer<uint8_t>::ImageBuffer(const char* path, bool* ok, int channels, bool flag);
+
 // colorChannels for a channel count: the count itself below 4, else 3.
 inline int32_t colorChannelsFor(int32_t channels) { return channels < 4 ? channels : 3; }
 
