@@ -1,0 +1,73 @@
+#pragma once
+// Per-pixel colour-model conversions (RGB, HSL, HSV) and small colour operations shared
+// by the masks and the tone and colour effects, in 8-bit and float forms on the 0..255 scale.
+
+#include <cstdint>
+
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+
+// Stores a computed value into an 8-bit sample: truncated toward zero. Values below 0 and
+// NaN give 0, values of 255 and above give 255, so a wild amount read from a filter file
+// never turns into an undefined float-to-integer conversion.
+inline uint8_t toSample8(float v)
+{
+    return v > 0.0f ? (v < 255.0f ? static_cast<uint8_t>(v) : uint8_t(255)) : uint8_t(0);
+}
+inline uint8_t toSample8(double v)
+{
+    return v > 0.0 ? (v < 255.0 ? static_cast<uint8_t>(v) : uint8_t(255)) : uint8_t(0);
+}
+
+// Clamp into 0..255 with NaN going to 0.
+inline float clampSample(float v)
+{
+    return v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f;
+}
+
+// Luma of one pixel: 0.299 R + 0.587 G + 0.114 B with the weights in double precision,
+// taken as a float; the first sample when the pixel has fewer than three channels.
+template <typename T>
+inline float pixelLuma(const T* pixel, int channels)
+{
+    if (channels < 3)
+        return static_cast<float>(pixel[0]);
+    return static_cast<float>(0.299 * pixel[0] + 0.587 * pixel[1] + 0.114 * pixel[2]);
+}
+
+// Writes a value into a sample of either kind: truncated (and kept in range) for bytes,
+// stored as computed for floats.
+inline void storeSample(uint8_t& sample, float v) { sample = toSample8(v); }
+inline void storeSample(float& sample, float v) { sample = v; }
+
+// RGB to HSL of a pixel's first three samples: hue in degrees (0 up to 360), saturation and
+// lightness 0..1. The 8-bit form divides by 255 in double precision, the float form
+// multiplies by 0.003921569 and does not clamp its input.
+void rgbToHsl8(const uint8_t* pixel, float* hue, float* saturation, float* lightness);
+void rgbToHslF(const float* pixel, float* hue, float* saturation, float* lightness);
+
+// RGB to HSV of a pixel's first three samples; also returns the hue. A hue that is not a
+// finite number gives hue 0 and saturation 0.
+float rgbToHsv8(const uint8_t* pixel, float* hue, float* saturation, float* value);
+float rgbToHsvF(const float* pixel, float* hue, float* saturation, float* value);
+
+// RGB components on the 0..255 scale to HSV (chroma below 0.000001 counts as grey).
+void rgbComponentsToHsv(float r, float g, float b, float* hue, float* saturation, float* value);
+
+// HSL and HSV back to three samples (x 255; the 8-bit forms truncate).
+void hslToRgb8(float hue, float saturation, float lightness, uint8_t* pixel);
+void hslToRgbF(float hue, float saturation, float lightness, float* pixel);
+void hsvToRgb8(float hue, float saturation, float value, uint8_t* pixel);
+void hsvToRgbF(float hue, float saturation, float value, float* pixel);
+
+// The "Dye" colour method: the pixel's HSV value times the colour's gives a tint of the
+// colour's hue and saturation; the first min(channels, 3) samples mix toward it by amount.
+void colorizePixel8(const ByteImage& image, uint8_t* pixel, const float* colour, float amount);
+void colorizePixelF(const FloatImage& image, float* pixel, const float* colour, float amount);
+
+// The "Colorize" colour method: each of three samples moves by the colour's departure from
+// its own mean (colour component - mean) x amount, clamped to 0..255.
+void addColorCast8(uint8_t* pixel, const float* colour, float amount);
+void addColorCastF(float* pixel, const float* colour, float amount);
+// The same, called with the image the pixel belongs to.
+void addColorCast8(const ByteImage& image, uint8_t* pixel, const float* colour, float amount);
+void addColorCastF(const FloatImage& image, float* pixel, const float* colour, float amount);
