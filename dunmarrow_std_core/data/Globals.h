@@ -1,0 +1,64 @@
+#pragma once
+// The process-wide objects built before main (constant strings, the grain noise
+// table and curves, the shared-image locks of effects, font caches, copy buffers)
+// and three small services: a sleep, a detached background run and the UI scale.
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "dunmarrow_std_core/data/GrowArray.h"
+#include "dunmarrow_std_core/data/GrowString.h"
+#include "dunmarrow_std_core/data/InstalledFonts.h"
+
+class Curve;
+class ImageMod;
+
+// Parameter hints tested by the parameter controls.
+extern const GrowString hintAllowLineSelection;      // "allowlineselection"
+extern const GrowString hintDrawPointsRadiusTool;    // "drawpointsradiusTool"
+extern const GrowString hintDrawPointsWithLine;      // "drawpointswithline"
+extern const GrowString hintResetColorPickerToWhite; // "resetcolorpickertowhite"
+
+// The name of every effect's variation parameter and its shown label.
+extern const GrowString variationParameterName; // "Variation"
+extern const GrowString variationLabel;         // "Remix"
+
+// 37,003 values 0.000..0.999 drawn from the C runtime's generator seeded with 17.
+extern GrowArray<float> grainNoiseTable;
+// The two grain curves.
+const Curve& grainCurve1(); // "0 0 .1 1 .25 1 .5 1 .75 1 .95 1 1 0"
+const Curve& grainCurve2(); // "0 0 .1 1 .25 1 .5 1 .75 1 .90 1 1 0"
+
+// Each guards the one-time loading of an image that every instance of its effect shares.
+extern std::mutex& bokehLightsImageLock;
+extern std::mutex& lensFlareImageLock;
+extern std::mutex& compositeImageLock;
+extern std::mutex& watermarkImageLock;
+extern std::mutex& fileBorderImageLock;
+
+// The text overlay's font caches.
+extern std::vector<InstalledFont> installedFontCache;  // filled on the first text overlay
+extern GrowStringArray fontChoiceNames;                // family + " " + style per record
+extern GrowStringArray favoriteFonts;
+extern GrowString lastFont;
+
+// Shared by every curve editor (Copy Curve, Paste Curve).
+std::vector<Curve>& curveCopyBuffer();
+// The tray's copied tiles; the mods are owned copies.
+extern GrowArray<ImageMod*> tileCopyBuffer;
+// Deletes the copied tiles and empties the buffer.
+void clearTileCopyBuffer();
+
+// The photo properties the media code reads and writes, filled on first use.
+extern GrowArray<const char*> photoPropertyNames;
+
+// Blocks until the steady clock passes now + seconds (whole microseconds); zero or
+// negative returns at once.
+void sleepSeconds(float seconds);
+// Runs a copy of the function on a new thread that is detached at once.
+void runInBackground(std::function<void()> function);
+
+// The interface scale (the screen's device pixel ratio), 1.0 until set.
+float uiScale();
+void setUiScale(float scale);

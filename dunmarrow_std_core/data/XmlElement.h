@@ -1,0 +1,69 @@
+#pragma once
+// XmlElement: a node of the program's own XML tree (name, text, attributes, children)
+// with the file reader loadXmlFile and the writer XmlElement::saveToFile.
+
+#include <cstdio>
+
+#include "dunmarrow_std_core/data/DMString.h"
+#include "dunmarrow_std_core/data/GrowArray.h"
+#include "dunmarrow_std_core/data/GrowString.h"
+
+class XmlElement {
+public:
+    // Children are held by value: a pointer to a child is valid only until its
+    // parent's children array next grows.
+    GrowArray<XmlElement> children;
+    GrowString text;
+    GrowString name;
+    GrowStringArray attributeNames;
+    GrowStringArray attributeValues; // parallel to attributeNames
+
+    XmlElement() = default;
+    XmlElement(const GrowString& name, const GrowString& text);
+    XmlElement(const XmlElement& other);
+    XmlElement& operator=(const XmlElement& other); // deep copy
+    ~XmlElement();
+
+    // Replaces the children by deep copies of the other's (exactly sized storage).
+    void copyChildren(const XmlElement& other);
+    // Doubles the children storage (first 2 slots).
+    void growChildren();
+    // Removes an attribute of that name, then appends name and value at the end.
+    void setAttribute(const GrowString& name, const GrowString& value);
+    // The value of the first attribute of that name, or null.
+    const GrowString* attribute(const GrowString& name) const;
+    // Appends a new last child and returns it (valid until the children grow again).
+    XmlElement* addChild(const GrowString& name, const GrowString& text);
+    // Appends the element as the last child; the handed-over element is emptied.
+    void appendChild(XmlElement&& element);
+    // The first child of that name, or null.
+    XmlElement* findChild(const GrowString& name);
+    const XmlElement* findChild(const GrowString& name) const;
+    // Destroys every child and releases their storage.
+    void freeChildren();
+
+    // Writes the children of this (document) element, one line per leaf. The file is
+    // written beside the target and renamed over it; false when the file cannot be
+    // created or any write fails (the previous file is then untouched).
+    bool saveToFile(const GrowString& path) const;
+    // Writes this element and its subtree at the given depth.
+    void write(std::FILE* file, int depth) const;
+
+    // Files nesting deeper than this do not load.
+    static constexpr int maxDepth = 256;
+
+private:
+    void swapWith(XmlElement& other);
+};
+
+// Reads the file's top-level elements and appends them to the document. An empty or
+// unreadable path leaves the document unchanged; so does a file nesting deeper than
+// XmlElement::maxDepth (false is returned then).
+bool loadXmlFile(XmlElement& document, const GrowString& path);
+// The same, reading the text from memory.
+bool loadXmlText(XmlElement& document, const char* data, size_t size);
+
+// XML text escaping: & < > " become entities; unescaping turns the five standard
+// entities back and leaves any other "&" as it stands.
+GrowString xmlEscape(const GrowString& text);
+GrowString xmlUnescape(const GrowString& text);
