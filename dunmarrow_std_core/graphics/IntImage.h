@@ -79,6 +79,13 @@ public:
     // any QImage format is read correctly, a null picture gives an empty image.
     void fromQImage(const QImage& picture);
 
+    // ---- Box blur and glow (Blur.cpp) ----
+    // Grey: one box of the radius; RGB(A): three boxes approximating a Gaussian (colours of
+    // fully transparent pixels are left out of the averages).
+    void boxBlur(int radius);
+    // Puts a box-blurred copy of the alpha, in the colour at its opacity, under the image.
+    void addGlow(int radius, const BlendColor& colour);
+
     // ---- Crop, rotate and resample (IntImageResample.cpp) ----
     // Crops (insets in pixels; null: none), straightens by angle degrees and resamples to
     // width x height (either below 1: the size of the crop) into target (null: new).

@@ -1,0 +1,54 @@
+#pragma once
+// The spot masks: "Spot Mask 2" (a centre and a rim point as fractions of the frame) and
+// the legacy "Spot Mask" (a centre in full-resolution pixels and a numeric radius).
+
+#include "mods/ImageModSelector.h"
+
+class ImageModSpotSelector : public ImageModSelector {
+public:
+    // amount and sharpness in percent, method 0 "Normal", 1 "Inverted".
+    ImageModSpotSelector(float amount = 100.0f, float sharpness = 50.0f, int method = 0);
+
+    ImageMod* createInstance() const override;
+    void prepareMask(const MaskTarget& image, const ApplyContext* context) override;
+    float maskValue8(const ByteImage& image, int32_t x, int32_t y,
+                     const RenderGeometry* geometry = nullptr) const override;
+    float maskValueFloat(const FloatImage& image, int32_t x, int32_t y,
+                         const RenderGeometry* geometry = nullptr) const override;
+    // Dragging the centre carries the rim point along.
+    void parameterChanged(int32_t index) override;
+
+    float maskAt(int32_t x, int32_t y) const;
+
+    // Cached by prepareMask (pixels of the image being rendered).
+    float amount = 1.0f, sharpness = 0.5f;
+    float centerX = 0.0f, centerY = 0.0f, radius = 0.0f;
+    bool inverted = false;
+
+private:
+    float lastCenterX = 0.5f, lastCenterY = 0.5f;
+    float lastRimX = 0.25f, lastRimY = 0.5f;
+};
+
+class ImageModSpotSelectorLegacy : public ImageModSelector {
+public:
+    ImageModSpotSelectorLegacy(float amount = 100.0f, float radius = 1000.0f, float sharpness = 50.0f,
+                               int method = 0);
+
+    ImageMod* createInstance() const override;
+    void prepareMask(const MaskTarget& image, const ApplyContext* context) override;
+    float maskValue8(const ByteImage& image, int32_t x, int32_t y,
+                     const RenderGeometry* geometry = nullptr) const override;
+    float maskValueFloat(const FloatImage& image, int32_t x, int32_t y,
+                         const RenderGeometry* geometry = nullptr) const override;
+
+    float maskAt(int32_t x, int32_t y) const;
+
+    float amount = 1.0f, radius = 1000.0f, sharpness = 0.5f, scale = 1.0f;
+    float centerX = 0.0f, centerY = 0.0f;
+    bool inverted = false;
+};
+
+// The shared spot fall-off: s = distance x distanceFactor, (1 - min(S(s, e), 1)) x amount
+// with e = (1 - sharpness)^-1.68, inverted on request.
+float spotMaskValue(float dx, float dy, float distanceFactor, float amount, float sharpness, bool inverted);
