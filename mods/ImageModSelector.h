@@ -51,6 +51,12 @@ public:
 
     // Appends "Preview Color" (Red, Green, Blue, None; Red selected) and remembers it.
     void addPreviewColorParameter();
+
+    // ---- Mixing an effect's result back by this mask (ImageModSelectorMix.cpp) ----
+    // processed = unprocessed x (1 - m) + processed x m per pixel, m evaluated on the
+    // unprocessed image; false (nothing changed) when the sizes or channel counts differ.
+    bool mixByMask8(const ByteImage& unprocessed, ByteImage& processed, const RenderGeometry* geometry) const;
+    bool mixByMaskFloat(const FloatImage& unprocessed, FloatImage& processed, const RenderGeometry* geometry) const;
 };
 
 // Several masks at once: the product of their strengths (1 with none). Holds, does not own.
