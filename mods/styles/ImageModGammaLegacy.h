@@ -1,0 +1,17 @@
+#pragma once
+// The legacy exposure ("Gamma", shown as "Exposure") that old filter files and Multi Tool
+// of version 1 still use.
+
+#include "mods/ImageMod.h"
+
+class ImageModGammaLegacy : public ImageMod {
+public:
+    // "Amount" 0..2, 1 neutral; the version selects the exposure curve (2: the curve that
+    // keeps black and white; others: a plain power).
+    explicit ImageModGammaLegacy(float amount = 1.0f, int version = 2);
+
+    ImageMod* createInstance() const override;
+    ModParameter* amountParameter() override;
+    void render8(ByteImage& image, const ApplyContext* context) override;
+    void renderFloat(FloatImage& image, const ApplyContext* context) override;
+};

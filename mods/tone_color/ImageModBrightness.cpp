@@ -1,0 +1,64 @@
+#include "mods/tone_color/ImageModBrightness.h"
+
+#include <type_traits>
+
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "dunmarrow_std_core/graphics/PixelHelpers.h"
+#include "mods/Curve.h"
+#include "mods/tone_color/ToneKernels.h"
+
+ImageModBrightness::ImageModBrightness(float amount) : ImageMod(GrowString("Brightness"), GrowString(""))
+{
+    description = GrowString("Adjust overall image brightness.");
+    ModParameter* a = addParameter(tone::floatEntry("Amount", amount, 0.0f, 2.0f, true));
+    tone::addFloatKeys(*this, a, ".7 1.3 .7", 3.0);
+}
+
+ImageMod* ImageModBrightness::createInstance() const { return new ImageModBrightness(1.0f); }
+
+namespace {
+
+template <typename T>
+void renderBrightness(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
+{
+    const float a = tone::floatValue(mod, 0);
+    if (a == 1.0f || !image.data)
+        return;
+    Curve curve("0 0 1 1");
+    if (a >= 1.0f)
+        curve.setPoint(0, CurvePoint(0.0f, a - 1.0f));
+    else
+        curve.setPoint(1, CurvePoint(1.0f, a));
+    const ImageModSelector* mask = tone::maskOf(context);
+    const RenderGeometry* geometry = tone::geometryOf(context);
+    const int channels = image.fPixelWidth;
+    const int colour = image.colorChannels;
+    tone::forEachRow(image.height, [&](int y) {
+        T* p = image.row(y);
+        for (int x = 0; x < image.width; ++x, p += channels) {
+            const float m = mask ? tone::maskValue(mask, image, x, y, geometry) : 1.0f;
+            for (int c = 0; c < colour; ++c) {
+                if constexpr (std::is_same_v<T, uint8_t>) {
+                    const double v = p[c];
+                    const double out = v * (1.0 - m) + m * 255.0 * curve.valueAt(static_cast<float>(v / 255.0));
+                    p[c] = toSample8(out);
+                } else {
+                    const float v = p[c];
+                    p[c] = v * (1.0f - m) + m * 255.0f * curve.valueAt(v * 0.003921569f);
+                }
+            }
+        }
+    });
+}
+
+} // namespace
+
+void ImageModBrightness::render8(ByteImage& image, const ApplyContext* context)
+{
+    renderBrightness(*this, image, context);
+}
+
+void ImageModBrightness::renderFloat(FloatImage& image, const ApplyContext* context)
+{
+    renderBrightness(*this, image, context);
+}

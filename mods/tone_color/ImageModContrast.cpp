@@ -1,0 +1,82 @@
+#include "mods/tone_color/ImageModContrast.h"
+
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "dunmarrow_std_core/graphics/PixelHelpers.h"
+#include "mods/tone_color/ToneKernels.h"
+
+ImageModContrast::ImageModContrast(float amount, float center, int version)
+    : ImageMod(GrowString("Contrast"), GrowString("Contrast"))
+{
+    ModParameter* a = addParameter(tone::floatEntry("Amount", amount, 0.0f, 2.0f, true));
+    ModParameter centerEntry = tone::floatEntry("Center", center, 0.0f, 255.0f, false);
+    centerEntry.setAlias(GrowString("Contrast Origin"));
+    centerEntry.asFloat()->tickCount = 8;
+    ModParameter* c = addParameter(centerEntry);
+    tone::addFloatKeys(*this, a, "1.7 .5 1.7", 3.0);
+    tone::addFloatKeys(*this, c, "90 165 90", 4.513);
+    ImageModContrast::setVersion(version);
+}
+
+ImageMod* ImageModContrast::createInstance() const
+{
+    ImageModContrast* mod = new ImageModContrast(1.0f, 90.0f, 2);
+    mod->setVersion(version);
+    return mod;
+}
+
+void ImageModContrast::setVersion(int32_t newVersion)
+{
+    ImageMod::setVersion(newVersion);
+    ModParameter* center = parameterAt(1);
+    if (newVersion == 2) {
+        if (center)
+            center->visible = false;
+        description = GrowString("Adjust contrast between the light and dark regions of your image.");
+    } else {
+        if (center)
+            center->visible = true;
+        description = GrowString(
+            "Adjust contrast. The Contrast Origin slider determines the brightness value from which the contrast "
+            "emanates.");
+    }
+}
+
+namespace {
+
+template <typename T>
+void renderContrast(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
+{
+    const float a = tone::floatValue(mod, 0);
+    if (a == 1.0f || !image.data)
+        return;
+    const float center = mod.version > 1 ? 90.0f : tone::floatValue(mod, 1);
+    const ImageModSelector* mask = tone::maskOf(context);
+    const RenderGeometry* geometry = tone::geometryOf(context);
+    const int channels = image.fPixelWidth;
+    const int colour = image.colorChannels;
+    const int width = image.width;
+    const float plainExponent = tone::contrastExponent(a);
+    tone::forEachPixelBlock(int64_t(image.width) * image.height, [&](int64_t first, int64_t last) {
+        T* p = image.data + first * channels;
+        for (int64_t i = first; i < last; ++i, p += channels) {
+            float g = plainExponent;
+            if (mask)
+                g = tone::contrastExponent(
+                    1.0f + (a - 1.0f) * tone::maskValue(mask, image, int(i % width), int(i / width), geometry));
+            for (int c = 0; c < colour; ++c) {
+                const float v = static_cast<float>(p[c]);
+                if (v != center)
+                    storeSample(p[c], tone::contrastMap(v, center, g, 255.0f));
+            }
+        }
+    });
+}
+
+} // namespace
+
+void ImageModContrast::render8(ByteImage& image, const ApplyContext* context) { renderContrast(*this, image, context); }
+
+void ImageModContrast::renderFloat(FloatImage& image, const ApplyContext* context)
+{
+    renderContrast(*this, image, context);
+}

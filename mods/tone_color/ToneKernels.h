@@ -1,0 +1,172 @@
+#pragma once
+// Shared pieces of the tone effects: typed parameter reads, the two parallel splits, the
+// mask query, the contrast curve, and the per-row kernels of Dynamics.
+
+#include <cmath>
+#include <cstdint>
+
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "mods/ImageMod.h"
+#include "mods/ImageModSelector.h"
+#include "mods/ImageModVarAnimator.h"
+#include "mods/Curve.h"
+#include "mods/ModParameter.h"
+#include "platform/Parallel.h"
+
+namespace tone {
+
+// The Float value of an entry, 0 when the entry is missing or holds another type.
+inline float floatValue(const ImageMod& mod, int index)
+{
+    const ModParameter* p = mod.parameterAt(index);
+    return p ? floatParameterValue(*p) : 0.0f;
+}
+
+inline bool holdsFloat(const ImageMod& mod, int index)
+{
+    const ModParameter* p = mod.parameterAt(index);
+    return p && p->asFloat();
+}
+
+// The selected index of a Choice entry, 0 when it holds none.
+inline int choiceIndex(const ImageMod& mod, int index)
+{
+    const ModParameter* p = mod.parameterAt(index);
+    const ImageModVariableDataChoice* c = p ? p->asChoice() : nullptr;
+    return c ? c->selectedIndex : 0;
+}
+
+// The curve of a Curve entry, null when it holds none.
+inline Curve* curveValue(const ImageMod& mod, int index)
+{
+    const ModParameter* p = mod.parameterAt(index);
+    ImageModVariableDataCurve* c = p ? p->asCurve() : nullptr;
+    return c ? &c->curve : nullptr;
+}
+
+// Makes the entry hold a Float and sets it (used on the steps an effect runs).
+inline void setFloatValue(ImageMod& mod, int index, float value)
+{
+    ModParameter* p = mod.parameterAt(index);
+    if (!p)
+        return;
+    p->ensureFloat();
+    p->asFloat()->value = value;
+}
+
+inline void setChoiceIndex(ImageMod& mod, int index, int selected)
+{
+    ModParameter* p = mod.parameterAt(index);
+    if (!p)
+        return;
+    p->ensureChoice();
+    p->asChoice()->selectedIndex = selected;
+}
+
+inline ImageModSelector* maskOf(const ApplyContext* context) { return context ? context->mask : nullptr; }
+inline const RenderGeometry* geometryOf(const ApplyContext* context) { return context ? context->geometry : nullptr; }
+
+inline float maskValue(const ImageModSelector* mask, const ByteImage& image, int x, int y, const RenderGeometry* g)
+{
+    return mask->maskValue8(image, x, y, g);
+}
+inline float maskValue(const ImageModSelector* mask, const FloatImage& image, int x, int y, const RenderGeometry* g)
+{
+    return mask->maskValueFloat(image, x, y, g);
+}
+
+// Pixel blocks: max(1, hardware threads) blocks of ceil(pixels / threads) pixels in row
+// order, one parallel index per block; serial when the hardware reports one thread.
+// body(first, last) handles the pixels [first, last).
+template <typename Body>
+void forEachPixelBlock(int64_t pixels, Body&& body)
+{
+    if (pixels <= 0)
+        return;
+    const int reported = platform::hardwareConcurrency();
+    const int threads = reported > 1 ? reported : 1;
+    const int64_t block = (pixels + threads - 1) / threads;
+    if (reported > 1) {
+        platform::parallelFor(0, threads, [&](int k) {
+            const int64_t first = int64_t(k) * block;
+            const int64_t last = first + block < pixels ? first + block : pixels;
+            if (first < last)
+                body(first, last);
+        });
+    } else {
+        body(int64_t(0), pixels);
+    }
+}
+
+// Rows: one parallel index per row; a one-row image runs on the calling thread.
+template <typename Body>
+void forEachRow(int height, Body&& body)
+{
+    if (height <= 0)
+        return;
+    platform::parallelFor(0, height, body);
+}
+
+// The contrast exponent of an amount: e below 1, 1 / (2 - e) from 1 on.
+inline float contrastExponent(float e) { return e < 1.0f ? e : 1.0f / (2.0f - e); }
+
+// The contrast curve around centre c on 0..top; a value equal to the centre is returned as is.
+inline float contrastMap(float v, float c, float g, float top)
+{
+    if (v > c)
+        return top - std::pow((top - v) / (top - c), g) * (top - c);
+    if (v < c)
+        return std::pow(v / c, g) * c;
+    return v;
+}
+
+// ---- entry templates for the constructors ----
+
+// A Float entry clamped at both limits; shownTo100 maps the slider onto a display of 0..100.
+inline ModParameter floatEntry(const char* name, float value, float minimum, float maximum, bool shownTo100,
+                               bool visible = true)
+{
+    ModParameter p{GrowString(name), visible};
+    p.setFloat(value, minimum, maximum, true, true);
+    if (shownTo100) {
+        ImageModVariableDataFloat* f = p.asFloat();
+        f->displayMinimum = 0.0f;
+        f->displayMaximum = 100.0f;
+        f->useDisplayRange = true;
+    }
+    return p;
+}
+
+inline ModParameter choiceEntry(const char* name, const GrowStringArray& options, int selected)
+{
+    ModParameter p{GrowString(name), true};
+    p.value = new ImageModVariableDataChoice(options, selected);
+    return p;
+}
+
+// A Curve entry offering the point presets.
+inline ModParameter curveEntry(const char* name, const Curve& curve, bool visible = true)
+{
+    ModParameter p{GrowString(name), visible};
+    ImageModVariableDataCurve* value = new ImageModVariableDataCurve(curve);
+    value->addPointPresets();
+    p.value = value;
+    return p;
+}
+
+// A hover animator of a Float entry through the keys over the given seconds.
+inline void addFloatKeys(ImageMod& mod, ModParameter* target, const char* keys, double seconds)
+{
+    const int period = static_cast<int>(seconds / static_cast<double>(mod.frameInterval()));
+    mod.animators.push(new ImageModVarAnimatorFloat(target, GrowString(keys), period));
+}
+
+} // namespace tone
+
+// Dynamics kernels for one row: d = Amount x 0.01, blurred = the image rendered by the
+// owned blur, method 1 Luminance (contrast of the pixel's luma around its blurred luma)
+// or any other index Overlay. The mask of the context scales d per pixel.
+void dynamicsRow8(ByteImage& image, const ByteImage& blurred, int y, float d, int method,
+                  const ApplyContext* context);
+void dynamicsRowFloat(FloatImage& image, const FloatImage& blurred, int y, float d, int method,
+                      const ApplyContext* context);
