@@ -1,0 +1,173 @@
+#include "dunmarrow_std_core/graphics/DMColorManager.h"
+
+#include "dunmarrow_std_core/data/Base64.h"
+#include "platform/DisplayProfile.h"
+#include "platform/Parallel.h"
+
+#include <cstring>
+#include <limits>
+#include <mutex>
+
+namespace {
+
+std::mutex overrideMutex;
+bool overrideActive = false;
+std::vector<uint8_t> overrideBytes;
+
+std::vector<uint8_t> decodeProfile(const char* text)
+{
+    std::vector<uint8_t> bytes;
+    base64Decode(std::string(text), bytes);
+    return bytes;
+}
+
+cmsHPROFILE openProfile(const std::vector<uint8_t>& bytes)
+{
+    // cmsOpenProfileFromMem takes a 32-bit count.
+    if (bytes.empty() || bytes.size() > std::numeric_limits<cmsUInt32Number>::max())
+        return nullptr;
+    return cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
+}
+
+} // namespace
+
+std::vector<uint8_t> builtInSrgbProfile()
+{
+    return decodeProfile(kBuiltInSrgbBase64);
+}
+
+std::vector<uint8_t> builtInAdobeRgbProfile()
+{
+    return decodeProfile(kBuiltInAdobeRgbBase64);
+}
+
+std::vector<uint8_t> builtInProfile(int kind)
+{
+    switch (kind) {
+    case DMColorManager::ProfileDisplay: return displayProfileBytes();
+    case DMColorManager::ProfileSrgb: return builtInSrgbProfile();
+    case DMColorManager::ProfileAdobeRgb: return builtInAdobeRgbProfile();
+    case DMColorManager::ProfileRec709: return decodeProfile(kBuiltInRec709Base64);
+    default: return {};
+    }
+}
+
+std::vector<uint8_t> displayProfileBytes()
+{
+    {
+        std::lock_guard<std::mutex> lock(overrideMutex);
+        if (overrideActive)
+            return overrideBytes;
+    }
+    std::vector<uint8_t> bytes = platform::displayIccProfile();
+    if (bytes.empty())
+        bytes = builtInSrgbProfile();
+    return bytes;
+}
+
+void overrideDisplayProfileForTesting(std::optional<std::vector<uint8_t>> bytes)
+{
+    std::lock_guard<std::mutex> lock(overrideMutex);
+    overrideActive = bytes.has_value();
+    overrideBytes = bytes ? std::move(*bytes) : std::vector<uint8_t>();
+}
+
+const char* profileKindName(int kind)
+{
+    switch (kind) {
+    case DMColorManager::ProfileNone: return "None";
+    case DMColorManager::ProfileCustom: return "Custom";
+    case DMColorManager::ProfileDisplay: return "Display";
+    case DMColorManager::ProfileSrgb: return "sRGB";
+    case DMColorManager::ProfileAdobeRgb: return "Adobe RGB";
+    case DMColorManager::ProfileRec709: return "Rec. 709";
+    default: return "";
+    }
+}
+
+DMColorManager::DMColorManager(int kind, const std::vector<uint8_t>* iccBytes)
+{
+    if (kind == ProfileCustom && iccBytes)
+        setProfile(kind, *iccBytes);
+    else
+        setProfile(kind, builtInProfile(kind));
+}
+
+DMColorManager::DMColorManager(const char* iccData, size_t length)
+{
+    std::vector<uint8_t> bytes;
+    if (iccData && length > 0)
+        bytes.assign(reinterpret_cast<const uint8_t*>(iccData),
+                     reinterpret_cast<const uint8_t*>(iccData) + length);
+    setProfile(ProfileCustom, bytes);
+}
+
+DMColorManager::~DMColorManager()
+{
+    deleteTransforms();
+}
+
+void DMColorManager::deleteTransforms()
+{
+    for (cmsHTRANSFORM* t : {&profileToDisplay8, &displayToProfile8, &profileToDisplay16,
+                             &displayToProfile16}) {
+        if (*t)
+            cmsDeleteTransform(*t);
+        *t = nullptr;
+    }
+    valid = false;
+}
+
+void DMColorManager::setProfile(int newKind, const std::vector<uint8_t>& iccBytes)
+{
+    kind = newKind;
+    if (&iccBytes != &profile)
+        profile = iccBytes;
+    displayProfile = displayProfileBytes();
+
+    // Whatever happens below, the old transforms belong to the old profile: keeping them
+    // would convert with colours the manager no longer stands for.
+    deleteTransforms();
+    if (displayProfile.empty() || profile.empty() || kind == ProfileDisplay)
+        return;
+
+    cmsHPROFILE source = openProfile(profile);
+    cmsHPROFILE display = source ? openProfile(displayProfile) : nullptr;
+    if (source && display) {
+        profileToDisplay8 = cmsCreateTransform(source, TYPE_RGB_8, display, TYPE_RGB_8,
+                                               INTENT_PERCEPTUAL, 0);
+        displayToProfile8 = cmsCreateTransform(display, TYPE_RGB_8, source, TYPE_RGB_8,
+                                               INTENT_PERCEPTUAL, 0);
+        profileToDisplay16 = cmsCreateTransform(source, TYPE_RGB_16, display, TYPE_RGB_16,
+                                                INTENT_PERCEPTUAL, 0);
+        displayToProfile16 = cmsCreateTransform(display, TYPE_RGB_16, source, TYPE_RGB_16,
+                                                INTENT_PERCEPTUAL, 0);
+    }
+    if (display)
+        cmsCloseProfile(display);
+    if (source)
+        cmsCloseProfile(source);
+
+    if (profileToDisplay8 && displayToProfile8 && profileToDisplay16 && displayToProfile16)
+        valid = true;
+    else
+        deleteTransforms();
+}
+
+void DMColorManager::setKind(int newKind)
+{
+    setProfile(newKind, builtInProfile(newKind));
+}
+
+bool DMColorManager::matches(int otherKind, const std::vector<uint8_t>* iccBytes) const
+{
+    if (otherKind != kind)
+        return false;
+    if (!iccBytes && !profile.empty())
+        return false;
+    if (kind != ProfileCustom || !iccBytes)
+        return true;
+    return iccBytes->size() == profile.size()
+           && std::memcmp(iccBytes->data(), profile.data(), profile.size()) == 0;
+}
+

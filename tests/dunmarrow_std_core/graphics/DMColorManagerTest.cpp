@@ -1,0 +1,372 @@
+#include "dunmarrow_std_core/graphics/DMColorManager.h"
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+#include <lcms2_plugin.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// Counts the Little CMS blocks allocated while a test watches, to prove that what a
+// manager builds it also frees.
+struct LcmsAllocations {
+    std::mutex lock;
+    std::unordered_set<void*> live;
+    bool watching = false;
+};
+LcmsAllocations& allocations()
+{
+    static LcmsAllocations a;
+    return a;
+}
+
+void* countingMalloc(cmsContext, cmsUInt32Number size)
+{
+    void* p = std::malloc(size);
+    LcmsAllocations& a = allocations();
+    std::lock_guard<std::mutex> lock(a.lock);
+    if (p && a.watching)
+        a.live.insert(p);
+    return p;
+}
+
+void countingFree(cmsContext, void* p)
+{
+    {
+        LcmsAllocations& a = allocations();
+        std::lock_guard<std::mutex> lock(a.lock);
+        a.live.erase(p);
+    }
+    std::free(p);
+}
+
+void* countingRealloc(cmsContext, void* p, cmsUInt32Number size)
+{
+    void* q = std::realloc(p, size);
+    LcmsAllocations& a = allocations();
+    std::lock_guard<std::mutex> lock(a.lock);
+    if (q) {
+        const bool tracked = a.live.erase(p) > 0;
+        if (tracked)
+            a.live.insert(q);
+    }
+    return q;
+}
+
+void installCountingAllocator()
+{
+    static cmsPluginMemHandler plugin = {
+        {cmsPluginMagicNumber, 2000, cmsPluginMemHandlerSig, nullptr},
+        countingMalloc, countingFree, countingRealloc, nullptr, nullptr, nullptr};
+    static bool installed = cmsPlugin(&plugin);
+    ASSERT_TRUE(installed);
+}
+
+std::vector<uint8_t> saveProfile(cmsHPROFILE h)
+{
+    std::vector<uint8_t> bytes;
+    cmsUInt32Number size = 0;
+    if (h && cmsSaveProfileToMem(h, nullptr, &size)) {
+        bytes.resize(size);
+        cmsSaveProfileToMem(h, bytes.data(), &size);
+    }
+    if (h)
+        cmsCloseProfile(h);
+    return bytes;
+}
+
+// Runs an 8-bit transform between two profiles exactly as Little CMS builds it directly.
+std::vector<uint8_t> directTransform8(const std::vector<uint8_t>& from,
+                                      const std::vector<uint8_t>& to, std::vector<uint8_t> rgb)
+{
+    cmsHPROFILE a = cmsOpenProfileFromMem(from.data(), cmsUInt32Number(from.size()));
+    cmsHPROFILE b = cmsOpenProfileFromMem(to.data(), cmsUInt32Number(to.size()));
+    cmsHTRANSFORM t = cmsCreateTransform(a, TYPE_RGB_8, b, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    cmsDoTransform(t, rgb.data(), rgb.data(), cmsUInt32Number(rgb.size() / 3));
+    cmsDeleteTransform(t);
+    cmsCloseProfile(a);
+    cmsCloseProfile(b);
+    return rgb;
+}
+
+std::vector<uint8_t> colourGrid()
+{
+    std::vector<uint8_t> rgb;
+    for (int r = 0; r < 256; r += 17)
+        for (int g = 0; g < 256; g += 17)
+            for (int b = 0; b < 256; b += 17) {
+                rgb.push_back(uint8_t(r));
+                rgb.push_back(uint8_t(g));
+                rgb.push_back(uint8_t(b));
+            }
+    return rgb;
+}
+
+class DMColorManagerTest : public ::testing::Test {
+protected:
+    // The machine's display is not part of the test: the display is sRGB unless a test
+    // says otherwise.
+    void SetUp() override { overrideDisplayProfileForTesting(builtInSrgbProfile()); }
+    void TearDown() override { overrideDisplayProfileForTesting(std::nullopt); }
+};
+
+bool noTransforms(const DMColorManager& m)
+{
+    return !m.valid && !m.profileToDisplay8 && !m.profileToDisplay16 && !m.displayToProfile8
+           && !m.displayToProfile16;
+}
+
+} // namespace
+
+TEST_F(DMColorManagerTest, BuiltInProfilesAreVersion2DisplayRgbXyz)
+{
+    for (int kind : {DMColorManager::ProfileSrgb, DMColorManager::ProfileAdobeRgb,
+                     DMColorManager::ProfileRec709}) {
+        SCOPED_TRACE(kind);
+        std::vector<uint8_t> bytes = builtInProfile(kind);
+        ASSERT_GT(bytes.size(), 128u);
+        // The header's size field is the byte count.
+        const uint32_t size = (uint32_t(bytes[0]) << 24) | (uint32_t(bytes[1]) << 16)
+                              | (uint32_t(bytes[2]) << 8) | bytes[3];
+        EXPECT_EQ(size, bytes.size());
+        cmsHPROFILE h = cmsOpenProfileFromMem(bytes.data(), cmsUInt32Number(bytes.size()));
+        ASSERT_NE(h, nullptr);
+        EXPECT_LT(cmsGetProfileVersion(h), 3.0);
+        EXPECT_GE(cmsGetProfileVersion(h), 2.0);
+        EXPECT_EQ(cmsGetDeviceClass(h), cmsSigDisplayClass);
+        EXPECT_EQ(cmsGetColorSpace(h), cmsSigRgbData);
+        EXPECT_EQ(cmsGetPCS(h), cmsSigXYZData);
+        cmsCloseProfile(h);
+    }
+    EXPECT_EQ(builtInProfile(DMColorManager::ProfileSrgb), builtInSrgbProfile());
+    EXPECT_EQ(builtInProfile(DMColorManager::ProfileAdobeRgb), builtInAdobeRgbProfile());
+    EXPECT_TRUE(builtInProfile(DMColorManager::ProfileNone).empty());
+    EXPECT_TRUE(builtInProfile(DMColorManager::ProfileCustom).empty());
+    EXPECT_TRUE(builtInProfile(17).empty());
+    EXPECT_EQ(builtInProfile(DMColorManager::ProfileDisplay), displayProfileBytes());
+}
+
+// The built-in sRGB stands in for the published one: against Little CMS's own sRGB it
+// may differ by at most one 8-bit level in either direction.
+TEST_F(DMColorManagerTest, BuiltInSrgbMatchesLittleCmsSrgbWithinOneLevel)
+{
+    const std::vector<uint8_t> reference = saveProfile(cmsCreate_sRGBProfile());
+    const std::vector<uint8_t> ours = builtInSrgbProfile();
+    const std::vector<uint8_t> grid = colourGrid();
+    for (int direction = 0; direction < 2; ++direction) {
+        std::vector<uint8_t> out = direction == 0 ? directTransform8(ours, reference, grid)
+                                                  : directTransform8(reference, ours, grid);
+        int worst = 0;
+        for (size_t i = 0; i < grid.size(); ++i)
+            worst = std::max(worst, std::abs(int(out[i]) - int(grid[i])));
+        EXPECT_LE(worst, 1) << "direction " << direction;
+    }
+}
+
+// Adobe RGB and Rec. 709 against profiles Little CMS builds from the same published values.
+TEST_F(DMColorManagerTest, BuiltInAdobeAndRec709MatchTheirPrimaries)
+{
+    const cmsCIExyY d65 = {0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE adobe = {{0.64, 0.33, 1.0}, {0.21, 0.71, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    cmsToneCurve* adobeCurves[3] = {gamma, gamma, gamma};
+    const std::vector<uint8_t> adobeReference =
+        saveProfile(cmsCreateRGBProfile(&d65, &adobe, adobeCurves));
+    cmsFreeToneCurve(gamma);
+
+    const cmsCIExyYTRIPLE rec709 = {{0.64, 0.33, 1.0}, {0.30, 0.60, 1.0}, {0.15, 0.06, 1.0}};
+    // Inverse BT.709 OETF as Little CMS's parametric type 4.
+    const double p[5] = {1.0 / 0.45, 1.0 / 1.099, 0.099 / 1.099, 1.0 / 4.5, 0.081};
+    cmsToneCurve* bt709 = cmsBuildParametricToneCurve(nullptr, 4, p);
+    cmsToneCurve* recCurves[3] = {bt709, bt709, bt709};
+    const std::vector<uint8_t> recReference =
+        saveProfile(cmsCreateRGBProfile(&d65, &rec709, recCurves));
+    cmsFreeToneCurve(bt709);
+
+    const std::vector<uint8_t> grid = colourGrid();
+    struct Case {
+        int kind;
+        const std::vector<uint8_t>* reference;
+    } cases[] = {{DMColorManager::ProfileAdobeRgb, &adobeReference},
+                 {DMColorManager::ProfileRec709, &recReference}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> out = directTransform8(builtInProfile(c.kind), *c.reference, grid);
+        int worst = 0;
+        for (size_t i = 0; i < grid.size(); ++i)
+            worst = std::max(worst, std::abs(int(out[i]) - int(grid[i])));
+        EXPECT_LE(worst, 1) << "kind " << c.kind;
+    }
+}
+
+TEST_F(DMColorManagerTest, KindsThatNeverConvertAreInvalid)
+{
+    DMColorManager none(DMColorManager::ProfileNone, nullptr);
+    EXPECT_TRUE(noTransforms(none));
+    EXPECT_TRUE(none.profile.empty());
+
+    DMColorManager display(DMColorManager::ProfileDisplay, nullptr);
+    EXPECT_TRUE(noTransforms(display));
+    EXPECT_EQ(display.profile, displayProfileBytes());
+    EXPECT_EQ(display.getKind(), DMColorManager::ProfileDisplay);
+
+    DMColorManager custom(DMColorManager::ProfileCustom, nullptr);
+    EXPECT_TRUE(noTransforms(custom));
+    DMColorManager customEmpty(nullptr, 0);
+    EXPECT_TRUE(noTransforms(customEmpty));
+    EXPECT_EQ(customEmpty.getKind(), DMColorManager::ProfileCustom);
+}
+
+TEST_F(DMColorManagerTest, BuiltInKindsAndCustomBytesAreValid)
+{
+    for (int kind : {DMColorManager::ProfileSrgb, DMColorManager::ProfileAdobeRgb,
+                     DMColorManager::ProfileRec709}) {
+        DMColorManager m(kind, nullptr);
+        EXPECT_TRUE(m.valid) << kind;
+        EXPECT_EQ(m.profile, builtInProfile(kind));
+        EXPECT_EQ(m.displayProfile, builtInSrgbProfile());
+    }
+    // Bytes given with a built-in kind are ignored.
+    const std::vector<uint8_t> adobe = builtInAdobeRgbProfile();
+    DMColorManager srgb(DMColorManager::ProfileSrgb, &adobe);
+    EXPECT_EQ(srgb.profile, builtInSrgbProfile());
+
+    DMColorManager custom(reinterpret_cast<const char*>(adobe.data()), adobe.size());
+    EXPECT_TRUE(custom.valid);
+    EXPECT_EQ(custom.getKind(), DMColorManager::ProfileCustom);
+    EXPECT_EQ(custom.profile, adobe);
+}
+
+// Any setProfile that cannot finish leaves no transforms behind: the manager must not
+// go on converting with the colours of its previous profile.
+TEST_F(DMColorManagerTest, FailedSetProfileLeavesTheManagerInvalid)
+{
+    std::vector<uint8_t> garbage(600, 0x5a);
+    std::vector<uint8_t> truncated = builtInSrgbProfile();
+    truncated.resize(200);
+    // Opens, but is grey: no RGB transform can be built from it.
+    cmsToneCurve* g = cmsBuildGamma(nullptr, 2.2);
+    const std::vector<uint8_t> grey = saveProfile(cmsCreateGrayProfile(cmsD50_xyY(), g));
+    cmsFreeToneCurve(g);
+    ASSERT_FALSE(grey.empty());
+
+    struct Case {
+        const char* what;
+        int kind;
+        std::vector<uint8_t> bytes;
+        bool noDisplay;
+    } cases[] = {
+        {"empty bytes", DMColorManager::ProfileCustom, {}, false},
+        {"unopenable bytes", DMColorManager::ProfileCustom, garbage, false},
+        {"truncated profile", DMColorManager::ProfileCustom, truncated, false},
+        {"grey profile", DMColorManager::ProfileCustom, grey, false},
+        {"no display profile", DMColorManager::ProfileSrgb, builtInSrgbProfile(), true},
+        {"kind None", DMColorManager::ProfileNone, {}, false},
+        {"kind Display", DMColorManager::ProfileDisplay, builtInSrgbProfile(), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        overrideDisplayProfileForTesting(builtInSrgbProfile());
+        DMColorManager m(DMColorManager::ProfileAdobeRgb, nullptr);
+        ASSERT_TRUE(m.valid);
+        if (c.noDisplay)
+            overrideDisplayProfileForTesting(std::vector<uint8_t>());
+        m.setProfile(c.kind, c.bytes);
+        EXPECT_TRUE(noTransforms(m));
+        EXPECT_EQ(m.getKind(), c.kind);
+        // It recovers with the next profile that works.
+        overrideDisplayProfileForTesting(builtInSrgbProfile());
+        m.setKind(DMColorManager::ProfileRec709);
+        EXPECT_TRUE(m.valid);
+    }
+}
+
+// A display profile that Little CMS cannot open makes every manager invalid.
+TEST_F(DMColorManagerTest, UnopenableDisplayProfileGivesNoTransforms)
+{
+    overrideDisplayProfileForTesting(std::vector<uint8_t>(300, 7));
+    DMColorManager m(DMColorManager::ProfileSrgb, nullptr);
+    EXPECT_TRUE(noTransforms(m));
+    EXPECT_EQ(m.displayProfile, std::vector<uint8_t>(300, 7));
+}
+
+TEST_F(DMColorManagerTest, EveryTransformIsFreed)
+{
+    installCountingAllocator();
+    std::vector<uint8_t> garbage(600, 0x5a);
+    {
+        std::lock_guard<std::mutex> lock(allocations().lock);
+        allocations().live.clear();
+        allocations().watching = true;
+    }
+    {
+        DMColorManager m(DMColorManager::ProfileSrgb, nullptr);
+        ASSERT_TRUE(m.valid);
+        m.setKind(DMColorManager::ProfileAdobeRgb);       // replaces four transforms
+        m.setProfile(DMColorManager::ProfileCustom, garbage); // fails after dropping them
+        m.setKind(DMColorManager::ProfileRec709);
+        m.setKind(DMColorManager::ProfileNone);
+        m.setKind(DMColorManager::ProfileAdobeRgb);
+        ASSERT_TRUE(m.valid);
+    }
+    size_t leaked = 0;
+    {
+        std::lock_guard<std::mutex> lock(allocations().lock);
+        allocations().watching = false;
+        leaked = allocations().live.size();
+        allocations().live.clear();
+    }
+    EXPECT_EQ(leaked, 0u);
+}
+
+TEST_F(DMColorManagerTest, Matches)
+{
+    const std::vector<uint8_t> adobe = builtInAdobeRgbProfile();
+    std::vector<uint8_t> sameLength = adobe;
+    sameLength[100] ^= 1;
+    const std::vector<uint8_t> srgb = builtInSrgbProfile();
+    DMColorManager custom(DMColorManager::ProfileCustom, &adobe);
+    DMColorManager builtIn(DMColorManager::ProfileSrgb, nullptr);
+    DMColorManager none(DMColorManager::ProfileNone, nullptr);
+
+    struct Case {
+        const DMColorManager* manager;
+        int kind;
+        const std::vector<uint8_t>* bytes;
+        bool expected;
+    } cases[] = {
+        {&custom, DMColorManager::ProfileCustom, &adobe, true},
+        {&custom, DMColorManager::ProfileCustom, &sameLength, false},
+        {&custom, DMColorManager::ProfileCustom, &srgb, false},
+        {&custom, DMColorManager::ProfileCustom, nullptr, false},
+        {&custom, DMColorManager::ProfileSrgb, &adobe, false},
+        // A built-in manager holds its bytes, so asking without bytes does not match.
+        {&builtIn, DMColorManager::ProfileSrgb, nullptr, false},
+        {&builtIn, DMColorManager::ProfileSrgb, &adobe, true},
+        {&builtIn, DMColorManager::ProfileAdobeRgb, nullptr, false},
+        {&none, DMColorManager::ProfileNone, nullptr, true},
+        {&none, DMColorManager::ProfileDisplay, nullptr, false},
+    };
+    for (size_t i = 0; i < sizeof(cases) / sizeof(cases[0]); ++i)
+        EXPECT_EQ(cases[i].manager->matches(cases[i].kind, cases[i].bytes), cases[i].expected)
+            << "case " << i;
+}
+
+TEST_F(DMColorManagerTest, DisplayProfileFallsBackToBuiltInSrgb)
+{
+    overrideDisplayProfileForTesting(std::nullopt);
+    const std::vector<uint8_t> bytes = displayProfileBytes();
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_EQ(DMColorManager(DMColorManager::ProfileDisplay, nullptr).profile, bytes);
+}
+
+TEST_F(DMColorManagerTest, KindNames)
+{
+    const char* names[] = {"None", "Custom", "Display", "sRGB", "Adobe RGB", "Rec. 709"};
+    for (int kind = 0; kind < 6; ++kind)
+        EXPECT_STREQ(profileKindName(kind), names[kind]);
+}
