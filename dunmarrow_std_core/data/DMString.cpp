@@ -3,6 +3,7 @@
 #include <charconv>
 #include <codecvt>
 #include <sstream>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -162,7 +163,11 @@ DMString folderPathWithSlash(DMString path)
 std::u32string utf8ToUtf32(const DMString& text)
 {
     std::wstring_convert<std::codecvt_utf8<char32_t, 0x10FFFF>, char32_t> converter;
-    return converter.from_bytes(text);
+    std::u32string points = converter.from_bytes(text);
+    // A sequence cut off at the end is only reported as a short conversion.
+    if (converter.converted() != text.size())
+        throw std::range_error("utf8ToUtf32: incomplete UTF-8 sequence");
+    return points;
 }
 
 DMString utf32ToUtf8(const std::u32string& text)
