@@ -42,6 +42,12 @@ struct RenderGeometry {
     FloatImage* analysisImage = nullptr; // not owned
 };
 
+// The enlargement that keeps a width x height frame turned by angle degrees covering the
+// frame: cos a + (long / short) sin a on the angle folded into 0..90; 1 at angle 0.
+float straightenScale(float width, float height, float angle);
+// The same in double precision (the integer-image geometry).
+double straightenScaleDouble(double width, double height, double angle);
+
 // The output size of a mod list for a source of that size: crop (role 0), border (role 4)
 // and size mod (role 1), then the limits (0 or less: none). scale is the reduction the size
 // mod and the limits apply, in source pixels per output pixel; resampled tells whether the

@@ -1,0 +1,378 @@
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "dunmarrow_std_core/graphics/RenderGeometry.h"
+#include "dunmarrow_std_core/graphics/Transform4.h"
+#include "platform/Parallel.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+template <typename Body>
+void forEachRow(int rows, Body&& body)
+{
+    if (rows <= 0)
+        return;
+    if (rows == 1) {
+        body(0);
+        return;
+    }
+    platform::parallelFor(0, rows, body);
+}
+
+inline float clampf(float v, float lo, float hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
+
+// A float in 0..hi for use as an index; NaN gives 0. Keeps int conversions defined.
+inline int clampedIndex(float v, int hi)
+{
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= static_cast<float>(hi))
+        return hi;
+    return static_cast<int>(v);
+}
+
+// A finite fraction in 0..1: crop records may come from filter files.
+inline float saneFraction(float v)
+{
+    if (!std::isfinite(v))
+        return 0.0f;
+    return clampf(v, 0.0f, 1.0f);
+}
+
+template <typename T>
+struct SampleStore;
+
+template <>
+struct SampleStore<float> {
+    // The geometry stores 0..255; NaN becomes 255 as FloatImage::clamp makes it.
+    static float store(float v) { return v != v ? 255.0f : clampf(v, 0.0f, 255.0f); }
+    static float fromAccum(double v) { return static_cast<float>(v); }
+};
+
+template <>
+struct SampleStore<uint8_t> {
+    static uint8_t store(float v)
+    {
+        if (v != v)
+            return 255;
+        return static_cast<uint8_t>(clampf(v, 0.0f, 255.0f));
+    }
+    static uint8_t fromAccum(double v)
+    {
+        if (!(v > 0.0))
+            return 0;
+        if (v >= 255.0)
+            return 255;
+        return static_cast<uint8_t>(v);
+    }
+};
+
+} // namespace
+
+float straightenScale(float width, float height, float angle)
+{
+    if (angle == 0.0f || !std::isfinite(angle))
+        return 1.0f;
+    float theta = std::fmod(std::fabs(angle), 180.0f);
+    if (theta > 90.0f)
+        theta = 180.0f - theta;
+    const float longSide = std::max(width, height);
+    const float shortSide = std::min(width, height);
+    if (!(shortSide > 0.0f))
+        return 1.0f;
+    const float g = std::atan(shortSide / longSide);
+    const float rad = theta * 0.0027777778f * 3.14159265f * 2.0f;
+    return std::sin(rad + g) / std::sin(g);
+}
+
+double straightenScaleDouble(double width, double height, double angle)
+{
+    if (angle == 0.0 || !std::isfinite(angle))
+        return 1.0;
+    double theta = std::fmod(std::fabs(angle), 180.0);
+    if (theta > 90.0)
+        theta = 180.0 - theta;
+    const double longSide = std::max(width, height);
+    const double shortSide = std::min(width, height);
+    if (!(shortSide > 0.0))
+        return 1.0;
+    const double g = std::atan(shortSide / longSide);
+    const double rad = theta * 3.14159265358979323846 / 180.0;
+    return std::sin(rad + g) / std::sin(g);
+}
+
+template <typename T>
+void ImageBuffer<T>::sampleFiltered(const ImageBuffer& image, float x, float y, float d, T* out)
+{
+    const int W = image.width, H = image.height, C = image.fPixelWidth;
+    if (!image.data || W <= 0 || H <= 0 || C <= 0)
+        return;
+    if (d == 1.0f) {
+        const T* p = image.pixelAt(clampedIndex(x, W - 1), clampedIndex(y, H - 1));
+        for (int k = 0; k < C; ++k)
+            out[k] = p[k];
+        return;
+    }
+    if (d < 1.0f) {
+        // A one-pixel-wide (or high) source has no second column (row): both neighbours
+        // are the same pixel, so the sample stays inside the image.
+        const int ix = std::min(clampedIndex(x, W - 1), std::max(0, W - 2));
+        const int iy = std::min(clampedIndex(y, H - 1), std::max(0, H - 2));
+        const int ix1 = std::min(ix + 1, W - 1);
+        const int iy1 = std::min(iy + 1, H - 1);
+        const float fx = x - static_cast<float>(ix);
+        const float fy = y - static_cast<float>(iy);
+        const T* p00 = image.pixelAt(ix, iy);
+        const T* p10 = image.pixelAt(ix1, iy);
+        const T* p01 = image.pixelAt(ix, iy1);
+        const T* p11 = image.pixelAt(ix1, iy1);
+        for (int k = 0; k < C; ++k) {
+            const float v = (fx * static_cast<float>(p11[k]) + (1.0f - fx) * static_cast<float>(p01[k])) * fy
+                            + ((1.0f - fx) * static_cast<float>(p00[k]) + fx * static_cast<float>(p10[k])) * (1.0f - fy);
+            out[k] = SampleStore<T>::fromAccum(v);
+        }
+        return;
+    }
+
+    const float x0 = clampf(x - d / 2.0f, 0.0f, static_cast<float>(W - 1));
+    const float x1 = clampf(x0 + d, 0.0f, static_cast<float>(W - 1));
+    const float y0 = clampf(y - d / 2.0f, 0.0f, static_cast<float>(H - 1));
+    const float y1 = clampf(y0 + d, 0.0f, static_cast<float>(H - 1));
+    if (x0 != x0 || y0 != y0 || x1 != x1 || y1 != y1)
+        return;
+    const int ix0 = static_cast<int>(x0), ix1 = static_cast<int>(x1);
+    const int iy0 = static_cast<int>(y0), iy1 = static_cast<int>(y1);
+    const bool hasAlpha = C == 4;
+    const int n = std::min(C, 4);
+    double sums[4] = {0.0, 0.0, 0.0, 0.0};
+    bool allEqual[4] = {true, true, true, true};
+    double total = 0.0;
+    const T* first = image.pixelAt(ix0, iy0);
+    for (int yy = iy0; yy <= iy1; ++yy) {
+        float wy = 1.0f;
+        if (yy == iy0)
+            wy = static_cast<float>(iy0 + 1) - y0;
+        if (yy == iy1)
+            wy = y1 - static_cast<float>(iy1);
+        const T* p = image.pixelAt(ix0, yy);
+        for (int xx = ix0; xx <= ix1; ++xx, p += C) {
+            float wx = 1.0f;
+            if (xx == ix0)
+                wx = static_cast<float>(ix0 + 1) - x0;
+            if (xx == ix1)
+                wx = x1 - static_cast<float>(ix1);
+            const float w = wx * wy;
+            total += w;
+            if (hasAlpha && p[3] == 0) {
+                if (p[3] != first[3])
+                    allEqual[3] = false;
+                continue;
+            }
+            for (int k = 0; k < n; ++k) {
+                sums[k] += static_cast<double>(p[k]) * w;
+                if (p[k] != first[k])
+                    allEqual[k] = false;
+            }
+        }
+    }
+    if (total == 0.0)
+        return;
+    for (int k = 0; k < n; ++k)
+        out[k] = allEqual[k] ? first[k] : SampleStore<T>::fromAccum(sums[k] / total);
+}
+
+template <typename T>
+ImageBuffer<T>* ImageBuffer<T>::cropRotateResize(int width, int height, const CropFractions* crop,
+                                                float angle, const PixelInsets* insets,
+                                                ImageBuffer* target, bool nearest) const
+{
+    const int W = this->width, H = this->height;
+    const float l = crop ? saneFraction(crop->left) : 0.0f;
+    const float r = crop ? saneFraction(crop->right) : 0.0f;
+    const float t = crop ? saneFraction(crop->top) : 0.0f;
+    const float b = crop ? saneFraction(crop->bottom) : 0.0f;
+    const int L = insets ? std::max(0, insets->left) : 0;
+    const int R = insets ? std::max(0, insets->right) : 0;
+    const int T_ = insets ? std::max(0, insets->top) : 0;
+    const int B = insets ? std::max(0, insets->bottom) : 0;
+    if (!std::isfinite(angle))
+        angle = 0.0f;
+    const float fW = static_cast<float>(W), fH = static_cast<float>(H);
+
+    const bool sizeFromCrop = width < 1 || height < 1;
+    if (sizeFromCrop) {
+        const int x0 = std::clamp(static_cast<int>(fW * l) - L, 0, std::max(0, W - 1));
+        const int x1 = std::clamp(static_cast<int>((fW - 1.0f) - fW * r) + R, 0, std::max(0, W - 1));
+        const int y0 = std::clamp(static_cast<int>(fH * t) - T_, 0, std::max(0, H - 1));
+        const int y1 = std::clamp(static_cast<int>((fH - 1.0f) - fH * b) + B, 0, std::max(0, H - 1));
+        // A crop that keeps nothing still gives one pixel rather than an empty frame.
+        width = std::max(1, x1 - x0);
+        height = std::max(1, y1 - y0);
+        if (W <= 0 || H <= 0) {
+            width = 0;
+            height = 0;
+        }
+    }
+
+    ImageBuffer* out = target ? target : new ImageBuffer();
+    out->resize(width, height, fPixelWidth);
+    if (out->fPixelWidth >= 3)
+        out->fill(0.0f, 0.0f, 0.0f, 255.0f);
+    if (!data || !out->data || W <= 0 || H <= 0)
+        return out;
+
+    const int innerW = width - L - R;
+    const int innerH = height - T_ - B;
+    if (innerW < 1 || innerH < 1) {
+        out->scale = scale;
+        return out; // the band covers the whole frame
+    }
+
+    if (W == width && H == height && angle == 0.0f && l == 0.0f && r == 0.0f && t == 0.0f
+        && b == 0.0f && innerW == width && innerH == height) {
+        out->downsampleFrom(*this);
+        out->scale = scale;
+        return out;
+    }
+
+    float cx0 = fW * l;
+    float cx1 = fW - fW * r;
+    float cy0 = fH * t;
+    float vh = fH - fH * b - cy0;
+    // Margins that meet or cross leave at least one source pixel to show.
+    if (cx1 - cx0 < 1.0f) {
+        const float mid = clampf((cx0 + cx1) * 0.5f, 0.5f, fW - 0.5f);
+        cx0 = mid - 0.5f;
+        cx1 = mid + 0.5f;
+    }
+    if (vh < 1.0f) {
+        const float mid = clampf(cy0 + vh * 0.5f, 0.5f, fH - 0.5f);
+        cy0 = mid - 0.5f;
+        vh = 1.0f;
+    }
+    const float a = static_cast<float>(innerW) / static_cast<float>(innerH);
+    if (a >= (cx1 - cx0) / vh) {
+        cy0 += (vh - (cx1 - cx0) / a) * 0.5f;
+    } else {
+        cx0 += (cx1 - cx0 - vh * a) * 0.5f;
+        cx1 = cx0 + vh * a;
+    }
+
+    float F = 1.0f;
+    if (!sizeFromCrop && std::fabs(cx1 - cx0 - static_cast<float>(innerW)) >= 1.0f)
+        F = (cx1 - cx0) / static_cast<float>(innerW);
+
+    const float s = straightenScale(fW, fH, angle);
+    Transform4 m = Transform4::translate(fW / 2.0f, fH / 2.0f, 0.0f);
+    Transform4::multiply(m, Transform4::scale(1.0f / s, 1.0f / s, 1.0f));
+    Transform4::multiply(m, Transform4::rotate(0.0f, 0.0f, 1.0f, angle));
+    Transform4::multiply(m, Transform4::translate(-fW / 2.0f, -fH / 2.0f, 0.0f));
+    Transform4::multiply(m, Transform4::translate(cx0, cy0, 0.0f));
+    Transform4::multiply(m, Transform4::scale(F, F, 1.0f));
+    Transform4::multiply(m, Transform4::translate(static_cast<float>(-L), static_cast<float>(-T_), 0.0f));
+
+    float footprint = F / s;
+    if (footprint > 2.0f)
+        footprint = static_cast<float>(static_cast<double>(footprint) * 1.18);
+    const bool useNearest = nearest || (footprint == 1.0f && angle == 0.0f);
+    const int C = fPixelWidth;
+    const float maxX = fW - 1.0f, maxY = fH - 1.0f;
+    ImageBuffer& dst = *out;
+    const ImageBuffer& src = *this;
+
+    forEachRow(innerH, [&](int row) {
+        const int y = T_ + row;
+        T px[4] = {0, 0, 0, 0};
+        T* o = dst.pixelAt(L, y);
+        for (int x = L; x < L + innerW; ++x, o += C) {
+            float sx, sy;
+            m.map(static_cast<float>(x), static_cast<float>(y), sx, sy);
+            if (useNearest) {
+                const int ix = clampedIndex(clampf(sx, 0.0f, maxX) + 0.5f, W - 1);
+                const int iy = clampedIndex(clampf(sy, 0.0f, maxY) + 0.5f, H - 1);
+                const T* p = src.pixelAt(ix, iy);
+                for (int k = 0; k < C; ++k)
+                    o[k] = SampleStore<T>::store(static_cast<float>(p[k]));
+            } else {
+                sampleFiltered(src, sx, sy, footprint, px);
+                for (int k = 0; k < C && k < 4; ++k)
+                    o[k] = SampleStore<T>::store(static_cast<float>(px[k]));
+            }
+        }
+    });
+    out->scale = F * scale;
+    return out;
+}
+
+template <typename T>
+void ImageBuffer<T>::downsampleFrom(const ImageBuffer& source)
+{
+    if (!data || !source.data || width <= 0 || height <= 0 || source.width <= 0 || source.height <= 0)
+        return;
+    const float rx = static_cast<float>(source.width) / static_cast<float>(width);
+    const float ry = static_cast<float>(source.height) / static_cast<float>(height);
+    const int sc = source.fPixelWidth, dc = fPixelWidth;
+    int n;
+    if (sc == 4 && dc == 4)
+        n = 4;
+    else if (sc == 3 && dc == 3)
+        n = 3;
+    else
+        n = std::min(sc, dc);
+    const int halfX = static_cast<int>(rx / 2.0f), halfY = static_cast<int>(ry / 2.0f);
+    forEachRow(height, [&](int y) {
+        const int syy = std::min(static_cast<int>(static_cast<float>(y) * ry) + halfY, source.height - 1);
+        T* o = row(y);
+        for (int x = 0; x < width; ++x, o += dc) {
+            const int sxx = std::min(static_cast<int>(static_cast<float>(x) * rx) + halfX, source.width - 1);
+            const T* p = source.pixelAt(sxx, syy);
+            for (int k = 0; k < n; ++k)
+                o[k] = p[k];
+        }
+    });
+    borderInsets.left = static_cast<int32_t>(static_cast<float>(source.borderInsets.left) * (1.0f / rx));
+    borderInsets.right = static_cast<int32_t>(static_cast<float>(source.borderInsets.right) * (1.0f / rx));
+    borderInsets.top = static_cast<int32_t>(static_cast<float>(source.borderInsets.top) * (1.0f / ry));
+    borderInsets.bottom = static_cast<int32_t>(static_cast<float>(source.borderInsets.bottom) * (1.0f / ry));
+}
+
+template <typename T>
+void ImageBuffer<T>::copyRegionTo(ImageBuffer& target, int x, int y) const
+{
+    target.scale = scale;
+    target.borderInsets = borderInsets;
+    if (!data || !target.data)
+        return;
+    const int rows = std::min(height - y, target.height);
+    const int cols = std::min(width - x, target.width);
+    const int n = std::min(fPixelWidth, target.fPixelWidth);
+    const bool opaque = fPixelWidth < 4 && target.fPixelWidth == 4;
+    const int firstRow = std::max(0, -y), firstCol = std::max(0, -x);
+    if (rows <= firstRow || cols <= firstCol)
+        return;
+    forEachRow(rows - firstRow, [&](int r) {
+        const int i = firstRow + r;
+        const T* s = pixelAt(x + firstCol, y + i);
+        T* d = target.pixelAt(firstCol, i);
+        for (int j = firstCol; j < cols; ++j, s += fPixelWidth, d += target.fPixelWidth) {
+            for (int k = 0; k < n; ++k)
+                d[k] = s[k];
+            if (opaque)
+                d[3] = 255;
+        }
+    });
+}
+
+template void ImageBuffer<uint8_t>::sampleFiltered(const ImageBuffer&, float, float, float, uint8_t*);
+template void ImageBuffer<float>::sampleFiltered(const ImageBuffer&, float, float, float, float*);
+template ImageBuffer<uint8_t>* ImageBuffer<uint8_t>::cropRotateResize(int, int, const CropFractions*, float,
+                                                                      const PixelInsets*, ImageBuffer*, bool) const;
+template ImageBuffer<float>* ImageBuffer<float>::cropRotateResize(int, int, const CropFractions*, float,
+                                                                  const PixelInsets*, ImageBuffer*, bool) const;
+template void ImageBuffer<uint8_t>::downsampleFrom(const ImageBuffer&);
+template void ImageBuffer<float>::downsampleFrom(const ImageBuffer&);
+template void ImageBuffer<float>::copyRegionTo(ImageBuffer&, int, int) const;
