@@ -1,0 +1,394 @@
+#include "dunmarrow_std_core/data/XmlElement.h"
+
+#include <cstring>
+#include <sys/stat.h>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "dunmarrow_std_core/data/Files.h"
+#include "platform/FileSystem.h"
+
+namespace {
+
+void swapStrings(GrowString& a, GrowString& b)
+{
+    std::swap(a.buffer, b.buffer);
+    std::swap(a.byteCount, b.byteCount);
+    std::swap(a.capacity, b.capacity);
+}
+
+template <typename T>
+void swapArrays(GrowArray<T>& a, GrowArray<T>& b)
+{
+    std::swap(a.items, b.items);
+    std::swap(a.count, b.count);
+    std::swap(a.capacity, b.capacity);
+}
+
+// Larger files could not be held by the string type's 32-bit counts.
+constexpr std::streamoff maxFileSize = std::streamoff(1) << 30;
+
+bool isSpace(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
+
+GrowString fromBytes(const std::string& bytes) { return GrowString(DMString(bytes)); }
+
+void writeIndent(std::FILE* file, int depth)
+{
+    for (int i = 0; i < depth; ++i)
+        std::fputs("  ", file);
+}
+
+} // namespace
+
+XmlElement::XmlElement(const GrowString& elementName, const GrowString& elementText)
+    : text(elementText), name(elementName)
+{
+}
+
+XmlElement::XmlElement(const XmlElement& other)
+    : text(other.text), name(other.name), attributeNames(other.attributeNames),
+      attributeValues(other.attributeValues)
+{
+    copyChildren(other);
+}
+
+XmlElement& XmlElement::operator=(const XmlElement& other)
+{
+    if (this == &other)
+        return *this;
+    // Copy first: the other element may live inside this one's subtree.
+    XmlElement copy(other);
+    swapWith(copy);
+    return *this;
+}
+
+XmlElement::~XmlElement() = default;
+
+void XmlElement::swapWith(XmlElement& other)
+{
+    swapArrays(children, other.children);
+    swapStrings(text, other.text);
+    swapStrings(name, other.name);
+    swapArrays(attributeNames, other.attributeNames);
+    swapArrays(attributeValues, other.attributeValues);
+}
+
+void XmlElement::copyChildren(const XmlElement& other)
+{
+    if (&other == this)
+        return;
+    GrowArray<XmlElement> fresh;
+    if (other.children.count > 0 && other.children.items) {
+        fresh.items = new XmlElement[other.children.count];
+        fresh.count = other.children.count;
+        fresh.capacity = other.children.count;
+        for (int32_t i = 0; i < other.children.count; ++i)
+            fresh.items[i] = other.children.items[i];
+    }
+    freeChildren();
+    swapArrays(children, fresh);
+}
+
+void XmlElement::growChildren()
+{
+    // The slots are moved, not deep-copied: a pointer into the old block is stale
+    // either way, and copying every subtree on each growth would be quadratic.
+    if (!children.items || children.capacity <= 0) {
+        delete[] children.items;
+        children.items = new XmlElement[2];
+        children.count = 0;
+        children.capacity = 2;
+        return;
+    }
+    const int32_t newCapacity = children.capacity * 2;
+    XmlElement* fresh = new XmlElement[newCapacity];
+    for (int32_t i = 0; i < children.capacity; ++i)
+        fresh[i].swapWith(children.items[i]);
+    delete[] children.items;
+    children.items = fresh;
+    children.capacity = newCapacity;
+}
+
+void XmlElement::setAttribute(const GrowString& attributeName, const GrowString& value)
+{
+    const GrowString keyCopy(attributeName);
+    const GrowString valueCopy(value);
+    for (int32_t i = 0; i < attributeNames.count; ++i) {
+        if (attributeNames.items[i] == keyCopy) {
+            attributeNames.removeAt(i);
+            attributeValues.removeAt(i);
+            break;
+        }
+    }
+    attributeNames.push(keyCopy);
+    attributeValues.push(valueCopy);
+}
+
+const GrowString* XmlElement::attribute(const GrowString& attributeName) const
+{
+    for (int32_t i = 0; i < attributeNames.count && i < attributeValues.count; ++i)
+        if (attributeNames.items[i] == attributeName)
+            return &attributeValues.items[i];
+    return nullptr;
+}
+
+XmlElement* XmlElement::addChild(const GrowString& childName, const GrowString& childText)
+{
+    XmlElement fresh(childName, childText);
+    appendChild(std::move(fresh));
+    return &children.items[children.count - 1];
+}
+
+void XmlElement::appendChild(XmlElement&& element)
+{
+    XmlElement taken;
+    taken.swapWith(element); // element may live in the block about to grow
+    if (children.count > children.capacity - 1)
+        growChildren();
+    children.items[children.count].swapWith(taken);
+    ++children.count;
+}
+
+XmlElement* XmlElement::findChild(const GrowString& childName)
+{
+    for (int32_t i = 0; i < children.count; ++i)
+        if (children.items[i].name == childName)
+            return &children.items[i];
+    return nullptr;
+}
+
+const XmlElement* XmlElement::findChild(const GrowString& childName) const
+{
+    return const_cast<XmlElement*>(this)->findChild(childName);
+}
+
+void XmlElement::freeChildren() { children.clear(); }
+
+void XmlElement::write(std::FILE* file, int depth) const
+{
+    writeIndent(file, depth);
+    std::fputs("<", file);
+    std::fputs(name.c_str(), file);
+    for (int32_t i = 0; i < attributeNames.count; ++i) {
+        std::fputs(" ", file);
+        std::fputs(attributeNames.items[i].c_str(), file);
+        std::fputs("=\"", file);
+        if (i < attributeValues.count)
+            std::fputs(xmlEscape(attributeValues.items[i]).c_str(), file);
+        std::fputs("\"", file);
+    }
+    if (children.count <= 0) {
+        std::fputs(">", file);
+        std::fputs(xmlEscape(text).c_str(), file);
+        std::fputs("</", file);
+        std::fputs(name.c_str(), file);
+        std::fputs(">\n", file);
+        return;
+    }
+    std::fputs(">\n", file);
+    for (int32_t i = 0; i < children.count; ++i)
+        children.items[i].write(file, depth + 1);
+    if (text.length() > 0) {
+        writeIndent(file, depth);
+        std::fputs(xmlEscape(text).c_str(), file);
+        std::fputs("\n", file);
+    }
+    writeIndent(file, depth);
+    std::fputs("</", file);
+    std::fputs(name.c_str(), file);
+    std::fputs(">\n", file);
+}
+
+bool XmlElement::saveToFile(const GrowString& path) const
+{
+    if (path.length() == 0)
+        return false;
+    platform::ReplacingFile out(path.c_str());
+    if (!out.file())
+        return false;
+    for (int32_t i = 0; i < children.count; ++i)
+        children.items[i].write(out.file(), 0);
+    return out.commit();
+}
+
+GrowString xmlEscape(const GrowString& text)
+{
+    const char* s = text.c_str();
+    if (!std::strpbrk(s, "&<>\""))
+        return text;
+    std::string out;
+    for (; *s; ++s) {
+        switch (*s) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        default: out += *s; break;
+        }
+    }
+    return fromBytes(out);
+}
+
+GrowString xmlUnescape(const GrowString& text)
+{
+    const char* s = text.c_str();
+    if (!std::strchr(s, '&'))
+        return text;
+    static const struct { const char* entity; char c; } entities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''},
+    };
+    std::string out;
+    while (*s) {
+        if (*s == '&') {
+            bool replaced = false;
+            for (const auto& e : entities) {
+                const size_t n = std::strlen(e.entity);
+                if (std::strncmp(s, e.entity, n) == 0) {
+                    out += e.c;
+                    s += n;
+                    replaced = true;
+                    break;
+                }
+            }
+            if (replaced)
+                continue;
+        }
+        out += *s++;
+    }
+    return fromBytes(out);
+}
+
+bool loadXmlText(XmlElement& document, const char* data, size_t size)
+{
+    static const char opener[4] = {'<', '!', '-', '-'};
+    XmlElement parsed;
+    std::vector<XmlElement*> open; // the open elements; the current one is the last
+    auto current = [&]() -> XmlElement* { return open.empty() ? &parsed : open.back(); };
+    size_t pos = 0;
+    const size_t n = data ? size : 0;
+    std::string tag;
+    std::string body;
+    bool hasDocumentText = false;
+
+    while (pos < n) {
+        while (pos < n && isSpace(data[pos]))
+            ++pos;
+        if (pos < n) {
+            size_t matched = 0;
+            while (matched < 4 && pos + matched < n && data[pos + matched] == opener[matched])
+                ++matched;
+            if (matched == 4) {
+                pos += 4;
+                // Ends at "-->"; after a mismatch the search goes on with the next
+                // unread character.
+                for (;;) {
+                    if (pos >= n)
+                        break;
+                    if (data[pos++] != '-')
+                        continue;
+                    if (pos >= n)
+                        break;
+                    if (data[pos++] != '-')
+                        continue;
+                    if (pos >= n)
+                        break;
+                    if (data[pos++] == '>')
+                        break;
+                }
+                continue;
+            }
+        }
+        if (pos >= n)
+            break;
+        const char c = data[pos++];
+        if (c == '<') {
+            tag.clear();
+            while (pos < n && data[pos] != '>') {
+                if (data[pos] != '<')
+                    tag += data[pos];
+                ++pos;
+            }
+            if (pos < n)
+                ++pos; // the '>'
+            bool selfClosing = false;
+            if (!tag.empty() && tag.back() == '/') {
+                selfClosing = true;
+                tag.pop_back();
+            }
+            GrowString rest = fromBytes(tag);
+            GrowString tagName = rest.takeToken();
+            if (tagName.length() == 0 || tagName.charAt(0) == '?')
+                continue;
+            if (tagName.charAt(0) == '/') {
+                if (!open.empty())
+                    open.pop_back();
+                continue;
+            }
+            XmlElement* parent = current();
+            parent->addChild(tagName, GrowString(""));
+            XmlElement* element = &parent->children.items[parent->children.count - 1];
+            while (rest.length() > 0) {
+                GrowString token = rest.takeToken();
+                if (token.length() == 0)
+                    continue;
+                const int eq = token.find(GrowString("="));
+                if (eq < 0) {
+                    element->setAttribute(token, GrowString(""));
+                    continue;
+                }
+                GrowString key = eq == 0 ? GrowString("") : token.substring(0, eq - 1);
+                const std::string after(token.c_str() + eq + 1);
+                const std::string value = after.size() >= 2 ? after.substr(1, after.size() - 2) : std::string();
+                element->setAttribute(key, xmlUnescape(fromBytes(value)));
+            }
+            if (!selfClosing) {
+                if (static_cast<int>(open.size()) >= XmlElement::maxDepth)
+                    return false; // hostile nesting: nothing of the file is kept
+                open.push_back(element);
+            }
+        } else {
+            body.clear();
+            size_t p = pos - 1;
+            while (p < n && data[p] != '<') {
+                if (data[p] != '>' || (p + 1 < n && data[p + 1] == '<'))
+                    body += data[p];
+                ++p;
+            }
+            pos = p;
+            if (open.empty())
+                hasDocumentText = true;
+            current()->text = xmlUnescape(fromBytes(body));
+        }
+    }
+    for (int32_t i = 0; i < parsed.children.count; ++i)
+        document.appendChild(std::move(parsed.children.items[i]));
+    if (hasDocumentText)
+        document.text = parsed.text;
+    return true;
+}
+
+bool loadXmlFile(XmlElement& document, const GrowString& path)
+{
+    if (path.length() == 0)
+        return false;
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false; // a pipe or device would block or never end
+    std::ifstream in;
+    openInputStream(in, path, std::ios_base::binary);
+    if (!in.is_open())
+        return false;
+    in.seekg(0, std::ios_base::end);
+    const std::streamoff size = in.tellg();
+    if (size < 0 || size > maxFileSize)
+        return false;
+    in.seekg(0, std::ios_base::beg);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (size > 0) {
+        in.read(&bytes[0], size);
+        bytes.resize(static_cast<size_t>(in.gcount()));
+    }
+    return loadXmlText(document, bytes.data(), bytes.size());
+}
