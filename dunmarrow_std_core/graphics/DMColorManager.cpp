@@ -1,6 +1,7 @@
 #include "dunmarrow_std_core/graphics/DMColorManager.h"
 
 #include "dunmarrow_std_core/data/Base64.h"
+#include "dunmarrow_std_core/graphics/IntImage.h"
 #include "platform/DisplayProfile.h"
 #include "platform/Parallel.h"
 
@@ -171,3 +172,56 @@ bool DMColorManager::matches(int otherKind, const std::vector<uint8_t>* iccBytes
            && std::memcmp(iccBytes->data(), profile.data(), profile.size()) == 0;
 }
 
+namespace {
+
+void convertIntImage(IntImage& image, const DMColorManager& manager, bool toDisplay)
+{
+    if (manager.kind == DMColorManager::ProfileNone || manager.kind == DMColorManager::ProfileDisplay)
+        return;
+    cmsHTRANSFORM transform = nullptr;
+    size_t sampleBytes = 0;
+    if (image.depth == IntImage::Depth8) {
+        transform = toDisplay ? manager.profileToDisplay8 : manager.displayToProfile8;
+        sampleBytes = 1;
+    } else if (image.depth == IntImage::Depth16) {
+        transform = toDisplay ? manager.profileToDisplay16 : manager.displayToProfile16;
+        sampleBytes = 2;
+    } else {
+        return;
+    }
+    const int components = image.componentCount;
+    // Grey has no three samples per pixel to hand to an RGB transform.
+    if (!manager.valid || !transform || !image.data || components < 3 || image.width <= 0
+        || image.height <= 0)
+        return;
+    const int width = image.width;
+    const size_t rowBytes = size_t(width) * size_t(components) * sampleBytes;
+    uint8_t* base = static_cast<uint8_t*>(static_cast<void*>(image.data));
+    auto row = [&](int r) {
+        uint8_t* p = base + size_t(r) * rowBytes;
+        if (components == 3) {
+            cmsDoTransform(transform, p, p, cmsUInt32Number(width));
+            return;
+        }
+        // One pixel per call so the samples after the first three (alpha) stay as they are.
+        const size_t step = size_t(components) * sampleBytes;
+        for (int x = 0; x < width; ++x, p += step)
+            cmsDoTransform(transform, p, p, 1);
+    };
+    if (image.height == 1)
+        row(0);
+    else
+        platform::parallelFor(0, image.height, row);
+}
+
+} // namespace
+
+void convertToDisplayProfile(IntImage& image, const DMColorManager& manager)
+{
+    convertIntImage(image, manager, true);
+}
+
+void convertFromDisplayProfile(IntImage& image, const DMColorManager& manager)
+{
+    convertIntImage(image, manager, false);
+}
