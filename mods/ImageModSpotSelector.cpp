@@ -1,0 +1,224 @@
+// The spot masks: "Spot Mask 2" and the legacy "Spot Mask".
+
+#include "mods/ImageModSpotSelector.h"
+
+#include <cmath>
+
+#include "dunmarrow_std_core/graphics/Blur.h"
+#include "dunmarrow_std_core/graphics/RenderGeometry.h"
+#include "mods/SelectorSupport.h"
+
+using namespace selector_support;
+
+namespace {
+
+ModParameter percentEntry(const char* name, float value)
+{
+    ModParameter p(name, true);
+    p.setFloat(value, 0.0f, 1.0f, true, true);
+    ImageModVariableDataFloat* f = p.asFloat();
+    f->displayMinimum = 0.0f;
+    f->displayMaximum = 100.0f;
+    f->useDisplayRange = true;
+    p.controlStyle = 0;
+    return p;
+}
+
+ModParameter methodEntry(int index)
+{
+    ModParameter m("Method", true);
+    m.value = new ImageModVariableDataChoice(GrowStringArray{GrowString("Normal"), GrowString("Inverted")}, index, -1,
+                                             true);
+    return m;
+}
+
+const char* kSpotDescription =
+    "Place to the left of a tile (or nested group of tiles) to make that tile only affect the chosen spot (with "
+    "radius and sharpness).";
+
+enum { SpotAmount = 0, SpotSharpness = 1, SpotPoints = 2, SpotMethod = 3 };
+enum { LegacyAmount = 0, LegacyRadius = 1, LegacySharpness = 2, LegacyCenter = 3, LegacyMethod = 4 };
+
+} // namespace
+
+float spotMaskValue(float dx, float dy, float distanceFactor, float amount, float sharpness, bool inverted)
+{
+    const float e = std::pow(1.0f - sharpness, -1.68f);
+    const float s = std::sqrt(dx * dx + dy * dy) * distanceFactor;
+    float curve = powerSCurve(s, e);
+    if (curve > 1.0f)
+        curve = 1.0f;
+    const float m = (1.0f - curve) * amount;
+    return inverted ? 1.0f - m : m;
+}
+
+// ---- Spot Mask 2 ----
+
+ImageModSpotSelector::ImageModSpotSelector(float amountPercent, float sharpnessPercent, int method)
+    : ImageModSelector("Spot Mask 2", "Spot Mask")
+{
+    addParameter(percentEntry("Amount", amountPercent * 0.01f));
+    addParameter(percentEntry("Sharpness", sharpnessPercent * 0.01f));
+    ModParameter pts("Points", true);
+    ImageModVariableDataPixel* value = new ImageModVariableDataPixel(0.5f, 0.5f, true, true);
+    ImageModVariableDataPixel::Point rim;
+    rim.x = 0.25f;
+    rim.y = 0.5f;
+    value->points.push(rim);
+    pts.value = value;
+    pts.controlStyle = 14;
+    pts.hints.push(GrowString("drawpointsradiusTool"));
+    addParameter(pts);
+    addParameter(methodEntry(method));
+    addPreviewColorParameter();
+    description = kSpotDescription;
+}
+
+ImageMod* ImageModSpotSelector::createInstance() const
+{
+    return new ImageModSpotSelector(100.0f, 50.0f, 0);
+}
+
+void ImageModSpotSelector::prepareMask(const MaskTarget& image, const ApplyContext* context)
+{
+    amount = floatAt(*this, SpotAmount);
+    sharpness = floatAt(*this, SpotSharpness);
+    const RenderGeometry* g = context ? context->geometry : nullptr;
+    float W, H, ox = 0.0f, oy = 0.0f;
+    if (g) {
+        W = float(g->outputWidth);
+        H = float(g->outputHeight);
+        ox = float(g->regionX);
+        oy = float(g->regionY);
+    } else {
+        W = float(image.width);
+        H = float(image.height);
+    }
+    const ImageModVariableDataPixel* pts = pixelAt(*this, SpotPoints);
+    const ImageModVariableDataPixel::Point c = pointOr(pts, 0, 0.5f, 0.5f);
+    const ImageModVariableDataPixel::Point r = pointOr(pts, 1, 0.25f, 0.5f);
+    centerX = W * c.x - ox;
+    centerY = H * c.y - oy;
+    const float rx = W * r.x - W * c.x;
+    const float ry = H * r.y - H * c.y;
+    radius = std::sqrt(rx * rx + ry * ry);
+    const ModParameter* m = parameterAt(SpotMethod);
+    inverted = m && m->asChoice() && m->asChoice()->selectedIndex == 1;
+}
+
+float ImageModSpotSelector::maskAt(int32_t x, int32_t y) const
+{
+    return spotMaskValue(float(x) - centerX, float(y) - centerY, 0.5f / radius, amount, sharpness, inverted);
+}
+
+float ImageModSpotSelector::maskValue8(const ByteImage&, int32_t x, int32_t y, const RenderGeometry*) const
+{
+    return maskAt(x, y);
+}
+
+float ImageModSpotSelector::maskValueFloat(const FloatImage&, int32_t x, int32_t y, const RenderGeometry*) const
+{
+    return maskAt(x, y);
+}
+
+void ImageModSpotSelector::parameterChanged(int32_t index)
+{
+    if (index != SpotPoints)
+        return;
+    ModParameter* p = parameterAt(index);
+    ImageModVariableDataPixel* pts = p ? p->asPixel() : nullptr;
+    // A list shortened by a filter file has no rim point to carry along.
+    if (!pts || pts->points.count < 2)
+        return;
+    ImageModVariableDataPixel::Point& c = pts->points.items[0];
+    ImageModVariableDataPixel::Point& r = pts->points.items[1];
+    const bool centreMoved = c.x != lastCenterX || c.y != lastCenterY;
+    const bool rimStill = r.x == lastRimX && r.y == lastRimY;
+    if (centreMoved && rimStill) {
+        r.x = c.x - lastCenterX + r.x;
+        r.y = c.y - lastCenterY + r.y;
+    }
+    lastCenterX = c.x;
+    lastCenterY = c.y;
+    lastRimX = r.x;
+    lastRimY = r.y;
+}
+
+// ---- legacy Spot Mask ----
+
+ImageModSpotSelectorLegacy::ImageModSpotSelectorLegacy(float amountPercent, float radiusValue, float sharpnessPercent,
+                                                       int method)
+    : ImageModSelector("Spot Mask", "")
+{
+    addParameter(percentEntry("Amount", amountPercent * 0.01f));
+    ModParameter r("Radius", true);
+    r.setFloat(radiusValue, 0.0f, 0.0f, true, false);
+    ImageModVariableDataFloat* f = r.asFloat();
+    f->sliderMinimum = 0.0f;
+    f->sliderMaximum = 5000.0f;
+    f->displayMinimum = 0.0f;
+    f->displayMaximum = 0.0f;
+    f->useDisplayRange = false;
+    f->tickCount = 10;
+    r.controlStyle = 0;
+    addParameter(r);
+    addParameter(percentEntry("Sharpness", sharpnessPercent * 0.01f));
+    ModParameter c("Center", true);
+    c.value = new ImageModVariableDataPixel(-1.0f, -1.0f, true, true);
+    c.controlStyle = 13;
+    addParameter(c);
+    addParameter(methodEntry(method));
+    addPreviewColorParameter();
+    description = kSpotDescription;
+}
+
+ImageMod* ImageModSpotSelectorLegacy::createInstance() const
+{
+    return new ImageModSpotSelectorLegacy(100.0f, 1000.0f, 50.0f, 0);
+}
+
+void ImageModSpotSelectorLegacy::prepareMask(const MaskTarget& image, const ApplyContext* context)
+{
+    amount = floatAt(*this, LegacyAmount);
+    radius = floatAt(*this, LegacyRadius);
+    sharpness = floatAt(*this, LegacySharpness);
+    const RenderGeometry* g = context ? context->geometry : nullptr;
+    scale = g ? g->scale : image.scale;
+    const ImageModVariableDataPixel::Point c = pointOr(pixelAt(*this, LegacyCenter), 0, -1.0f, -1.0f);
+    if (c.x == -1.0f && c.y == -1.0f) {
+        if (g) {
+            const PixelInsets& in = g->borderInsets;
+            centerX = float(double(g->outputWidth - in.right - in.left) * 0.5 - double(g->regionX) + double(in.left));
+            centerY = float(double(g->outputHeight - in.bottom - in.top) * 0.5 - double(g->regionY) + double(in.top));
+        } else {
+            centerX = float(image.width / 2);
+            centerY = float(image.height / 2);
+        }
+    } else {
+        centerX = (1.0f / scale) * c.x;
+        centerY = (1.0f / scale) * c.y;
+        if (g) {
+            centerX -= float(g->regionX);
+            centerX -= float(g->cropLeft);
+            centerY -= float(g->regionY);
+            centerY -= float(g->cropTop);
+        }
+    }
+    const ModParameter* m = parameterAt(LegacyMethod);
+    inverted = m && m->asChoice() && m->asChoice()->selectedIndex == 1;
+}
+
+float ImageModSpotSelectorLegacy::maskAt(int32_t x, int32_t y) const
+{
+    return spotMaskValue(float(x) - centerX, float(y) - centerY, 1.0f / (radius / scale), amount, sharpness, inverted);
+}
+
+float ImageModSpotSelectorLegacy::maskValue8(const ByteImage&, int32_t x, int32_t y, const RenderGeometry*) const
+{
+    return maskAt(x, y);
+}
+
+float ImageModSpotSelectorLegacy::maskValueFloat(const FloatImage&, int32_t x, int32_t y, const RenderGeometry*) const
+{
+    return maskAt(x, y);
+}

@@ -1,0 +1,80 @@
+#pragma once
+// Small reads shared by the mask classes: typed entry values with the masks' fallbacks,
+// a pixel's red, green and blue, and the curve table lookup.
+
+#include <cstdint>
+
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "mods/Curve.h"
+#include "mods/ImageMod.h"
+#include "mods/ModParameter.h"
+
+namespace selector_support {
+
+// The Float value of entry i, 0 when missing or of another type.
+inline float floatAt(const ImageMod& mod, int i)
+{
+    const ModParameter* p = mod.parameterAt(i);
+    return p ? floatParameterValue(*p) : 0.0f;
+}
+
+// The selected index of a Choice entry, 0 when it holds none.
+inline int choiceAt(const ImageMod& mod, int i)
+{
+    const ModParameter* p = mod.parameterAt(i);
+    const ImageModVariableDataChoice* c = p ? p->asChoice() : nullptr;
+    return c ? c->selectedIndex : 0;
+}
+
+inline const ImageModVariableDataPixel* pixelAt(const ImageMod& mod, int i)
+{
+    const ModParameter* p = mod.parameterAt(i);
+    return p ? p->asPixel() : nullptr;
+}
+
+// Point k of a Pixel entry; a list that a filter file shortened falls back to the
+// position the entry was created with, so a mask never reads past the list.
+inline ImageModVariableDataPixel::Point pointOr(const ImageModVariableDataPixel* value, int k, float x, float y)
+{
+    if (value && k >= 0 && k < value->points.count && value->points.items)
+        return value->points.items[k];
+    ImageModVariableDataPixel::Point p;
+    p.x = x;
+    p.y = y;
+    return p;
+}
+
+// Red, green and blue of a pixel; images with fewer than three channels read as grey.
+template <typename T>
+inline void rgbOf(const T* pixel, int channels, float rgb[3])
+{
+    if (channels >= 3) {
+        rgb[0] = float(pixel[0]);
+        rgb[1] = float(pixel[1]);
+        rgb[2] = float(pixel[2]);
+    } else {
+        rgb[0] = rgb[1] = rgb[2] = float(pixel[0]);
+    }
+}
+
+// L(c, x) on the curve's 2048-entry table: T[2047] from x >= 1, T[0] for x <= 0 or NaN,
+// linear between neighbouring entries otherwise.
+inline float tableLookup(const Curve& curve, float x)
+{
+    const int n = curve.table.count;
+    const float* T = curve.table.items;
+    if (n <= 0 || !T)
+        return 0.0f;
+    if (x >= 1.0f)
+        return T[n - 1];
+    if (x > 0.0f) {
+        const float y = x * 2047.0f;
+        int i = int(y);
+        if (i > n - 2)
+            return T[n - 1];
+        return (float(i + 1) - y) * T[i] + (y - float(i)) * T[i + 1];
+    }
+    return T[0];
+}
+
+} // namespace selector_support
