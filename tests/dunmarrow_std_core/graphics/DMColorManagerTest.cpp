@@ -1,9 +1,11 @@
 #include "dunmarrow_std_core/graphics/DMColorManager.h"
+#include "dunmarrow_std_core/graphics/IntImage.h"
 
 #include <gtest/gtest.h>
 #include <lcms2.h>
 #include <lcms2_plugin.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -369,4 +371,172 @@ TEST_F(DMColorManagerTest, KindNames)
     const char* names[] = {"None", "Custom", "Display", "sRGB", "Adobe RGB", "Rec. 709"};
     for (int kind = 0; kind < 6; ++kind)
         EXPECT_STREQ(profileKindName(kind), names[kind]);
+}
+
+// ---- converting integer images ----
+
+namespace {
+
+IntImage makeImage(int width, int height, int format, int depth)
+{
+    IntImage image(width, height, format, depth);
+    const size_t samples = size_t(width) * height * image.componentCount;
+    for (size_t i = 0; i < samples; ++i) {
+        const unsigned v = unsigned((i * 37 + 11) % 256);
+        if (depth == IntImage::Depth8)
+            image.data8()[i] = uint8_t(v);
+        else
+            image.data16()[i] = uint16_t(v * 257 + (i % 7));
+    }
+    return image;
+}
+
+bool sameSamples(const IntImage& a, const IntImage& b)
+{
+    return a.byteCount() == b.byteCount()
+           && std::memcmp(a.data, b.data, a.byteCount()) == 0;
+}
+
+} // namespace
+
+TEST_F(DMColorManagerTest, ManagersThatNeverConvertLeaveImagesAlone)
+{
+    DMColorManager none(DMColorManager::ProfileNone, nullptr);
+    DMColorManager display(DMColorManager::ProfileDisplay, nullptr);
+    DMColorManager custom(DMColorManager::ProfileCustom, nullptr);
+    for (const DMColorManager* m : {&none, &display, &custom})
+        for (int depth : {IntImage::Depth8, IntImage::Depth16})
+            for (int format : {IntImage::RGB, IntImage::RGBA}) {
+                const IntImage original = makeImage(7, 5, format, depth);
+                IntImage image = original;
+                convertToDisplayProfile(image, *m);
+                EXPECT_TRUE(sameSamples(image, original));
+                convertFromDisplayProfile(image, *m);
+                EXPECT_TRUE(sameSamples(image, original));
+            }
+}
+
+// With an sRGB display, an Adobe RGB manager's conversion is exactly Little CMS's own
+// Adobe RGB to sRGB transform; the reverse direction too.
+TEST_F(DMColorManagerTest, AdobeRedConvertsToSrgbAsLittleCmsGivesIt)
+{
+    const std::vector<uint8_t> adobe = builtInAdobeRgbProfile();
+    const std::vector<uint8_t> srgb = builtInSrgbProfile();
+    const std::vector<uint8_t> expected = directTransform8(adobe, srgb, {255, 0, 0});
+    DMColorManager manager(DMColorManager::ProfileAdobeRgb, nullptr);
+    IntImage image(1, 1, IntImage::RGB, IntImage::Depth8);
+    image.data8()[0] = 255;
+    image.data8()[1] = 0;
+    image.data8()[2] = 0;
+    convertToDisplayProfile(image, manager);
+    EXPECT_EQ(image.data8()[0], expected[0]);
+    EXPECT_EQ(image.data8()[1], expected[1]);
+    EXPECT_EQ(image.data8()[2], expected[2]);
+    // Adobe's red lies outside sRGB: it clips to full red with a little green and blue at most.
+    EXPECT_EQ(expected[0], 255);
+
+    const std::vector<uint8_t> back = directTransform8(srgb, adobe, {200, 30, 90});
+    image.data8()[0] = 200;
+    image.data8()[1] = 30;
+    image.data8()[2] = 90;
+    convertFromDisplayProfile(image, manager);
+    EXPECT_EQ(image.data8()[0], back[0]);
+    EXPECT_EQ(image.data8()[1], back[1]);
+    EXPECT_EQ(image.data8()[2], back[2]);
+}
+
+// The save path on a wide-gamut display: Adobe RGB to the display, then display to sRGB,
+// lands within one level of the direct transform.
+TEST_F(DMColorManagerTest, ConversionThroughAnotherDisplay)
+{
+    overrideDisplayProfileForTesting(builtInAdobeRgbProfile());
+    DMColorManager fromAdobe(DMColorManager::ProfileAdobeRgb, nullptr);
+    DMColorManager toSrgb(DMColorManager::ProfileSrgb, nullptr);
+    ASSERT_TRUE(fromAdobe.valid);
+    ASSERT_TRUE(toSrgb.valid);
+    const std::vector<uint8_t> grid = colourGrid();
+    IntImage image(int(grid.size() / 3), 1, IntImage::RGB, IntImage::Depth8);
+    std::memcpy(image.data, grid.data(), grid.size());
+    convertToDisplayProfile(image, fromAdobe);
+    convertFromDisplayProfile(image, toSrgb);
+    const std::vector<uint8_t> direct =
+        directTransform8(builtInAdobeRgbProfile(), builtInSrgbProfile(), grid);
+    int worst = 0;
+    for (size_t i = 0; i < grid.size(); ++i)
+        worst = std::max(worst, std::abs(int(image.data8()[i]) - int(direct[i])));
+    EXPECT_LE(worst, 1);
+}
+
+TEST_F(DMColorManagerTest, SixteenBitImagesUseTheSixteenBitTransform)
+{
+    DMColorManager manager(DMColorManager::ProfileRec709, nullptr);
+    IntImage image = makeImage(9, 3, IntImage::RGB, IntImage::Depth16);
+    std::vector<uint16_t> expected(image.data16(), image.data16() + 9 * 3 * 3);
+    cmsDoTransform(manager.profileToDisplay16, expected.data(), expected.data(), 27);
+    convertToDisplayProfile(image, manager);
+    EXPECT_EQ(std::vector<uint16_t>(image.data16(), image.data16() + 81), expected);
+}
+
+TEST_F(DMColorManagerTest, AlphaSurvivesAndColoursChange)
+{
+    DMColorManager manager(DMColorManager::ProfileAdobeRgb, nullptr);
+    for (int depth : {IntImage::Depth8, IntImage::Depth16}) {
+        SCOPED_TRACE(depth);
+        const IntImage original = makeImage(11, 4, IntImage::RGBA, depth);
+        IntImage image = original;
+        convertToDisplayProfile(image, manager);
+        bool colourChanged = false;
+        for (int i = 0; i < 11 * 4; ++i) {
+            for (int k = 0; k < 3; ++k) {
+                const size_t s = size_t(i) * 4 + k;
+                const int a = depth == 0 ? original.data8()[s] : original.data16()[s];
+                const int b = depth == 0 ? image.data8()[s] : image.data16()[s];
+                colourChanged = colourChanged || a != b;
+            }
+            const size_t alpha = size_t(i) * 4 + 3;
+            if (depth == 0)
+                EXPECT_EQ(image.data8()[alpha], original.data8()[alpha]);
+            else
+                EXPECT_EQ(image.data16()[alpha], original.data16()[alpha]);
+        }
+        EXPECT_TRUE(colourChanged);
+        // Each pixel converts as an RGB pixel would.
+        IntImage rgb(11, 4, IntImage::RGB, depth);
+        rgb.copyFrom(original, false, false);
+        convertToDisplayProfile(rgb, manager);
+        for (int i = 0; i < 11 * 4; ++i)
+            for (int k = 0; k < 3; ++k) {
+                if (depth == 0)
+                    EXPECT_EQ(image.data8()[size_t(i) * 4 + k], rgb.data8()[size_t(i) * 3 + k]);
+                else
+                    EXPECT_EQ(image.data16()[size_t(i) * 4 + k], rgb.data16()[size_t(i) * 3 + k]);
+            }
+    }
+}
+
+// A one-row image runs on the calling thread and must give what the parallel rows give.
+TEST_F(DMColorManagerTest, OneRowImageEqualsParallelResult)
+{
+    DMColorManager manager(DMColorManager::ProfileAdobeRgb, nullptr);
+    for (int format : {IntImage::RGB, IntImage::RGBA}) {
+        const IntImage row = makeImage(64, 1, format, IntImage::Depth8);
+        IntImage tall(64, 50, format, IntImage::Depth8);
+        const size_t rowBytes = row.byteCount();
+        for (int y = 0; y < 50; ++y)
+            std::memcpy(tall.data8() + y * rowBytes, row.data8(), rowBytes);
+        IntImage single = row;
+        convertToDisplayProfile(single, manager);
+        convertToDisplayProfile(tall, manager);
+        for (int y = 0; y < 50; ++y)
+            EXPECT_EQ(std::memcmp(tall.data8() + y * rowBytes, single.data8(), rowBytes), 0) << y;
+    }
+}
+
+TEST_F(DMColorManagerTest, GreyImagesAreLeftAlone)
+{
+    DMColorManager manager(DMColorManager::ProfileAdobeRgb, nullptr);
+    const IntImage original = makeImage(5, 5, IntImage::Grey, IntImage::Depth8);
+    IntImage image = original;
+    convertToDisplayProfile(image, manager);
+    EXPECT_TRUE(sameSamples(image, original));
 }
