@@ -7,6 +7,7 @@
 // the overlay paints under lockForPainting(), renders take a private snapshot of the pixels
 // they sample in prepareMask, so pixel loops never read memory that is being painted.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -67,7 +68,7 @@ public:
     // The shared store, created on first request.
     std::shared_ptr<PaintedMaskStore> maskStore();
     // The store if one exists, else null (never creates).
-    std::shared_ptr<PaintedMaskStore> existingMaskStore() const { return store; }
+    std::shared_ptr<PaintedMaskStore> existingMaskStore() const { return std::atomic_load(&store); }
 
     // Text queued in the painted mask's strings to ask for a rebuild of the smoothed mask.
     static const char* refreshRequest() { return "ImageModImageSelector Refresh"; }
