@@ -112,7 +112,7 @@ void ImageBuffer<T>::applyLumaCurve(T* pixel, const Curve& curve, float amount) 
     const float l = pixelLuma(pixel, fPixelWidth);
     float position;
     if constexpr (std::is_same_v<T, uint8_t>)
-        position = static_cast<float>(l / 255.0);
+        position = static_cast<float>(l * (1.0 / 255.0));
     else
         position = l * 0.003921569f;
     const float target = amount * 255.0f * curve.valueAt(position) + (1.0f - amount) * l;
