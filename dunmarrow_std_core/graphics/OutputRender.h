@@ -1,0 +1,16 @@
+#pragma once
+// The output render: a whole mod list at output size into 8-bit or 16-bit sRGB samples.
+
+#include "dunmarrow_std_core/data/GrowArray.h"
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+
+class ImageMod;
+class IntImage;
+struct MediaInfo;
+
+// Renders source through the geometry mods and then the whole list at width x height
+// (either below 1: the size the mods give) into out, whose depth chooses 8 or 16 bits.
+// With convertColors the samples are converted to sRGB and info (may be null) is tagged
+// with the built-in sRGB profile. The list's storage is released; the mods stay the caller's.
+void renderForOutput(const FloatImage& source, IntImage& out, int width, int height,
+                     GrowArray<ImageMod*> mods, bool convertColors, MediaInfo* info);
