@@ -1,0 +1,512 @@
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cmath>
+#include <new>
+#include <string>
+#include <type_traits>
+
+#include "media/FlexImageMetadata.h"
+#include "platform/Parallel.h"
+
+namespace {
+
+static_assert(!std::is_copy_assignable_v<FloatImage>, "two images must not share a buffer");
+static_assert(!std::is_copy_assignable_v<ByteImage>, "two images must not share a buffer");
+static_assert(std::is_copy_constructible_v<FloatImage>, "copies go through the copy constructor");
+
+struct TagMetadata : FlexImageMetadata {
+    explicit TagMetadata(int t) : tag(t) { ++live; }
+    TagMetadata(const TagMetadata& o) : FlexImageMetadata(o), tag(o.tag) { ++live; }
+    ~TagMetadata() override { --live; }
+    FlexImageMetadata* clone() const override { return new TagMetadata(*this); }
+    int tag;
+    static int live;
+};
+int TagMetadata::live = 0;
+
+// A distinct value for every sample of a small image.
+template <typename T>
+void fillPattern(ImageBuffer<T>& img)
+{
+    const size_t n = img.sampleCount();
+    for (size_t i = 0; i < n; ++i)
+        img.data[i] = T((i * 7 + 3) % 251);
+}
+
+template <typename T>
+T patternAt(size_t i)
+{
+    return T((i * 7 + 3) % 251);
+}
+
+TEST(ImageBuffer, DefaultIsEmpty)
+{
+    const FloatImage f;
+    EXPECT_EQ(f.data, nullptr);
+    EXPECT_EQ(f.width, 0);
+    EXPECT_EQ(f.height, 0);
+    EXPECT_EQ(f.fPixelWidth, 3);
+    EXPECT_EQ(f.colorChannels, 3);
+    EXPECT_TRUE(f.ownsData);
+    EXPECT_EQ(f.scale, 1.0f);
+    EXPECT_EQ(f.metadata, nullptr);
+    EXPECT_EQ(f.borderInsets.left + f.borderInsets.right + f.borderInsets.top + f.borderInsets.bottom, 0);
+    EXPECT_EQ(f.sampleCount(), 0u);
+    EXPECT_EQ(ByteImage().data, nullptr);
+}
+
+TEST(ImageBuffer, ZeroSizesGiveNoBuffer)
+{
+    const struct {
+        int w, h, c;
+    } cases[] = {{0, 5, 3}, {5, 0, 3}, {5, 5, 0}, {0, 0, 0}};
+    for (const auto& k : cases) {
+        FloatImage img(k.w, k.h, k.c);
+        EXPECT_EQ(img.data, nullptr) << k.w << "x" << k.h << "x" << k.c;
+        EXPECT_EQ(img.width, k.w);
+        EXPECT_EQ(img.height, k.h);
+        EXPECT_EQ(img.fPixelWidth, k.c);
+        img.fill(1, 2, 3, 4);  // every loop does nothing
+        img.clamp(0, 1);
+        FloatImage copy(img);
+        if (k.c == 0 && k.w > 0 && k.h > 0) {
+            EXPECT_EQ(copy.fPixelWidth, 3) << "a copy without channels falls back to 3";
+            EXPECT_NE(copy.data, nullptr);
+        } else {
+            EXPECT_EQ(copy.data, nullptr);
+        }
+        delete img.rotated90(true);
+    }
+}
+
+TEST(ImageBuffer, NegativeSizesGiveAnEmptyImage)
+{
+    const struct {
+        int w, h, c;
+    } cases[] = {{-1, 5, 3}, {5, -1, 3}, {-1, -1, 3}, {4, 4, -2}, {INT_MIN, INT_MIN, 4}};
+    for (const auto& k : cases) {
+        FloatImage img(k.w, k.h, k.c);
+        EXPECT_EQ(img.data, nullptr);
+        EXPECT_EQ(img.width, 0);
+        EXPECT_EQ(img.height, 0);
+        EXPECT_EQ(img.sampleCount(), 0u);
+
+        ByteImage resized(8, 8, 3);
+        resized.resize(k.w, k.h, k.c);
+        EXPECT_EQ(resized.data, nullptr);
+        EXPECT_EQ(resized.width, 0);
+        EXPECT_EQ(resized.height, 0);
+    }
+}
+
+TEST(ImageBuffer, AbsurdSizesThrowOutOfMemoryAndKeepTheImage)
+{
+    EXPECT_THROW(FloatImage(INT_MAX, INT_MAX, 4), std::bad_alloc);
+    EXPECT_THROW(ByteImage(200000, 200000, 4), std::bad_alloc);
+    EXPECT_THROW(ByteImage(INT_MAX, 16, 2048), std::bad_alloc);
+
+    FloatImage img(4, 3, 3);
+    fillPattern(img);
+    EXPECT_THROW(img.resize(INT_MAX, INT_MAX, 3), std::bad_alloc);
+    ASSERT_NE(img.data, nullptr);
+    EXPECT_EQ(img.width, 4);
+    EXPECT_EQ(img.height, 3);
+    EXPECT_EQ(img.data[35], patternAt<float>(35));
+}
+
+TEST(ImageBuffer, OffsetsAreComputedInSizeT)
+{
+    // A 4x upscale of a 48 MP photo: 32000 x 24000 x 4 samples passes 2^31 many times.
+    FloatImage img;
+    img.width = 32000;
+    img.height = 24000;
+    img.fPixelWidth = 4;
+    EXPECT_EQ(img.sampleCount(), size_t(32000) * 24000 * 4);
+    EXPECT_EQ(img.sampleIndex(31999, 23999), (size_t(23999) * 32000 + 31999) * 4);
+    EXPECT_EQ(img.sampleIndex(0, 23999), size_t(23999) * 32000 * 4);
+}
+
+class ImageBufferChannels : public ::testing::TestWithParam<int> {};
+
+TEST_P(ImageBufferChannels, SizedConstructorStoresTheShape)
+{
+    const int c = GetParam();
+    const FloatImage img(5, 4, c);
+    ASSERT_NE(img.data, nullptr);
+    EXPECT_EQ(img.width, 5);
+    EXPECT_EQ(img.height, 4);
+    EXPECT_EQ(img.fPixelWidth, c);
+    EXPECT_EQ(img.colorChannels, c == 4 ? 3 : c);
+    EXPECT_EQ(img.sampleCount(), size_t(5 * 4 * c));
+    EXPECT_TRUE(img.ownsData);
+    EXPECT_EQ(img.scale, 1.0f);
+}
+
+TEST_P(ImageBufferChannels, CopyConstructorIsIndependentAndSkipsMetadata)
+{
+    const int c = GetParam();
+    ByteImage src(6, 3, c);
+    fillPattern(src);
+    src.borderInsets = {1, 2, 3, 4};
+    src.scale = 2.5f;
+    src.setMetadata(new TagMetadata(7));
+
+    ByteImage copy(src);
+    ASSERT_NE(copy.data, nullptr);
+    EXPECT_NE(copy.data, src.data);
+    EXPECT_EQ(copy.width, 6);
+    EXPECT_EQ(copy.height, 3);
+    EXPECT_EQ(copy.fPixelWidth, c);
+    EXPECT_EQ(copy.colorChannels, src.colorChannels);
+    for (size_t i = 0; i < src.sampleCount(); ++i)
+        ASSERT_EQ(copy.data[i], src.data[i]) << i;
+    EXPECT_EQ(copy.borderInsets.left, 1);
+    EXPECT_EQ(copy.borderInsets.right, 2);
+    EXPECT_EQ(copy.borderInsets.top, 3);
+    EXPECT_EQ(copy.borderInsets.bottom, 4);
+    EXPECT_EQ(copy.scale, 2.5f);
+    EXPECT_EQ(copy.metadata, nullptr);
+
+    src.data[0] = 200;
+    EXPECT_EQ(copy.data[0], patternAt<uint8_t>(0));
+}
+
+TEST_P(ImageBufferChannels, ResizeKeepsOrLosesSamples)
+{
+    const int c = GetParam();
+    FloatImage img(4, 4, c);
+    fillPattern(img);
+    float* before = img.data;
+    img.resize(4, 4, c);
+    EXPECT_EQ(img.data, before);
+    img.resize(4, 4);  // -1 keeps the channel count
+    EXPECT_EQ(img.data, before);
+    EXPECT_EQ(img.data[5], patternAt<float>(5));
+
+    img.resize(3, 7);
+    EXPECT_EQ(img.width, 3);
+    EXPECT_EQ(img.height, 7);
+    EXPECT_EQ(img.fPixelWidth, c);
+    ASSERT_NE(img.data, nullptr);
+
+    img.resize(2, 2, 4);  // a 4-channel result comes out opaque
+    EXPECT_EQ(img.fPixelWidth, 4);
+    EXPECT_EQ(img.colorChannels, 3);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(img.data[i * 4 + 3], 255.0f);
+
+    img.resize(0, 0, c);
+    EXPECT_EQ(img.data, nullptr);
+    img.resize(2, 3, c);
+    EXPECT_NE(img.data, nullptr);
+}
+
+TEST_P(ImageBufferChannels, FillSetsColourAndAlphaOnly)
+{
+    const int c = GetParam();
+    ByteImage img(7, 5, c);
+    fillPattern(img);
+    img.fill(10.9f, 20.0f, 300.0f, 44.0f);
+    for (size_t p = 0; p < size_t(7 * 5); ++p) {
+        const uint8_t* px = img.data + p * c;
+        if (c < 3) {
+            ASSERT_EQ(px[0], patternAt<uint8_t>(p * c)) << "fewer than 3 channels are left alone";
+            continue;
+        }
+        ASSERT_EQ(px[0], 10);   // truncated
+        ASSERT_EQ(px[1], 20);
+        ASSERT_EQ(px[2], 44);   // 300 keeps its low 8 bits
+        if (c == 4)
+            ASSERT_EQ(px[3], 44);
+    }
+
+    FloatImage f(3, 6, c);
+    fillPattern(f);
+    f.fill(1.5f, -2.0f, 999.0f, 0.25f);
+    for (size_t p = 0; p < size_t(3 * 6); ++p) {
+        const float* px = f.data + p * c;
+        if (c < 3) {
+            ASSERT_EQ(px[0], patternAt<float>(p * c));
+            continue;
+        }
+        ASSERT_EQ(px[0], 1.5f);
+        ASSERT_EQ(px[1], -2.0f);
+        ASSERT_EQ(px[2], 999.0f);
+        if (c == 4)
+            ASSERT_EQ(px[3], 0.25f);
+    }
+}
+
+TEST_P(ImageBufferChannels, ClampTouchesEverySampleAndTurnsNaNIntoHi)
+{
+    const int c = GetParam();
+    FloatImage img(3, 2, c);
+    const float values[] = {-5.0f, 0.0f, 12.5f, 255.0f, 256.0f, NAN, INFINITY, -INFINITY};
+    const size_t n = img.sampleCount();
+    for (size_t i = 0; i < n; ++i)
+        img.data[i] = values[i % 8];
+    img.clamp(0.0f, 255.0f);
+    const float expected[] = {0.0f, 0.0f, 12.5f, 255.0f, 255.0f, 255.0f, 255.0f, 0.0f};
+    for (size_t i = 0; i < n; ++i)
+        ASSERT_EQ(img.data[i], expected[i % 8]) << i;
+}
+
+TEST_P(ImageBufferChannels, QuarterTurns)
+{
+    const int c = GetParam();
+    FloatImage img(4, 3, c);
+    fillPattern(img);
+    img.borderInsets = {5, 5, 5, 5};
+    img.scale = 3.0f;
+
+    for (bool clockwise : {true, false}) {
+        FloatImage* r = img.rotated90(clockwise);
+        ASSERT_NE(r, nullptr);
+        EXPECT_EQ(r->width, 3);
+        EXPECT_EQ(r->height, 4);
+        EXPECT_EQ(r->fPixelWidth, c);
+        EXPECT_EQ(r->scale, 1.0f);
+        EXPECT_EQ(r->borderInsets.left, 0);
+        EXPECT_EQ(r->metadata, nullptr);
+        for (int y = 0; y < 3; ++y) {
+            for (int x = 0; x < 4; ++x) {
+                const int tx = clockwise ? 3 - 1 - y : y;
+                const int ty = clockwise ? x : 4 - 1 - x;
+                for (int k = 0; k < c; ++k)
+                    ASSERT_EQ(r->pixelAt(tx, ty)[k], img.pixelAt(x, y)[k]);
+            }
+        }
+        // The top-left pixel goes to the top-right (clockwise) or bottom-left corner.
+        const float* corner = clockwise ? r->pixelAt(2, 0) : r->pixelAt(0, 3);
+        EXPECT_EQ(corner[0], img.data[0]);
+        delete r;
+    }
+
+    // Four clockwise turns give the image back.
+    FloatImage* a = img.rotated90(true);
+    FloatImage* b = a->rotated90(true);
+    FloatImage* d = b->rotated90(true);
+    FloatImage* e = d->rotated90(true);
+    ASSERT_EQ(e->width, 4);
+    for (size_t i = 0; i < img.sampleCount(); ++i)
+        ASSERT_EQ(e->data[i], img.data[i]);
+    delete a;
+    delete b;
+    delete d;
+    delete e;
+}
+
+INSTANTIATE_TEST_SUITE_P(OneThreeFour, ImageBufferChannels, ::testing::Values(1, 3, 4),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::to_string(info.param) + "channels";
+                         });
+
+struct CopyCase {
+    int sourceChannels;
+    int targetChannels;
+    bool takeChannels;
+    int resultChannels;
+};
+
+class ImageBufferCopyFrom : public ::testing::TestWithParam<CopyCase> {};
+
+TEST_P(ImageBufferCopyFrom, ConvertsChannels)
+{
+    const CopyCase k = GetParam();
+    FloatImage src(3, 2, k.sourceChannels);
+    fillPattern(src);
+    src.scale = 4.0f;
+    src.borderInsets = {0, 1, 0, 2};
+    FloatImage dst(3, 2, k.targetChannels);
+    dst.fill(-1, -1, -1, -1);
+    if (k.targetChannels < 3) {
+        for (size_t i = 0; i < dst.sampleCount(); ++i)
+            dst.data[i] = -1;
+    }
+    float* before = dst.data;
+    dst.copyFrom(src, k.takeChannels);
+
+    EXPECT_EQ(dst.fPixelWidth, k.resultChannels);
+    EXPECT_EQ(dst.colorChannels, k.resultChannels == 4 ? 3 : k.resultChannels);
+    if (k.resultChannels == k.targetChannels)
+        EXPECT_EQ(dst.data, before) << "a matching buffer is kept";
+    EXPECT_EQ(dst.scale, 4.0f);
+    EXPECT_EQ(dst.borderInsets.bottom, 2);
+    const int n = std::min(k.sourceChannels, k.resultChannels);
+    for (int p = 0; p < 6; ++p) {
+        const float* d = dst.data + p * k.resultChannels;
+        for (int s = 0; s < n; ++s)
+            ASSERT_EQ(d[s], src.data[p * k.sourceChannels + s]);
+        if (k.resultChannels == 4 && k.sourceChannels < 4)
+            ASSERT_EQ(d[3], 255.0f) << "alpha becomes opaque";
+        if (k.resultChannels == 3 && n == 1 && k.resultChannels == k.targetChannels) {
+            ASSERT_EQ(d[1], -1.0f) << "grey fills only the first channel";
+            ASSERT_EQ(d[2], -1.0f);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ImageBufferCopyFrom,
+    ::testing::Values(CopyCase{4, 3, false, 3},   // RGBA into RGB drops alpha
+                      CopyCase{3, 4, false, 4},   // RGB into RGBA is opaque
+                      CopyCase{1, 3, false, 3},   // grey into RGB
+                      CopyCase{4, 1, false, 1}, CopyCase{1, 4, false, 4},
+                      CopyCase{4, 3, true, 4}, CopyCase{1, 3, true, 1},
+                      CopyCase{3, 3, true, 3}, CopyCase{4, 4, false, 4}));
+
+TEST(ImageBuffer, CopyFromReallocatesForANewSize)
+{
+    ByteImage src(5, 2, 4);
+    fillPattern(src);
+    ByteImage dst(1, 1, 3);
+    dst.copyFrom(src, false);
+    EXPECT_EQ(dst.width, 5);
+    EXPECT_EQ(dst.height, 2);
+    EXPECT_EQ(dst.fPixelWidth, 3);
+    EXPECT_EQ(dst.data[3], src.data[4]);
+
+    FloatImage zeroChannels(2, 2, 0);  // a target without channels falls back to 3
+    FloatImage rgba(3, 3, 4);
+    fillPattern(rgba);
+    zeroChannels.copyFrom(rgba, false);
+    EXPECT_EQ(zeroChannels.fPixelWidth, 3);
+    EXPECT_EQ(zeroChannels.data[3], rgba.data[4]);
+
+    FloatImage empty;
+    rgba.copyFrom(empty);
+    EXPECT_EQ(rgba.data, nullptr);
+    EXPECT_EQ(rgba.width, 0);
+
+    ByteImage self(2, 2, 3);
+    fillPattern(self);
+    self.copyFrom(self);
+    EXPECT_EQ(self.data[11], patternAt<uint8_t>(11));
+}
+
+TEST(ImageBuffer, CopyFromIntoABorrowedBufferOfTheSameShape)
+{
+    float external[2 * 2 * 3] = {};
+    FloatImage view;
+    view.data = external;
+    view.width = 2;
+    view.height = 2;
+    view.fPixelWidth = 3;
+    view.ownsData = false;
+    FloatImage src(2, 2, 3);
+    fillPattern(src);
+    view.copyFrom(src);
+    EXPECT_EQ(view.data, external);
+    EXPECT_EQ(external[7], patternAt<float>(7));
+    view.data = nullptr;
+}
+
+TEST(ImageBuffer, MetadataIsOwnedAndClonedByQuarterTurns)
+{
+    const int liveBefore = TagMetadata::live;
+    {
+        FloatImage img(2, 3, 3);
+        fillPattern(img);
+        img.setMetadata(new TagMetadata(1));
+        img.setMetadata(new TagMetadata(2));  // the first is deleted
+        EXPECT_EQ(TagMetadata::live, liveBefore + 1);
+
+        FloatImage* turned = img.rotated90(false);
+        ASSERT_NE(turned->metadata, nullptr);
+        EXPECT_NE(turned->metadata, img.metadata);
+        EXPECT_EQ(static_cast<TagMetadata*>(turned->metadata)->tag, 2);
+        EXPECT_EQ(TagMetadata::live, liveBefore + 2);
+        delete turned;
+        EXPECT_EQ(TagMetadata::live, liveBefore + 1);
+
+        img.setMetadata(img.metadata);  // handing back its own record changes nothing
+        EXPECT_EQ(TagMetadata::live, liveBefore + 1);
+        img.setMetadata(nullptr);
+        EXPECT_EQ(TagMetadata::live, liveBefore);
+        img.setMetadata(new TagMetadata(3));
+    }
+    EXPECT_EQ(TagMetadata::live, liveBefore);
+}
+
+TEST(ImageBuffer, FillIsTheSameOnOneThreadAndMany)
+{
+    FloatImage a(37, 53, 4), b(37, 53, 4);
+    platform::setForceSerial(true);
+    a.fill(1, 2, 3, 4);
+    platform::setForceSerial(false);
+    b.fill(1, 2, 3, 4);
+    for (size_t i = 0; i < a.sampleCount(); ++i)
+        ASSERT_EQ(a.data[i], b.data[i]);
+    FloatImage oneRow(9, 1, 3);
+    oneRow.fill(7, 8, 9, 0);
+    EXPECT_EQ(oneRow.data[26], 9.0f);
+}
+
+TEST(ImageBuffer, ByteFillOfNonFiniteValuesIsDefined)
+{
+    ByteImage img(2, 2, 4);
+    img.fill(NAN, INFINITY, -INFINITY, 1e30f);
+    EXPECT_EQ(img.data[0], 0);
+    img.fill(-1.0f, 255.9f, 256.0f, 511.0f);
+    EXPECT_EQ(img.data[0], 255);  // -1 keeps its low 8 bits
+    EXPECT_EQ(img.data[1], 255);
+    EXPECT_EQ(img.data[2], 0);
+    EXPECT_EQ(img.data[3], 255);
+}
+
+class ImageBufferFileLoader : public ::testing::Test {
+protected:
+    void TearDown() override { setByteImageFileLoader(nullptr); }
+    static std::string lastPath;
+    static bool answer;
+    static bool fakeLoad(const GrowString& path, ByteImage& target)
+    {
+        lastPath = path.c_str();
+        target.resize(3, 2);
+        target.fill(1, 2, 3, 4);
+        return answer;
+    }
+};
+std::string ImageBufferFileLoader::lastPath;
+bool ImageBufferFileLoader::answer = true;
+
+TEST_F(ImageBufferFileLoader, WithoutALoaderTheImageIsOpaqueRed)
+{
+    ASSERT_EQ(byteImageFileLoader(), nullptr);
+    bool ok = true;
+    ByteImage img("/no/such/picture.png", &ok, 4);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(img.width, 10);
+    EXPECT_EQ(img.height, 10);
+    EXPECT_EQ(img.fPixelWidth, 4);
+    for (int p = 0; p < 100; ++p) {
+        ASSERT_EQ(img.data[p * 4 + 0], 255);
+        ASSERT_EQ(img.data[p * 4 + 1], 0);
+        ASSERT_EQ(img.data[p * 4 + 2], 0);
+        ASSERT_EQ(img.data[p * 4 + 3], 255);
+    }
+    ByteImage rgb("x.png", nullptr, 3);  // ok may be null
+    EXPECT_EQ(rgb.fPixelWidth, 3);
+    EXPECT_EQ(rgb.data[0], 255);
+}
+
+TEST_F(ImageBufferFileLoader, TheInstalledLoaderReadsTheFile)
+{
+    setByteImageFileLoader(&fakeLoad);
+    for (bool result : {true, false}) {
+        answer = result;
+        bool ok = !result;
+        ByteImage img(":/img/border.png", &ok, 4, true);
+        EXPECT_EQ(ok, result);
+        EXPECT_EQ(lastPath, ":/img/border.png");
+        EXPECT_EQ(img.width, 3);
+        EXPECT_EQ(img.height, 2);
+        EXPECT_EQ(img.fPixelWidth, 4);
+        EXPECT_EQ(img.data[0], 1);  // whatever the loader left, failed or not
+    }
+}
+
+} // namespace
