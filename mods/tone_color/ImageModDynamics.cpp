@@ -1,0 +1,98 @@
+// The "Dynamics" effect.
+
+#include "mods/tone_color/ImageModDynamics.h"
+
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "mods/ImageModVarAnimator.h"
+#include "mods/photographic/ImageModBlur.h"
+#include "mods/tone_color/ToneKernels.h"
+
+namespace {
+enum { EntryAmount = 0, EntryRadius = 1, EntryMethod = 2 };
+} // namespace
+
+ImageModDynamics::ImageModDynamics(float amount, float radius, int method) : ImageMod("Dynamics", "")
+{
+    ModParameter a("Amount", true);
+    a.setFloat(amount, 0.0f, 100.0f, true, true);
+    ModParameter* amountEntry = addParameter(a);
+
+    ModParameter r("Radius", true);
+    r.setFloat(radius, 0.0f, 100.0f, true, true);
+    ModParameter* radiusEntry = addParameter(r);
+
+    const GrowStringArray options{GrowString("Overlay"), GrowString("Luminance")};
+    ModParameter m("Method", true);
+    m.value = new ImageModVariableDataChoice(options, method, -1, true);
+    ModParameter* methodEntry = addParameter(m);
+
+    description = "Adjust the dynamic range of shadows and highlights relative to pixels within a given radius.";
+
+    animators.push(new ImageModVarAnimatorFloat(amountEntry, "0 75 0", int32_t(3.0f / frameInterval())));
+    animators.push(new ImageModVarAnimatorFloat(radiusEntry, "30 60", int32_t(2.55f / frameInterval())));
+    addFloatAnimator(methodEntry, options, 4.0f);
+
+    blur = new ImageModBlur(0.0f, 100.0f, 0);
+    syncBlurRadius();
+}
+
+ImageModDynamics::~ImageModDynamics()
+{
+    delete blur;
+}
+
+ImageMod* ImageModDynamics::createInstance() const
+{
+    return new ImageModDynamics(0.0f, 50.0f, 0);
+}
+
+void ImageModDynamics::copyFrom(const ImageMod& other)
+{
+    ImageMod::copyFrom(other);
+    syncBlurRadius();
+}
+
+void ImageModDynamics::parameterChanged(int32_t)
+{
+    syncBlurRadius();
+}
+
+void ImageModDynamics::syncBlurRadius()
+{
+    if (blur)
+        tone::setFloatValue(*blur, 0, tone::floatValue(*this, EntryRadius));
+}
+
+int32_t ImageModDynamics::tileMargin(int32_t width, int32_t height, float scale) const
+{
+    return blur ? blur->tileMargin(width, height, scale) : 0;
+}
+
+void ImageModDynamics::render8(ByteImage& image, const ApplyContext* context)
+{
+    if (!tone::holdsFloat(*this, EntryAmount))
+        return;
+    const float amount = tone::floatValue(*this, EntryAmount);
+    if (amount == 0.0f)
+        return;
+    const float d = amount * 0.01f;
+    const int method = tone::choiceIndex(*this, EntryMethod);
+    // The local mean: a blurred copy, mixed back by the mask inside the blur.
+    ByteImage blurred(image);
+    blur->render8(blurred, context);
+    tone::forEachRow(image.height, [&](int y) { dynamicsRow8(image, blurred, y, d, method, context); });
+}
+
+void ImageModDynamics::renderFloat(FloatImage& image, const ApplyContext* context)
+{
+    if (!tone::holdsFloat(*this, EntryAmount))
+        return;
+    const float amount = tone::floatValue(*this, EntryAmount);
+    if (amount == 0.0f)
+        return;
+    const float d = amount * 0.01f;
+    const int method = tone::choiceIndex(*this, EntryMethod);
+    FloatImage blurred(image);
+    blur->renderFloat(blurred, context);
+    tone::forEachRow(image.height, [&](int y) { dynamicsRowFloat(image, blurred, y, d, method, context); });
+}

@@ -1,0 +1,114 @@
+// The "Spot Exposure" effect.
+
+#include "mods/tone_color/ImageModSpotExposure.h"
+
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "mods/ImageModSelector.h"
+#include "mods/ImageModSpotSelector.h"
+#include "mods/tone_color/ImageModExposure.h"
+
+namespace {
+
+enum { EntryAmount = 0, EntrySharpness = 1, EntryMethod = 2, EntryPoints = 3 };
+// Entry positions of the spot mask it renders through.
+enum { SpotSharpness = 1, SpotPoints = 2, SpotMethod = 3 };
+// Entry positions of the legacy spot mask its Sharpness and Method are copied from.
+enum { LegacySharpness = 2, LegacyMethod = 4 };
+
+template <typename Image, typename Render>
+void renderThroughSpot(const ImageModSpotExposure& mod, Image& image, const ApplyContext* context, Render render)
+{
+    ImageModSpotSelector spot(100.0f, 50.0f, 0);
+    *spot.parameterAt(SpotPoints) = *mod.pointsEntry;
+    *spot.parameterAt(SpotMethod) = *mod.methodEntry;
+    *spot.parameterAt(SpotSharpness) = *mod.sharpnessEntry;
+
+    ApplyContext spotContext;
+    if (context)
+        spotContext = *context;
+    ImageModSelectorPointerArray both;
+    if (spotContext.mask) {
+        both.selectors.push(spotContext.mask);
+        both.selectors.push(&spot);
+        spotContext.mask = &both;
+    } else {
+        spotContext.mask = &spot;
+    }
+    spot.prepareMask(image, context);
+
+    ImageModExposure exposure(floatParameterValue(*mod.amountEntry));
+    render(exposure, image, &spotContext);
+}
+
+} // namespace
+
+ImageModSpotExposure::ImageModSpotExposure() : ImageMod("Spot Exposure", "")
+{
+    ModParameter a("Amount", true);
+    a.setFloat(1.5f, 0.0f, 2.0f, true, true);
+    ImageModVariableDataFloat* f = a.asFloat();
+    f->displayMinimum = 0.0f;
+    f->displayMaximum = 100.0f;
+    f->useDisplayRange = true;
+    amountEntry = addParameter(a);
+
+    {
+        ImageModSpotSelectorLegacy legacy(100.0f, 1000.0f, 50.0f, 0);
+        sharpnessEntry = addParameter(*legacy.parameterAt(LegacySharpness));
+        methodEntry = addParameter(*legacy.parameterAt(LegacyMethod));
+    }
+
+    ModParameter pts("Points", true);
+    ImageModVariableDataPixel* value = new ImageModVariableDataPixel(0.5f, 0.5f, true, true);
+    ImageModVariableDataPixel::Point rim;
+    rim.x = 0.25f;
+    rim.y = 0.5f;
+    value->points.push(rim);
+    pts.value = value;
+    pts.controlStyle = 14;
+    pts.hints.push(GrowString("drawpointsradiusTool"));
+    pointsEntry = addParameter(pts);
+
+    description = "Adjust the exposure of only a selected portion of the image.";
+}
+
+ImageModSpotExposure::~ImageModSpotExposure() = default;
+
+ImageMod* ImageModSpotExposure::createInstance() const
+{
+    return new ImageModSpotExposure();
+}
+
+void ImageModSpotExposure::parameterChanged(int32_t index)
+{
+    if (index != EntryPoints)
+        return;
+    ImageModVariableDataPixel* pts = pointsEntry ? pointsEntry->asPixel() : nullptr;
+    // A list a filter file shortened has no rim point to carry along.
+    if (!pts || pts->points.count < 2)
+        return;
+    ImageModVariableDataPixel::Point& c = pts->points.items[0];
+    ImageModVariableDataPixel::Point& r = pts->points.items[1];
+    const bool centreMoved = c.x != lastCenterX || c.y != lastCenterY;
+    const bool rimStill = r.x == lastRimX && r.y == lastRimY;
+    if (centreMoved && rimStill) {
+        r.x = c.x - lastCenterX + r.x;
+        r.y = c.y - lastCenterY + r.y;
+    }
+    lastCenterX = c.x;
+    lastCenterY = c.y;
+    lastRimX = r.x;
+    lastRimY = r.y;
+}
+
+void ImageModSpotExposure::render8(ByteImage& image, const ApplyContext* context)
+{
+    renderThroughSpot(*this, image, context,
+                      [](ImageModExposure& e, ByteImage& im, const ApplyContext* c) { e.render8(im, c); });
+}
+
+void ImageModSpotExposure::renderFloat(FloatImage& image, const ApplyContext* context)
+{
+    renderThroughSpot(*this, image, context,
+                      [](ImageModExposure& e, FloatImage& im, const ApplyContext* c) { e.renderFloat(im, c); });
+}
