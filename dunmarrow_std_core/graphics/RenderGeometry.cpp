@@ -1,0 +1,161 @@
+#include "dunmarrow_std_core/graphics/RenderGeometry.h"
+
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "mods/ImageModCompound.h"
+#include "mods/utility/ImageModBorder.h"
+#include "mods/utility/ImageModCrop.h"
+#include "mods/utility/ImageModSize2.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+template <typename M>
+M* enabledModWithTag(const GrowArray<ImageMod*>& mods, int32_t tag)
+{
+    ImageMod* mod = findModByTag(mods, tag);
+    if (!mod || !mod->enabled)
+        return nullptr;
+    return dynamic_cast<M*>(mod);
+}
+
+// The enabled crop's margins (constrained to its aspect) and straighten angle, or none.
+const ImageModCrop* readCrop(const GrowArray<ImageMod*>& mods, int sourceWidth, int sourceHeight,
+                             CropFractions& margins, float& angle)
+{
+    margins = CropFractions();
+    angle = 0.0f;
+    const ImageModCrop* crop = enabledModWithTag<ImageModCrop>(mods, RoleCrop);
+    if (crop) {
+        constrainedCropMargins(*crop, sourceWidth, sourceHeight, &margins);
+        angle = crop->straightenAngle();
+    }
+    return crop;
+}
+
+// Whole pixels toward zero, kept inside the int range (NaN gives 0).
+int truncatedPixels(float v)
+{
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= 2147483520.0f)
+        return 2147483520;
+    return static_cast<int>(v);
+}
+
+} // namespace
+
+void computeOutputSize(int* width, int* height, bool* resampled, float* scale, int sourceWidth,
+                       int sourceHeight, const GrowArray<ImageMod*>& mods, int maxWidth,
+                       int maxHeight)
+{
+    bool flag = false;
+    float s = 1.0f;
+    float w = static_cast<float>(sourceWidth);
+    float h = static_cast<float>(sourceHeight);
+
+    CropFractions margins;
+    float angle = 0.0f;
+    if (readCrop(mods, sourceWidth, sourceHeight, margins, angle)) {
+        w = (1.0f - (margins.left + margins.right)) * static_cast<float>(sourceWidth);
+        h = (1.0f - (margins.top + margins.bottom)) * static_cast<float>(sourceHeight);
+        // Edges that meet or cross (possible from a filter file) keep one pixel, so the
+        // ratios below never divide by zero.
+        if (sourceWidth > 0 && !(w >= 1.0f))
+            w = 1.0f;
+        if (sourceHeight > 0 && !(h >= 1.0f))
+            h = 1.0f;
+    }
+
+    if (ImageModBorder* border = enabledModWithTag<ImageModBorder>(mods, RoleBorder))
+        border->outputSize(static_cast<float>(sourceWidth), static_cast<float>(sourceHeight), &margins,
+                           angle, &w, &h);
+
+    if (angle != 0.0f)
+        flag = true;
+
+    if (ImageModSize2* size = enabledModWithTag<ImageModSize2>(mods, RoleOutputSize)) {
+        float w2 = size->outputWidth(w, h);
+        float h2 = size->outputHeight(w, h);
+        if (!(w2 >= 1.0f))
+            w2 = 1.0f;
+        if (!(h2 >= 1.0f))
+            h2 = 1.0f;
+        if (w2 != w || h2 != h)
+            flag = true;
+        s = std::min(w / w2, h / h2);
+        w = w2;
+        h = h2;
+    }
+
+    if ((maxWidth > 0 || maxHeight > 0) && w > 0.0f && h > 0.0f) {
+        if (maxWidth >= 1 && w > static_cast<float>(maxWidth)) {
+            flag = true;
+            s *= w / static_cast<float>(maxWidth);
+            h = static_cast<float>(maxWidth) / (w / h);
+            w = static_cast<float>(maxWidth);
+        }
+        if (maxHeight >= 1 && h > static_cast<float>(maxHeight)) {
+            flag = true;
+            s *= h / static_cast<float>(maxHeight);
+            w = (w / h) * static_cast<float>(maxHeight);
+            h = static_cast<float>(maxHeight);
+        }
+    }
+
+    if (width)
+        *width = truncatedPixels(w);
+    if (height)
+        *height = truncatedPixels(h);
+    if (resampled)
+        *resampled = flag;
+    if (scale)
+        *scale = s;
+}
+
+template <typename T>
+void ImageBuffer<T>::applyGeometryMods(ImageBuffer& target, GrowArray<ImageMod*> mods, int width,
+                                           int height, bool exactSize, RenderGeometry* geometry) const
+{
+    int w = 0, h = 0;
+    float s = 1.0f;
+    computeOutputSize(&w, &h, nullptr, &s, this->width, this->height, mods, width, height);
+    if (!(exactSize && width >= 1 && height >= 1)) {
+        width = w;
+        height = h;
+    }
+
+    CropFractions margins;
+    float angle = 0.0f;
+    readCrop(mods, this->width, this->height, margins, angle);
+
+    if (ImageModBorder* border = enabledModWithTag<ImageModBorder>(mods, RoleBorder))
+        border->cropRotateResizeFloat(*this, &target, static_cast<float>(width), static_cast<float>(height),
+                                      &margins, angle, true);
+    else
+        cropRotateResize(width, height, &margins, angle, nullptr, &target, false);
+
+    const float totalScale = s * scale;
+    if (geometry) {
+        geometry->regionX = 0;
+        geometry->regionY = 0;
+        geometry->scale = totalScale;
+        geometry->outputWidth = target.width;
+        geometry->outputHeight = target.height;
+        const float g = 1.0f / totalScale;
+        geometry->cropLeft = truncatedPixels(static_cast<float>(this->width) * g * margins.left);
+        geometry->cropRight = truncatedPixels(static_cast<float>(this->width) * g * margins.right);
+        geometry->cropTop = truncatedPixels(static_cast<float>(this->height) * g * margins.top);
+        geometry->cropBottom = truncatedPixels(static_cast<float>(this->height) * g * margins.bottom);
+        geometry->borderInsets.left = target.borderInsets.left;
+        geometry->borderInsets.right = target.borderInsets.right;
+        geometry->borderInsets.top = target.borderInsets.top;
+        geometry->borderInsets.bottom = target.borderInsets.bottom;
+    }
+    target.scale = totalScale;
+    mods.clear();
+}
+
+template void ImageBuffer<float>::applyGeometryMods(ImageBuffer&, GrowArray<ImageMod*>, int, int, bool,
+                                                    RenderGeometry*) const;
