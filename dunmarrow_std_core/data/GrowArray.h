@@ -23,6 +23,18 @@ public:
 
     GrowArray() = default;
     GrowArray(const GrowArray& other) { copyFrom(other); }
+    // Exactly sized (count = capacity = size); slots are default-built, then overwritten.
+    explicit GrowArray(const std::vector<T>& values)
+    {
+        if (values.empty())
+            return;
+        if (values.size() > size_t(std::numeric_limits<int32_t>::max()))
+            throw std::length_error("GrowArray too large");
+        items = new T[values.size()];
+        for (const T& v : values)
+            items[count++] = v;
+        capacity = count;
+    }
     GrowArray& operator=(const GrowArray& other)
     {
         if (this != &other) {

@@ -213,6 +213,22 @@ TEST(GrowArrayTest, RecordSlotsGetDefaultsWhenGrown)
     EXPECT_EQ(points.items[0].y, 0.25f);
 }
 
+TEST(GrowArrayTest, FromVectorIsExactlySized)
+{
+    struct Format {
+        int32_t a = 1, b = 8, c = 0;
+    };
+    const GrowArray<Format> formats(std::vector<Format>{Format{2, 16, 1}, Format{}, Format{3, 3, 3}});
+    EXPECT_EQ(formats.count, 3);
+    EXPECT_EQ(formats.capacity, 3);
+    EXPECT_EQ(formats.items[0].b, 16);
+    EXPECT_EQ(formats.items[1].a, 1);
+    EXPECT_EQ(formats.items[2].c, 3);
+    const GrowArray<Format> none(std::vector<Format>{});
+    EXPECT_EQ(none.items, nullptr);
+    EXPECT_EQ(none.capacity, 0);
+}
+
 TEST(GrowArrayTest, ClearReleasesStorage)
 {
     GrowArray<int> a;
