@@ -150,10 +150,9 @@ GrowString GrowString::fromBytes(const char* bytes, int64_t n)
         n = 0;
     if (n + 2 > kMaxBytes)
         throw std::length_error("GrowString too large");
-    GrowString s;
-    delete[] s.buffer;
+    GrowString s(static_cast<const char*>(nullptr));
+    s.buffer = new char[size_t(n + 2)]();
     s.capacity = int32_t(n + 2);
-    s.buffer = new char[size_t(s.capacity)]();
     if (n > 0)
         std::memcpy(s.buffer, bytes, size_t(n));
     s.byteCount = int32_t(n);
