@@ -1,0 +1,264 @@
+#include "dunmarrow_std_core/data/PreferenceStore.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <climits>
+#include <clocale>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "dunmarrow_std_core/data/Files.h"
+#include "tests/support/TempFolder.h"
+
+using testsupport::readFile;
+using testsupport::TempHome;
+using testsupport::writeFile;
+
+namespace {
+
+std::string str(const GrowString& s) { return s.c_str(); }
+
+class PreferenceStoreTest : public ::testing::Test {
+protected:
+    TempHome home;
+    std::string dataFolder() const { return home.home() + "/Documents/com.dunmarrow.lumiyo/"; }
+    std::string prefsPath() const { return dataFolder() + "LumiyoPrefs.xml"; }
+    void makeDataFolder() { ASSERT_TRUE(createFolder(userDataFolder())); }
+};
+
+// Restores the process locale after a test switches it.
+struct ScopedLocale {
+    std::string saved;
+    explicit ScopedLocale(const char* name) : saved(std::setlocale(LC_ALL, nullptr))
+    {
+        ok = std::setlocale(LC_ALL, name) != nullptr;
+    }
+    ~ScopedLocale() { std::setlocale(LC_ALL, saved.c_str()); }
+    bool ok = false;
+};
+
+} // namespace
+
+TEST_F(PreferenceStoreTest, FileLivesInTheDocumentsDataFolder)
+{
+    EXPECT_EQ(str(PreferenceStore::defaultFilePath()), prefsPath());
+    PreferenceStore store;
+    EXPECT_EQ(str(store.filePath), prefsPath());
+}
+
+TEST_F(PreferenceStoreTest, MissingKeyReadWithSaveNowWritesItsDefault)
+{
+    makeDataFolder();
+    PreferenceStore store;
+    EXPECT_EQ(store.getInt("LastImageSaveQuality", 85, true), 85);
+    EXPECT_EQ(readFile(prefsPath()), "<LastImageSaveQuality type=\"int\">85</LastImageSaveQuality>\n");
+}
+
+TEST_F(PreferenceStoreTest, ExactLinesOfEveryType)
+{
+    makeDataFolder();
+    {
+        PreferenceStore store;
+        store.setString("WindowGeometry", "100 100 1200 800", false);
+        store.setBool("IsFullscreen", false, false);
+        store.setBool("UseHoverPreviews", true, false);
+        store.setFloat("DefaultFiltersVersion", 4.4f, false);
+        store.setStringArray("StarredFilterList", GrowStringArray{"Warm", "Cool"}, false);
+        store.setStringArray("CollapsedToolSections", GrowStringArray(), false);
+        EXPECT_TRUE(store.save());
+    }
+    EXPECT_EQ(readFile(prefsPath()),
+              "<WindowGeometry type=\"string\">100 100 1200 800</WindowGeometry>\n"
+              "<IsFullscreen type=\"bool\">0</IsFullscreen>\n"
+              "<UseHoverPreviews type=\"bool\">1</UseHoverPreviews>\n"
+              "<DefaultFiltersVersion type=\"float\">4.400000</DefaultFiltersVersion>\n"
+              "<StarredFilterList type=\"string array\">\n"
+              "  <Item>Warm</Item>\n"
+              "  <Item>Cool</Item>\n"
+              "</StarredFilterList>\n"
+              "<CollapsedToolSections type=\"string array\"></CollapsedToolSections>\n");
+}
+
+TEST_F(PreferenceStoreTest, ValuesSurviveAReload)
+{
+    makeDataFolder();
+    {
+        PreferenceStore store;
+        store.setInt("BlankImageWidth", -42, false);
+        store.setFloat("DefaultFiltersVersion", 4.4f, false);
+        store.setString("LastFont", "Bitstream Vera Sans Bold", false);
+        store.setStringArray("FavoriteFontsList", GrowStringArray{"a", "b b", ""}, false);
+        store.setBool("IsFullscreen", true, false);
+    } // the destructor saves
+    PreferenceStore store;
+    EXPECT_EQ(store.getInt("BlankImageWidth", 3000, false), -42);
+    EXPECT_FLOAT_EQ(store.getFloat("DefaultFiltersVersion", 0.0f, false), 4.4f);
+    EXPECT_EQ(str(store.getString("LastFont", "", false)), "Bitstream Vera Sans Bold");
+    const GrowStringArray fonts = store.getStringArray("FavoriteFontsList", GrowStringArray(), false);
+    ASSERT_EQ(fonts.count, 3);
+    EXPECT_EQ(str(fonts[1]), "b b");
+    EXPECT_EQ(str(fonts[2]), "");
+    EXPECT_TRUE(store.getBool("IsFullscreen", false, false));
+}
+
+struct TypedReadCase {
+    const char* type;
+    const char* text;
+    const char* getter; // "bool", "int", "float"
+    double defaultValue;
+    double expected;
+};
+
+class PreferenceTypedReadTest : public PreferenceStoreTest, public ::testing::WithParamInterface<TypedReadCase> {};
+
+TEST_P(PreferenceTypedReadTest, ReadsByTypeAndNeverChangesTheEntry)
+{
+    const TypedReadCase c = GetParam();
+    PreferenceStore store(GrowString(""));
+    store.setValue("Key", c.text, c.type, false);
+    double got = 0;
+    if (std::string(c.getter) == "bool")
+        got = store.getBool("Key", c.defaultValue != 0, false) ? 1 : 0;
+    else if (std::string(c.getter) == "int")
+        got = store.getInt("Key", static_cast<int>(c.defaultValue), false);
+    else
+        got = store.getFloat("Key", static_cast<float>(c.defaultValue), false);
+    EXPECT_EQ(got, c.expected);
+    ASSERT_EQ(store.root.children.count, 1);
+    EXPECT_EQ(str(store.root.children[0].text), c.text);
+    EXPECT_EQ(str(*store.root.children[0].attribute("type")), c.type);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreferenceTypedReadTest,
+    ::testing::Values(
+        TypedReadCase{"string", "85", "int", 7, 7},          // wrong type gives the default
+        TypedReadCase{"float", "1", "bool", 0, 0},
+        TypedReadCase{"int", "2.5", "float", 9.5, 9.5},
+        TypedReadCase{"bool", "1", "int", 3, 3},
+        TypedReadCase{"int", "12.9", "int", 0, 12},          // truncated toward zero
+        TypedReadCase{"int", "-3.7", "int", 0, -3},
+        TypedReadCase{"int", "abc", "int", 5, 0},
+        TypedReadCase{"int", "1e300", "int", 0, INT_MAX},    // no out-of-range conversion
+        TypedReadCase{"int", "-1e300", "int", 0, INT_MIN},
+        TypedReadCase{"int", "nan", "int", 4, 0},
+        TypedReadCase{"float", "1e300", "float", 0, FLT_MAX},
+        TypedReadCase{"float", "0.25", "float", 0, 0.25},
+        TypedReadCase{"bool", "0.5", "bool", 0, 1},
+        TypedReadCase{"bool", "no", "bool", 1, 0},
+        TypedReadCase{"bool", "0", "bool", 1, 0}));
+
+TEST_F(PreferenceStoreTest, EntryWithoutTypeGivesTheDefault)
+{
+    PreferenceStore store(GrowString(""));
+    store.root.addChild("Key", "12");
+    EXPECT_EQ(store.getInt("Key", 7, false), 7);
+    EXPECT_EQ(store.root.children[0].attributeNames.count, 0);
+}
+
+TEST_F(PreferenceStoreTest, StringArrayReadsOnlyItemChildren)
+{
+    PreferenceStore store(GrowString(""));
+    XmlElement* e = store.setValue("List", "", "string array", false);
+    e->addChild("Item", "one");
+    e->addChild("Other", "skip");
+    e->addChild("Item", "two");
+    const GrowStringArray got = store.getStringArray("List", GrowStringArray{"d"}, false);
+    ASSERT_EQ(got.count, 2);
+    EXPECT_EQ(str(got[0]), "one");
+    EXPECT_EQ(str(got[1]), "two");
+}
+
+TEST_F(PreferenceStoreTest, EmptyStringArrayHasNoChildren)
+{
+    PreferenceStore store(GrowString(""));
+    store.setStringArray("List", GrowStringArray{"x", "y"}, false);
+    store.setStringArray("List", GrowStringArray(), false);
+    ASSERT_EQ(store.root.children.count, 1);
+    EXPECT_EQ(store.root.children[0].children.count, 0);
+    EXPECT_EQ(store.getStringArray("List", GrowStringArray{"d"}, false).count, 0);
+}
+
+TEST_F(PreferenceStoreTest, SettingAKeyTwiceKeepsItsFirstPosition)
+{
+    PreferenceStore store(GrowString(""));
+    store.setInt("A", 1, false);
+    store.setInt("B", 2, false);
+    store.setString("A", "x", false);
+    ASSERT_EQ(store.root.children.count, 2);
+    EXPECT_EQ(str(store.root.children[0].name), "A");
+    EXPECT_EQ(str(store.root.children[0].text), "x");
+    EXPECT_EQ(str(*store.root.children[0].attribute("type")), "string");
+    EXPECT_EQ(store.root.children[0].attributeNames.count, 1);
+}
+
+TEST_F(PreferenceStoreTest, MissingFolderLoadsNothingAndSavesNothing)
+{
+    PreferenceStore store;
+    EXPECT_EQ(store.root.children.count, 0);
+    EXPECT_EQ(str(store.getString("WindowGeometry", "100 100 1200 800", true)), "100 100 1200 800");
+    EXPECT_FALSE(store.save());
+    EXPECT_FALSE(std::filesystem::exists(home.home() + "/Documents"));
+    // Once the folder exists the next save writes the tree kept in memory.
+    makeDataFolder();
+    EXPECT_TRUE(store.save());
+    EXPECT_EQ(readFile(prefsPath()), "<WindowGeometry type=\"string\">100 100 1200 800</WindowGeometry>\n");
+}
+
+TEST_F(PreferenceStoreTest, MarkupInAValueRoundTripsAsPlainText)
+{
+    makeDataFolder();
+    const char* value = "</x><y type=\"int\">0</y>";
+    {
+        PreferenceStore store;
+        store.setString("LastSavePathStr", value, true);
+    }
+    PreferenceStore store;
+    ASSERT_EQ(store.root.children.count, 1);
+    EXPECT_EQ(store.root.findChild("y"), nullptr);
+    EXPECT_EQ(str(store.getString("LastSavePathStr", "", false)), value);
+    EXPECT_EQ(store.getInt("y", 5, false), 5);
+}
+
+TEST_F(PreferenceStoreTest, SameBytesUnderACommaDecimalLocale)
+{
+    makeDataFolder();
+    auto writeAll = [&]() {
+        std::filesystem::remove(prefsPath());
+        PreferenceStore store;
+        store.setFloat("DefaultFiltersVersion", 4.4f, false);
+        store.setFloat("PreferencesVersion", 3.0f, false);
+        store.setInt("LastImageSaveQuality", 85, false);
+        store.setFloat("Negative", -1234.5f, false);
+        EXPECT_TRUE(store.save());
+        return readFile(prefsPath());
+    };
+    const std::string inC = writeAll();
+    EXPECT_NE(inC.find(">4.400000<"), std::string::npos);
+
+    ScopedLocale german("de_DE.UTF-8");
+    ASSERT_TRUE(german.ok) << "de_DE.UTF-8 is not installed";
+    char probe[32];
+    std::snprintf(probe, sizeof probe, "%f", 0.5);
+    ASSERT_STREQ(probe, "0,500000"); // the locale really uses a decimal comma
+    EXPECT_EQ(writeAll(), inC);
+    PreferenceStore store;
+    EXPECT_FLOAT_EQ(store.getFloat("DefaultFiltersVersion", 0.0f, false), 4.4f);
+    EXPECT_FLOAT_EQ(store.getFloat("Negative", 0.0f, false), -1234.5f);
+}
+
+TEST_F(PreferenceStoreTest, ReadsAFileWrittenByHand)
+{
+    makeDataFolder();
+    writeFile(prefsPath(),
+              "<?xml version=\"1.0\"?>\r\n<WindowGeometry type=\"string\">1 2 3 4</WindowGeometry>\r\n"
+              "<shortcutOverrides type=\"string array\">\r\n  <Item>Save As...|-!-|Ctrl+Shift+S</Item>\r\n"
+              "</shortcutOverrides>\r\n");
+    PreferenceStore store;
+    EXPECT_EQ(str(store.getString("WindowGeometry", "", false)), "1 2 3 4");
+    const GrowStringArray overrides = store.getStringArray("shortcutOverrides", GrowStringArray(), false);
+    ASSERT_EQ(overrides.count, 1);
+    EXPECT_EQ(str(overrides[0]), "Save As...|-!-|Ctrl+Shift+S");
+}

@@ -1,0 +1,373 @@
+#include "dunmarrow_std_core/data/XmlElement.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include <sys/resource.h>
+
+#include "tests/support/TempFolder.h"
+
+using testsupport::readFile;
+using testsupport::TempFolder;
+using testsupport::writeFile;
+
+namespace {
+
+XmlElement parse(const std::string& text)
+{
+    XmlElement doc;
+    EXPECT_TRUE(loadXmlText(doc, text.data(), text.size()));
+    return doc;
+}
+
+std::string str(const GrowString& s) { return s.c_str(); }
+
+std::string attr(const XmlElement& e, const char* name)
+{
+    const GrowString* v = e.attribute(GrowString(name));
+    return v ? str(*v) : std::string("<missing>");
+}
+
+size_t entryCount(const std::string& folder)
+{
+    size_t n = 0;
+    for (auto& e : std::filesystem::directory_iterator(folder)) {
+        (void)e;
+        ++n;
+    }
+    return n;
+}
+
+} // namespace
+
+TEST(XmlElement, LeafIsWrittenOnOneLine)
+{
+    TempFolder tmp;
+    XmlElement doc;
+    XmlElement* a = doc.addChild("a", "t");
+    a->setAttribute("x", "1");
+    ASSERT_TRUE(doc.saveToFile(GrowString((tmp / "f.xml").c_str())));
+    EXPECT_EQ(readFile(tmp / "f.xml"), "<a x=\"1\">t</a>\n");
+}
+
+TEST(XmlElement, ParentWritesChildIndentedAndTextAfterChildren)
+{
+    TempFolder tmp;
+    XmlElement doc;
+    XmlElement* p = doc.addChild("p", "");
+    p->addChild("c", "v");
+    XmlElement* q = doc.addChild("q", "after");
+    q->addChild("e", "");
+    ASSERT_TRUE(doc.saveToFile(GrowString((tmp / "f.xml").c_str())));
+    EXPECT_EQ(readFile(tmp / "f.xml"), "<p>\n  <c>v</c>\n</p>\n<q>\n  <e></e>\nafter\n</q>\n");
+}
+
+TEST(XmlElement, WrittenFileReadsBack)
+{
+    TempFolder tmp;
+    XmlElement doc;
+    XmlElement* a = doc.addChild("a", "t");
+    a->setAttribute("x", "1");
+    a->addChild("b", "inner")->setAttribute("y", "two words");
+    ASSERT_TRUE(doc.saveToFile(GrowString((tmp / "f.xml").c_str())));
+
+    XmlElement back;
+    ASSERT_TRUE(loadXmlFile(back, GrowString((tmp / "f.xml").c_str())));
+    ASSERT_EQ(back.children.count, 1);
+    const XmlElement& ra = back.children[0];
+    EXPECT_EQ(str(ra.name), "a");
+    EXPECT_EQ(attr(ra, "x"), "1");
+    ASSERT_EQ(ra.children.count, 1);
+    EXPECT_EQ(str(ra.children[0].text), "inner");
+    EXPECT_EQ(attr(ra.children[0], "y"), "two words");
+}
+
+TEST(XmlElement, SelfClosingTagDoesNotBecomeCurrent)
+{
+    XmlElement doc = parse("<a><b y=\"2\"/><c>z</c></a>");
+    ASSERT_EQ(doc.children.count, 1);
+    const XmlElement& a = doc.children[0];
+    ASSERT_EQ(a.children.count, 2);
+    EXPECT_EQ(str(a.children[0].name), "b");
+    EXPECT_EQ(attr(a.children[0], "y"), "2");
+    EXPECT_EQ(a.children[0].children.count, 0);
+    EXPECT_EQ(str(a.children[1].name), "c");
+    EXPECT_EQ(str(a.children[1].text), "z");
+}
+
+TEST(XmlElement, CommentsAndDeclarationAreSkipped)
+{
+    XmlElement doc = parse("<?xml version=\"1.0\"?>\n<!-- a - comment -- with <tags> -->\n<a>t</a>");
+    ASSERT_EQ(doc.children.count, 1);
+    EXPECT_EQ(str(doc.children[0].name), "a");
+    EXPECT_EQ(doc.children[0].attributeNames.count, 0);
+    EXPECT_EQ(str(doc.children[0].text), "t");
+}
+
+TEST(XmlElement, TextKeepsTrailingButNotLeadingWhitespace)
+{
+    XmlElement doc = parse("<a>  x  </a>");
+    ASSERT_EQ(doc.children.count, 1);
+    EXPECT_EQ(str(doc.children[0].text), "x  ");
+}
+
+TEST(XmlElement, UnquotedAttributeValueLosesItsEnds)
+{
+    XmlElement doc = parse("<a k=v m=\"long\" flag></a>");
+    ASSERT_EQ(doc.children.count, 1);
+    EXPECT_EQ(attr(doc.children[0], "k"), "");
+    EXPECT_EQ(attr(doc.children[0], "m"), "long");
+    EXPECT_EQ(attr(doc.children[0], "flag"), "");
+}
+
+TEST(XmlElement, ClosingTagClosesWhateverNameFollows)
+{
+    XmlElement doc = parse("<a><b></z><c></c></a></a></a><d></d>");
+    ASSERT_EQ(doc.children.count, 2);
+    EXPECT_EQ(doc.children[0].children.count, 2);
+    EXPECT_EQ(str(doc.children[1].name), "d");
+}
+
+TEST(XmlElement, EmptyOrMissingPathLeavesDocumentUnchanged)
+{
+    TempFolder tmp;
+    XmlElement doc;
+    doc.addChild("keep", "1");
+    EXPECT_FALSE(loadXmlFile(doc, GrowString("")));
+    EXPECT_FALSE(loadXmlFile(doc, GrowString((tmp / "missing.xml").c_str())));
+    EXPECT_FALSE(loadXmlFile(doc, GrowString(tmp.path().c_str()))); // a folder
+    ASSERT_EQ(doc.children.count, 1);
+    EXPECT_EQ(str(doc.children[0].name), "keep");
+}
+
+TEST(XmlElement, LoadAppendsToTheDocument)
+{
+    XmlElement doc;
+    doc.addChild("first", "");
+    const std::string text = "<second></second>";
+    ASSERT_TRUE(loadXmlText(doc, text.data(), text.size()));
+    ASSERT_EQ(doc.children.count, 2);
+    EXPECT_EQ(str(doc.children[1].name), "second");
+}
+
+TEST(XmlElement, SetAttributeMovesAnExistingNameToTheEnd)
+{
+    XmlElement e("e", "");
+    e.setAttribute("a", "1");
+    e.setAttribute("b", "2");
+    e.setAttribute("a", "3");
+    ASSERT_EQ(e.attributeNames.count, 2);
+    EXPECT_EQ(str(e.attributeNames[0]), "b");
+    EXPECT_EQ(str(e.attributeNames[1]), "a");
+    EXPECT_EQ(str(e.attributeValues[1]), "3");
+}
+
+TEST(XmlElement, CopiesAreDeepAndSurviveGrowth)
+{
+    XmlElement doc;
+    for (int i = 0; i < 100; ++i) {
+        XmlElement* c = doc.addChild(GrowString(i), GrowString(i * 2));
+        c->addChild("leaf", GrowString(i * 3))->setAttribute("k", GrowString(i));
+    }
+    XmlElement copy = doc;
+    doc.children[5].children[0].text = "changed";
+    ASSERT_EQ(copy.children.count, 100);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_EQ(str(copy.children[i].name), std::to_string(i));
+        ASSERT_EQ(copy.children[i].children.count, 1);
+        EXPECT_EQ(str(copy.children[i].children[0].text), std::to_string(i * 3));
+        EXPECT_EQ(attr(copy.children[i].children[0], "k"), std::to_string(i));
+    }
+    XmlElement other;
+    other.copyChildren(copy);
+    EXPECT_EQ(other.children.count, 100);
+    EXPECT_EQ(other.children.capacity, 100);
+    other.freeChildren();
+    EXPECT_EQ(other.children.count, 0);
+    EXPECT_EQ(other.children.capacity, 0);
+}
+
+TEST(XmlElement, AppendChildTakesTheContents)
+{
+    XmlElement doc;
+    XmlElement child("c", "text");
+    child.addChild("g", "");
+    doc.appendChild(std::move(child));
+    EXPECT_EQ(child.children.count, 0);
+    ASSERT_EQ(doc.children.count, 1);
+    EXPECT_EQ(str(doc.children[0].name), "c");
+    EXPECT_EQ(doc.children[0].children.count, 1);
+    EXPECT_NE(doc.findChild("c"), nullptr);
+    EXPECT_EQ(doc.findChild("x"), nullptr);
+}
+
+// ---- escaping ----
+
+struct EscapeCase {
+    const char* raw;
+    const char* escaped;
+};
+
+class XmlEscapeTest : public ::testing::TestWithParam<EscapeCase> {};
+
+TEST_P(XmlEscapeTest, EscapesAndRoundTrips)
+{
+    const EscapeCase c = GetParam();
+    EXPECT_EQ(str(xmlEscape(c.raw)), c.escaped);
+    EXPECT_EQ(str(xmlUnescape(xmlEscape(c.raw))), c.raw);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XmlEscapeTest,
+    ::testing::Values(EscapeCase{"plain", "plain"}, EscapeCase{"a&b", "a&amp;b"},
+                      EscapeCase{"</x><y type=\"int\">0</y>", "&lt;/x&gt;&lt;y type=&quot;int&quot;&gt;0&lt;/y&gt;"},
+                      EscapeCase{"&amp;", "&amp;amp;"}, EscapeCase{"'", "'"}));
+
+TEST(XmlElement, UnescapeKnowsFiveEntitiesAndLeavesOtherAmpersands)
+{
+    EXPECT_EQ(str(xmlUnescape("&amp;&lt;&gt;&quot;&apos;")), "&<>\"'");
+    EXPECT_EQ(str(xmlUnescape("R&D &foo; &#38; & &amp")), "R&D &foo; &#38; & &amp");
+}
+
+TEST(XmlElement, MarkupInTextAndAttributesRoundTripsThroughAFile)
+{
+    TempFolder tmp;
+    const char* nasty = "</x><y type=\"int\">0</y> & \"q\" > <";
+    XmlElement doc;
+    XmlElement* e = doc.addChild("Key", nasty);
+    e->setAttribute("type", "string");
+    e->setAttribute("path", "C:/a\"b>c/<d>&e.jpg");
+    ASSERT_TRUE(doc.saveToFile(GrowString((tmp / "f.xml").c_str())));
+    const std::string bytes = readFile(tmp / "f.xml");
+    EXPECT_EQ(bytes.find("<y"), std::string::npos);
+
+    XmlElement back;
+    ASSERT_TRUE(loadXmlFile(back, GrowString((tmp / "f.xml").c_str())));
+    ASSERT_EQ(back.children.count, 1);
+    EXPECT_EQ(str(back.children[0].text), nasty);
+    EXPECT_EQ(attr(back.children[0], "type"), "string");
+    EXPECT_EQ(attr(back.children[0], "path"), "C:/a\"b>c/<d>&e.jpg");
+    EXPECT_EQ(back.children[0].children.count, 0);
+}
+
+TEST(XmlElement, FilesWrittenWithoutEscapingReadTheSame)
+{
+    // Older files hold bare "&" and stray ">" in texts; they read as before.
+    XmlElement doc = parse("<a p=\"R&D\">Salt & Pepper</a>");
+    ASSERT_EQ(doc.children.count, 1);
+    EXPECT_EQ(str(doc.children[0].text), "Salt & Pepper");
+    EXPECT_EQ(attr(doc.children[0], "p"), "R&D");
+}
+
+// ---- hostile input ----
+
+TEST(XmlElement, DeepNestingFailsToLoadAndLeavesDocumentUnchanged)
+{
+    TempFolder tmp;
+    std::string deep;
+    for (int i = 0; i < 200000; ++i)
+        deep += "<a>";
+    writeFile(tmp / "deep.xml", deep);
+    XmlElement doc;
+    doc.addChild("keep", "");
+    EXPECT_FALSE(loadXmlFile(doc, GrowString((tmp / "deep.xml").c_str())));
+    ASSERT_EQ(doc.children.count, 1);
+    EXPECT_EQ(str(doc.children[0].name), "keep");
+}
+
+TEST(XmlElement, NestingUpToTheLimitLoads)
+{
+    std::string text;
+    for (int i = 0; i < XmlElement::maxDepth; ++i)
+        text += "<a>";
+    text += "x";
+    XmlElement doc;
+    ASSERT_TRUE(loadXmlText(doc, text.data(), text.size()));
+    const XmlElement* e = &doc;
+    int depth = 0;
+    while (e->children.count > 0) {
+        e = &e->children[0];
+        ++depth;
+    }
+    EXPECT_EQ(depth, XmlElement::maxDepth);
+    EXPECT_EQ(str(e->text), "x");
+}
+
+TEST(XmlElement, TruncatedInputKeepsWhatWasRead)
+{
+    for (const char* text : {"<a x=\"1", "<a><b>text", "<!-- never closed", "<", "<!-", "&", ">>><"}) {
+        XmlElement doc;
+        EXPECT_TRUE(loadXmlText(doc, text, std::strlen(text))) << text;
+    }
+    XmlElement doc = parse("<a><b>text");
+    ASSERT_EQ(doc.children.count, 1);
+    ASSERT_EQ(doc.children[0].children.count, 1);
+    EXPECT_EQ(str(doc.children[0].children[0].text), "text");
+}
+
+// ---- saving ----
+
+TEST(XmlElement, SaveReplacesTheFileAndLeavesNoTemporaryFile)
+{
+    TempFolder tmp;
+    const std::string path = tmp / "f.xml";
+    writeFile(path, "old contents\n");
+    XmlElement doc;
+    doc.addChild("a", "new");
+    ASSERT_TRUE(doc.saveToFile(GrowString(path.c_str())));
+    EXPECT_EQ(readFile(path), "<a>new</a>\n");
+    EXPECT_EQ(entryCount(tmp.path()), 1u);
+}
+
+TEST(XmlElement, SaveIntoMissingFolderFails)
+{
+    TempFolder tmp;
+    XmlElement doc;
+    doc.addChild("a", "");
+    EXPECT_FALSE(doc.saveToFile(GrowString((tmp / "no/such/f.xml").c_str())));
+    EXPECT_FALSE(doc.saveToFile(GrowString("")));
+    EXPECT_FALSE(std::filesystem::exists(tmp / "no"));
+}
+
+TEST(XmlElement, FailedSaveKeepsThePreviousFile)
+{
+    TempFolder tmp;
+    // A name so long that no temporary name beside it fits the file system's limit.
+    const std::string path = tmp / std::string(250, 'n');
+    writeFile(path, "previous\n");
+    XmlElement doc;
+    doc.addChild("a", "new");
+    EXPECT_FALSE(doc.saveToFile(GrowString(path.c_str())));
+    EXPECT_EQ(readFile(path), "previous\n");
+
+    // The target is a folder: the rename fails and the folder stays.
+    std::filesystem::create_directory(tmp / "dir.xml");
+    EXPECT_FALSE(doc.saveToFile(GrowString((tmp / "dir.xml").c_str())));
+    EXPECT_TRUE(std::filesystem::is_directory(tmp / "dir.xml"));
+}
+
+TEST(XmlElement, WriteErrorIsReportedAndThePreviousFileKept)
+{
+    TempFolder tmp;
+    const std::string path = tmp / "f.xml";
+    writeFile(path, "previous\n");
+    // In a child process, a file-size limit makes the writes fail part way.
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit lim;
+            lim.rlim_cur = 1000;
+            lim.rlim_max = 1000;
+            setrlimit(RLIMIT_FSIZE, &lim);
+            XmlElement doc;
+            doc.addChild("big", GrowString(DMString(std::string(100000, 'x'))));
+            const bool saved = doc.saveToFile(GrowString(path.c_str()));
+            std::exit(saved ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readFile(path), "previous\n");
+    EXPECT_EQ(entryCount(tmp.path()), 1u);
+}
