@@ -90,10 +90,18 @@ void boxLine(const S* src, S* dst, int len, ptrdiff_t step, int comps, int64_t c
         }
     }
     const int64_t window = 2 * c + 1;
+    // The end pixels are read now: the line may be written in place below.
     const S* firstPx = src;
     const S* lastPx = src + ptrdiff_t(len - 1) * step;
     const int64_t firstOpaque = counts ? (firstPx[alphaIndex] != 0 ? 1 : 0) : 1;
     const int64_t lastOpaque = counts ? (lastPx[alphaIndex] != 0 ? 1 : 0) : 1;
+    int64_t firstValue[4] = {0, 0, 0, 0};
+    int64_t lastValue[4] = {0, 0, 0, 0};
+    for (int k = 0; k < comps && k < 4; ++k) {
+        const bool weighted = counts && k != alphaIndex;
+        firstValue[k] = (weighted && firstPx[alphaIndex] == 0) ? 0 : int64_t(firstPx[k]);
+        lastValue[k] = (weighted && lastPx[alphaIndex] == 0) ? 0 : int64_t(lastPx[k]);
+    }
     for (int p = 0; p < len; ++p) {
         const int64_t a = int64_t(p) - c;
         const int64_t b = int64_t(p) + c;
@@ -104,9 +112,7 @@ void boxLine(const S* src, S* dst, int len, ptrdiff_t step, int comps, int64_t c
         for (int k = 0; k < comps; ++k) {
             const int64_t* P = sc.prefix.data() + size_t(k) * n1;
             const bool weighted = counts && k != alphaIndex;
-            const int64_t first = (weighted && firstPx[alphaIndex] == 0) ? 0 : int64_t(firstPx[k]);
-            const int64_t last = (weighted && lastPx[alphaIndex] == 0) ? 0 : int64_t(lastPx[k]);
-            const int64_t sum = windowSum(P, len, a, b, first, last);
+            const int64_t sum = windowSum(P, len, a, b, firstValue[k], lastValue[k]);
             const int64_t divisor = (weighted && n != 0) ? n : window;
             out[k] = S(sum / divisor);
         }
