@@ -81,7 +81,8 @@ void hslToUnit(float hue, float s, float l, float out[3])
     const float h6 = hue * 0.016666668f;
     // int() of a NaN or far-off value is undefined: such hues take the "any other" row.
     const int sector = (h6 > -1.0f && h6 < 7.0f) ? static_cast<int>(h6) : -1;
-    const float f = h6 - static_cast<float>(sector);
+    // A hue of exactly 360 is the hue 0: the float step of 1/60 must not leave a sliver of f.
+    const float f = sector == 6 ? 0.0f : h6 - static_cast<float>(sector);
     const float span = (v - m) / v * v;
     switch (sector) {
     case 0:
@@ -109,7 +110,7 @@ void hsvToUnit(float hue, float s, float v, float out[3])
     const float fl = std::floor(h6);
     // Any sector other than 0..6 (NaN included) takes the last row.
     const int i = (fl >= 0.0f && fl <= 6.0f) ? static_cast<int>(fl) : 5;
-    const float f = h6 - fl;
+    const float f = i == 6 ? 0.0f : h6 - fl; // hue 360 is hue 0
     const float p = (1.0f - s) * v;
     const float q = (1.0f - f * s) * v;
     const float t = (1.0f - (1.0f - f) * s) * v;

@@ -60,9 +60,13 @@ void renderContrast(const ImageMod& mod, ImageBuffer<T>& image, const ApplyConte
         T* p = image.data + first * channels;
         for (int64_t i = first; i < last; ++i, p += channels) {
             float g = plainExponent;
-            if (mask)
-                g = tone::contrastExponent(
-                    1.0f + (a - 1.0f) * tone::maskValue(mask, image, int(i % width), int(i / width), geometry));
+            if (mask) {
+                const float e = 1.0f + (a - 1.0f) * tone::maskValue(mask, image, int(i % width), int(i / width), geometry);
+                // A neutral strength keeps the pixel exactly (rounding must not move it).
+                if (e == 1.0f)
+                    continue;
+                g = tone::contrastExponent(e);
+            }
             for (int c = 0; c < colour; ++c) {
                 const float v = static_cast<float>(p[c]);
                 if (v != center)

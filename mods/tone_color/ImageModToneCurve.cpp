@@ -144,6 +144,9 @@ void toneCurveRow(ImageBuffer<T>& image, int y, float amount, const ImageModSele
     T* p = image.row(y);
     for (int x = 0; x < image.width; ++x, p += channels) {
         const float v = mask ? amount * tone::maskValue(mask, image, x, y, geometry) : amount;
+        // No strength keeps the pixel exactly (the HSV and HSL round trips would round it).
+        if (v == 0.0f)
+            continue;
         if (method == 1) {
             image.applyLumaCurve(p, curve, v);
         } else if (method == 2 || method == 3) {

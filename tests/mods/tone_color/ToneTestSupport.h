@@ -1,0 +1,115 @@
+#pragma once
+// Small fixtures shared by the tone effect tests: images made here, masks that count their
+// queries, and comparisons of 8-bit and float renders.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "mods/ImageMod.h"
+#include "mods/ImageModSelector.h"
+
+namespace tonetest {
+
+// A mask answering a fixed strength (or one computed from the position) and counting queries.
+class TestMask : public ImageModSelector {
+public:
+    explicit TestMask(float strength = 1.0f) : ImageModSelector(GrowString("Test Mask"), GrowString("")), strength(strength) {}
+    ImageMod* createInstance() const override { return new TestMask(strength); }
+    float maskValue8(const ByteImage&, int32_t x, int32_t y, const RenderGeometry*) const override
+    {
+        ++queries;
+        return byPosition ? byPosition(x, y) : strength;
+    }
+    float maskValueFloat(const FloatImage&, int32_t x, int32_t y, const RenderGeometry*) const override
+    {
+        ++queries;
+        return byPosition ? byPosition(x, y) : strength;
+    }
+
+    float strength;
+    std::function<float(int, int)> byPosition;
+    mutable std::atomic<int> queries{0};
+};
+
+// Deterministic pseudo-random samples (a small LCG, the same on every machine).
+inline ByteImage randomByteImage(int width, int height, int channels, uint32_t seed = 12345)
+{
+    ByteImage image(width, height, channels);
+    uint32_t state = seed;
+    for (size_t i = 0; i < image.sampleCount(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        image.data[i] = static_cast<uint8_t>(state >> 24);
+    }
+    return image;
+}
+
+inline FloatImage toFloat(const ByteImage& source)
+{
+    FloatImage image(source.width, source.height, source.fPixelWidth);
+    for (size_t i = 0; i < source.sampleCount(); ++i)
+        image.data[i] = source.data[i];
+    return image;
+}
+
+inline ByteImage pixels8(std::initializer_list<std::initializer_list<int>> list, int channels = 3)
+{
+    ByteImage image(static_cast<int>(list.size()), 1, channels);
+    int i = 0;
+    for (const auto& px : list) {
+        int k = 0;
+        for (int v : px)
+            if (k < channels)
+                image.data[i * channels + k++] = static_cast<uint8_t>(v);
+        ++i;
+    }
+    return image;
+}
+
+template <typename T>
+bool sameSamples(const ImageBuffer<T>& a, const ImageBuffer<T>& b)
+{
+    if (a.width != b.width || a.height != b.height || a.fPixelWidth != b.fPixelWidth)
+        return false;
+    for (size_t i = 0; i < a.sampleCount(); ++i) {
+        if constexpr (std::is_same_v<T, float>) {
+            if (std::memcmp(&a.data[i], &b.data[i], sizeof(float)) != 0)
+                return false;
+        } else if (a.data[i] != b.data[i]) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Largest |byte - float| over all samples.
+inline float largestTwinGap(const ByteImage& b, const FloatImage& f)
+{
+    float gap = 0.0f;
+    for (size_t i = 0; i < b.sampleCount(); ++i)
+        gap = std::max(gap, std::fabs(float(b.data[i]) - f.data[i]));
+    return gap;
+}
+
+inline ApplyContext maskContext(ImageModSelector* mask)
+{
+    ApplyContext context;
+    context.mask = mask;
+    return context;
+}
+
+// A clone made the way renderers make them.
+inline std::unique_ptr<ImageMod> cloneOf(const ImageMod& mod)
+{
+    std::unique_ptr<ImageMod> copy(mod.createInstance());
+    copy->copyFrom(mod);
+    return copy;
+}
+
+} // namespace tonetest
