@@ -1,0 +1,46 @@
+// Blur cost on a 24-megapixel float RGB image (6000 x 4000): Gaussian and Box at radii 20
+// and 100 (the Box should cost the same at both), and the disc ("Circle"), which is a full
+// n x n convolution and so is measured at small radii only.
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+
+namespace {
+
+FloatImage& photo()
+{
+    static std::unique_ptr<FloatImage> image = [] {
+        std::unique_ptr<FloatImage> im(new FloatImage(6000, 4000, 3));
+        unsigned s = 1;
+        for (size_t i = 0; i < im->sampleCount(); ++i) {
+            s = s * 1103515245u + 12345u;
+            im->data[i] = float((s >> 16) % 256);
+        }
+        return im;
+    }();
+    return *image;
+}
+
+void blurBench(benchmark::State& state, int method)
+{
+    const float radius = float(state.range(0));
+    FloatImage work(photo());
+    for (auto _ : state) {
+        work.blur(method, radius, 1.0f);
+        benchmark::DoNotOptimize(work.data);
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(work.width) * work.height);
+}
+
+void BM_Gaussian(benchmark::State& state) { blurBench(state, 0); }
+void BM_Box(benchmark::State& state) { blurBench(state, 1); }
+void BM_Circle(benchmark::State& state) { blurBench(state, 2); }
+
+} // namespace
+
+BENCHMARK(BM_Gaussian)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Box)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Circle)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
