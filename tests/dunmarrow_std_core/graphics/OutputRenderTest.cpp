@@ -1,0 +1,197 @@
+#include "dunmarrow_std_core/graphics/OutputRender.h"
+
+#include "FakeMods.h"
+#include "dunmarrow_std_core/graphics/ImageModColorProfile.h"
+#include "dunmarrow_std_core/graphics/IntImage.h"
+#include "dunmarrow_std_core/graphics/RenderGeometry.h"
+#include "media/MediaInfo.h"
+#include "mods/utility/ImageModSize2.h"
+
+#include <gtest/gtest.h>
+#include <lcms2.h>
+
+#include <memory>
+
+namespace {
+
+// A size mod that always asks for 20 x 10.
+class FakeSize : public ImageModSize2 {
+public:
+    FakeSize() : ImageModSize2(GrowString("Fake Size"), GrowString("")) {}
+    ImageMod* createInstance() const override { return new FakeSize(); }
+    float outputWidth(float, float) override { return 20.0f; }
+    float outputHeight(float, float) override { return 10.0f; }
+    bool fixesAspect() const override { return false; }
+    bool locksAspect() const override { return false; }
+};
+
+class OutputRenderTest : public ::testing::Test {
+protected:
+    void SetUp() override { overrideDisplayProfileForTesting(builtInSrgbProfile()); }
+    void TearDown() override { overrideDisplayProfileForTesting(std::nullopt); }
+
+    std::shared_ptr<RenderLog> log = std::make_shared<RenderLog>();
+    std::vector<std::unique_ptr<ImageMod>> owned;
+    GrowArray<ImageMod*> list() const
+    {
+        GrowArray<ImageMod*> l;
+        for (const auto& m : owned)
+            l.push(m.get());
+        return l;
+    }
+};
+
+uint32_t expected16(float v)
+{
+    const float c = v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f;
+    return uint32_t(c * 257.0f);
+}
+
+int sampleAt(const IntImage& image, size_t i)
+{
+    return image.depth == IntImage::Depth8 ? image.data8()[i] : image.data16()[i];
+}
+
+std::vector<uint8_t> direct8(const std::vector<uint8_t>& from, const std::vector<uint8_t>& to,
+                             std::vector<uint8_t> rgb)
+{
+    cmsHPROFILE a = cmsOpenProfileFromMem(from.data(), cmsUInt32Number(from.size()));
+    cmsHPROFILE b = cmsOpenProfileFromMem(to.data(), cmsUInt32Number(to.size()));
+    cmsHTRANSFORM t = cmsCreateTransform(a, TYPE_RGB_8, b, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
+    cmsDoTransform(t, rgb.data(), rgb.data(), cmsUInt32Number(rgb.size() / 3));
+    cmsDeleteTransform(t);
+    cmsCloseProfile(a);
+    cmsCloseProfile(b);
+    return rgb;
+}
+
+} // namespace
+
+// A stack with an effect, a size mod and the sRGB profile mod: 8-bit and 16-bit outputs
+// at the size the geometry gives, with the effect's samples, tagged sRGB.
+TEST_F(OutputRenderTest, EightAndSixteenBitsAtOutputSizeTaggedSrgb)
+{
+    owned.emplace_back(new FakeMod("effect", 30.0f, log));
+    owned.emplace_back(new FakeSize());
+    owned.emplace_back(createDefaultColorProfileMod());
+    const FloatImage source = makeTestImage(40, 30, 3);
+
+    int w = 0, h = 0;
+    computeOutputSize(&w, &h, nullptr, nullptr, 40, 30, list(), 0, 0);
+    ASSERT_EQ(w, 20);
+    ASSERT_EQ(h, 10);
+    FloatImage reference(0, 0, 3);
+    source.applyGeometryMods(reference, list(), w, h, true, nullptr);
+    FakeMod("effect", 30.0f).renderFloat(reference, nullptr);
+
+    for (int depth : {IntImage::Depth8, IntImage::Depth16}) {
+        SCOPED_TRACE(depth);
+        IntImage out(1, 1, IntImage::RGBA, depth);
+        MediaInfo info;
+        log->records.clear();
+        renderForOutput(source, out, 0, 0, list(), true, &info);
+        ASSERT_EQ(out.width, 20);
+        ASSERT_EQ(out.height, 10);
+        EXPECT_EQ(out.format, IntImage::RGB);
+        EXPECT_EQ(out.depth, depth);
+        EXPECT_EQ(info.bitsPerSample, depth == IntImage::Depth16 ? 16 : 8);
+        EXPECT_EQ(info.iccProfile, builtInSrgbProfile());
+        EXPECT_EQ(info.profileKind, DMColorManager::ProfileSrgb);
+        ASSERT_EQ(log->renders(), std::vector<std::string>{"effect"});
+        EXPECT_EQ(log->records[0].width, 20);
+        EXPECT_NE(log->records[0].geometry, nullptr);
+        for (size_t i = 0; i < reference.sampleCount(); ++i) {
+            const uint32_t v = expected16(reference.data[i]);
+            EXPECT_EQ(sampleAt(out, i), int(depth == IntImage::Depth16 ? v : v >> 8)) << i;
+        }
+    }
+}
+
+TEST_F(OutputRenderTest, SamplesClampAndAlphaIsKept)
+{
+    owned.emplace_back(createDefaultColorProfileMod());
+    FloatImage source(2, 1, 4);
+    const float samples[] = {300, -5, 128, 64, 255, 0.5f, 127.99f, 255};
+    std::copy(samples, samples + 8, source.data);
+    for (int depth : {IntImage::Depth8, IntImage::Depth16}) {
+        IntImage out(0, 0, IntImage::RGB, depth);
+        renderForOutput(source, out, 0, 0, list(), false, nullptr);
+        ASSERT_EQ(out.format, IntImage::RGBA);
+        ASSERT_EQ(out.width, 2);
+        // 127.99 x 257 = 32893.4: 32893 >> 8 is 128.
+        const int eight[] = {255, 0, 128, 64, 255, 0, 128, 255};
+        const int sixteen[] = {65535, 0, 32896, 16448, 65535, 128, 32893, 65535};
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(sampleAt(out, i), depth == IntImage::Depth8 ? eight[i] : sixteen[i]) << i;
+    }
+}
+
+TEST_F(OutputRenderTest, RequestedSizeIsUsedAsGiven)
+{
+    owned.emplace_back(new FakeSize());
+    const FloatImage source = makeTestImage(40, 30, 3);
+    IntImage out(0, 0, IntImage::RGB, IntImage::Depth8);
+    renderForOutput(source, out, 16, 16, list(), false, nullptr);
+    EXPECT_EQ(out.width, 16);
+    EXPECT_EQ(out.height, 16);
+}
+
+// Adobe RGB working space: the output goes Adobe RGB -> display -> sRGB and is tagged sRGB.
+TEST_F(OutputRenderTest, AdobeRgbConvertsToSrgb)
+{
+    owned.emplace_back(new ImageModColorProfile(DMColorManager::ProfileAdobeRgb, nullptr));
+    FloatImage source(3, 1, 3);
+    const float samples[] = {255, 0, 0, 0, 255, 0, 40, 120, 200};
+    std::copy(samples, samples + 9, source.data);
+    IntImage out(0, 0, IntImage::RGB, IntImage::Depth8);
+    MediaInfo info;
+    renderForOutput(source, out, 0, 0, list(), true, &info);
+    const std::vector<uint8_t> expected = direct8(builtInAdobeRgbProfile(), builtInSrgbProfile(),
+                                                  {255, 0, 0, 0, 255, 0, 40, 120, 200});
+    ASSERT_EQ(out.width, 3);
+    for (int i = 0; i < 9; ++i)
+        EXPECT_NEAR(out.data8()[i], expected[i], 1) << i;
+    EXPECT_EQ(info.iccProfile, builtInSrgbProfile());
+    EXPECT_EQ(info.profileKind, DMColorManager::ProfileSrgb);
+
+    // Without the conversion the pixels stay and the record names the mod's profile.
+    IntImage plain(0, 0, IntImage::RGB, IntImage::Depth8);
+    MediaInfo plainInfo;
+    renderForOutput(source, plain, 0, 0, list(), false, &plainInfo);
+    EXPECT_EQ(plain.data8()[0], 255);
+    EXPECT_EQ(plain.data8()[1], 0);
+    EXPECT_EQ(plainInfo.iccProfile, builtInAdobeRgbProfile());
+    EXPECT_EQ(plainInfo.profileKind, DMColorManager::ProfileAdobeRgb);
+}
+
+// With no enabled profile mod the pixels are taken as display space and still tagged sRGB.
+TEST_F(OutputRenderTest, WithoutProfileModTheDisplayIsTheSource)
+{
+    overrideDisplayProfileForTesting(builtInAdobeRgbProfile());
+    auto* profile = new ImageModColorProfile(DMColorManager::ProfileSrgb, nullptr);
+    profile->enabled = false;
+    owned.emplace_back(profile);
+    FloatImage source(1, 1, 3);
+    source.data[0] = 255;
+    source.data[1] = 0;
+    source.data[2] = 0;
+    IntImage out(0, 0, IntImage::RGB, IntImage::Depth8);
+    MediaInfo info;
+    renderForOutput(source, out, 0, 0, list(), true, &info);
+    const std::vector<uint8_t> expected =
+        direct8(builtInAdobeRgbProfile(), builtInSrgbProfile(), {255, 0, 0});
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(out.data8()[i], expected[i]) << i;
+    EXPECT_EQ(info.profileKind, DMColorManager::ProfileSrgb);
+    EXPECT_EQ(info.iccProfile, builtInSrgbProfile());
+}
+
+TEST_F(OutputRenderTest, OtherDepthsReceiveNoSamples)
+{
+    const FloatImage source = makeTestImage(4, 4, 3);
+    IntImage out(0, 0, IntImage::RGB, 7);
+    MediaInfo info;
+    renderForOutput(source, out, 0, 0, list(), true, &info);
+    EXPECT_EQ(out.data, nullptr);
+    EXPECT_EQ(info.bitsPerSample, 8);
+}
