@@ -222,6 +222,9 @@ ImageBuffer<T>* ImageBuffer<T>::cropRotateResize(int width, int height, const Cr
     out->resize(width, height, fPixelWidth);
     if (out->fPixelWidth >= 3)
         out->fill(0.0f, 0.0f, 0.0f, 255.0f);
+    else if (out->data)
+        // fill() leaves grey images alone; the band must not show uninitialised memory.
+        std::fill(out->data, out->data + out->sampleCount(), T(0));
     if (!data || !out->data || W <= 0 || H <= 0)
         return out;
 
