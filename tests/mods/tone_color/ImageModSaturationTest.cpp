@@ -1,0 +1,79 @@
+#include "mods/tone_color/ImageModSaturation.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/mods/tone_color/ToneTestSupport.h"
+
+namespace {
+
+using namespace tonetest;
+
+TEST(ImageModSaturation, AmountZeroGivesLinearLumaInVersion1AndRmsLuminanceInVersion2)
+{
+    ImageModSaturation v1(0.0f, 1);
+    FloatImage a = toFloat(pixels8({{200, 100, 50}}));
+    v1.renderFloat(a, nullptr);
+    const float linear = float(0.299 * 200 + 0.587 * 100 + 0.114 * 50);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(a.data[k], linear, 1e-3);
+
+    ImageModSaturation v2(0.0f, 2);
+    FloatImage b = toFloat(pixels8({{200, 100, 50}}));
+    v2.renderFloat(b, nullptr);
+    const float rms = float(std::sqrt(0.299 * 200 * 200 + 0.587 * 100 * 100 + 0.114 * 50 * 50));
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(b.data[k], rms, 1e-3);
+    ByteImage c = pixels8({{200, 100, 50}});
+    v2.render8(c, nullptr);
+    EXPECT_EQ(c.data[0], int(rms));
+}
+
+TEST(ImageModSaturation, FactorRisesSteeplyAndIsCapped)
+{
+    // 1.5 doubles the distance from grey (version 1).
+    ImageModSaturation mod(1.5f, 1);
+    FloatImage image = toFloat(pixels8({{150, 100, 100}}));
+    const float l = float(0.299 * 150 + 0.587 * 100 + 0.114 * 100);
+    mod.renderFloat(image, nullptr);
+    EXPECT_NEAR(image.data[0], 150 * 2.0f + l * (1 - 2.0f), 1e-3);
+    // At 2 (and far beyond) every channel that differs from grey is driven to 0 or 255.
+    for (float amount : {2.0f, 50.0f}) {
+        for (int version : {1, 2}) {
+            ImageModSaturation strong(amount, version);
+            ByteImage px = pixels8({{200, 100, 50}});
+            strong.render8(px, nullptr);
+            EXPECT_EQ(px.data[0], 255);
+            EXPECT_EQ(px.data[2], 0);
+        }
+    }
+}
+
+TEST(ImageModSaturation, GreyPixelsAndGreyImagesStay)
+{
+    for (int version : {1, 2}) {
+        ImageModSaturation mod(0.2f, version);
+        ByteImage image = pixels8({{0, 0, 0}, {77, 77, 77}, {255, 255, 255}});
+        const ByteImage input(image);
+        mod.render8(image, nullptr);
+        EXPECT_TRUE(sameSamples(image, input)) << version;
+        ByteImage grey(3, 1, 1);
+        grey.data[0] = 10;
+        grey.data[1] = 128;
+        grey.data[2] = 250;
+        const ByteImage greyInput(grey);
+        mod.render8(grey, nullptr);
+        EXPECT_TRUE(sameSamples(grey, greyInput)) << version;
+    }
+}
+
+TEST(ImageModSaturation, FactoryMakesVersion2AndCloneKeepsTheVersion)
+{
+    ImageModSaturation legacy(0.5f, 1);
+    std::unique_ptr<ImageMod> fresh(legacy.createInstance());
+    EXPECT_EQ(fresh->version, 2);
+    EXPECT_EQ(cloneOf(legacy)->version, 1);
+}
+
+} // namespace
