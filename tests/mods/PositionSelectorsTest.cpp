@@ -1,0 +1,216 @@
+// The gradient and spot masks: positions from the parameters, the image or the render
+// geometry, region origins, and point lists that a filter file shortened.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "dunmarrow_std_core/graphics/RenderGeometry.h"
+#include "mods/ImageModGradientSelector.h"
+#include "mods/ImageModSpotSelector.h"
+
+namespace {
+
+ImageModVariableDataPixel* points(ImageMod& mod, int entry)
+{
+    return mod.parameterAt(entry)->asPixel();
+}
+
+void setPoints(ImageMod& mod, int entry, std::initializer_list<std::pair<float, float>> list)
+{
+    ImageModVariableDataPixel* p = points(mod, entry);
+    p->points.clear();
+    for (auto xy : list) {
+        ImageModVariableDataPixel::Point q;
+        q.x = xy.first;
+        q.y = xy.second;
+        p->points.push(q);
+    }
+}
+
+} // namespace
+
+TEST(GradientSelector, DefaultsOnAHundredSquare)
+{
+    ImageModGradientSelector mask;
+    EXPECT_STREQ(mask.name.c_str(), "Gradient Mask");
+    FloatImage im(100, 100, 3);
+    mask.prepareMask(im, nullptr);
+    EXPECT_NEAR(mask.maskValueFloat(im, 50, 80), 0.0f, 1e-6f);
+    EXPECT_NEAR(mask.maskValueFloat(im, 50, 20), 1.0f, 1e-6f);
+    EXPECT_NEAR(mask.maskValueFloat(im, 0, 50), 0.5f, 1e-5f);
+    ByteImage b(100, 100, 3);
+    mask.prepareMask(b, nullptr);
+    EXPECT_NEAR(mask.maskValue8(b, 0, 50), 0.5f, 1e-5f);
+    for (int y = 81; y < 100; y += 3)
+        EXPECT_EQ(mask.maskValueFloat(im, 37, y), 0.0f) << y;
+    EXPECT_EQ(mask.maskValueFloat(im, 5, 0), 1.0f);
+}
+
+TEST(GradientSelector, FalloffBendsTheRamp)
+{
+    ImageModGradientSelector mask;
+    mask.parameterAt(2)->asFloat()->value = 0.25f;
+    FloatImage im(100, 100, 3);
+    mask.prepareMask(im, nullptr);
+    // Linear position 0.5 becomes 1 - (0.5 / 0.75)^2 x 0.75.
+    EXPECT_NEAR(mask.maskValueFloat(im, 0, 50), 1.0f - (0.5f / 0.75f) * (0.5f / 0.75f) * 0.75f, 1e-5f);
+}
+
+TEST(GradientSelector, CoincidentPointsGiveMinAmount)
+{
+    ImageModGradientSelector mask;
+    mask.parameterAt(0)->asFloat()->value = 0.3f;
+    setPoints(mask, 3, {{0.4f, 0.4f}, {0.4f, 0.4f}});
+    FloatImage im(20, 20, 3);
+    mask.prepareMask(im, nullptr);
+    for (int y = 0; y < 20; y += 4)
+        for (int x = 0; x < 20; x += 4)
+            EXPECT_FLOAT_EQ(mask.maskValueFloat(im, x, y), 0.3f);
+}
+
+TEST(GradientSelector, ShortenedPointListsStayInBounds)
+{
+    // A filter file may leave one point or none; the missing ones take their defaults.
+    ImageModGradientSelector one;
+    setPoints(one, 3, {{0.5f, 1.0f}});
+    FloatImage im(100, 100, 3);
+    one.prepareMask(im, nullptr);
+    EXPECT_NEAR(one.maskValueFloat(im, 50, 100), 0.0f, 1e-6f);
+    EXPECT_NEAR(one.maskValueFloat(im, 50, 20), 1.0f, 1e-6f);
+    ImageModGradientSelector none;
+    setPoints(none, 3, {});
+    none.prepareMask(im, nullptr);
+    EXPECT_NEAR(none.maskValueFloat(im, 0, 50), 0.5f, 1e-5f);
+}
+
+TEST(GradientSelector, GeometryGivesTheWholePictureAndRegionOrigin)
+{
+    ImageModGradientSelector mask;
+    // A picture 400 x 300 at full resolution, shown at half size, cropped 20 px left and
+    // 10 px top at output scale; the rendered region starts at (30, 40) of the output.
+    RenderGeometry full;
+    full.outputWidth = 170;
+    full.outputHeight = 135;
+    full.cropLeft = 20;
+    full.cropRight = 10;
+    full.cropTop = 10;
+    full.cropBottom = 5;
+    full.scale = 2.0f;
+    RenderGeometry region = full;
+    region.regionX = 30;
+    region.regionY = 40;
+    ApplyContext cf, cr;
+    cf.geometry = &full;
+    cr.geometry = &region;
+    FloatImage whole(170, 135, 3), part(60, 50, 3);
+    ImageModGradientSelector other;
+    mask.prepareMask(whole, &cf);
+    other.prepareMask(part, &cr);
+    for (int y = 0; y < 50; y += 7)
+        for (int x = 0; x < 60; x += 7)
+            EXPECT_NEAR(other.maskValueFloat(part, x, y), mask.maskValueFloat(whole, x + 30, y + 40), 1e-5f);
+    // P0 = (0.5 x 400 / 2 - 20, 0.8 x 300 / 2 - 10) = (80, 110): the ramp starts there.
+    EXPECT_NEAR(mask.maskValueFloat(whole, 80, 110), 0.0f, 1e-5f);
+    EXPECT_NEAR(mask.maskValueFloat(whole, 80, 20), 1.0f, 1e-5f);
+}
+
+TEST(SpotSelector, DefaultsOnAHundredSquare)
+{
+    ImageModSpotSelector mask;
+    EXPECT_STREQ(mask.name.c_str(), "Spot Mask 2");
+    EXPECT_STREQ(mask.label().c_str(), "Spot Mask");
+    struct Case {
+        int x, y;
+        float normal;
+    } cases[] = {{50, 50, 1.0f}, {75, 50, 0.5f}, {50, 25, 0.5f}, {100, 50, 0.0f}, {0, 0, 0.0f}};
+    FloatImage im(100, 100, 3);
+    for (int method : {0, 1}) {
+        mask.parameterAt(3)->asChoice()->selectedIndex = method;
+        mask.prepareMask(im, nullptr);
+        for (const Case& c : cases) {
+            const float expected = method ? 1.0f - c.normal : c.normal;
+            EXPECT_NEAR(mask.maskValueFloat(im, c.x, c.y), expected, 1e-5f) << c.x << "," << c.y << " " << method;
+        }
+    }
+}
+
+TEST(SpotSelector, RegionOriginShiftsTheSpot)
+{
+    RenderGeometry full;
+    full.outputWidth = 200;
+    full.outputHeight = 100;
+    RenderGeometry region = full;
+    region.regionX = 80;
+    region.regionY = 30;
+    ApplyContext cf, cr;
+    cf.geometry = &full;
+    cr.geometry = &region;
+    ImageModSpotSelector a, b;
+    FloatImage whole(200, 100, 3), part(40, 40, 3);
+    a.prepareMask(whole, &cf);
+    b.prepareMask(part, &cr);
+    for (int y = 0; y < 40; y += 3)
+        for (int x = 0; x < 40; x += 3)
+            EXPECT_FLOAT_EQ(b.maskValueFloat(part, x, y), a.maskValueFloat(whole, x + 80, y + 30));
+    EXPECT_NEAR(a.maskValueFloat(whole, 100, 50), 1.0f, 1e-6f);
+}
+
+TEST(SpotSelector, DraggingTheCentreCarriesTheRim)
+{
+    ImageModSpotSelector mask;
+    setPoints(mask, 2, {{0.6f, 0.5f}, {0.25f, 0.5f}});
+    mask.parameterChanged(2);
+    EXPECT_NEAR(points(mask, 2)->points[1].x, 0.35f, 1e-6f);
+    EXPECT_NEAR(points(mask, 2)->points[1].y, 0.5f, 1e-6f);
+    // Moving the rim alone leaves the centre.
+    setPoints(mask, 2, {{0.6f, 0.5f}, {0.7f, 0.5f}});
+    mask.parameterChanged(2);
+    EXPECT_FLOAT_EQ(points(mask, 2)->points[0].x, 0.6f);
+    EXPECT_FLOAT_EQ(points(mask, 2)->points[1].x, 0.7f);
+    // A list shortened to one point is left as it is, and the mask reads its rim default.
+    setPoints(mask, 2, {{0.5f, 0.5f}});
+    mask.parameterChanged(2);
+    EXPECT_EQ(points(mask, 2)->points.count, 1);
+    FloatImage im(100, 100, 3);
+    mask.prepareMask(im, nullptr);
+    EXPECT_NEAR(mask.maskValueFloat(im, 75, 50), 0.5f, 1e-5f);
+}
+
+TEST(SpotSelectorLegacy, UnplacedCentreSitsInsideTheBorder)
+{
+    ImageModSpotSelectorLegacy mask;
+    EXPECT_STREQ(mask.name.c_str(), "Spot Mask");
+    FloatImage im(101, 60, 3);
+    mask.prepareMask(im, nullptr);
+    EXPECT_FLOAT_EQ(mask.centerX, 50.0f);
+    EXPECT_FLOAT_EQ(mask.centerY, 30.0f);
+    EXPECT_NEAR(mask.maskValueFloat(im, 50, 30), 1.0f, 1e-6f);
+
+    RenderGeometry g;
+    g.outputWidth = 300;
+    g.outputHeight = 200;
+    g.borderInsets.left = 20;
+    g.borderInsets.right = 40;
+    g.borderInsets.top = 10;
+    g.borderInsets.bottom = 30;
+    g.regionX = 5;
+    ApplyContext c;
+    c.geometry = &g;
+    mask.prepareMask(im, &c);
+    EXPECT_FLOAT_EQ(mask.centerX, 120.0f * 1.0f + 20.0f - 5.0f);
+    EXPECT_FLOAT_EQ(mask.centerY, 80.0f + 10.0f);
+}
+
+TEST(SpotSelectorLegacy, RadiusInFullResolutionPixels)
+{
+    ImageModSpotSelectorLegacy mask(100.0f, 40.0f, 0.0f, 0);
+    setPoints(mask, 3, {{100.0f, 60.0f}});
+    FloatImage im(100, 100, 3);
+    im.scale = 2.0f; // a half-size preview: centre (50, 30), radius 20
+    mask.prepareMask(im, nullptr);
+    EXPECT_NEAR(mask.maskValueFloat(im, 50, 30), 1.0f, 1e-6f);
+    EXPECT_NEAR(mask.maskValueFloat(im, 60, 30), 0.5f, 1e-5f); // sharpness 0: linear
+    EXPECT_NEAR(mask.maskValueFloat(im, 70, 30), 0.0f, 1e-6f);
+}
