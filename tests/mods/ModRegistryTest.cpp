@@ -4,7 +4,14 @@
 
 #include "ModTestFakes.h"
 #include "mods/ImageModCompound.h"
+#include "mods/ImageModColorSelector.h"
+#include "mods/ImageModGradientSelector.h"
+#include "mods/ImageModHueSelector.h"
 #include "mods/ModRegistry.h"
+#include "mods/photographic/ImageModBlur.h"
+#include "mods/tone_color/ImageModContrast.h"
+#include "mods/tone_color/ImageModExposure.h"
+#include "mods/tone_color/ImageModSaturation.h"
 
 using namespace modfakes;
 
@@ -41,4 +48,38 @@ TEST(ModRegistryTest, HoldsPrototypesInOrderAndFindsTheLastOfAName)
     // A copy of the pointer list, as the filter reader gets it, does not own anything.
     GrowArray<ImageMod*> handedOut = registry.prototypes();
     EXPECT_EQ(handedOut.count, 4);
+}
+
+TEST(ModRegistryTest, EveryRegisteredEffectClonesIntoAnEqualCopy)
+{
+    ModRegistry registry;
+    registry.addPrototype(new ImageModExposure(1.0f));
+    registry.addPrototype(new ImageModContrast(1.2f, 90.0f, 1));
+    registry.addPrototype(new ImageModSaturation(1.0f, 1));
+    registry.addPrototype(new ImageModBlur());
+    registry.addPrototype(new ImageModColorSelector());
+    registry.addPrototype(new ImageModGradientSelector());
+    registry.addPrototype(new ImageModHueSelector());
+    auto* tile = new ImageModCompound("Tile");
+    tile->children.push(new ImageModColorSelector());
+    tile->children.push(new ImageModExposure(1.5f));
+    registry.addPrototype(tile);
+
+    for (int32_t i = 0; i < registry.count(); ++i) {
+        const ImageMod* prototype = registry.prototypes().items[i];
+        SCOPED_TRACE(prototype->name.c_str());
+        EXPECT_EQ(registry.findPrototype(prototype->name), prototype);
+        std::unique_ptr<ImageMod> copy(prototype->clone());
+        ASSERT_NE(copy, nullptr);
+        EXPECT_STREQ(copy->name.c_str(), prototype->name.c_str());
+        EXPECT_EQ(copy->version, prototype->version);
+        EXPECT_EQ(copy->kind(), prototype->kind());
+        EXPECT_EQ(copy->stage(), prototype->stage());
+        EXPECT_EQ(copy->parameters.count, prototype->parameters.count);
+        EXPECT_TRUE(copy->equals(*prototype));
+        EXPECT_TRUE(prototype->equals(*copy));
+        copy->enabled = false;
+        EXPECT_FALSE(copy->equals(*prototype));
+    }
+    EXPECT_EQ(registry.findPrototype("Contrast")->version, 1);
 }
