@@ -12,12 +12,14 @@ namespace {
 // An ICC profile is at most a few megabytes; a larger property is not one.
 constexpr long kMaxProfileBytes = 64L * 1024 * 1024;
 
-std::vector<uint8_t> readRootWindowProfile()
+} // namespace
+
+std::vector<uint8_t> readX11IccProfile(const char* displayName)
 {
     std::vector<uint8_t> bytes;
     // A private connection, used only here and closed at once, so no other Xlib user
     // of the process (Qt's own connection) is touched.
-    Display* display = XOpenDisplay(nullptr);
+    Display* display = XOpenDisplay(displayName);
     if (!display)
         return bytes;
     // The property name follows the X Color Management convention (ICC Profiles in X).
@@ -41,13 +43,11 @@ std::vector<uint8_t> readRootWindowProfile()
     return bytes;
 }
 
-} // namespace
-
 std::vector<uint8_t> displayIccProfile()
 {
     static std::once_flag once;
     static std::vector<uint8_t> cached;
-    std::call_once(once, [] { cached = readRootWindowProfile(); });
+    std::call_once(once, [] { cached = readX11IccProfile(nullptr); });
     return cached;
 }
 

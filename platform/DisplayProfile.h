@@ -11,4 +11,7 @@ namespace platform {
 // Read once per process and cached; safe to call from any thread.
 std::vector<uint8_t> displayIccProfile();
 
+// The same read, uncached, from the named X display (null: the DISPLAY environment's).
+std::vector<uint8_t> readX11IccProfile(const char* displayName);
+
 } // namespace platform
