@@ -1,0 +1,270 @@
+#include "dunmarrow_std_core/graphics/RenderGeometry.h"
+
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "mods/ImageModCompound.h"
+#include "mods/utility/ImageModCrop.h"
+
+#include "../../mods/utility/GeometryTestMods.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct Size {
+    int w = -1, h = -1;
+    bool resampled = true;
+    float scale = -1;
+};
+
+// Owns the mods of a list for one test.
+struct ModList {
+    std::vector<std::unique_ptr<ImageMod>> owned;
+    GrowArray<ImageMod*> list;
+    template <typename M>
+    M* add(M* mod)
+    {
+        owned.emplace_back(mod);
+        list.push(mod);
+        return mod;
+    }
+};
+
+Size outputSize(const ModList& mods, int w, int h, int maxW = 0, int maxH = 0)
+{
+    Size s;
+    computeOutputSize(&s.w, &s.h, &s.resampled, &s.scale, w, h, mods.list, maxW, maxH);
+    return s;
+}
+
+ImageModCrop* addCrop(ModList& mods, float l, float r, float t, float b, float angle = 0)
+{
+    ImageModCrop* crop = mods.add(new ImageModCrop());
+    const float v[4] = {l, r, t, b};
+    for (int i = 0; i < 4; ++i)
+        crop->parameterAt(1 + i)->asFloat()->value = v[i];
+    crop->straightenEntry->asFloat()->value = angle;
+    return crop;
+}
+
+FloatImage gradient(int w, int h)
+{
+    FloatImage im(w, h, 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            float* p = im.pixelAt(x, y);
+            p[0] = float(x % 256);
+            p[1] = float(y % 256);
+            p[2] = 20.0f;
+        }
+    return im;
+}
+
+TEST(ComputeOutputSize, NoGeometryModsKeepTheSource)
+{
+    ModList mods;
+    const Size s = outputSize(mods, 1000, 800);
+    EXPECT_EQ(s.w, 1000);
+    EXPECT_EQ(s.h, 800);
+    EXPECT_FALSE(s.resampled);
+    EXPECT_EQ(s.scale, 1.0f);
+    int w = 0;
+    computeOutputSize(&w, nullptr, nullptr, nullptr, 10, 20, mods.list, 0, 0); // null outs are fine
+    EXPECT_EQ(w, 10);
+}
+
+TEST(ComputeOutputSize, CropAndStraighten)
+{
+    ModList mods;
+    ImageModCrop* crop = addCrop(mods, 0.1f, 0.1f, 0, 0);
+    Size s = outputSize(mods, 1000, 800);
+    EXPECT_EQ(s.w, 800);
+    EXPECT_EQ(s.h, 800);
+    EXPECT_FALSE(s.resampled);
+    EXPECT_EQ(s.scale, 1.0f);
+
+    crop->straightenEntry->asFloat()->value = 2.0f;
+    s = outputSize(mods, 1000, 800);
+    EXPECT_EQ(s.w, 800); // without a border the straighten does not shrink the size
+    EXPECT_TRUE(s.resampled);
+
+    crop->enabled = false;
+    s = outputSize(mods, 1000, 800);
+    EXPECT_EQ(s.w, 1000);
+    EXPECT_FALSE(s.resampled);
+}
+
+TEST(ComputeOutputSize, CropAspectComesFromTheEmbeddedMod)
+{
+    ModList mods;
+    ImageModCrop* crop = addCrop(mods, 0, 0, 0, 0);
+    crop->aspectRatio.aspectEntry->asChoice()->selectedIndex = 1; // Square
+    const Size s = outputSize(mods, 3000, 2000);
+    EXPECT_EQ(s.w, 2000);
+    EXPECT_EQ(s.h, 2000);
+}
+
+struct LimitCase {
+    int maxW, maxH;
+    int w, h;
+    float scale;
+};
+
+class LimitTest : public ::testing::TestWithParam<LimitCase> {};
+
+TEST_P(LimitTest, LimitsReduceAndReportTheScale)
+{
+    ModList mods;
+    const LimitCase& c = GetParam();
+    const Size s = outputSize(mods, 1000, 800, c.maxW, c.maxH);
+    EXPECT_EQ(s.w, c.w);
+    EXPECT_EQ(s.h, c.h);
+    EXPECT_FLOAT_EQ(s.scale, c.scale);
+    EXPECT_EQ(s.resampled, c.scale != 1.0f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, LimitTest,
+                         ::testing::Values(LimitCase{500, 500, 500, 400, 2.0f}, LimitCase{0, 400, 500, 400, 2.0f},
+                                           LimitCase{2000, 2000, 1000, 800, 1.0f},
+                                           LimitCase{250, 0, 250, 200, 4.0f}, LimitCase{-5, -5, 1000, 800, 1.0f}));
+
+TEST(ComputeOutputSize, SizeModSetsTheSizeAndScale)
+{
+    ModList mods;
+    TestFixedSize* size = mods.add(new TestFixedSize(300, 300));
+    Size s = outputSize(mods, 1000, 800);
+    EXPECT_EQ(s.w, 300);
+    EXPECT_EQ(s.h, 300);
+    EXPECT_NEAR(s.scale, 2.6667f, 1e-4);
+    EXPECT_TRUE(s.resampled);
+
+    size->width = 1000;
+    size->height = 800;
+    s = outputSize(mods, 1000, 800);
+    EXPECT_FALSE(s.resampled);
+
+    // A size mod answering nothing usable gives one pixel, not a division by zero.
+    size->width = 0;
+    size->height = std::nanf("");
+    s = outputSize(mods, 1000, 800);
+    EXPECT_EQ(s.w, 1);
+    EXPECT_EQ(s.h, 1);
+    EXPECT_TRUE(std::isfinite(s.scale));
+}
+
+TEST(ComputeOutputSize, BorderFramesThePictureAndIsFoundInsideCompounds)
+{
+    ModList mods;
+    addCrop(mods, 0.1f, 0.1f, 0, 0);
+    auto* group = new ImageModCompound("Group");
+    group->children.push(new TestBandBorder(10));
+    mods.add(group);
+    const Size s = outputSize(mods, 1000, 800);
+    EXPECT_EQ(s.w, 820);
+    EXPECT_EQ(s.h, 820);
+}
+
+TEST(ComputeOutputSize, MarginsCoveringTheWholeImageKeepOnePixel)
+{
+    ModList mods;
+    addCrop(mods, 0.7f, 0.6f, 1.0f, 1.0f, 3.0f);
+    const Size s = outputSize(mods, 1000, 800, 500, 500);
+    EXPECT_GE(s.w, 1);
+    EXPECT_GE(s.h, 1);
+    EXPECT_TRUE(std::isfinite(s.scale));
+
+    FloatImage src = gradient(100, 80);
+    FloatImage target;
+    RenderGeometry g;
+    src.applyGeometryMods(target, mods.list, 0, 0, false, &g);
+    EXPECT_GE(target.width, 1);
+    EXPECT_GE(target.height, 1);
+    for (size_t i = 0; i < target.sampleCount(); ++i)
+        ASSERT_TRUE(std::isfinite(target.data[i]));
+}
+
+TEST(ApplyGeometryMods, WithoutModsCopiesTheSource)
+{
+    ModList mods;
+    FloatImage src = gradient(64, 48);
+    FloatImage target;
+    RenderGeometry g;
+    g.regionX = 7;
+    src.applyGeometryMods(target, mods.list, 0, 0, false, &g);
+    ASSERT_EQ(target.width, 64);
+    ASSERT_EQ(target.height, 48);
+    for (size_t i = 0; i < src.sampleCount(); ++i)
+        ASSERT_EQ(target.data[i], src.data[i]);
+    EXPECT_EQ(target.scale, 1.0f);
+    EXPECT_EQ(g.regionX, 0);
+    EXPECT_EQ(g.outputWidth, 64);
+    EXPECT_EQ(g.cropLeft, 0);
+    EXPECT_EQ(g.scale, 1.0f);
+}
+
+TEST(ApplyGeometryMods, CropAndLimitFillTheGeometry)
+{
+    ModList mods;
+    addCrop(mods, 0.1f, 0.1f, 0.25f, 0);
+    FloatImage src = gradient(1000, 800);
+    src.scale = 2.0f;
+    FloatImage target;
+    RenderGeometry g;
+    src.applyGeometryMods(target, mods.list, 400, 400, false, &g);
+    // Cropped 800 x 600, limited to 400 x 300: a reduction of 2 on a half-size source.
+    EXPECT_EQ(target.width, 400);
+    EXPECT_EQ(target.height, 300);
+    EXPECT_FLOAT_EQ(target.scale, 4.0f);
+    EXPECT_FLOAT_EQ(g.scale, 4.0f);
+    EXPECT_EQ(g.outputWidth, 400);
+    EXPECT_EQ(g.outputHeight, 300);
+    EXPECT_EQ(g.cropLeft, 25);   // 1000 x 1/4 x 0.1
+    EXPECT_EQ(g.cropRight, 25);
+    EXPECT_EQ(g.cropTop, 50);    // 800 x 1/4 x 0.25
+    EXPECT_EQ(g.cropBottom, 0);
+    EXPECT_EQ(mods.list.count, 1); // the caller's list is untouched
+    // The first output column reads the crop's first columns.
+    EXPECT_NEAR(target.pixelAt(1, 0)[0], 101.5f, 0.01f);
+}
+
+TEST(ApplyGeometryMods, ExactSizeIsKeptWhateverTheAspect)
+{
+    ModList mods;
+    mods.add(new TestFixedSize(300, 300));
+    FloatImage src = gradient(1000, 800);
+    FloatImage target;
+    src.applyGeometryMods(target, mods.list, 640, 480, true, nullptr);
+    EXPECT_EQ(target.width, 640);
+    EXPECT_EQ(target.height, 480);
+    EXPECT_NEAR(target.scale, 2.6667f, 1e-4);
+
+    src.applyGeometryMods(target, mods.list, 640, 480, false, nullptr);
+    EXPECT_EQ(target.width, 300);
+    EXPECT_EQ(target.height, 300);
+}
+
+TEST(ApplyGeometryMods, BorderLaysOutTheBandAndReportsIt)
+{
+    ModList mods;
+    mods.add(new TestBandBorder(10));
+    FloatImage src = gradient(100, 80);
+    FloatImage target;
+    RenderGeometry g;
+    src.applyGeometryMods(target, mods.list, 0, 0, false, &g);
+    EXPECT_EQ(target.width, 120);
+    EXPECT_EQ(target.height, 100);
+    EXPECT_EQ(g.borderInsets.left, 10);
+    EXPECT_EQ(g.borderInsets.bottom, 10);
+    EXPECT_EQ(target.pixelAt(5, 50)[2], 0.0f);   // the band
+    EXPECT_EQ(target.pixelAt(60, 50)[2], 20.0f); // the picture
+
+    mods.owned.back()->enabled = false;
+    src.applyGeometryMods(target, mods.list, 0, 0, false, &g);
+    EXPECT_EQ(target.width, 100);
+    EXPECT_EQ(g.borderInsets.left, 0);
+}
+
+} // namespace
