@@ -14,6 +14,28 @@ namespace {
 
 enum { EntryAmount = 0, EntryMix = 1, EntryMethod = 2 };
 
+// Hover-preview periods: the duration over the single-precision frame interval, divided in
+// double precision and truncated (1 s gives 19 frames, 3 s gives 59).
+int32_t framesFor(float seconds, float interval)
+{
+    const double q = double(seconds) / double(interval);
+    if (!(q > 0.0))
+        return 0;
+    return q >= 2147483647.0 ? 2147483647 : int32_t(q);
+}
+
+// Keys "0 1 .. n-1" for an animator that steps through a choice's options.
+GrowString optionKeys(int count)
+{
+    GrowString keys;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            keys += " ";
+        keys += i;
+    }
+    return keys;
+}
+
 bool readAmount(const ImageMod& mod, float& amount)
 {
     const ModParameter* p = mod.parameterAt(EntryAmount);
@@ -89,10 +111,10 @@ ImageModBlur::ImageModBlur(float amount, float mix, int methodIndex) : ImageMod(
 
     description = "Blur the image using the selected blurring method.";
 
-    // Periods are durations over the single-precision frame interval, truncated.
-    animators.push(new ImageModVarAnimatorFloat(amountEntry, "65 20 65", int32_t(3.0f / frameInterval())));
-    animators.push(new ImageModVarAnimatorFloat(mixEntry, "100 50 100", int32_t(2.571f / frameInterval())));
-    addFloatAnimator(methodEntry, options, float(options.count) * 1.91f);
+    animators.push(new ImageModVarAnimatorFloat(amountEntry, "65 20 65", framesFor(3.0f, frameInterval())));
+    animators.push(new ImageModVarAnimatorFloat(mixEntry, "100 50 100", framesFor(2.571f, frameInterval())));
+    animators.push(new ImageModVarAnimatorFloat(methodEntry, optionKeys(options.count),
+                                                framesFor(float(options.count) * 1.91f, frameInterval())));
 }
 
 ImageMod* ImageModBlur::createInstance() const

@@ -9,6 +9,28 @@
 
 namespace {
 enum { EntryAmount = 0, EntryRadius = 1, EntryMethod = 2 };
+
+// Hover-preview periods: the duration over the single-precision frame interval, divided in
+// double precision and truncated (1 s gives 19 frames, 3 s gives 59).
+int32_t framesFor(float seconds, float interval)
+{
+    const double q = double(seconds) / double(interval);
+    if (!(q > 0.0))
+        return 0;
+    return q >= 2147483647.0 ? 2147483647 : int32_t(q);
+}
+
+// Keys "0 1 .. n-1" for an animator that steps through a choice's options.
+GrowString optionKeys(int count)
+{
+    GrowString keys;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            keys += " ";
+        keys += i;
+    }
+    return keys;
+}
 } // namespace
 
 ImageModDynamics::ImageModDynamics(float amount, float radius, int method) : ImageMod("Dynamics", "")
@@ -28,9 +50,9 @@ ImageModDynamics::ImageModDynamics(float amount, float radius, int method) : Ima
 
     description = "Adjust the dynamic range of shadows and highlights relative to pixels within a given radius.";
 
-    animators.push(new ImageModVarAnimatorFloat(amountEntry, "0 75 0", int32_t(3.0f / frameInterval())));
-    animators.push(new ImageModVarAnimatorFloat(radiusEntry, "30 60", int32_t(2.55f / frameInterval())));
-    addFloatAnimator(methodEntry, options, 4.0f);
+    animators.push(new ImageModVarAnimatorFloat(amountEntry, "0 75 0", framesFor(3.0f, frameInterval())));
+    animators.push(new ImageModVarAnimatorFloat(radiusEntry, "30 60", framesFor(2.55f, frameInterval())));
+    animators.push(new ImageModVarAnimatorFloat(methodEntry, optionKeys(options.count), framesFor(4.0f, frameInterval())));
 
     blur = new ImageModBlur(0.0f, 100.0f, 0);
     syncBlurRadius();

@@ -14,6 +14,28 @@ enum { CurveEntry = 1, CurveMethod = 2 };
 
 const char* kFivePoints = "0 0 .25 .25 .5 .5 .75 .75 1 1";
 
+// Hover-preview periods: the duration over the single-precision frame interval, divided in
+// double precision and truncated (1 s gives 19 frames, 3 s gives 59).
+int32_t framesFor(float seconds, float interval)
+{
+    const double q = double(seconds) / double(interval);
+    if (!(q > 0.0))
+        return 0;
+    return q >= 2147483647.0 ? 2147483647 : int32_t(q);
+}
+
+// Keys "0 1 .. n-1" for an animator that steps through a choice's options.
+GrowString optionKeys(int count)
+{
+    GrowString keys;
+    for (int i = 0; i < count; ++i) {
+        if (i > 0)
+            keys += " ";
+        keys += i;
+    }
+    return keys;
+}
+
 ModParameter sliderEntry(const char* name, float value)
 {
     ModParameter p(name, true);
@@ -51,12 +73,13 @@ ImageModShadowsMidsHighs::ImageModShadowsMidsHighs(float shadows, float midtones
 
     description = "Separately adjust the brightness of dark, midtone, and light areas of an image.";
 
-    animators.push(new ImageModVarAnimatorFloat(s, "-.5 .5 -.5", int32_t(3.0f / frameInterval())));
-    animators.push(new ImageModVarAnimatorFloat(m, "-.5 .5 -.5", int32_t(2.47f / frameInterval())));
-    animators.push(new ImageModVarAnimatorFloat(h, "-.5 .5 -.5", int32_t(3.53f / frameInterval())));
+    animators.push(new ImageModVarAnimatorFloat(s, "-.5 .5 -.5", framesFor(3.0f, frameInterval())));
+    animators.push(new ImageModVarAnimatorFloat(m, "-.5 .5 -.5", framesFor(2.47f, frameInterval())));
+    animators.push(new ImageModVarAnimatorFloat(h, "-.5 .5 -.5", framesFor(3.53f, frameInterval())));
     if (methodEntry && methodEntry->asChoice()) {
         const GrowStringArray& options = methodEntry->asChoice()->optionGroups.items[0];
-        addFloatAnimator(methodEntry, options, 2.47f * float(options.count));
+        animators.push(new ImageModVarAnimatorFloat(methodEntry, optionKeys(options.count),
+                                                    framesFor(2.47f * float(options.count), frameInterval())));
     }
 }
 

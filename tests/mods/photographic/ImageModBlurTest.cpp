@@ -1,0 +1,185 @@
+// The Blur effect: entries, radius and tile margin, mix, masks and unclamped values.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "dunmarrow_std_core/graphics/RenderGeometry.h"
+#include "mods/ImageModGradientSelector.h"
+#include "mods/ImageModVarAnimator.h"
+#include "mods/photographic/ImageModBlur.h"
+
+namespace {
+
+template <typename T>
+std::unique_ptr<ImageBuffer<T>> patterned(int w, int h, int ch)
+{
+    std::unique_ptr<ImageBuffer<T>> im(new ImageBuffer<T>(w, h, ch));
+    unsigned s = 11;
+    for (size_t i = 0; i < im->sampleCount(); ++i) {
+        s = s * 1103515245u + 12345u;
+        im->data[i] = T((s >> 16) % 256);
+    }
+    return im;
+}
+
+template <typename T>
+bool same(const ImageBuffer<T>& a, const ImageBuffer<T>& b)
+{
+    return a.sampleCount() == b.sampleCount() && std::equal(a.data, a.data + a.sampleCount(), b.data);
+}
+
+} // namespace
+
+TEST(BlurEffect, EntriesAnimatorsAndDefaults)
+{
+    std::unique_ptr<ImageMod> blur(ImageModBlur(5, 6, 1).createInstance());
+    EXPECT_STREQ(blur->name.c_str(), "Blur");
+    EXPECT_STREQ(blur->label().c_str(), "Blur");
+    ASSERT_EQ(blur->parameterCount(), 3);
+    EXPECT_STREQ(blur->parameterAt(0)->name.c_str(), "Amount");
+    EXPECT_STREQ(blur->parameterAt(1)->name.c_str(), "Mix");
+    EXPECT_STREQ(blur->parameterAt(2)->name.c_str(), "Blur Method");
+    EXPECT_EQ(floatParameterValue(*blur->parameterAt(0)), 0.0f);
+    EXPECT_EQ(floatParameterValue(*blur->parameterAt(1)), 100.0f);
+    EXPECT_EQ(blur->parameterAt(2)->asChoice()->selectedIndex, 0);
+    EXPECT_FLOAT_EQ(blur->parameterAt(0)->asFloat()->maximum, 100.0f);
+    ASSERT_EQ(blur->animators.count, 3);
+    const int periods[3] = {59, 51, 114};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(static_cast<ImageModVarAnimatorFloat*>(blur->animators[i])->period, periods[i]) << i;
+}
+
+TEST(BlurEffect, RadiusAndTileMarginFollowTheFrame)
+{
+    struct Case {
+        int method;
+        float radius;
+        int margin;
+    } cases[] = {{0, 121.0f, 120}, {1, 81.0f, 80}, {2, 81.0f, 80}};
+    for (const Case& c : cases) {
+        ImageModBlur blur(100.0f, 100.0f, c.method);
+        EXPECT_NEAR(blur.blurRadius(4000, 3000), c.radius, 1e-3f) << c.method;
+        EXPECT_EQ(blur.tileMargin(4000, 3000, 1.0f), c.margin) << c.method;
+        EXPECT_EQ(blur.tileMargin(3000, 4000, 7.0f), c.margin) << c.method; // scale unused
+        // A half-size frame blurs over half as many pixels.
+        EXPECT_NEAR(blur.blurRadius(2000, 1500) - 1.0f, (c.radius - 1.0f) / 2.0f, 1e-3f);
+    }
+    ImageModBlur gentle(10.0f, 100.0f, 0);
+    EXPECT_NEAR(gentle.blurRadius(4000, 3000), 4000 * 10 * (10 * 0.000002f) * 1.5f + 1.0f, 1e-4f);
+    EXPECT_EQ(gentle.tileMargin(4000, 3000, 1.0f), 2); // ceil(1.2)
+}
+
+TEST(BlurEffect, RegionRenderTakesTheRadiusFromTheGeometry)
+{
+    // A 60 x 40 region of a 600 x 400 output: the blur is that of the whole frame.
+    std::unique_ptr<FloatImage> im = patterned<float>(60, 40, 3);
+    FloatImage expected(*im);
+    ImageModBlur blur(50.0f, 100.0f, 1);
+    RenderGeometry g;
+    g.outputWidth = 600;
+    g.outputHeight = 400;
+    g.regionX = 120;
+    ApplyContext c;
+    c.geometry = &g;
+    blur.renderFloat(*im, &c);
+    expected.blur(1, blur.blurRadius(600, 400), 1.0f);
+    EXPECT_TRUE(same(*im, expected));
+}
+
+TEST(BlurEffect, NeutralSettingsLeaveTheImage)
+{
+    struct Case {
+        float amount, mix;
+        int method;
+    } cases[] = {{0.0f, 100.0f, 0}, {40.0f, 0.0f, 0}, {40.0f, 100.0f, 3}, {40.0f, 100.0f, -1},
+                 {std::nanf(""), 100.0f, 0}};
+    for (const Case& c : cases) {
+        ImageModBlur blur(0.0f, 100.0f, 0);
+        blur.parameterAt(0)->asFloat()->value = c.amount;
+        blur.parameterAt(1)->asFloat()->value = c.mix;
+        blur.parameterAt(2)->asChoice()->selectedIndex = c.method;
+        std::unique_ptr<ByteImage> b = patterned<uint8_t>(30, 20, 4);
+        ByteImage before(*b);
+        blur.render8(*b, nullptr);
+        EXPECT_TRUE(same(*b, before)) << c.amount << " " << c.mix << " " << c.method;
+    }
+    // An Amount that holds no Float renders nothing either.
+    ImageModBlur blur(40.0f, 100.0f, 0);
+    blur.parameterAt(0)->ensureChoice();
+    std::unique_ptr<FloatImage> f = patterned<float>(30, 20, 3);
+    FloatImage before(*f);
+    blur.renderFloat(*f, nullptr);
+    EXPECT_TRUE(same(*f, before));
+}
+
+TEST(BlurEffect, UnclampedAmountsStayBounded)
+{
+    const float wild[] = {1e6f, 1e30f, std::numeric_limits<float>::infinity()};
+    for (float a : wild)
+        for (int method = 0; method <= 2; ++method) {
+            ImageModBlur blur(0.0f, 100.0f, method);
+            blur.parameterAt(0)->asFloat()->value = a;
+            const int m = blur.tileMargin(4000, 3000, 1.0f);
+            EXPECT_GE(m, 0);
+            EXPECT_LE(m, 4001);
+            std::unique_ptr<FloatImage> f = patterned<float>(16, 12, 3);
+            blur.renderFloat(*f, nullptr);
+            for (size_t i = 0; i < f->sampleCount(); ++i)
+                ASSERT_TRUE(f->data[i] >= 0.0f && f->data[i] <= 255.0f);
+        }
+    ImageModBlur nan(0.0f, 100.0f, 0);
+    nan.parameterAt(0)->asFloat()->value = std::nanf("");
+    EXPECT_EQ(nan.tileMargin(4000, 3000, 1.0f), 0);
+}
+
+TEST(BlurEffect, MaskMixesPixelByPixel)
+{
+    std::unique_ptr<FloatImage> im = patterned<float>(40, 40, 3);
+    FloatImage unprocessed(*im);
+    ImageModBlur blur(60.0f, 70.0f, 0);
+    ImageModGradientSelector mask;
+    mask.prepareMask(*im, nullptr);
+    ApplyContext c;
+    c.mask = &mask;
+    blur.renderFloat(*im, &c);
+
+    FloatImage blurred(unprocessed);
+    blurred.blur(0, blur.blurRadius(40, 40), 0.7f);
+    int zero = 0, one = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const float m = mask.maskValueFloat(unprocessed, x, y);
+            zero += m == 0.0f;
+            one += m == 1.0f;
+            for (int k = 0; k < 3; ++k) {
+                const float u = unprocessed.pixelAt(x, y)[k];
+                const float b = blurred.pixelAt(x, y)[k];
+                ASSERT_FLOAT_EQ(im->pixelAt(x, y)[k], u * (1.0f - m) + b * m) << x << "," << y;
+                if (m == 0.0f)
+                    ASSERT_EQ(im->pixelAt(x, y)[k], u);
+            }
+        }
+    EXPECT_GT(zero, 0);
+    EXPECT_GT(one, 0);
+
+    // The 8-bit twin: strength 0 keeps the input exactly, strength 1 takes the blur.
+    std::unique_ptr<ByteImage> b8 = patterned<uint8_t>(40, 40, 3);
+    ByteImage u8(*b8);
+    ByteImage full8(*b8);
+    full8.blur(0, blur.blurRadius(40, 40), 0.7f);
+    blur.render8(*b8, &c);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const float m = mask.maskValue8(u8, x, y);
+            for (int k = 0; k < 3; ++k) {
+                if (m == 0.0f)
+                    ASSERT_EQ(b8->pixelAt(x, y)[k], u8.pixelAt(x, y)[k]);
+                if (m == 1.0f)
+                    ASSERT_EQ(b8->pixelAt(x, y)[k], full8.pixelAt(x, y)[k]);
+            }
+        }
+}
