@@ -1,0 +1,86 @@
+#include "mods/styles/ImageModGammaLegacy.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/mods/tone_color/ToneTestSupport.h"
+
+namespace {
+
+using namespace tonetest;
+
+TEST(ImageModGammaLegacy, AmountTwoByVersion)
+{
+    ByteImage v2 = pixels8({{0, 1, 200}});
+    ImageModGammaLegacy(2.0f, 2).render8(v2, nullptr);
+    EXPECT_EQ(v2.data[0], 0);
+    EXPECT_EQ(v2.data[1], 255);
+    EXPECT_EQ(v2.data[2], 255);
+    ByteImage v1 = pixels8({{0, 1, 200}});
+    ImageModGammaLegacy(2.0f, 1).render8(v1, nullptr); // exponent 0: every sample white
+    EXPECT_EQ(v1.data[0], 255);
+    EXPECT_EQ(v1.data[1], 255);
+    EXPECT_EQ(v1.data[2], 255);
+}
+
+TEST(ImageModGammaLegacy, AmountHalfSquaresInBothVersions)
+{
+    for (int version : {1, 2}) {
+        ByteImage image = pixels8({{128, 255, 0}});
+        ImageModGammaLegacy(0.5f, version).render8(image, nullptr);
+        EXPECT_EQ(image.data[0], int(255.0 * std::pow(128.0 / 255.0, 2.0))) << version;
+        EXPECT_EQ(image.data[1], 255);
+        EXPECT_EQ(image.data[2], 0);
+    }
+}
+
+TEST(ImageModGammaLegacy, Version2LightensAndTruncatesTheTermBeforeSubtracting)
+{
+    ByteImage image = pixels8({{128, 100, 10}});
+    ImageModGammaLegacy(1.5f, 2).render8(image, nullptr);
+    const int values[] = {128, 100, 10};
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(image.data[k], 255 - int(255.0 * std::pow((255.0 - values[k]) / 255.0, 2.0))) << k;
+}
+
+TEST(ImageModGammaLegacy, FloatVersion2ClampsFirstOtherVersionsDoNot)
+{
+    FloatImage v2(1, 1, 3);
+    v2.data[0] = 300.0f;
+    v2.data[1] = -10.0f;
+    v2.data[2] = 100.0f;
+    ImageModGammaLegacy(0.5f, 2).renderFloat(v2, nullptr);
+    EXPECT_NEAR(v2.data[0], 255.0f, 1e-3);
+    EXPECT_NEAR(v2.data[1], 0.0f, 1e-3);
+    FloatImage v1(1, 1, 3);
+    v1.data[0] = 300.0f;
+    v1.data[1] = 0.0f;
+    v1.data[2] = 100.0f;
+    ImageModGammaLegacy(0.5f, 1).renderFloat(v1, nullptr);
+    EXPECT_NEAR(v1.data[0], 255.0f * (300.0f / 255.0f) * (300.0f / 255.0f), 1e-2);
+}
+
+TEST(ImageModGammaLegacy, TheMaskIsNotConsulted)
+{
+    TestMask mask(0.0f);
+    const ApplyContext context = maskContext(&mask);
+    ByteImage image = pixels8({{128, 128, 128}});
+    ImageModGammaLegacy(0.5f, 2).render8(image, &context);
+    EXPECT_NE(image.data[0], 128);
+    EXPECT_EQ(mask.queries.load(), 0);
+}
+
+TEST(ImageModGammaLegacy, EntriesAndFactory)
+{
+    ImageModGammaLegacy mod(0.7f, 1);
+    EXPECT_STREQ(mod.name.c_str(), "Gamma");
+    EXPECT_STREQ(mod.label().c_str(), "Exposure");
+    EXPECT_EQ(mod.amountParameter(), mod.parameterAt(0));
+    std::unique_ptr<ImageMod> fresh(mod.createInstance());
+    EXPECT_EQ(fresh->version, 2);
+    EXPECT_EQ(cloneOf(mod)->version, 1);
+    EXPECT_TRUE(cloneOf(mod)->equals(mod));
+}
+
+} // namespace
