@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <string>
 
 namespace {
 
@@ -337,13 +338,16 @@ TEST_P(FromQImageTest, ReadsEachFormatByItsMeaning)
     im.fromQImage(picture);
     ASSERT_EQ(im.width, 2);
     ASSERT_EQ(im.height, 1);
-    const QRgb expected0 = picture.pixel(0, 0);
-    EXPECT_EQ(get8(im, 0, 0)[0], qRed(expected0)) << GetParam().name;
-    EXPECT_EQ(get8(im, 0, 0)[1], qGreen(expected0)) << GetParam().name;
-    EXPECT_EQ(get8(im, 0, 0)[2], qBlue(expected0)) << GetParam().name;
-    EXPECT_EQ(get8(im, 0, 0)[3], 255) << GetParam().name;
-    if (GetParam().format != QImage::Format_Grayscale8) {
-        EXPECT_EQ(get8(im, 1, 0)[0], 10) << GetParam().name;
+    for (int x = 0; x < 2; ++x) {
+        const QRgb expected = picture.pixel(x, 0);
+        EXPECT_EQ(get8(im, x, 0)[0], qRed(expected)) << GetParam().name;
+        EXPECT_EQ(get8(im, x, 0)[1], qGreen(expected)) << GetParam().name;
+        EXPECT_EQ(get8(im, x, 0)[2], qBlue(expected)) << GetParam().name;
+        EXPECT_EQ(get8(im, x, 0)[3], 255) << GetParam().name;
+    }
+    // Lossless formats give back the colours exactly.
+    if (GetParam().format != QImage::Format_Grayscale8 && GetParam().format != QImage::Format_RGB16) {
+        EXPECT_EQ(get8(im, 0, 0)[0], 200) << GetParam().name;
         EXPECT_EQ(get8(im, 1, 0)[2], 30) << GetParam().name;
     }
 }
@@ -354,8 +358,9 @@ INSTANTIATE_TEST_SUITE_P(Formats, FromQImageTest,
                                            QImageCase{QImage::Format_RGB888, "RGB888"},
                                            QImageCase{QImage::Format_Grayscale8, "Grayscale8"},
                                            QImageCase{QImage::Format_RGBA64, "RGBA64"},
-                                           QImageCase{QImage::Format_ARGB32_Premultiplied, "premultiplied"},
-                                           QImageCase{QImage::Format_RGB16, "RGB16"}));
+                                           QImageCase{QImage::Format_ARGB32_Premultiplied, "Premultiplied"},
+                                           QImageCase{QImage::Format_RGB16, "RGB16"}),
+                         [](const ::testing::TestParamInfo<QImageCase>& info) { return std::string(info.param.name); });
 
 TEST(IntImage, FromQImageKeepsAlphaAndDepth)
 {
