@@ -137,7 +137,14 @@ void ProcessingPipeline::analysisSize(int width, int height, int& analysisWidth,
     if (width <= 0 || height <= 0)
         return;
     const int longSide = width > height ? width : height;
-    const int s = longSide < 200 ? longSide : 200;
+    // Nothing to reduce: the single-precision ratio below would lose a row or column for
+    // sizes such as 47 x 15, where the image is meant to keep its own size.
+    if (longSide <= 200) {
+        analysisWidth = width;
+        analysisHeight = height;
+        return;
+    }
+    const int s = 200;
     const float r = float(width) / float(height);
     if (r > 1.0f) {
         analysisWidth = s;

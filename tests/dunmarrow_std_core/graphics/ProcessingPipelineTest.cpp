@@ -547,6 +547,10 @@ INSTANTIATE_TEST_SUITE_P(
                       AnalysisCase{500, 1000, 2.0f, 100, 200, 10.0f},
                       AnalysisCase{150, 100, 1.5f, 150, 100, 1.5f},
                       AnalysisCase{64, 64, 1.0f, 64, 64, 1.0f},
+                      // Small sizes whose single-precision ratio would drop a row or column.
+                      AnalysisCase{47, 15, 1.0f, 47, 15, 1.0f},
+                      AnalysisCase{16, 164, 1.0f, 16, 164, 1.0f},
+                      AnalysisCase{200, 7, 1.0f, 200, 7, 1.0f},
                       // A very wide or tall photo still gets one row or column.
                       AnalysisCase{10000, 10, 1.0f, 200, 1, 50.0f},
                       AnalysisCase{10, 10000, 1.0f, 1, 200, 10.0f}));
