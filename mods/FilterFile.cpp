@@ -18,7 +18,7 @@ namespace {
 // Limits that keep a hostile file from exhausting memory or the stack: definitions
 // can hold instances of earlier definitions, so a few lines can describe an
 // exponentially large or deep stack. Real filters hold tens of mods a few levels deep.
-constexpr int64_t maxModsPerRead = 100000;
+constexpr int64_t maxModsPerRead = 10000;
 constexpr int32_t maxCompoundDepth = 64;
 // Curves and pixel lists longer than this are malformed; the entry keeps its value.
 constexpr size_t maxPointsPerValue = size_t(1) << 20;

@@ -602,7 +602,7 @@ TEST_F(FilterFileTest, SelfMultiplyingDefinitionsAreCutOff)
     xml += "<mod name=\"D\"/></filter>";
     Read r = readText(xml);
     EXPECT_EQ(r.status, FilterFileInvalid);
-    EXPECT_LE(treeSize(r.mods).mods, 200000);
+    EXPECT_LE(treeSize(r.mods).mods, 20000);
 
     // A chain of definitions nesting one level deeper each time.
     std::string chain = "<filter version=\"4\"><submod name=\"C\"><mod name=\"Exposure\"/></submod>";
