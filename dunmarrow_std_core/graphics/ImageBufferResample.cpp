@@ -205,10 +205,12 @@ ImageBuffer<T>* ImageBuffer<T>::cropRotateResize(int width, int height, const Cr
 
     const bool sizeFromCrop = width < 1 || height < 1;
     if (sizeFromCrop) {
-        const int x0 = std::clamp(static_cast<int>(fW * l) - L, 0, std::max(0, W - 1));
-        const int x1 = std::clamp(static_cast<int>((fW - 1.0f) - fW * r) + R, 0, std::max(0, W - 1));
-        const int y0 = std::clamp(static_cast<int>(fH * t) - T_, 0, std::max(0, H - 1));
-        const int y1 = std::clamp(static_cast<int>((fH - 1.0f) - fH * b) + B, 0, std::max(0, H - 1));
+        // 64-bit sums: insets near the int limit must not wrap around.
+        const int64_t hiX = std::max(0, W - 1), hiY = std::max(0, H - 1);
+        const int x0 = int(std::clamp(int64_t(static_cast<int>(fW * l)) - L, int64_t(0), hiX));
+        const int x1 = int(std::clamp(int64_t(static_cast<int>((fW - 1.0f) - fW * r)) + R, int64_t(0), hiX));
+        const int y0 = int(std::clamp(int64_t(static_cast<int>(fH * t)) - T_, int64_t(0), hiY));
+        const int y1 = int(std::clamp(int64_t(static_cast<int>((fH - 1.0f) - fH * b)) + B, int64_t(0), hiY));
         // A crop that keeps nothing still gives one pixel rather than an empty frame.
         width = std::max(1, x1 - x0);
         height = std::max(1, y1 - y0);
@@ -228,8 +230,10 @@ ImageBuffer<T>* ImageBuffer<T>::cropRotateResize(int width, int height, const Cr
     if (!data || !out->data || W <= 0 || H <= 0)
         return out;
 
-    const int innerW = width - L - R;
-    const int innerH = height - T_ - B;
+    const int64_t innerW64 = int64_t(width) - L - R;
+    const int64_t innerH64 = int64_t(height) - T_ - B;
+    const int innerW = innerW64 < 1 ? 0 : int(innerW64);
+    const int innerH = innerH64 < 1 ? 0 : int(innerH64);
     if (innerW < 1 || innerH < 1) {
         out->scale = scale;
         return out; // the band covers the whole frame

@@ -314,11 +314,17 @@ IntImage* IntImage::scaledToFit(int maxWidth, int maxHeight, IntImage* target) c
         return out;
     }
     const float ratio = static_cast<float>(width) / static_cast<float>(height);
-    int w, h = static_cast<int>(static_cast<float>(maxWidth) / ratio);
+    // Truncations kept inside the int range for extreme aspect ratios.
+    auto toInt = [](float v) {
+        if (!(v > 0.0f))
+            return 0;
+        return v >= 2147483520.0f ? 2147483520 : static_cast<int>(v);
+    };
+    int w, h = toInt(static_cast<float>(maxWidth) / ratio);
     if (h <= maxHeight) {
         w = maxWidth;
     } else {
-        w = static_cast<int>(static_cast<float>(maxHeight) * ratio);
+        w = toInt(static_cast<float>(maxHeight) * ratio);
         h = maxHeight;
     }
     // A very thin image in a small box would otherwise ask for a zero side, which
