@@ -14,35 +14,43 @@
 
 // ---- gamma: the two kinds differ in how they read and store a sample ----
 
+uint8_t gammaSample8(uint8_t c, float x)
+{
+    if (x < 1.0f)
+        return toSample8(255.0f * std::pow(static_cast<float>(c) / 255.0f, 1.0f / x));
+    if (x > 1.0f) {
+        // The subtracted term is truncated before the subtraction.
+        const uint8_t term = toSample8(255.0f * std::pow((255.0f - static_cast<float>(c)) / 255.0f, 1.0f / (2.0f - x)));
+        return static_cast<uint8_t>(255 - term);
+    }
+    return c;
+}
+
+float gammaSampleF(float c, float x)
+{
+    if (x < 1.0f)
+        return 255.0f * std::pow(clampSample(c) * 0.003921569f, 1.0f / x);
+    if (x > 1.0f)
+        return 255.0f - 255.0f * std::pow((255.0f - clampSample(c)) * 0.003921569f, 1.0f / (2.0f - x));
+    return c;
+}
+
 template <>
 void ImageBuffer<uint8_t>::gamma(uint8_t* pixel, float x) const
 {
-    if (x < 1.0f) {
-        const float e = 1.0f / x;
-        for (int k = 0; k < colorChannels; ++k)
-            pixel[k] = toSample8(255.0f * std::pow(static_cast<float>(pixel[k]) / 255.0f, e));
-    } else if (x > 1.0f) {
-        const float e = 1.0f / (2.0f - x);
-        // The subtracted term is truncated before the subtraction.
-        for (int k = 0; k < colorChannels; ++k) {
-            const uint8_t term = toSample8(255.0f * std::pow((255.0f - static_cast<float>(pixel[k])) / 255.0f, e));
-            pixel[k] = static_cast<uint8_t>(255 - term);
-        }
-    }
+    if (!(x < 1.0f) && !(x > 1.0f))
+        return;
+    for (int k = 0; k < colorChannels; ++k)
+        pixel[k] = gammaSample8(pixel[k], x);
 }
 
 template <>
 void ImageBuffer<float>::gamma(float* pixel, float x) const
 {
-    if (x < 1.0f) {
-        const float e = 1.0f / x;
-        for (int k = 0; k < colorChannels; ++k)
-            pixel[k] = 255.0f * std::pow(clampSample(pixel[k]) * 0.003921569f, e);
-    } else if (x > 1.0f) {
-        const float e = 1.0f / (2.0f - x);
-        for (int k = 0; k < colorChannels; ++k)
-            pixel[k] = 255.0f - 255.0f * std::pow((255.0f - clampSample(pixel[k])) * 0.003921569f, e);
-    }
+    if (!(x < 1.0f) && !(x > 1.0f))
+        return;
+    for (int k = 0; k < colorChannels; ++k)
+        pixel[k] = gammaSampleF(pixel[k], x);
 }
 
 template <typename T>

@@ -71,3 +71,10 @@ void addColorCastF(float* pixel, const float* colour, float amount);
 // The same, called with the image the pixel belongs to.
 void addColorCast8(const ByteImage& image, uint8_t* pixel, const float* colour, float amount);
 void addColorCastF(const FloatImage& image, float* pixel, const float* colour, float amount);
+
+// The gamma of one sample, as the image members apply it to each colour sample: x < 1
+// darkens by 255 (c/255)^(1/x), x > 1 lightens by 255 - 255 ((255-c)/255)^(1/(2-x)), 1 keeps.
+// The float form clamps c into 0..255 first (NaN counts as 0); the 8-bit form truncates,
+// the subtracted term before the subtraction.
+uint8_t gammaSample8(uint8_t c, float x);
+float gammaSampleF(float c, float x);

@@ -56,6 +56,24 @@ void renderContrast(const ImageMod& mod, ImageBuffer<T>& image, const ApplyConte
     const int colour = image.colorChannels;
     const int width = image.width;
     const float plainExponent = tone::contrastExponent(a);
+    if (!mask) {
+        // Every pixel has the same exponent: a sample's result depends on its value alone.
+        tone::forEachPixelBlock(int64_t(image.width) * image.height, [&](int64_t first, int64_t last) {
+            auto map = tone::makeSampleMemo<T>([center, plainExponent](T sample) {
+                const float v = static_cast<float>(sample);
+                if (v == center)
+                    return sample;
+                T out;
+                storeSample(out, tone::contrastMap(v, center, plainExponent, 255.0f));
+                return out;
+            });
+            T* p = image.data + first * channels;
+            for (int64_t i = first; i < last; ++i, p += channels)
+                for (int c = 0; c < colour; ++c)
+                    p[c] = map(p[c]);
+        });
+        return;
+    }
     tone::forEachPixelBlock(int64_t(image.width) * image.height, [&](int64_t first, int64_t last) {
         T* p = image.data + first * channels;
         for (int64_t i = first; i < last; ++i, p += channels) {

@@ -1,8 +1,10 @@
 #include "mods/tone_color/ImageModExposure.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/tone_color/ToneKernels.h"
 
 ImageModExposure::ImageModExposure(float amount) : ImageMod(GrowString("Exposure"), GrowString("Exposure"))
@@ -28,15 +30,41 @@ void renderExposure(const ImageMod& mod, ImageBuffer<T>& image, const ApplyConte
     const RenderGeometry* geometry = tone::geometryOf(context);
     const int channels = image.fPixelWidth;
     const int width = image.width;
+    if (!mask) {
+        // Every pixel has the same amount: the gamma of a sample depends on its value alone.
+        const float weight = a < 1.0f ? std::pow(1.0f - std::fabs(a - 1.0f), 0.4f) : 1.0f;
+        const int colour = image.colorChannels;
+        tone::forEachPixelBlock(int64_t(image.width) * image.height, [&](int64_t first, int64_t last) {
+            auto gamma = tone::makeSampleMemo<T>([a](T c) {
+                if constexpr (std::is_same_v<T, uint8_t>)
+                    return gammaSample8(c, a);
+                else
+                    return gammaSampleF(c, a);
+            });
+            T* p = image.data + first * channels;
+            for (int64_t i = first; i < last; ++i, p += channels) {
+                for (int c = 0; c < colour; ++c)
+                    p[c] = gamma(p[c]);
+                if (a < 1.0f)
+                    image.saturatePixel(p, weight);
+            }
+        });
+        return;
+    }
+    const float plainWeight = a < 1.0f ? std::pow(1.0f - std::fabs(a - 1.0f), 0.4f) : 1.0f;
     tone::forEachPixelBlock(int64_t(image.width) * image.height, [&](int64_t first, int64_t last) {
         T* p = image.data + first * channels;
         for (int64_t i = first; i < last; ++i, p += channels) {
             float e = a;
-            if (mask)
+            float weight = plainWeight;
+            if (mask) {
                 e = 1.0f + (a - 1.0f) * tone::maskValue(mask, image, int(i % width), int(i / width), geometry);
+                if (e < 1.0f)
+                    weight = std::pow(1.0f - std::fabs(e - 1.0f), 0.4f);
+            }
             image.gamma(p, e);
             if (e < 1.0f)
-                image.saturatePixel(p, std::pow(1.0f - std::fabs(e - 1.0f), 0.4f));
+                image.saturatePixel(p, weight);
         }
     });
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "mods/ImageMod.h"
@@ -105,6 +106,65 @@ void forEachRow(int height, Body&& body)
     if (height <= 0)
         return;
     platform::parallelFor(0, height, body);
+}
+
+// Remembers a pure per-sample function so that repeated sample values (photos from 8-bit
+// files have at most 256 per channel) cost a look-up instead of a power. Every answer is the
+// function's own result for that exact sample, so the memo never changes a render. One per
+// task, on the stack.
+template <typename T, typename F>
+class SampleMemo;
+
+template <typename F>
+class SampleMemo<uint8_t, F> {
+public:
+    explicit SampleMemo(F f)
+    {
+        for (int c = 0; c < 256; ++c)
+            table[c] = f(static_cast<uint8_t>(c));
+    }
+    uint8_t operator()(uint8_t c) const { return table[c]; }
+
+private:
+    uint8_t table[256];
+};
+
+template <typename F>
+class SampleMemo<float, F> {
+public:
+    explicit SampleMemo(F f) : f(f)
+    {
+        const float zero = f(0.0f);
+        for (int i = 0; i < kSize; ++i) {
+            keys[i] = 0u; // the bits of +0.0
+            values[i] = zero;
+        }
+    }
+    float operator()(float c)
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &c, sizeof bits);
+        const uint32_t slot = (bits * 0x9E3779B1u) >> (32 - kBits);
+        if (keys[slot] == bits)
+            return values[slot];
+        const float v = f(c);
+        keys[slot] = bits;
+        values[slot] = v;
+        return v;
+    }
+
+private:
+    static constexpr int kBits = 11;
+    static constexpr int kSize = 1 << kBits;
+    F f;
+    uint32_t keys[kSize];
+    float values[kSize];
+};
+
+template <typename T, typename F>
+SampleMemo<T, F> makeSampleMemo(F f)
+{
+    return SampleMemo<T, F>(f);
 }
 
 // The contrast exponent of an amount: e below 1, 1 / (2 - e) from 1 on.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/Parallel.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
@@ -116,6 +117,32 @@ TEST(ImageModExposure, AnEntryOfAnotherTypeCountsAsZero)
     ByteImage image = pixels8({{255, 100, 0}});
     mod.render8(image, nullptr);
     EXPECT_EQ(image.data[0], 76);
+}
+
+} // namespace
+
+namespace {
+
+// Without a mask the renders remember the result per sample value; with a full-strength mask
+// they compute every sample. Both must give the same bits, also for values that never repeat.
+TEST(ImageModExposure, UnmaskedAndFullyMaskedRendersAgreeBitForBit)
+{
+    FloatImage input(64, 48, 3);
+    uint32_t state = 7;
+    for (size_t i = 0; i < input.sampleCount(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        input.data[i] = float(state >> 8) * (260.0f / 16777216.0f) - 2.0f; // a little outside 0..255 too
+    }
+    input.data[5] = std::numeric_limits<float>::quiet_NaN();
+    for (float amount : {0.25f, 0.75f, 1.625f}) { // 1 + (a - 1) x 1 gives a back exactly
+        ImageModExposure mod(amount);
+        TestMask full(1.0f);
+        const ApplyContext context = maskContext(&full);
+        FloatImage plain(input), masked(input);
+        mod.renderFloat(plain, nullptr);
+        mod.renderFloat(masked, &context);
+        EXPECT_TRUE(sameSamples(plain, masked)) << amount;
+    }
 }
 
 } // namespace
