@@ -55,9 +55,11 @@ void ImageModWhitePoint::renderWhite(ImageBuffer<T>& image)
     if (lc > 0.0f && lc < 255.0f)
         k = 1.0f / weightCurve.valueAt(lc * 0.003921569f);
     const float offset[3] = {neutral.r - lc, neutral.g - lc, neutral.b - lc};
+    // A grey image has no colour cast to take out.
+    if (image.colorChannels < 3)
+        return;
     const int channels = image.fPixelWidth;
-    // The shift is made for three colour channels; a grey image gets the red one only.
-    const int colour = image.colorChannels < 3 ? image.colorChannels : 3;
+    const int colour = 3;
     tone::forEachRow(image.height, [&](int y) {
         T* p = image.row(y);
         for (int x = 0; x < image.width; ++x, p += channels) {

@@ -98,3 +98,19 @@ TEST(ImageModWhitePoint, EntriesAndFactory)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ImageModWhitePoint, GreyImagesHaveNoCastToRemove)
+{
+    ImageModWhitePoint mod(ColorRGBA(200, 150, 100, 255));
+    ByteImage grey(3, 2, 1);
+    grey.fill(0, 0, 0, 0); // fewer than 3 channels: fill does nothing, set by hand
+    for (size_t i = 0; i < grey.sampleCount(); ++i)
+        grey.data[i] = uint8_t(40 * i);
+    const ByteImage input(grey);
+    mod.render8(grey, nullptr);
+    EXPECT_TRUE(sameSamples(grey, input));
+}
+
+} // namespace
