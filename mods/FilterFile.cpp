@@ -5,6 +5,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "mods/Curve.h"
@@ -133,6 +134,11 @@ struct ReadState {
     int32_t* status;
     std::vector<ModSize> definitionSizes; // parallel to definitions
     int64_t modsLeft = maxModsPerRead;
+    // Name to last index, so that files with many mods read in linear time.
+    std::unordered_map<std::string, int32_t> registryByName;
+    std::unordered_map<std::string, int32_t> definitionsByName;
+    int32_t registryIndexed = 0;
+    int32_t definitionsIndexed = 0;
 
     void setStatus(int32_t s)
     {
@@ -144,6 +150,23 @@ struct ReadState {
         while (int32_t(definitionSizes.size()) < definitions.count)
             definitionSizes.push_back(sizeOf(definitions.items[definitionSizes.size()]));
         return definitionSizes[size_t(index)];
+    }
+    static int32_t lastIndex(const GrowArray<ImageMod*>& list, std::unordered_map<std::string, int32_t>& map,
+                             int32_t& indexed, const GrowString& name)
+    {
+        for (; indexed < list.count; ++indexed)
+            if (list.items[indexed])
+                map[list.items[indexed]->name.c_str()] = indexed;
+        const auto it = map.find(name.c_str());
+        return it == map.end() ? -1 : it->second;
+    }
+    int32_t lastPrototype(const GrowString& name)
+    {
+        return lastIndex(registry, registryByName, registryIndexed, name);
+    }
+    int32_t lastDefinition(const GrowString& name)
+    {
+        return lastIndex(definitions, definitionsByName, definitionsIndexed, name);
     }
 };
 
@@ -313,28 +336,22 @@ void readVar(ImageMod& mod, const XmlElement& var)
         mod.parameterChanged(index);
 }
 
-void readAttr(ImageMod& mod, const XmlElement& attr)
+// keyIndex maps each key to its first position among the mod's attributes (filled on
+// first use), so that many "attr" elements read in linear time.
+void readAttr(ImageMod& mod, const XmlElement& attr, std::unordered_map<std::string, int32_t>& keyIndex)
 {
+    if (keyIndex.empty())
+        for (int32_t i = mod.attributeKeys.count - 1; i >= 0; --i)
+            keyIndex[mod.attributeKeys.items[i].c_str()] = i;
     const GrowString key = attributeText(attr, "name");
-    const int index = mod.attributeKeys.indexOf(key);
-    if (index >= 0 && index < mod.attributeValues.count) {
-        mod.attributeValues.items[index] = attr.text;
+    const auto it = keyIndex.find(key.c_str());
+    if (it != keyIndex.end() && it->second < mod.attributeValues.count) {
+        mod.attributeValues.items[it->second] = attr.text;
     } else {
+        keyIndex[key.c_str()] = mod.attributeKeys.count;
         mod.attributeKeys.push(key);
         mod.attributeValues.push(attr.text);
     }
-}
-
-ImageMod* lastByName(const GrowArray<ImageMod*>& list, const GrowString& name, int32_t* at = nullptr)
-{
-    for (int32_t i = list.count - 1; i >= 0; --i) {
-        if (list.items[i] && list.items[i]->name == name) {
-            if (at)
-                *at = i;
-            return list.items[i];
-        }
-    }
-    return nullptr;
 }
 
 ImageMod* readMod(const XmlElement& element, ReadState& state, const ImageMod* justDefined)
@@ -355,17 +372,21 @@ ImageMod* readMod(const XmlElement& element, ReadState& state, const ImageMod* j
     ModSize size;
     int32_t definitionIndex = -1;
     if (justDefined && justDefined->name == name) {
-        lastByName(state.definitions, name, &definitionIndex);
+        definitionIndex = state.lastDefinition(name);
         if (definitionIndex >= 0 && state.definitions.items[definitionIndex] == justDefined)
             source = justDefined;
     }
     if (!source) {
         definitionIndex = -1;
-        source = lastByName(state.registry, name);
-        if (source)
+        const int32_t prototype = state.lastPrototype(name);
+        if (prototype >= 0) {
+            source = state.registry.items[prototype];
             size = sizeOf(source);
-        else
-            source = lastByName(state.definitions, name, &definitionIndex);
+        } else {
+            definitionIndex = state.lastDefinition(name);
+            if (definitionIndex >= 0)
+                source = state.definitions.items[definitionIndex];
+        }
     }
     if (definitionIndex >= 0)
         size = state.definitionSize(definitionIndex);
@@ -381,10 +402,11 @@ ImageMod* readMod(const XmlElement& element, ReadState& state, const ImageMod* j
     state.modsLeft -= size.count;
     mod->enabled = enabled;
     mod->setVersion(version);
+    std::unordered_map<std::string, int32_t> keyIndex;
     for (int32_t i = 0; i < element.children.count; ++i) {
         const XmlElement& child = element.children.items[i];
         if (child.name == text("attr"))
-            readAttr(*mod, child);
+            readAttr(*mod, child, keyIndex);
         else if (child.name == text("var"))
             readVar(*mod, child);
     }
@@ -553,7 +575,7 @@ bool writeFilterFile(const GrowArray<ImageMod*>& mods, const GrowString& path) {
 GrowArray<ImageMod*> readModElements(const XmlElement& element, GrowArray<ImageMod*>& definitions,
                                      const GrowArray<ImageMod*>& registry, int32_t* status)
 {
-    ReadState state{definitions, registry, status, {}, maxModsPerRead};
+    ReadState state{definitions, registry, status};
     return readMods(element, state);
 }
 
@@ -561,7 +583,7 @@ ImageMod* readModElement(const XmlElement& element, const GrowArray<ImageMod*>& 
                          const GrowArray<ImageMod*>& registry, int32_t* status, const ImageMod* justDefined)
 {
     GrowArray<ImageMod*> defs(definitions); // the pointers only; nothing is added to them here
-    ReadState state{defs, registry, status, {}, maxModsPerRead};
+    ReadState state{defs, registry, status};
     return readMod(element, state, justDefined);
 }
 

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <fstream>
 #include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,28 @@ constexpr std::streamoff maxFileSize = std::streamoff(1) << 30;
 bool isSpace(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
 
 GrowString fromBytes(const std::string& bytes) { return GrowString(DMString(bytes)); }
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// The next token of a tag from position `at`, split as GrowString::takeToken splits:
+// blanks (space, TAB, LF) end a token only outside double quotes. `at` moves past the
+// one blank that ended it.
+std::string nextToken(const std::string& s, size_t& at)
+{
+    while (at < s.size() && isBlank(s[at]))
+        ++at;
+    const size_t start = at;
+    int quotes = 0;
+    while (at < s.size() && !(isBlank(s[at]) && quotes % 2 == 0)) {
+        if (s[at] == '"')
+            ++quotes;
+        ++at;
+    }
+    std::string token = s.substr(start, at - start);
+    if (at < s.size())
+        ++at;
+    return token;
+}
 
 void writeIndent(std::FILE* file, int depth)
 {
@@ -271,6 +294,7 @@ bool loadXmlText(XmlElement& document, const char* data, size_t size)
     std::string tag;
     std::string body;
     bool hasDocumentText = false;
+    std::unordered_set<std::string> seenNames;
 
     while (pos < n) {
         while (pos < n && isSpace(data[pos]))
@@ -317,31 +341,41 @@ bool loadXmlText(XmlElement& document, const char* data, size_t size)
                 selfClosing = true;
                 tag.pop_back();
             }
-            GrowString rest = fromBytes(tag);
-            GrowString tagName = rest.takeToken();
-            if (tagName.length() == 0 || tagName.charAt(0) == '?')
+            const size_t nul = tag.find('\0');
+            if (nul != std::string::npos)
+                tag.resize(nul);
+            size_t at = 0;
+            const std::string tagName = nextToken(tag, at);
+            if (tagName.empty() || tagName[0] == '?')
                 continue;
-            if (tagName.charAt(0) == '/') {
+            if (tagName[0] == '/') {
                 if (!open.empty())
                     open.pop_back();
                 continue;
             }
             XmlElement* parent = current();
-            parent->addChild(tagName, GrowString(""));
+            parent->addChild(fromBytes(tagName), GrowString(""));
             XmlElement* element = &parent->children.items[parent->children.count - 1];
-            while (rest.length() > 0) {
-                GrowString token = rest.takeToken();
-                if (token.length() == 0)
+            seenNames.clear();
+            while (at < tag.size()) {
+                const std::string token = nextToken(tag, at);
+                if (token.empty())
                     continue;
-                const int eq = token.find(GrowString("="));
-                if (eq < 0) {
-                    element->setAttribute(token, GrowString(""));
-                    continue;
+                const size_t eq = token.find('=');
+                const std::string key = eq == std::string::npos ? token : token.substr(0, eq);
+                std::string value;
+                if (eq != std::string::npos && token.size() - eq - 1 >= 2)
+                    value = token.substr(eq + 2, token.size() - eq - 3);
+                const GrowString keyText = fromBytes(key);
+                const GrowString valueText = xmlUnescape(fromBytes(value));
+                // A repeated name moves to the end with its last value; a new one is
+                // appended directly, so a tag with many attributes reads in linear time.
+                if (seenNames.insert(key).second) {
+                    element->attributeNames.push(keyText);
+                    element->attributeValues.push(valueText);
+                } else {
+                    element->setAttribute(keyText, valueText);
                 }
-                GrowString key = eq == 0 ? GrowString("") : token.substring(0, eq - 1);
-                const std::string after(token.c_str() + eq + 1);
-                const std::string value = after.size() >= 2 ? after.substr(1, after.size() - 2) : std::string();
-                element->setAttribute(key, xmlUnescape(fromBytes(value)));
             }
             if (!selfClosing) {
                 if (static_cast<int>(open.size()) >= XmlElement::maxDepth)

@@ -108,6 +108,19 @@ public:
 };
 int AllTypesMod::alive = 0;
 
+// A mod whose instances start with attributes of their own.
+class AttributedMod : public ImageMod {
+public:
+    AttributedMod() : ImageMod("Fake Attributed", "")
+    {
+        attributeKeys.push("look");
+        attributeValues.push("plain");
+        attributeKeys.push("size");
+        attributeValues.push("1");
+    }
+    ImageMod* createInstance() const override { return new AttributedMod(); }
+};
+
 class FilterFileTest : public ::testing::Test {
 protected:
     TempFolder tmp;
@@ -123,6 +136,7 @@ protected:
         registry.addPrototype(new AllTypesMod());
         registry.addPrototype(new modfakes::TaggedMod("Fake Tagged"));
         registry.addPrototype(new modfakes::SetMod());
+        registry.addPrototype(new AttributedMod());
     }
 
     GrowString path(const char* name) const { return GrowString((tmp / name).c_str()); }
@@ -668,6 +682,22 @@ TEST_F(FilterFileTest, FileFilterCompound)
     status = 99;
     ImageModCompound unknown(path("Ghost.lyf"), registry.prototypes(), &status);
     EXPECT_EQ(status, 2);
+}
+
+TEST_F(FilterFileTest, AttrElementsReplaceKnownKeysAndAppendNewOnes)
+{
+    Read r = readText("<filter version=\"4\"><mod name=\"Fake Attributed\">"
+                      "<attr name=\"size\">3</attr><attr name=\"note\">a &lt;b&gt;</attr>"
+                      "<attr name=\"size\">4</attr></mod></filter>");
+    ASSERT_EQ(r.mods.count, 1);
+    const ImageMod& m = *r[0];
+    ASSERT_EQ(m.attributeKeys.count, 3);
+    EXPECT_EQ(str(m.attributeKeys[0]), "look");
+    EXPECT_EQ(str(m.attributeValues[0]), "plain");
+    EXPECT_EQ(str(m.attributeKeys[1]), "size");
+    EXPECT_EQ(str(m.attributeValues[1]), "4");
+    EXPECT_EQ(str(m.attributeKeys[2]), "note");
+    EXPECT_EQ(str(m.attributeValues[2]), "a <b>");
 }
 
 TEST_F(FilterFileTest, NullStatusIsAllowed)

@@ -124,6 +124,30 @@ TEST(XmlElement, UnquotedAttributeValueLosesItsEnds)
     EXPECT_EQ(attr(doc.children[0], "flag"), "");
 }
 
+TEST(XmlElement, RepeatedAttributeKeepsTheLastValueAtTheEnd)
+{
+    XmlElement doc = parse("<a x=\"1\" y=\"2\" x=\"3\" q=\"a b\tc\"></a>");
+    ASSERT_EQ(doc.children.count, 1);
+    const XmlElement& a = doc.children[0];
+    ASSERT_EQ(a.attributeNames.count, 3);
+    EXPECT_EQ(str(a.attributeNames[0]), "y");
+    EXPECT_EQ(str(a.attributeNames[1]), "x");
+    EXPECT_EQ(str(a.attributeValues[1]), "3");
+    EXPECT_EQ(attr(a, "q"), "a b\tc");
+}
+
+TEST(XmlElement, TagWithManyAttributesReads)
+{
+    std::string text = "<a";
+    for (int i = 0; i < 100000; ++i)
+        text += " k" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    text += "></a>";
+    XmlElement doc = parse(text);
+    ASSERT_EQ(doc.children.count, 1);
+    ASSERT_EQ(doc.children[0].attributeNames.count, 100000);
+    EXPECT_EQ(attr(doc.children[0], "k99999"), "99999");
+}
+
 TEST(XmlElement, ClosingTagClosesWhateverNameFollows)
 {
     XmlElement doc = parse("<a><b></z><c></c></a></a></a><d></d>");
