@@ -194,3 +194,47 @@ TEST(ImageModAutoEnhance, CloneStartsFromTheInitialRecord)
 }
 
 } // namespace
+
+#include "dunmarrow_std_core/graphics/ProcessingPipeline.h"
+
+namespace {
+
+// Through the pipeline: its analysis pre-pass measures a reduced copy before the real render.
+TEST(ImageModAutoEnhance, ThePipelineMeasuresBeforeItRenders)
+{
+    FloatImage input = uniformImage(420, 300, 60.0f);
+    for (int x = 0; x < 420; ++x) // a dark left half, a darker right half
+        for (int y = 0; y < 300; ++y)
+            for (int k = 0; k < 3; ++k)
+                input.pixelAt(x, y)[k] = x < 210 ? 60.0f : 30.0f;
+    ImageModAutoEnhance mod(1.0f, 0);
+    EXPECT_TRUE(modListNeedsAnalysis([&] {
+        GrowArray<ImageMod*> list;
+        list.push(&mod);
+        return list;
+    }()));
+    ProcessingPipeline pipeline(false);
+    FloatImage output;
+    GrowArray<ImageMod*> list;
+    list.push(&mod);
+    pipeline.renderLock.lock();
+    pipeline.render(list, &input, &output);
+    ASSERT_EQ(output.width, 420);
+
+    // The same measurement made by hand on a small copy of the picture.
+    ImageModAutoEnhance byHand(1.0f, 0);
+    FloatImage analysis(200, 142, 3);
+    for (int y = 0; y < analysis.height; ++y)
+        for (int x = 0; x < analysis.width; ++x)
+            for (int k = 0; k < 3; ++k)
+                analysis.pixelAt(x, y)[k] = x < 100 ? 60.0f : 30.0f;
+    byHand.analyzeHistogramFloat(analysis);
+    FloatImage expected(input);
+    byHand.renderFloat(expected, nullptr);
+    // Away from the edge between the halves the reduced copy holds the same two levels.
+    for (int x : {10, 100, 300, 410})
+        EXPECT_NEAR(output.pixelAt(x, 150)[0], expected.pixelAt(x, 150)[0], 1.0f) << x;
+    EXPECT_GT(output.pixelAt(10, 150)[0], 60.0f); // the dark picture was lifted
+}
+
+} // namespace
