@@ -134,8 +134,10 @@ void colorizeImpl(const ImageBuffer<T>& image, T* pixel, const float* colour, fl
     // The HSV value needs three samples; a grey or grey+alpha pixel lends its first one.
     const int n = std::min<int>(image.fPixelWidth, 3);
     T rgb[3] = {pixel[0], pixel[0], pixel[0]};
-    for (int k = 1; k < n; ++k)
-        rgb[k] = pixel[k];
+    if (n == 3) {
+        rgb[1] = pixel[1];
+        rgb[2] = pixel[2];
+    }
     float ph, ps, vp;
     T tint[3];
     if constexpr (std::is_same_v<T, uint8_t>) {

@@ -68,9 +68,11 @@ void renderAdvancedContrast(const ImageMod& mod, ImageBuffer<T>& image, const Ap
                 if (l != center)
                     image.setLuminance(p, tone::contrastMap(l, center, g, 255.0f));
             } else {
-                // HSV and HSL need three samples; a grey pixel lends its first one.
+                // HSV and HSL need three samples; a grey pixel (with or without alpha) lends
+                // its first one and takes back the first result only.
+                const int n = colour >= 3 ? 3 : 1;
                 T rgb[3] = {p[0], p[0], p[0]};
-                for (int c = 1; c < colour && c < 3; ++c)
+                for (int c = 1; c < n; ++c)
                     rgb[c] = p[c];
                 float h, s, v;
                 if constexpr (std::is_same_v<T, uint8_t>) {
@@ -98,7 +100,7 @@ void renderAdvancedContrast(const ImageMod& mod, ImageBuffer<T>& image, const Ap
                     else
                         hslToRgbF(h, s, mapped, rgb);
                 }
-                for (int c = 0; c < colour && c < 3; ++c)
+                for (int c = 0; c < n; ++c)
                     p[c] = rgb[c];
             }
         }

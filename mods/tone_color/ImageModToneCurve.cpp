@@ -150,15 +150,17 @@ void toneCurveRow(ImageBuffer<T>& image, int y, float amount, const ImageModSele
         if (method == 1) {
             image.applyLumaCurve(p, curve, v);
         } else if (method == 2 || method == 3) {
-            // A grey image lends its single sample to all three.
+            // A grey image (with or without alpha) lends its first sample to all three and
+            // takes back the first result only.
+            const int n = colour >= 3 ? 3 : 1;
             float rgb[3];
             for (int c = 0; c < 3; ++c)
-                rgb[c] = fraction(p[c < colour ? c : 0]);
+                rgb[c] = fraction(p[c < n ? c : 0]);
             if (method == 2)
                 valueMethod(rgb, curve, v);
             else
                 lightnessMethod(rgb, curve, v);
-            for (int c = 0; c < colour && c < 3; ++c)
+            for (int c = 0; c < n; ++c)
                 storeSample(p[c], rgb[c] * 255.0f);
         } else {
             for (int c = 0; c < colour; ++c) {

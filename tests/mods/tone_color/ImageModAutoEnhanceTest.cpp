@@ -238,3 +238,26 @@ TEST(ImageModAutoEnhance, ThePipelineMeasuresBeforeItRenders)
 }
 
 } // namespace
+
+namespace {
+
+// A method index beyond "B+W" finishes like "B+W" without the desaturation.
+TEST(ImageModAutoEnhance, OtherMethodIndexSkipsTheDesaturation)
+{
+    ImageModAutoEnhance mod(0.5f, 0);
+    tone::setChoiceIndex(mod, 1, 5);
+    FloatImage analysis = uniformImage(8, 8, 60.0f);
+    mod.analyzeFloat(analysis, nullptr);
+    const FloatImage input = toFloat(randomByteImage(12, 6, 3, 43));
+    FloatImage image(input);
+    mod.renderFloat(image, nullptr);
+    FloatImage expected(input);
+    cloneOf(mod.levelsCurve())->renderFloat(expected, nullptr);
+    cloneOf(mod.shapeCurve())->renderFloat(expected, nullptr);
+    ImageModAdvancedContrast(1.0f + 3.0f * 0.15f * 0.5f, 127.5f, 0).renderFloat(expected, nullptr);
+    for (size_t i = 0; i < image.sampleCount(); ++i)
+        ASSERT_NEAR(image.data[i], expected.data[i], 0.02f) << i;
+    EXPECT_NE(image.data[0], image.data[1]); // still in colour
+}
+
+} // namespace

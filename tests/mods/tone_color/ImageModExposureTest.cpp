@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "mods/ImageModVarAnimator.h"
 #include "platform/Parallel.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
@@ -108,6 +109,11 @@ TEST(ImageModExposure, GreyImageStaysGreyAndAmountIsTheFirstEntry)
     EXPECT_EQ(mod.amountParameter(), mod.parameterAt(0));
     EXPECT_STREQ(mod.name.c_str(), "Exposure");
     ASSERT_EQ(mod.animators.count, 1);
+    // "1.8 .2 1.8" over 3 s at 0.05 s per frame: 59 frames, not 60.
+    auto* hover = dynamic_cast<ImageModVarAnimatorFloat*>(mod.animators[0]);
+    ASSERT_NE(hover, nullptr);
+    EXPECT_EQ(hover->period, 59);
+    EXPECT_EQ(hover->keys.count, 3);
 }
 
 TEST(ImageModExposure, AnEntryOfAnotherTypeCountsAsZero)

@@ -114,3 +114,32 @@ TEST(ImageModToneCurve, FactoryAndHover)
 }
 
 } // namespace
+
+namespace {
+
+// Grey images, with or without alpha: value and lightness act on the grey, alpha stays.
+TEST(ImageModToneCurve, GreyAndGreyAlphaImagesUnderValueAndLightness)
+{
+    for (int method : {2, 3}) {
+        for (int channels : {1, 2}) {
+            ImageModToneCurve mod(1.0f, Curve("0 0 1 .5"), method);
+            FloatImage image(2, 1, channels);
+            image.data[0] = 200.0f;
+            if (channels == 2) {
+                image.data[1] = 77.0f;
+                image.data[2] = 100.0f;
+                image.data[3] = 66.0f;
+            } else {
+                image.data[1] = 100.0f;
+            }
+            mod.renderFloat(image, nullptr);
+            EXPECT_NEAR(image.data[0], 100.0f, 0.1f) << method << channels;
+            if (channels == 2) {
+                EXPECT_EQ(image.data[1], 77.0f);
+                EXPECT_EQ(image.data[3], 66.0f);
+            }
+        }
+    }
+}
+
+} // namespace
