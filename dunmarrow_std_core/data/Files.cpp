@@ -254,11 +254,13 @@ void openOutputStream(std::ofstream& stream, const DMString& path, std::ios_base
 std::vector<DMString> listFolder(const DMString& folder)
 {
     std::vector<DMString> out;
+    if (folder.empty())
+        return out;
     DMString prefix = folder;
     prefix.useForwardSlashes();
     if (prefix.empty() || prefix.back() != '/')
         prefix += "/";
-    const QDir dir(QString::fromStdString(folder));
+    const QDir dir(QString::fromStdString(prefix));
     const QStringList names = dir.entryList();
     for (const QString& name : names) {
         if (name == QLatin1String(".") || name == QLatin1String(".."))

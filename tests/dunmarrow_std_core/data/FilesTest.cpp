@@ -221,6 +221,7 @@ TEST(Files, ListFolderGivesFullSortedPaths)
     EXPECT_EQ(listFolder(tmp.path()), expected);
     EXPECT_EQ(listFolder(tmp.path() + "/"), expected);
     EXPECT_TRUE(listFolder(tmp / "missing").empty());
+    EXPECT_TRUE(listFolder(DMString()).empty());
 }
 
 TEST(Files, ListFilesSkipsFoldersAndMissingFolders)
