@@ -140,6 +140,11 @@ struct ReadState {
     int32_t registryIndexed = 0;
     int32_t definitionsIndexed = 0;
 
+    ReadState(GrowArray<ImageMod*>& defs, const GrowArray<ImageMod*>& prototypes, int32_t* statusOut)
+        : definitions(defs), registry(prototypes), status(statusOut)
+    {
+    }
+
     void setStatus(int32_t s)
     {
         if (status)
