@@ -43,26 +43,6 @@ bool isUserFolder(const std::string& folder)
     return false;
 }
 
-std::vector<std::string> fontFolders(bool user)
-{
-    std::vector<std::string> out;
-    // A fresh configuration each time, so a changed environment (another HOME) or
-    // newly installed fonts are seen; the scan itself goes through fontconfig's cache.
-    FcConfig* config = FcInitLoadConfigAndFonts();
-    if (!config)
-        return out;
-    if (FcStrList* dirs = FcConfigGetFontDirs(config)) {
-        while (FcChar8* d = FcStrListNext(dirs)) {
-            std::string folder = withoutTrailingSlashes(reinterpret_cast<const char*>(d));
-            if (isUserFolder(folder) == user)
-                out.push_back(folder);
-        }
-        FcStrListDone(dirs);
-    }
-    FcConfigDestroy(config);
-    return out;
-}
-
 } // namespace
 
 std::string documentsFolder()
@@ -91,7 +71,37 @@ std::string tempFolder()
     return withoutTrailingSlashes(utf8(QDir::tempPath()));
 }
 
-std::vector<std::string> systemFontFolders() { return fontFolders(false); }
-std::vector<std::string> userFontFolders() { return fontFolders(true); }
+void fontFolders(std::vector<std::string>& system, std::vector<std::string>& user)
+{
+    system.clear();
+    user.clear();
+    // A fresh configuration each time, so a changed environment (another HOME) or
+    // newly installed fonts are seen; the scan itself goes through fontconfig's cache.
+    FcConfig* config = FcInitLoadConfigAndFonts();
+    if (!config)
+        return;
+    if (FcStrList* dirs = FcConfigGetFontDirs(config)) {
+        while (FcChar8* d = FcStrListNext(dirs)) {
+            std::string folder = withoutTrailingSlashes(reinterpret_cast<const char*>(d));
+            (isUserFolder(folder) ? user : system).push_back(folder);
+        }
+        FcStrListDone(dirs);
+    }
+    FcConfigDestroy(config);
+}
+
+std::vector<std::string> systemFontFolders()
+{
+    std::vector<std::string> system, user;
+    fontFolders(system, user);
+    return system;
+}
+
+std::vector<std::string> userFontFolders()
+{
+    std::vector<std::string> system, user;
+    fontFolders(system, user);
+    return user;
+}
 
 } // namespace platform

@@ -25,5 +25,7 @@ std::string tempFolder();
 // folder or the user's data folder). Each list is in fontconfig's order.
 std::vector<std::string> systemFontFolders();
 std::vector<std::string> userFontFolders();
+// Both lists from one reading of the configuration.
+void fontFolders(std::vector<std::string>& system, std::vector<std::string>& user);
 
 } // namespace platform

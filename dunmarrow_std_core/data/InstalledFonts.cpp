@@ -82,10 +82,12 @@ std::vector<InstalledFont> installedFontsIn(const std::vector<DMString>& folders
 
 std::vector<InstalledFont> installedFonts()
 {
+    std::vector<std::string> system, user;
+    platform::fontFolders(system, user);
     std::vector<DMString> folders;
-    for (const std::string& f : platform::systemFontFolders())
+    for (const std::string& f : system)
         folders.push_back(DMString(f));
-    for (const std::string& f : platform::userFontFolders())
+    for (const std::string& f : user)
         folders.push_back(DMString(f));
     return installedFontsIn(folders);
 }
