@@ -46,6 +46,19 @@ public:
     // Number of tables in the mod's record (0 with none).
     int32_t tableCount() const;
 
+    // Row kernels. 1-D: each colour channel through its own column of the table, scale
+    // s = (width - 1) / 255. 3-D: trilinear over the slices, s = (slices - 1) / 255. Strength
+    // a, times the mask strength; samples outside 0..255 (and NaN) read the nearest entry.
+    static void lut1DRow8(int y, ByteImage& image, const FloatImage& table, float s, int colourChannels, float a,
+                          const ImageModSelector* mask, const RenderGeometry* geometry);
+    static void lut1DRowFloat(int y, FloatImage& image, const FloatImage& table, float s, int colourChannels,
+                              float a, const ImageModSelector* mask, const RenderGeometry* geometry);
+    static void lut3DRow8(int y, ByteImage& image, FloatImage* const* slices, int n, float s, int colourChannels,
+                          float a, const ImageModSelector* mask, const RenderGeometry* geometry);
+    static void lut3DRowFloat(int y, FloatImage& image, FloatImage* const* slices, int n, float s,
+                              int colourChannels, float a, const ImageModSelector* mask,
+                              const RenderGeometry* geometry);
+
     LutCache* lutCache = nullptr;
 };
 

@@ -1,0 +1,113 @@
+#include "mods/tone_color/ImageModColorizeCurve.h"
+
+#include <type_traits>
+
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "mods/tone_color/ColorEffectSupport.h"
+
+ImageModColorizeCurve::ImageModColorizeCurve(float amount, Curve region, ColorRGBA colour, int method, int version)
+    : ImageMod(GrowString("Colorize Curve"), GrowString("Coloring Curve"))
+{
+    description = GrowString("Adjust the color of a specified luminance region.");
+    ModParameter regionTemplate = tone::curveEntry("Luminance Region", region);
+    regionTemplate.controlStyle = 8;
+    regionTemplate.setAlias(GrowString("Affected Brightness"));
+    ModParameter* regionEntry = addParameter(regionTemplate);
+    ModParameter* colourEntry = addParameter(colorfx::colourEntry("Color", colour));
+    addParameter(tone::floatEntry("Amount", amount, 0.0f, 1.0f, false, false));
+    ModParameter* method_ = addParameter(colorfx::methodEntry(method));
+
+    GrowStringArray tracks{GrowString("0 .25 0 .75 0 .25"), GrowString(".5 .75 .5 .25 .5 .75"),
+                           GrowString("1 .25 1 .5 1 .25")};
+    GrowArray<float> durations;
+    durations.push(2.135f);
+    durations.push(2.737f);
+    durations.push(2.464f);
+    addCurveAnimator(regionEntry, tracks, durations);
+    colorfx::addColourKeys(*this, colourEntry, "0 1 .75 1 360 1 .75 1", 3.0);
+    colorfx::addMethodCycle(*this, method_);
+    this->version = version;
+}
+
+ImageMod* ImageModColorizeCurve::createInstance() const
+{
+    ImageMod* mod = new ImageModColorizeCurve(1.0f, Curve("0 .5 .5 .6 1 .5"), ColorRGBA(127.0f, 63.0f, 0.0f, 255.0f),
+                                              0, 2);
+    mod->setVersion(version);
+    return mod;
+}
+
+ModParameter* ImageModColorizeCurve::amountParameter() { return parameterAt(2); }
+ModParameter* ImageModColorizeCurve::colorMethodParameter() { return parameterAt(3); }
+ModParameter* ImageModColorizeCurve::colorParameter() { return parameterAt(1); }
+
+namespace {
+
+template <typename T>
+void colorizeRow(int y, const ColorRGBA& colour, ImageBuffer<T>& image, float amount, const Curve& region,
+                 const ImageModSelector* mask, const RenderGeometry* geometry, int method)
+{
+    const float direct[3] = {colour.r, colour.g, colour.b};
+    const float complement[3] = {255.0f - colour.r, 255.0f - colour.g, 255.0f - colour.b};
+    const int channels = image.fPixelWidth;
+    T* p = image.row(y);
+    for (int x = 0; x < image.width; ++x, p += channels) {
+        const float l = pixelLuma(p, channels) * 0.003921569f;
+        const float h = region.valueAt(l);
+        float s = 2.0f * amount * (h - 0.5f);
+        if (mask)
+            s *= tone::maskValue(mask, image, x, y, geometry);
+        const bool useColour = s > 0.0f || method == ColorMethodColorBalance;
+        if constexpr (std::is_same_v<T, uint8_t>)
+            applyColorMethod8(image, p, useColour ? direct : complement, useColour ? s : -s, method);
+        else
+            applyColorMethodF(image, p, useColour ? direct : complement, useColour ? s : -s, method);
+    }
+}
+
+template <typename T>
+void renderColorize(ImageModColorizeCurve& mod, ImageBuffer<T>& image, const ApplyContext* context)
+{
+    const Curve* region = tone::curveValue(mod, 0);
+    ColorRGBA colour;
+    if (!region || !colorfx::colourValue(mod, 1, colour) || !image.data || image.fPixelWidth < 1)
+        return;
+    const float amount = tone::floatValue(mod, 2);
+    if (amount == 0.0f)
+        return;
+    const int method = tone::choiceIndex(mod, 3);
+    const ImageModSelector* mask = tone::maskOf(context);
+    const RenderGeometry* geometry = tone::geometryOf(context);
+    tone::forEachRow(image.height, [&](int y) {
+        if constexpr (std::is_same_v<T, uint8_t>)
+            ImageModColorizeCurve::colorizeRow8(y, colour, image, amount, *region, mask, geometry, method);
+        else
+            ImageModColorizeCurve::colorizeRowFloat(y, colour, image, amount, *region, mask, geometry, method);
+    });
+}
+
+} // namespace
+
+void ImageModColorizeCurve::colorizeRow8(int y, const ColorRGBA& colour, ByteImage& image, float amount,
+                                         const Curve& region, const ImageModSelector* mask,
+                                         const RenderGeometry* geometry, int method)
+{
+    colorizeRow(y, colour, image, amount, region, mask, geometry, method);
+}
+
+void ImageModColorizeCurve::colorizeRowFloat(int y, const ColorRGBA& colour, FloatImage& image, float amount,
+                                             const Curve& region, const ImageModSelector* mask,
+                                             const RenderGeometry* geometry, int method)
+{
+    colorizeRow(y, colour, image, amount, region, mask, geometry, method);
+}
+
+void ImageModColorizeCurve::render8(ByteImage& image, const ApplyContext* context)
+{
+    renderColorize(*this, image, context);
+}
+
+void ImageModColorizeCurve::renderFloat(FloatImage& image, const ApplyContext* context)
+{
+    renderColorize(*this, image, context);
+}

@@ -1,0 +1,119 @@
+#include "mods/tone_color/ImageModSaturationCurve.h"
+
+#include <cmath>
+#include <type_traits>
+
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "dunmarrow_std_core/graphics/PixelHelpers.h"
+#include "mods/tone_color/ColorEffectSupport.h"
+
+ImageModSaturationCurve::ImageModSaturationCurve(float amount, Curve region, int version)
+    : ImageMod(GrowString("Saturation Curve"), GrowString("Hue Saturation"))
+{
+    description = GrowString("Adjust the saturation of selected hues using a curve editor.");
+    addParameter(colorfx::hueAmountEntry("Amount", amount));
+    ModParameter* regionEntry = addParameter(colorfx::hueRegionEntry(region));
+    GrowStringArray tracks{GrowString("0 .25"), GrowString(".25 .5"), GrowString(".5 .75"), GrowString(".75 .5"),
+                           GrowString("1 .25")};
+    GrowArray<float> durations;
+    for (int i = 0; i < tracks.count; ++i)
+        durations.push(1.0f);
+    addCurveAnimator(regionEntry, tracks, durations);
+    tone::addFloatKeys(*this, regionEntry, "0 360", 3.0);
+    this->version = version;
+}
+
+ImageMod* ImageModSaturationCurve::createInstance() const
+{
+    ImageMod* mod = new ImageModSaturationCurve(1.0f, Curve("0 .5 .25 .5 .5 .5 .75 .5 1 .5"), 3);
+    mod->setVersion(version);
+    return mod;
+}
+
+namespace {
+
+template <typename T>
+void saturateRow(int y, const Curve& region, ImageBuffer<T>& image, float amount, int version,
+                 const ImageModSelector* mask, const RenderGeometry* geometry)
+{
+    const int channels = image.fPixelWidth;
+    const int n = channels < 3 ? channels : 3;
+    const bool rms = (version == 2 || version == 3) && channels >= 3;
+    T* p = image.row(y);
+    for (int x = 0; x < image.width; ++x, p += channels) {
+        const float c = mask ? amount * tone::maskValue(mask, image, x, y, geometry) : amount;
+        const float u = colorfx::hueCurveValue(region, colorfx::pixelHsv(p, channels).hue);
+        float f;
+        if (version == 3) {
+            const float v = 2.0f * u;
+            float d;
+            if (v > 1.0f) {
+                const float base = v - 1.0f;
+                d = std::sqrt(base) * base;
+            } else {
+                const float base = 1.0f - v;
+                d = -(std::sqrt(base) * base);
+            }
+            const float g = (d + 1.0f) * 0.5f;
+            f = static_cast<float>(double(g) * 1.99999);
+        } else {
+            f = static_cast<float>(double(u) * 1.99999);
+        }
+        float e = (f - 1.0f) * c + 1.0f;
+        if (e > 1.0f)
+            e = 1.0f / (2.0f - e);
+        if (rms) {
+            const double r = p[0], g = p[1], b = p[2];
+            const float a = static_cast<float>(std::sqrt(0.299 * r * r + 0.587 * g * g + 0.114 * b * b));
+            for (int i = 0; i < 3; ++i)
+                storeSample(p[i], clampSample(a + (static_cast<float>(p[i]) - a) * e));
+        } else {
+            const float a = pixelLuma(p, channels);
+            for (int i = 0; i < n; ++i)
+                storeSample(p[i], clampSample(static_cast<float>(p[i]) * e + a * (1.0f - e)));
+        }
+    }
+}
+
+template <typename T>
+void renderSaturate(ImageModSaturationCurve& mod, ImageBuffer<T>& image, const ApplyContext* context)
+{
+    const float amount = tone::floatValue(mod, 0);
+    const Curve* region = tone::curveValue(mod, 1);
+    if (amount == 0.0f || colorfx::hueCurveNeutral(region) || !image.data || image.fPixelWidth < 1)
+        return;
+    const ImageModSelector* mask = tone::maskOf(context);
+    const RenderGeometry* geometry = tone::geometryOf(context);
+    const int version = mod.version;
+    tone::forEachRow(image.height, [&](int y) {
+        if constexpr (std::is_same_v<T, uint8_t>)
+            ImageModSaturationCurve::saturateRow8(y, *region, image, amount, version, mask, geometry);
+        else
+            ImageModSaturationCurve::saturateRowFloat(y, *region, image, amount, version, mask, geometry);
+    });
+}
+
+} // namespace
+
+void ImageModSaturationCurve::saturateRow8(int y, const Curve& region, ByteImage& image, float amount, int version,
+                                           const ImageModSelector* mask, const RenderGeometry* geometry)
+{
+    saturateRow(y, region, image, amount, version, mask, geometry);
+}
+
+void ImageModSaturationCurve::saturateRowFloat(int y, const Curve& region, FloatImage& image, float amount,
+                                               int version, const ImageModSelector* mask,
+                                               const RenderGeometry* geometry)
+{
+    saturateRow(y, region, image, amount, version, mask, geometry);
+}
+
+void ImageModSaturationCurve::render8(ByteImage& image, const ApplyContext* context)
+{
+    renderSaturate(*this, image, context);
+}
+
+void ImageModSaturationCurve::renderFloat(FloatImage& image, const ApplyContext* context)
+{
+    renderSaturate(*this, image, context);
+}
