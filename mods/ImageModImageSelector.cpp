@@ -34,35 +34,6 @@ bool hasRefresh(const IntImage& image)
            image.strings.end();
 }
 
-// The first sample of every pixel of the image as 16-bit values (8-bit samples x 257).
-void snapshotOf(const IntImage& image, std::vector<uint16_t>& out, int& w, int& h)
-{
-    w = 0;
-    h = 0;
-    out.clear();
-    if (!image.data || image.width <= 0 || image.height <= 0 || image.componentCount <= 0)
-        return;
-    if (image.depth != IntImage::Depth8 && image.depth != IntImage::Depth16)
-        return;
-    const size_t count = size_t(image.width) * size_t(image.height);
-    out.resize(count);
-    const size_t step = size_t(image.componentCount);
-    if (image.depth == IntImage::Depth16) {
-        const uint16_t* s = image.data16();
-        if (step == 1)
-            std::copy(s, s + count, out.begin());
-        else
-            for (size_t i = 0; i < count; ++i)
-                out[i] = s[i * step];
-    } else {
-        const uint8_t* s = image.data8();
-        for (size_t i = 0; i < count; ++i)
-            out[i] = uint16_t(s[i * step] * 257);
-    }
-    w = image.width;
-    h = image.height;
-}
-
 // A sampling position, clamped into 0..size-1 before it becomes an index: a geometry that
 // does not describe the rendered image (or a mask smaller than expected) stays in bounds.
 inline int clampedIndex(double v, int size)
@@ -72,6 +43,27 @@ inline int clampedIndex(double v, int size)
     if (v >= double(size - 1))
         return size - 1;
     return int(v);
+}
+
+// The first sample of the pixels in columns [x0, x0 + w) and rows [y0, y0 + h) of the
+// image, as 16-bit values (8-bit samples x 257).
+void copyWindow(const IntImage& image, int x0, int y0, int w, int h, std::vector<uint16_t>& out)
+{
+    out.resize(size_t(w) * size_t(h));
+    const size_t step = size_t(image.componentCount);
+    for (int y = 0; y < h; ++y) {
+        const size_t src = (size_t(y0 + y) * size_t(image.width) + size_t(x0)) * step;
+        uint16_t* dst = out.data() + size_t(y) * size_t(w);
+        if (image.depth == IntImage::Depth16) {
+            const uint16_t* s = image.data16() + src;
+            for (int x = 0; x < w; ++x)
+                dst[x] = s[size_t(x) * step];
+        } else {
+            const uint8_t* s = image.data8() + src;
+            for (int x = 0; x < w; ++x)
+                dst[x] = uint16_t(s[size_t(x) * step] * 257);
+        }
+    }
 }
 
 } // namespace
@@ -157,7 +149,7 @@ void ImageModImageSelector::parameterChanged(int32_t index)
         painted.strings.push_back(refreshRequest());
 }
 
-void ImageModImageSelector::prepareMask(const MaskTarget&, const ApplyContext* context)
+void ImageModImageSelector::prepareMask(const MaskTarget& image, const ApplyContext* context)
 {
     normal = choiceAt(*this, EntryMethod) == 0;
     sx = sy = 0.0;
@@ -187,17 +179,35 @@ void ImageModImageSelector::prepareMask(const MaskTarget&, const ApplyContext* c
         smoothed.boxBlur(radius);
         painted.strings.clear();
     }
-    // The pixel loops read a private copy, so painting may go on while this render runs.
-    snapshotOf(s > 0.0f ? smoothed : painted, snapshot, snapshotWidth, snapshotHeight);
-    hasSnapshot = snapshotWidth > 0 && snapshotHeight > 0;
+    // The pixel loops read a private copy of the part of the mask this render samples, so
+    // painting may go on while the render runs.
+    const IntImage& source = s > 0.0f ? smoothed : painted;
+    if (!source.data || source.width <= 0 || source.height <= 0 || source.componentCount <= 0 ||
+        (source.depth != IntImage::Depth8 && source.depth != IntImage::Depth16))
+        return;
+    maskWidth = source.width;
+    maskHeight = source.height;
+    const int lastX = std::max(image.width - 1, 0);
+    const int lastY = std::max(image.height - 1, 0);
+    const int c0 = clampedIndex(double(0 + offX) * sx, maskWidth);
+    const int c1 = clampedIndex(double(lastX + offX) * sx, maskWidth);
+    const int r0 = clampedIndex(double(0 + offY) * sy, maskHeight);
+    const int r1 = clampedIndex(double(lastY + offY) * sy, maskHeight);
+    windowX = std::min(c0, c1);
+    windowY = std::min(r0, r1);
+    snapshotWidth = std::max(c0, c1) - windowX + 1;
+    snapshotHeight = std::max(r0, r1) - windowY + 1;
+    copyWindow(source, windowX, windowY, snapshotWidth, snapshotHeight, snapshot);
+    hasSnapshot = true;
 }
 
 float ImageModImageSelector::maskAt(int32_t x, int32_t y) const
 {
     if (!hasSnapshot)
         return normal ? 0.0f : 1.0f;
-    const int row = clampedIndex(double(y + offY) * sy, snapshotHeight);
-    const int col = clampedIndex(double(x + offX) * sx, snapshotWidth);
+    // Positions are clamped to the mask, then to the window copied for this render.
+    const int row = std::min(std::max(clampedIndex(double(y + offY) * sy, maskHeight) - windowY, 0), snapshotHeight - 1);
+    const int col = std::min(std::max(clampedIndex(double(x + offX) * sx, maskWidth) - windowX, 0), snapshotWidth - 1);
     const float v = float(snapshot[size_t(row) * size_t(snapshotWidth) + size_t(col)]) / 65535.0f;
     return normal ? v : 1.0f - v;
 }

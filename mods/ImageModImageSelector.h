@@ -76,10 +76,12 @@ public:
 private:
     std::shared_ptr<PaintedMaskStore> store;
 
-    // Cached by prepareMask: a private copy of the samples to read (painted or smoothed),
-    // so the pixel loops read nothing the overlay may be writing.
+    // Cached by prepareMask: a private copy of the samples this render reads (painted or
+    // smoothed), so the pixel loops read nothing the overlay may be writing.
     std::vector<uint16_t> snapshot;
     int snapshotWidth = 0, snapshotHeight = 0;
+    int windowX = 0, windowY = 0;     // where the copied window lies in the mask
+    int maskWidth = 0, maskHeight = 0; // the size of the mask it was copied from
     bool hasSnapshot = false;
     double sx = 0.0, sy = 0.0;
     int offX = 0, offY = 0;

@@ -13,6 +13,7 @@
 #include "dunmarrow_std_core/graphics/IntImage.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/ImageModImageSelector.h"
+#include "platform/Parallel.h"
 
 namespace {
 
@@ -196,6 +197,10 @@ TEST(ImageSelector, OddGeometriesAndSmallPicturesStayInBounds)
 // under ThreadSanitizer this shows that the shared mask's reads and writes never race.
 TEST(ImageSelector, PaintingWhileRendering)
 {
+    // The pixel operations' own parallel loops run on TBB workers, whose hand-offs the
+    // sanitizer cannot see; keep them on the calling threads so it watches only the
+    // painter and the renders.
+    platform::setForceSerial(true);
     ImageModImageSelector tray;
     tray.maskImage();
     // The interface hands clones to the renderers before they start.
@@ -204,16 +209,17 @@ TEST(ImageSelector, PaintingWhileRendering)
         clones.emplace_back(tray.clone());
         clones.back()->parameterAt(3)->asFloat()->value = 0.1f;
     }
-    std::atomic<bool> stop(false);
+    // The painter keeps painting until every render is done, so strokes and samples overlap.
+    std::atomic<int> rendersDone(0);
     std::thread painter([&] {
-        for (int i = 0; i < 300; ++i) {
-            paint(tray, (i * 37) % 2000, (i * 91) % 2000, uint16_t(i * 200));
+        for (int i = 0; rendersDone.load() < 3; ++i) {
+            // Strokes land inside the part of the mask the renders sample.
+            paint(tray, (i * 7) % 40, (i * 11) % 40, uint16_t(i * 300));
             if (i % 50 == 0) {
                 tray.parameterAt(3)->asFloat()->value = (i % 100 == 0) ? 0.1f : 0.0f;
                 tray.parameterChanged(3);
             }
         }
-        stop = true;
     });
     std::vector<std::thread> renders;
     for (int t = 0; t < 3; ++t)
@@ -223,16 +229,18 @@ TEST(ImageSelector, PaintingWhileRendering)
             RenderGeometry g = maskSizedGeometry();
             ApplyContext c;
             c.geometry = &g;
-            do {
+            for (int n = 0; n < 200; ++n) {
                 mask->prepareMask(im, &c);
                 float sum = 0.0f;
                 for (int y = 0; y < 40; ++y)
                     for (int x = 0; x < 40; ++x)
                         sum += mask->maskValueFloat(im, x, y);
                 EXPECT_GE(sum, 0.0f);
-            } while (!stop);
+            }
+            ++rendersDone;
         });
-    painter.join();
     for (std::thread& r : renders)
         r.join();
+    painter.join();
+    platform::setForceSerial(false);
 }
