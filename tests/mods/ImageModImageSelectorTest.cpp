@@ -192,6 +192,27 @@ TEST(ImageSelector, OddGeometriesAndSmallPicturesStayInBounds)
     EXPECT_FLOAT_EQ(mask.maskValueFloat(im, 49, 49), 1.0f);
 }
 
+TEST(BitmapSelector, CaptureSmallerThanTheImageReadsWithinBounds)
+{
+    ImageModImageSelector painted;
+    {
+        std::unique_lock<std::mutex> hold = painted.lockMask();
+        painted.maskImage()->data16()[0] = 65535;
+    }
+    RenderGeometry g = maskSizedGeometry();
+    ApplyContext c;
+    c.geometry = &g;
+    FloatImage small(4, 3, 3);
+    painted.prepareMask(small, &c);
+    ImageModBitmapSelector bitmap;
+    bitmap.captureMaskFloat(painted, small, &g);
+    FloatImage large(40, 30, 3);
+    EXPECT_FLOAT_EQ(bitmap.maskValueFloat(large, 0, 0), 1.0f);
+    EXPECT_EQ(bitmap.maskValueFloat(large, 1, 0), 0.0f);
+    EXPECT_EQ(bitmap.maskValueFloat(large, 39, 29), 0.0f); // beyond the capture
+    EXPECT_EQ(bitmap.maskValueFloat(large, -1, 5), 0.0f);
+}
+
 // Painting on one thread (the interface: strokes and smoothing edits on the tray's mask)
 // while render clones prepare and sample on others, as the viewer's render thread does:
 // under ThreadSanitizer this shows that the shared mask's reads and writes never race.
