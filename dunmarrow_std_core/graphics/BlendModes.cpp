@@ -166,6 +166,10 @@ double sourceHue(double r, double g, double b)
         h += 360.0;
     else if (h >= 360.0)
         h -= 360.0;
+    // A colour with NaN or infinite components has no hue: it reads as grey, so the
+    // sector below never comes from an undefined float-to-int conversion.
+    if (!(h >= 0.0 && h < 360.0))
+        return 0.0;
     return h;
 }
 

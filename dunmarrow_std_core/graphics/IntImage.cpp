@@ -641,8 +641,12 @@ void intImageToQImage(QImage& picture, const IntImage& image, const PixelRect* r
         return;
 
     const size_t c = size_t(image.componentCount);
+    // The picture detaches once here, on the calling thread; the rows then write through
+    // the raw buffer (QImage::scanLine would touch the shared image data from every task).
+    uchar* const bits = picture.bits();
+    const size_t bytesPerLine = size_t(picture.bytesPerLine());
     auto writeRow = [&](int y) {
-        uint32_t* line = reinterpret_cast<uint32_t*>(picture.scanLine(y));
+        uint32_t* line = reinterpret_cast<uint32_t*>(bits + size_t(y) * bytesPerLine);
         Rgba16 px;
         for (int x = x0; x < x1; ++x) {
             uint32_t r, g, b, a;
@@ -659,8 +663,6 @@ void intImageToQImage(QImage& picture, const IntImage& image, const PixelRect* r
             line[x] = (a << 24) | (r << 16) | (g << 8) | b;
         }
     };
-    // scanLine() detaches once on the calling thread before any row runs in parallel.
-    picture.scanLine(0);
     if (image.depth == IntImage::Depth8 && (image.format == IntImage::RGBA || image.format == IntImage::RGB)) {
         for (int y = y0; y < y1; ++y)
             writeRow(y);
@@ -679,7 +681,9 @@ void ImageBuffer<T>::fromIntImage(const IntImage& source, bool takeFormat)
     if (takeFormat)
         channels = source.format == IntImage::RGBA ? 4 : (source.format == IntImage::Grey ? 1 : 3);
     resize(source.width, source.height, channels);
-    if (!data || !source.data || width != source.width || height != source.height)
+    // A source without samples (a depth other than 8 or 16 bits) still writes the start
+    // colour, so no pixel is left uninitialised.
+    if (!data || width != source.width || height != source.height)
         return;
     const size_t sc = size_t(source.componentCount);
     const size_t dc = size_t(fPixelWidth);
@@ -688,7 +692,9 @@ void ImageBuffer<T>::fromIntImage(const IntImage& source, bool takeFormat)
         for (int x = 0; x < width; ++x) {
             double v[4] = {0.0, 0.0, 0.0, 1.0};
             const size_t i = source.pixelIndex(x, y) * sc;
-            if (source.depth == IntImage::Depth8) {
+            if (!source.data) {
+                // the start colour stays
+            } else if (source.depth == IntImage::Depth8) {
                 for (int k = 0; k < n; ++k)
                     v[k] = source.data8()[i + size_t(k)] / 255.0;
             } else if (source.depth == IntImage::Depth16) {

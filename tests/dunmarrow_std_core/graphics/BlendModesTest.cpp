@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <string>
 
 namespace {
@@ -136,6 +137,20 @@ TEST(BlendModes, OutOfRangeOpacityConvertsSafely)
     uint8_t p[4] = {0, 0, 0, 0};
     blendPixel8(p, BlendColor(1, 1, 1, 4.0), BlendStandard);
     EXPECT_EQ(p[3], 255);
+}
+
+TEST(BlendModes, HueOfAColourWithoutANumberIsRed)
+{
+    // A NaN component gives no hue: the source reads as grey, whose hue is red.
+    for (const BlendColor& c : {BlendColor(std::nan(""), 0, 0, 1), BlendColor(0, std::nan(""), 0.5, 1),
+                                BlendColor(INFINITY, INFINITY, 0, 1)}) {
+        uint8_t p[4] = {0, 0, 255, 90};
+        blendPixel8(p, c, BlendHue);
+        EXPECT_EQ(p[0], 255);
+        EXPECT_EQ(p[1], 0);
+        EXPECT_EQ(p[2], 0);
+        EXPECT_EQ(p[3], 90);
+    }
 }
 
 TEST(BlendModes, Names)

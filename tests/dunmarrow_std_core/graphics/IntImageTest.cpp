@@ -437,6 +437,17 @@ TEST(IntImage, IntoFloatImage)
     ASSERT_EQ(h.fPixelWidth, 4);
     EXPECT_FLOAT_EQ(h.data[1], 128.0f);
     EXPECT_FLOAT_EQ(h.data[3], 1.0f);
+
+    // A source of another depth has no samples: every pixel takes the start colour.
+    IntImage noSamples(2, 1, IntImage::RGB, 7);
+    FloatImage kept(2, 1, 4);
+    std::fill(kept.data, kept.data + kept.sampleCount(), 77.0f);
+    kept.fromIntImage(noSamples, false);
+    for (int x = 0; x < 2; ++x) {
+        EXPECT_EQ(kept.pixelAt(x, 0)[0], 0.0f) << x;
+        EXPECT_EQ(kept.pixelAt(x, 0)[2], 0.0f) << x;
+        EXPECT_EQ(kept.pixelAt(x, 0)[3], 255.0f) << x;
+    }
 }
 
 TEST(IntImage, FromImageBuffersClampsInsteadOfWrapping)
