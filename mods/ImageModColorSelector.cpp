@@ -49,8 +49,8 @@ void ImageModColorSelector::prepareMask(const MaskTarget&, const ApplyContext*)
     const ModParameter* c = parameterAt(EntryColor);
     if (c && c->asColor())
         keyColor = c->asColor()->color;
-    tolerance = floatAt(*this, EntryTolerance);
-    const float f = floatAt(*this, EntryFalloff);
+    tolerance = unitAt(*this, EntryTolerance);
+    const float f = unitAt(*this, EntryFalloff);
     falloffSquared = f * f;
     const ModParameter* m = parameterAt(EntryMethod);
     if (m && m->asChoice() && m->asChoice()->selectedIndex == 1)

@@ -55,9 +55,9 @@ ImageMod* ImageModGradientSelector::createInstance() const
 
 void ImageModGradientSelector::prepareMask(const MaskTarget& image, const ApplyContext* context)
 {
-    minAmount = floatAt(*this, EntryMin);
-    maxAmount = floatAt(*this, EntryMax);
-    falloff = floatAt(*this, EntryFalloff);
+    minAmount = unitAt(*this, EntryMin);
+    maxAmount = unitAt(*this, EntryMax);
+    falloff = unitAt(*this, EntryFalloff);
     const RenderGeometry* g = context ? context->geometry : nullptr;
     if (g) {
         scale = g->scale;

@@ -81,8 +81,8 @@ ImageMod* ImageModSpotSelector::createInstance() const
 
 void ImageModSpotSelector::prepareMask(const MaskTarget& image, const ApplyContext* context)
 {
-    amount = floatAt(*this, SpotAmount);
-    sharpness = floatAt(*this, SpotSharpness);
+    amount = unitAt(*this, SpotAmount);
+    sharpness = unitAt(*this, SpotSharpness);
     const RenderGeometry* g = context ? context->geometry : nullptr;
     float W, H, ox = 0.0f, oy = 0.0f;
     if (g) {
@@ -179,9 +179,11 @@ ImageMod* ImageModSpotSelectorLegacy::createInstance() const
 
 void ImageModSpotSelectorLegacy::prepareMask(const MaskTarget& image, const ApplyContext* context)
 {
-    amount = floatAt(*this, LegacyAmount);
+    amount = unitAt(*this, LegacyAmount);
     radius = floatAt(*this, LegacyRadius);
-    sharpness = floatAt(*this, LegacySharpness);
+    if (!(radius > 0.0f))
+        radius = 0.0f; // the entry's lower limit
+    sharpness = unitAt(*this, LegacySharpness);
     const RenderGeometry* g = context ? context->geometry : nullptr;
     scale = g ? g->scale : image.scale;
     const ImageModVariableDataPixel::Point c = pointOr(pixelAt(*this, LegacyCenter), 0, -1.0f, -1.0f);

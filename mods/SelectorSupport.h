@@ -18,6 +18,17 @@ inline float floatAt(const ImageMod& mod, int i)
     return p ? floatParameterValue(*p) : 0.0f;
 }
 
+// A 0..1 entry as the mask uses it: values a filter file left outside the entry's limits
+// (or NaN) are brought back, so a mask never answers NaN or a strength beyond 0..1.
+inline float unitValue(float v)
+{
+    if (!(v > 0.0f))
+        return 0.0f;
+    return v < 1.0f ? v : 1.0f;
+}
+
+inline float unitAt(const ImageMod& mod, int i) { return unitValue(floatAt(mod, i)); }
+
 // The selected index of a Choice entry, 0 when it holds none.
 inline int choiceAt(const ImageMod& mod, int i)
 {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
@@ -213,4 +214,32 @@ TEST(SpotSelectorLegacy, RadiusInFullResolutionPixels)
     EXPECT_NEAR(mask.maskValueFloat(im, 50, 30), 1.0f, 1e-6f);
     EXPECT_NEAR(mask.maskValueFloat(im, 60, 30), 0.5f, 1e-5f); // sharpness 0: linear
     EXPECT_NEAR(mask.maskValueFloat(im, 70, 30), 0.0f, 1e-6f);
+}
+
+TEST(PositionSelectors, ValuesOutsideTheEntryLimitsStayInRange)
+{
+    // A filter file may store anything; the masks still answer strengths in 0..1.
+    const float wild[] = {-3.0f, 7.0f, std::nanf(""), std::numeric_limits<float>::infinity()};
+    FloatImage im(30, 20, 3);
+    for (float v : wild) {
+        ImageModSpotSelector spot;
+        spot.parameterAt(0)->asFloat()->value = v;
+        spot.parameterAt(1)->asFloat()->value = v;
+        ImageModSpotSelectorLegacy legacy;
+        legacy.parameterAt(0)->asFloat()->value = v;
+        legacy.parameterAt(1)->asFloat()->value = v;
+        legacy.parameterAt(2)->asFloat()->value = v;
+        ImageModGradientSelector gradient;
+        for (int i = 0; i < 3; ++i)
+            gradient.parameterAt(i)->asFloat()->value = v;
+        ImageModSelector* masks[] = {&spot, &legacy, &gradient};
+        for (ImageModSelector* m : masks) {
+            m->prepareMask(im, nullptr);
+            for (int y = 0; y < 20; y += 3)
+                for (int x = 0; x < 30; x += 3) {
+                    const float s = m->maskValueFloat(im, x, y);
+                    ASSERT_TRUE(s >= 0.0f && s <= 1.0f) << m->name.c_str() << " " << v << " at " << x << "," << y;
+                }
+        }
+    }
 }
