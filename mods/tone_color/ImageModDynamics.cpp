@@ -20,6 +20,15 @@ int32_t framesFor(float seconds, float interval)
     return q >= 2147483647.0 ? 2147483647 : int32_t(q);
 }
 
+// An Amount a filter file left outside 0..100 (or NaN) is taken at the nearest limit, so the
+// kernels never see a negative or runaway strength.
+float entryPercent(float v)
+{
+    if (!(v > 0.0f))
+        return 0.0f;
+    return v < 100.0f ? v : 100.0f;
+}
+
 // Keys "0 1 .. n-1" for an animator that steps through a choice's options.
 GrowString optionKeys(int count)
 {
@@ -94,7 +103,10 @@ void ImageModDynamics::render8(ByteImage& image, const ApplyContext* context)
 {
     if (!tone::holdsFloat(*this, EntryAmount))
         return;
-    const float amount = tone::floatValue(*this, EntryAmount);
+    float amount = tone::floatValue(*this, EntryAmount);
+    if (amount == 0.0f)
+        return;
+    amount = entryPercent(amount);
     if (amount == 0.0f)
         return;
     const float d = amount * 0.01f;
@@ -109,7 +121,10 @@ void ImageModDynamics::renderFloat(FloatImage& image, const ApplyContext* contex
 {
     if (!tone::holdsFloat(*this, EntryAmount))
         return;
-    const float amount = tone::floatValue(*this, EntryAmount);
+    float amount = tone::floatValue(*this, EntryAmount);
+    if (amount == 0.0f)
+        return;
+    amount = entryPercent(amount);
     if (amount == 0.0f)
         return;
     const float d = amount * 0.01f;

@@ -111,3 +111,23 @@ TEST(Dynamics, RenderIsTheKernelOverTheFramesBlur)
         EXPECT_TRUE(sameSamples(f, expected)) << method;
     }
 }
+
+TEST(Dynamics, AmountsOutsideTheirLimitsAreHeldToThem)
+{
+    ByteImage input = randomByteImage(20, 16, 3);
+    ImageModDynamics atLimit(100, 40, 1);
+    ByteImage expected(input);
+    atLimit.render8(expected, nullptr);
+    ImageModDynamics wild(100, 40, 1);
+    wild.parameterAt(0)->asFloat()->value = 1e9f;
+    ByteImage im(input);
+    wild.render8(im, nullptr);
+    EXPECT_TRUE(sameSamples(im, expected));
+    for (float v : {-50.0f, std::nanf("")}) {
+        wild.parameterAt(0)->asFloat()->value = v;
+        FloatImage f = toFloat(input);
+        FloatImage before(f);
+        wild.renderFloat(f, nullptr);
+        EXPECT_TRUE(sameSamples(f, before)) << v;
+    }
+}
