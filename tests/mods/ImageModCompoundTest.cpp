@@ -207,6 +207,61 @@ TEST(ImageModCompoundTest, TwoMasksMultiply)
     EXPECT_FLOAT_EQ(combined.maskValueFloat(floatImage(1, 1, 3, 0.0f), 0, 0), 0.2f);
 }
 
+TEST(ImageModCompoundTest, ChildRightOfTwoMasksGetsOnePointerArrayLeftmostFirst)
+{
+    struct MaskSpy : SetMod {
+        const ImageModSelectorPointerArray* array = nullptr;
+        int32_t held = 0;
+        const ImageModSelector* firstHeld = nullptr;
+        const ImageModSelector* secondHeld = nullptr;
+        void render8(ByteImage& image, const ApplyContext* context) override
+        {
+            array = context ? dynamic_cast<const ImageModSelectorPointerArray*>(context->mask) : nullptr;
+            if (array) {
+                held = array->selectors.count;
+                firstHeld = held > 0 ? array->selectors.items[0] : nullptr;
+                secondHeld = held > 1 ? array->selectors.items[1] : nullptr;
+            }
+            SetMod::render8(image, context);
+        }
+    };
+    ImageModCompound compound("Tile");
+    auto* first = new ConstMask(0.5f);
+    auto* second = new ConstMask(0.4f);
+    auto* spy = new MaskSpy();
+    compound.children.push(first);
+    compound.children.push(second);
+    compound.children.push(spy);
+    ByteImage image = byteImage(1, 1, 3, 0);
+    compound.render8(image, nullptr);
+    ASSERT_NE(spy->array, nullptr);
+    EXPECT_EQ(spy->held, 2);
+    EXPECT_EQ(spy->firstHeld, first);
+    EXPECT_EQ(spy->secondHeld, second);
+}
+
+TEST(ImageModCompoundTest, SelectedMaskChildPaintsItsPreviewInTheFloatRenderOnly)
+{
+    ImageModCompound compound("Tile");
+    auto* mask = new ConstMask(1.0f);
+    mask->selected = true;
+    mask->previewColorParameter->asChoice()->selectedIndex = 1; // Green
+    compound.children.push(mask);
+
+    FloatImage image = floatImage(2, 2, 4, 100.0f);
+    compound.renderFloat(image, nullptr);
+    for (int p = 0; p < 4; ++p) {
+        EXPECT_FLOAT_EQ(image.data[p * 4 + 0], 0.0f);
+        EXPECT_FLOAT_EQ(image.data[p * 4 + 1], 255.0f);
+        EXPECT_FLOAT_EQ(image.data[p * 4 + 2], 0.0f);
+        EXPECT_FLOAT_EQ(image.data[p * 4 + 3], 100.0f);
+    }
+
+    ByteImage bytes = byteImage(2, 2, 3, 100);
+    compound.render8(bytes, nullptr);
+    expectAllColour(bytes, 100.0f, "8-bit mask render paints nothing");
+}
+
 TEST(ImageModCompoundTest, SingleMaskIsHandedOnItself)
 {
     struct MaskSpy : SetMod {

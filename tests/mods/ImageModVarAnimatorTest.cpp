@@ -91,6 +91,22 @@ TEST(ImageModVarAnimatorTest, AddFloatAnimatorDividesInSinglePrecision)
     EXPECT_EQ(static_cast<ImageModVarAnimatorFloat*>(mod.animators.items[0])->period, 60);
 }
 
+TEST(ImageModVarAnimatorTest, AddCurveAnimatorMultipliesInSinglePrecision)
+{
+    // (1 / 0.05f) x 3 is 59.9999991 in double; in float 1 / 0.05f rounds to 20 and gives 60.
+    RichMod mod(2);
+    ModParameter* entry = mod.parameters.items[1];
+    entry->ensureCurve();
+    GrowArray<float> durations;
+    durations.push(3.0f);
+    durations.push(2.5f);
+    mod.addCurveAnimator(entry, GrowStringArray{"0 0 0 0.2", "1 1 1 0.8"}, durations);
+    auto* animator = static_cast<ImageModVarAnimatorCurve*>(mod.animators.items[0]);
+    ASSERT_EQ(animator->periods.count, 2);
+    EXPECT_EQ(animator->periods.items[0], 60);
+    EXPECT_EQ(animator->periods.items[1], 50);
+}
+
 TEST(ImageModVarAnimatorTest, FloatAnimatorOnCurveMovesTheHueOffset)
 {
     ModParameter p("Hue", true);
