@@ -76,7 +76,8 @@ void brightenHsl(T* p, int channels, const Curve& region, float c)
             hue -= 360.0f;
     }
     const float u = colorfx::hueCurveValue(region, hue);
-    if (u == 0.5f)
+    // At the curve's middle, or at strength 0 (a mask), the pixel is not rewritten.
+    if (u == 0.5f || c == 0.0f)
         return;
     const double w = (0.5 - std::fabs(double(l) - 0.5)) * 2.0;
     double toneWeight;

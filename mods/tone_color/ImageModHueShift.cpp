@@ -94,6 +94,18 @@ void shiftRow(int y, ImageBuffer<T>& image, const Curve& region, float amount, i
     for (int x = 0; x < image.width; ++x, p += channels) {
         const float a = mask ? amount * tone::maskValue(mask, image, x, y, geometry) : amount;
         const colorfx::PixelHsv hsv = colorfx::pixelHsv(p, channels);
+        float d;
+        if (version < 2) {
+            d = (colorfx::hueCurveValue(region, hsv.hue) * 360.0f - 180.0f) * a;
+        } else {
+            const float o = simple ? simpleAmount : 2.0f * colorfx::hueCurveValue(region, hsv.hue) - 1.0f;
+            const float o2 = o > 0.0f ? o * o : -(o * o);
+            d = o2 * 180.0f * a;
+        }
+        // No turn (a mask strength of 0, a curve at its middle): the pixel is kept as it is
+        // rather than rebuilt, which could move it by a truncation.
+        if (d == 0.0f)
+            continue;
         if (hsv.saturation == 0.0f) {
             for (int c = 0; c < n; ++c)
                 storeSample(p[c], hsv.value * 255.0f);
@@ -103,14 +115,6 @@ void shiftRow(int y, ImageBuffer<T>& image, const Curve& region, float amount, i
             for (int c = 0; c < n; ++c)
                 storeSample(p[c], 0.0f);
             continue;
-        }
-        float d;
-        if (version < 2) {
-            d = (colorfx::hueCurveValue(region, hsv.hue) * 360.0f - 180.0f) * a;
-        } else {
-            const float o = simple ? simpleAmount : 2.0f * colorfx::hueCurveValue(region, hsv.hue) - 1.0f;
-            const float o2 = o > 0.0f ? o * o : -(o * o);
-            d = o2 * 180.0f * a;
         }
         const float hue = std::fmod(d + hsv.hue + 360.0f, 360.0f);
         writeHsv(p, channels, hue, hsv.saturation, hsv.value);

@@ -62,6 +62,9 @@ void saturateRow(int y, const Curve& region, ImageBuffer<T>& image, float amount
         float e = (f - 1.0f) * c + 1.0f;
         if (e > 1.0f)
             e = 1.0f / (2.0f - e);
+        // A factor of 1 (mask strength 0, curve at its middle) keeps the pixel exactly.
+        if (e == 1.0f)
+            continue;
         if (rms) {
             const double r = p[0], g = p[1], b = p[2];
             const float a = static_cast<float>(std::sqrt(0.299 * r * r + 0.587 * g * g + 0.114 * b * b));
