@@ -9,7 +9,9 @@
 #include "mods/ImageModCompound.h"
 #include "platform/Parallel.h"
 
+#include <cstdio>
 #include <memory>
+#include <new>
 
 namespace {
 
@@ -51,10 +53,8 @@ void writeSamples(const FloatImage& image, IntImage& out)
         platform::parallelFor(0, image.height, row);
 }
 
-} // namespace
-
-void renderForOutput(const FloatImage& source, IntImage& out, int width, int height,
-                     GrowArray<ImageMod*> mods, bool convertColors, MediaInfo* info)
+void renderOutput(const FloatImage& source, IntImage& out, int width, int height,
+                  const GrowArray<ImageMod*>& mods, bool convertColors, MediaInfo* info)
 {
     std::unique_ptr<ProcessingPipeline> pipeline(new ProcessingPipeline(false));
 
@@ -101,5 +101,20 @@ void renderForOutput(const FloatImage& source, IntImage& out, int width, int hei
             info->iccProfile = builtInSrgbProfile();
             info->profileKind = DMColorManager::ProfileSrgb;
         }
+    }
+}
+
+} // namespace
+
+void renderForOutput(const FloatImage& source, IntImage& out, int width, int height,
+                     GrowArray<ImageMod*> mods, bool convertColors, MediaInfo* info)
+{
+    try {
+        renderOutput(source, out, width, height, mods, convertColors, info);
+    } catch (const std::bad_alloc&) {
+        // A size no image can have, or no memory left: an empty output, never a throw
+        // into the save flows.
+        std::printf("output render stopped: out of memory\n");
+        out.reformat(0, 0, out.format);
     }
 }

@@ -12,5 +12,6 @@ struct MediaInfo;
 // (either below 1: the size the mods give) into out, whose depth chooses 8 or 16 bits.
 // With convertColors the samples are converted to sRGB and info (may be null) is tagged
 // with the built-in sRGB profile. The list's storage is released; the mods stay the caller's.
+// A size that cannot be allocated leaves out empty (0 x 0, its depth kept).
 void renderForOutput(const FloatImage& source, IntImage& out, int width, int height,
                      GrowArray<ImageMod*> mods, bool convertColors, MediaInfo* info);

@@ -8,6 +8,11 @@
 
 #include <QImage>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -36,6 +41,32 @@ struct MaskChoice {
     }
 };
 
+// Above this size an image copy streams past the caches (a last-level cache holds a few
+// tens of megabytes at most): ordinary stores would first read every target line from
+// memory only to overwrite it, a third more traffic on the restore of a large kept image.
+constexpr size_t kStreamingCopyBytes = size_t(64) << 20;
+
+void copyFloats(float* to, const float* from, size_t count, bool streaming)
+{
+#if defined(__SSE2__)
+    if (streaming) {
+        size_t i = 0;
+        for (; i < count && (reinterpret_cast<uintptr_t>(to + i) & 15u) != 0; ++i)
+            to[i] = from[i];
+        for (; i + 4 <= count; i += 4)
+            _mm_stream_ps(to + i, _mm_loadu_ps(from + i));
+        for (; i < count; ++i)
+            to[i] = from[i];
+        // Streamed stores are weakly ordered: fence them before the task reports done.
+        _mm_sfence();
+        return;
+    }
+#else
+    (void)streaming;
+#endif
+    std::memcpy(to, from, count * sizeof(float));
+}
+
 // Same-shaped images copy row by row on the parallel-for: the restore of the kept image is
 // the one fixed cost of every render during a drag. Other shapes go through copyFrom.
 void copyImage(FloatImage& target, const FloatImage& source)
@@ -48,11 +79,12 @@ void copyImage(FloatImage& target, const FloatImage& source)
         return;
     }
     const size_t rowSamples = size_t(source.width) * size_t(source.fPixelWidth);
+    const bool streaming = source.sampleCount() * sizeof(float) >= kStreamingCopyBytes;
     float* to = target.data;
     const float* from = source.data;
     platform::parallelFor(0, source.height, [&](int y) {
-        std::memcpy(to + size_t(y) * rowSamples, from + size_t(y) * rowSamples,
-                    rowSamples * sizeof(float));
+        copyFloats(to + size_t(y) * rowSamples, from + size_t(y) * rowSamples, rowSamples,
+                   streaming);
     });
     target.borderInsets = source.borderInsets;
     target.scale = source.scale;

@@ -195,3 +195,20 @@ TEST_F(OutputRenderTest, OtherDepthsReceiveNoSamples)
     EXPECT_EQ(out.data, nullptr);
     EXPECT_EQ(info.bitsPerSample, 8);
 }
+
+// A size no image can have (from a caller or a filter file's size mod) leaves an empty
+// output instead of throwing out of the render.
+TEST_F(OutputRenderTest, ImpossibleSizeLeavesAnEmptyOutput)
+{
+    owned.emplace_back(createDefaultColorProfileMod());
+    const FloatImage source = makeTestImage(4, 4, 3);
+    for (int depth : {IntImage::Depth8, IntImage::Depth16}) {
+        IntImage out(3, 3, IntImage::RGB, depth);
+        MediaInfo info;
+        EXPECT_NO_THROW(renderForOutput(source, out, 300000, 300000, list(), true, &info));
+        EXPECT_EQ(out.width, 0);
+        EXPECT_EQ(out.height, 0);
+        EXPECT_EQ(out.data, nullptr);
+        EXPECT_EQ(out.depth, depth);
+    }
+}

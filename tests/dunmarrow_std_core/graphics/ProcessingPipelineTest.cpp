@@ -10,6 +10,7 @@
 
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -170,6 +171,26 @@ TEST(ProcessingPipelineTest, InPlaceRenderRestoresToo)
     EXPECT_EQ(p.cachedIndex, 2);
 }
 
+// An image past the size where copies stream around the caches, with rows that start off
+// any vector boundary: the kept image still comes back bit for bit.
+TEST(ProcessingPipelineTest, LargeImageRestoresExactly)
+{
+    Stack s;
+    FakeMod* last = nullptr;
+    for (int i = 0; i < 3; ++i)
+        last = s.add(s.mod("m" + std::to_string(i), float(i + 1)));
+    const FloatImage input = makeTestImage(2401, 2400, 3); // 69 MB
+    FloatImage out;
+    ProcessingPipeline p(true);
+    for (int run = 0; run < 3; ++run) {
+        last->setValue(float(10 + run));
+        s.log->records.clear();
+        render(p, s, const_cast<FloatImage*>(&input), &out);
+    }
+    EXPECT_EQ(s.log->renders(), (std::vector<std::string>{"m2"}));
+    EXPECT_TRUE(sameImage(out, uncached(s, input)));
+}
+
 // Lists with masks, compounds at full and partial Amount, and a border: after the
 // cache has been stored and restored, the image equals a render without cache.
 struct ListCase {
@@ -200,6 +221,13 @@ TEST_P(CachedEqualsUncached, ForEveryChangedMod)
         change(s.changeable[c]);
         s.log->records.clear();
         render(p, s, &image, &out);
+        // The third render restored the kept image: the first mod "a" did not run again
+        // (unless the border changed, which always renders everything).
+        if (s.changeable[c]->kind() != KindBorder) {
+            EXPECT_GE(p.cachedIndex, 0);
+            const std::vector<std::string> rendered = s.log->renders();
+            EXPECT_TRUE(std::find(rendered.begin(), rendered.end(), "a") == rendered.end());
+        }
         EXPECT_TRUE(sameImage(out, uncached(s, input)));
         EXPECT_TRUE(sameImage(image, input)); // the input is never written
     }
