@@ -1,0 +1,110 @@
+#include "mods/tone_color/ImageModColorizeCurve.h"
+
+#include <gtest/gtest.h>
+
+#include "mods/tone_color/ColorMethods.h"
+#include "mods/tone_color/ImageModColorizeNoCurve.h"
+#include "tests/mods/tone_color/ToneTestSupport.h"
+
+namespace {
+
+using namespace tonetest;
+
+TEST(ImageModColorizeCurve, DefaultCurveKeepsBlackAndWhiteAndTintsMidtonesGently)
+{
+    std::unique_ptr<ImageMod> mod(ImageModColorizeCurve().createInstance());
+    ByteImage image = pixels8({{0, 0, 0}, {255, 255, 255}, {128, 128, 128}});
+    mod->render8(image, nullptr);
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_EQ(image.data[k], 0);
+        EXPECT_EQ(image.data[3 + k], 255);
+    }
+    // Mid grey gets the colour (127, 63, 0) at a small strength: red up, blue down.
+    EXPECT_GT(image.data[6], 128);
+    EXPECT_LT(image.data[8], 128);
+    EXPECT_LE(image.data[6] - 128, int(0.2f * 127.0f)); // the cast of (127,63,0) moves red by < 0.2 x 64
+}
+
+TEST(ImageModColorizeCurve, BelowTheMiddleLineTheComplementGoesIn)
+{
+    // Curve at 0: strength -1 everywhere.
+    ImageModColorizeCurve tint(1.0f, Curve("0 0 1 0"), ColorRGBA(255, 0, 0, 255), ColorMethodTint, 2);
+    ByteImage image = pixels8({{10, 20, 30}});
+    tint.render8(image, nullptr);
+    EXPECT_EQ(image.data[0], 0);
+    EXPECT_EQ(image.data[1], 255);
+    EXPECT_EQ(image.data[2], 255);
+
+    // Color Balance subtracts the colour itself instead.
+    ImageModColorizeCurve balance(1.0f, Curve("0 0 1 0"), ColorRGBA(50, 0, 20, 255), ColorMethodColorBalance, 2);
+    ByteImage b = pixels8({{100, 100, 100}});
+    balance.render8(b, nullptr);
+    EXPECT_EQ(b.data[0], 50);
+    EXPECT_EQ(b.data[1], 100);
+    EXPECT_EQ(b.data[2], 80);
+}
+
+TEST(ImageModColorizeCurve, MaskScalesTheStrength)
+{
+    ImageModColorizeCurve mod(1.0f, Curve("0 1 1 1"), ColorRGBA(255, 0, 0, 255), ColorMethodTint, 2);
+    TestMask mask(0.5f);
+    const ApplyContext context = maskContext(&mask);
+    FloatImage f = toFloat(pixels8({{55, 100, 200}}));
+    mod.renderFloat(f, &context);
+    EXPECT_NEAR(f.data[0], 155.0f, 1e-3f);
+    EXPECT_NEAR(f.data[1], 50.0f, 1e-3f);
+    EXPECT_NEAR(f.data[2], 100.0f, 1e-3f);
+}
+
+TEST(ImageModColorizeCurve, AccessorsEntriesAndFactory)
+{
+    ImageModColorizeCurve mod(0.4f, Curve("0 .5 1 .5"), ColorRGBA(1, 2, 3, 255), 5, 7);
+    EXPECT_EQ(mod.amountParameter(), mod.parameterAt(2));
+    EXPECT_EQ(mod.colorParameter(), mod.parameterAt(1));
+    EXPECT_EQ(mod.colorMethodParameter(), mod.parameterAt(3));
+    EXPECT_FALSE(mod.parameterAt(2)->visible);
+    EXPECT_EQ(mod.parameterAt(0)->controlStyle, 8);
+    EXPECT_STREQ(mod.parameterAt(0)->caption().c_str(), "Affected Brightness");
+    EXPECT_EQ(mod.parameterAt(3)->asChoice()->selectedIndex, 5);
+    EXPECT_EQ(mod.version, 7);
+    std::unique_ptr<ImageMod> fresh(mod.createInstance());
+    EXPECT_EQ(fresh->version, 7);
+    EXPECT_EQ(fresh->parameterAt(2)->asFloat()->value, 1.0f);
+    EXPECT_EQ(fresh->parameterAt(1)->asColor()->color, ColorRGBA(127, 63, 0, 255));
+    EXPECT_STREQ(mod.label().c_str(), "Coloring Curve");
+    EXPECT_EQ(mod.animators.count, 3);
+}
+
+TEST(ImageModColorizeNoCurve, TintWithRedAtFullAmountMakesEveryPixelRed)
+{
+    ImageModColorizeNoCurve mod(1.0f, ColorRGBA(255, 0, 0, 255), ColorMethodTint);
+    const ByteImage input = randomByteImage(12, 5, 4, 6);
+    ByteImage image(input);
+    mod.render8(image, nullptr);
+    FloatImage f = toFloat(input);
+    mod.renderFloat(f, nullptr);
+    for (size_t i = 0; i < input.sampleCount(); i += 4) {
+        ASSERT_EQ(image.data[i], 255);
+        ASSERT_EQ(image.data[i + 1], 0);
+        ASSERT_EQ(image.data[i + 2], 0);
+        ASSERT_EQ(image.data[i + 3], input.data[i + 3]);
+        ASSERT_EQ(f.data[i], 255.0f);
+        ASSERT_EQ(f.data[i + 1], 0.0f);
+    }
+}
+
+TEST(ImageModColorizeNoCurve, AFreshCloneRendersFromItsOwnEntries)
+{
+    ImageModColorizeNoCurve mod(0.8f, ColorRGBA(0, 0, 255, 255), ColorMethodTint);
+    std::unique_ptr<ImageMod> clone = cloneOf(mod);
+    const ByteImage input = randomByteImage(9, 3, 3, 4);
+    ByteImage a(input), b(input);
+    mod.render8(a, nullptr);
+    clone->render8(b, nullptr);
+    EXPECT_TRUE(sameSamples(a, b));
+    EXPECT_FALSE(sameSamples(a, input));
+    EXPECT_STREQ(mod.label().c_str(), "Coloring");
+    EXPECT_EQ(mod.parameterAt(2)->asChoice()->optionGroups.items[0].count, 8);
+}
+
+} // namespace
