@@ -181,7 +181,7 @@ TEST(ImageSelector, OddGeometriesAndSmallPicturesStayInBounds)
     {
         std::unique_lock<std::mutex> hold = mask.lockMask();
         IntImage& painted = *mask.maskImage();
-        painted.create(10, 10, IntImage::Grey, IntImage::Depth16);
+        painted.reallocate(10, 10, IntImage::Grey, IntImage::Depth16);
         for (int i = 0; i < 100; ++i)
             painted.data16()[i] = 65535;
     }
