@@ -161,6 +161,23 @@ TEST(ImageBlur, SeparableBlursMatchThePlainAlgorithm)
             }
 }
 
+TEST(ImageBlur, WideBoxesKeepNoDrift)
+{
+    // Radii wider than the shorter side: the padded columns repeat their end rows many times.
+    for (float r : {45.5f, 80.0f}) {
+        std::unique_ptr<FloatImage> f(patterned<float>(90, 40, 3));
+        FloatImage fr(*f);
+        f->blur(1, r, 1.0f);
+        referenceBlur(fr, 1, r, 1.0f);
+        EXPECT_LT(maxDifference(*f, fr), 2e-3f) << r;
+        std::unique_ptr<FloatImage> g(patterned<float>(90, 40, 1));
+        FloatImage gr(*g);
+        g->blur(0, r, 0.75f);
+        referenceBlur(gr, 0, r, 0.75f);
+        EXPECT_TRUE(sameSamples(*g, gr)) << r;
+    }
+}
+
 TEST(ImageBlur, BoxEdgeTapsOnAnImpulse)
 {
     // One row: the vertical pass only reads that row again.
