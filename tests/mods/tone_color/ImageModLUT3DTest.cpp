@@ -282,6 +282,22 @@ TEST_F(LutFiles, TableValuesOutsideZeroToOneGiveClampedBytes)
     EXPECT_EQ(image.data[2], 255);
 }
 
+TEST_F(LutFiles, HugeAmountsFromFilterFilesStoreDefinedSamples)
+{
+    const std::string paths[] = {write("idh3.cube", identity3D(2)),
+                                 write("idh1.cube", table1D(3, [](double t, int) { return t; }))};
+    for (const std::string& path : paths)
+        for (float amount : {3.0e38f, -3.0e38f, 1e-38f}) {
+            ImageModLUT3D mod{GrowString(path.c_str())};
+            mod.parameterAt(0)->asFloat()->value = amount;
+            ByteImage image = randomByteImage(5, 3, 3, 1);
+            mod.render8(image, nullptr);
+            FloatImage f = toFloat(randomByteImage(5, 3, 3, 1));
+            mod.renderFloat(f, nullptr);
+        }
+    SUCCEED(); // meaningful under the sanitizers
+}
+
 TEST_F(LutFiles, EntriesAndFactory)
 {
     ImageModLUT3D mod;
