@@ -2,7 +2,13 @@
 
 #include <cfloat>
 #include <climits>
+#include <cerrno>
 #include <cmath>
+#include <fstream>
+#include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "dunmarrow_std_core/data/Files.h"
 
@@ -45,6 +51,45 @@ bool hasType(const XmlElement& entry, const char* typeName)
     return type && *type == GrowString(typeName);
 }
 
+// Something other than a folder stands at the path (a folder cannot be saved over,
+// so there is nothing to protect).
+bool somethingAt(const GrowString& path)
+{
+    struct stat st;
+    return path.length() > 0 && ::lstat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool holdsOnlyBlanks(const GrowString& path)
+{
+    std::ifstream in(path.c_str(), std::ios::binary);
+    char c;
+    while (in.get(c))
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n')
+            return false;
+    return true;
+}
+
+// Keeps the file under the first free name "<path>.bak", "<path>.bak2", ... without
+// replacing anything there. A hard link leaves the file in place until the save
+// renames the new one over it; where links are refused the file is moved instead.
+bool keepBeside(const std::string& path)
+{
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0)
+        return errno == ENOENT; // gone meanwhile: nothing left to keep
+    for (int n = 1; n < 100; ++n) {
+        const std::string kept = path + ".bak" + (n > 1 ? std::to_string(n) : std::string());
+        if (::link(path.c_str(), kept.c_str()) == 0)
+            return true;
+        if (errno == EEXIST)
+            continue;
+        if (::lstat(kept.c_str(), &st) == 0)
+            continue;
+        return ::rename(path.c_str(), kept.c_str()) == 0;
+    }
+    return false;
+}
+
 } // namespace
 
 GrowString PreferenceStore::defaultFilePath()
@@ -59,12 +104,23 @@ PreferenceStore::PreferenceStore() : PreferenceStore(defaultFilePath()) {}
 
 PreferenceStore::PreferenceStore(const GrowString& path) : filePath(path)
 {
-    loadXmlFile(root, filePath);
+    // The exit-time save would otherwise replace settings that merely failed to load.
+    if (somethingAt(filePath))
+        keepFileBeforeSaving_ = !loadXmlFile(root, filePath)
+            || (root.children.count == 0 && !holdsOnlyBlanks(filePath));
 }
 
 PreferenceStore::~PreferenceStore() { save(); }
 
-bool PreferenceStore::save() const { return root.saveToFile(filePath); }
+bool PreferenceStore::save() const
+{
+    if (keepFileBeforeSaving_) {
+        if (!keepBeside(filePath.c_str()))
+            return false;
+        keepFileBeforeSaving_ = false;
+    }
+    return root.saveToFile(filePath);
+}
 
 XmlElement* PreferenceStore::setValue(const GrowString& key, const GrowString& text, const GrowString& type,
                                       bool saveNow)

@@ -13,7 +13,10 @@ public:
 
     // The store of the preferences file in the current Documents folder, loaded.
     PreferenceStore();
-    // The store of the given file, loaded.
+    // The store of the given file, loaded. A file that is there but cannot be read,
+    // or yields no entry from non-blank text, is kept: the first save moves it aside
+    // to "<file>.bak" (or ".bak2", ".bak3", ... when that name is taken) instead of
+    // replacing the user's settings with defaults.
     explicit PreferenceStore(const GrowString& path);
     // Saves the whole document once more (quietly failing when the folder is missing).
     ~PreferenceStore();
@@ -36,11 +39,15 @@ public:
     GrowString getString(const GrowString& key, const GrowString& defaultValue, bool saveNow);
     GrowStringArray getStringArray(const GrowString& key, const GrowStringArray& defaultValue, bool saveNow);
 
-    // Writes the whole document to filePath; false when that failed.
+    // Writes the whole document to filePath; false when that failed, also when an
+    // unreadable file could not be kept aside first (it is then left untouched).
     bool save() const;
 
     // Documents + "com.dunmarrow.lumiyo/" + "LumiyoPrefs.xml".
     static GrowString defaultFilePath();
+
+private:
+    mutable bool keepFileBeforeSaving_ = false;
 };
 
 // The program's one store, built and loaded before main and saved at exit.

@@ -707,3 +707,101 @@ TEST_F(FilterFileTest, NullStatusIsAllowed)
     ASSERT_EQ(mods.count, 1);
     delete mods.items[0];
 }
+
+TEST_F(FilterFileTest, WrittenTextsOfNestedGroupsSelectionsAndAttributes)
+{
+    AllTypesMod mod;
+    mod.version = 2;
+    mod.enabled = false;
+    mod.entry("Swatches").setMultiChoiceSelection(GrowArray<int32_t>());
+    mod.entry("Swatches").asMultiChoice()->selection.push(2);
+    mod.entry("Swatches").asMultiChoice()->selection.push(0);
+    mod.entry("Text").asButton()->storedText = "a\r\nb\nc";
+    mod.entry("Picture").asFile()->path = "/p/a&b.png";
+    mod.entry("Points").asPixel()->points.clear();
+    ImageModVariableDataPixel::Point p;
+    p.x = 0.25f;
+    p.y = 0.5f;
+    mod.entry("Points").asPixel()->points.push(p);
+    p.x = 1.0f;
+    p.y = 0.125f;
+    mod.entry("Points").asPixel()->points.push(p);
+    mod.attributeKeys.push("look");
+    mod.attributeValues.push("warm");
+
+    auto* outer = new ImageModCompound("Outer");
+    outer->children.push(new modfakes::SetMod(10.0f));
+    auto* inner = new ImageModCompound("Inner");
+    inner->children.push(new modfakes::SetMod());
+    outer->children.push(inner);
+    outer->parameterAt(0)->asFloat()->value = 0.8f;
+    outer->attributeKeys.push("k");
+    outer->attributeValues.push("v");
+    modfakes::TaggedMod bare("Fake Tagged");
+
+    GrowArray<ImageMod*> stack;
+    stack.push(&mod);
+    stack.push(outer);
+    stack.push(&bare);
+    ASSERT_TRUE(writeFilterFile(stack, path("n.lyf")));
+    const char* expected =
+        "<filter version=\"4\">\n"
+        "  <mod name=\"Fake All Types\" version=\"2\" enabled=\"0\">\n"
+        "    <var name=\"Amount\" type=\"float\">0.250000</var>\n"
+        "    <var name=\"Hue Curve\" type=\"curve\" hueOffset=\"180.000000\">0.000000 0.500000 1.000000 0.500000 </var>\n"
+        "    <var name=\"Color\" type=\"color\">1.000000 2.000000 3.000000 255.000000</var>\n"
+        "    <var name=\"Text\" type=\"button\">\n"
+        "      <id>7</id>\n"
+        "      <storedtext>a\nb\nc</storedtext>\n"
+        "    </var>\n"
+        "    <var name=\"Channel\" type=\"choice\">Red</var>\n"
+        "    <var name=\"Swatches\" type=\"multichoice\">\n"
+        "      <selection>C</selection>\n"
+        "      <selection>A</selection>\n"
+        "    </var>\n"
+        "    <var name=\"Picture\" type=\"file\">/p/a&amp;b.png</var>\n"
+        "    <var name=\"Points\" type=\"pixelxy\">0.250000 0.500000 1.000000 0.125000</var>\n"
+        "    <var name=\"Mask\" type=\"unknown\"></var>\n"
+        "    <var name=\"Bounds\" type=\"boundary\">0.050000 0.050000 0.050000 0.050000</var>\n"
+        "    <var name=\"Plain Curve\" type=\"curve\">0.000000 0.000000 1.000000 1.000000 </var>\n"
+        "    <attr name=\"look\">warm</attr>\n"
+        "  </mod>\n"
+        "  <submod name=\"Outer\">\n"
+        "    <mod name=\"Fake Set\" version=\"1\" enabled=\"1\">\n"
+        "      <var name=\"Target\" type=\"float\">10.000000</var>\n"
+        "    </mod>\n"
+        "    <submod name=\"Inner\">\n"
+        "      <mod name=\"Fake Set\" version=\"1\" enabled=\"1\">\n"
+        "        <var name=\"Target\" type=\"float\">200.000000</var>\n"
+        "      </mod>\n"
+        "    </submod>\n"
+        "    <mod name=\"Inner\" version=\"1\" enabled=\"1\">\n"
+        "      <var name=\"Amount\" type=\"float\">1.000000</var>\n"
+        "    </mod>\n"
+        "  </submod>\n"
+        "  <mod name=\"Outer\" version=\"1\" enabled=\"1\">\n"
+        "    <var name=\"Amount\" type=\"float\">0.800000</var>\n"
+        "    <attr name=\"k\">v</attr>\n"
+        "  </mod>\n"
+        "  <mod name=\"Fake Tagged\" version=\"1\" enabled=\"1\"></mod>\n"
+        "</filter>\n";
+    EXPECT_EQ(readFile(tmp / "n.lyf"), expected);
+
+    Read r = readPath(path("n.lyf"));
+    EXPECT_EQ(r.status, FilterFileRead);
+    ASSERT_EQ(r.mods.count, 3);
+    EXPECT_TRUE(r[0]->equals(mod));
+    EXPECT_EQ(str(static_cast<AllTypesMod*>(r[0])->entry("Text").asButton()->storedText), "a\nb\nc");
+    EXPECT_EQ(str(static_cast<AllTypesMod*>(r[0])->entry("Picture").asFile()->path), "/p/a&b.png");
+    ASSERT_EQ(r[1]->kind(), KindCompound);
+    EXPECT_TRUE(r[1]->equals(*outer));
+    const auto* readOuter = static_cast<ImageModCompound*>(r[1]);
+    ASSERT_EQ(readOuter->children.count, 2);
+    ASSERT_EQ(readOuter->children[1]->kind(), KindCompound);
+    EXPECT_EQ(str(readOuter->children[1]->name), "Inner");
+    EXPECT_EQ(static_cast<ImageModCompound*>(readOuter->children[1])->children.count, 1);
+    ASSERT_EQ(readOuter->attributeKeys.count, 1);
+    EXPECT_EQ(str(readOuter->attributeValues[0]), "v");
+    EXPECT_TRUE(r[2]->equals(bare));
+    delete outer;
+}

@@ -8,7 +8,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "dunmarrow_std_core/data/Files.h"
 #include "tests/support/TempFolder.h"
@@ -261,4 +265,103 @@ TEST_F(PreferenceStoreTest, ReadsAFileWrittenByHand)
     const GrowStringArray overrides = store.getStringArray("shortcutOverrides", GrowStringArray(), false);
     ASSERT_EQ(overrides.count, 1);
     EXPECT_EQ(str(overrides[0]), "Save As...|-!-|Ctrl+Shift+S");
+}
+
+// ---- a preferences file that is there but does not load ----
+
+namespace {
+std::set<std::string> namesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (auto& e : std::filesystem::directory_iterator(folder))
+        names.insert(e.path().filename().string());
+    return names;
+}
+} // namespace
+
+struct UnloadableCase {
+    const char* name;
+    std::string bytes;
+};
+
+class PreferenceUnloadableFileTest : public PreferenceStoreTest,
+                                     public ::testing::WithParamInterface<UnloadableCase> {};
+
+TEST_P(PreferenceUnloadableFileTest, IsKeptBesideInsteadOfOverwritten)
+{
+    makeDataFolder();
+    const std::string original = GetParam().bytes;
+    writeFile(prefsPath(), original);
+    {
+        PreferenceStore store;
+        EXPECT_EQ(store.root.children.count, 0);
+        EXPECT_EQ(store.getInt("LastImageSaveQuality", 85, false), 85);
+        EXPECT_EQ(readFile(prefsPath()), original); // nothing written before a save
+    } // the exit-time save
+    EXPECT_EQ(readFile(prefsPath() + ".bak"), original);
+    EXPECT_EQ(readFile(prefsPath()), "<LastImageSaveQuality type=\"int\">85</LastImageSaveQuality>\n");
+
+    // The next run reads its own file and keeps no further copy; a second bad file
+    // does not replace the first copy.
+    { PreferenceStore store; }
+    EXPECT_EQ(namesIn(dataFolder()), (std::set<std::string>{"LumiyoPrefs.xml", "LumiyoPrefs.xml.bak"}));
+    writeFile(prefsPath(), original);
+    {
+        PreferenceStore store;
+        EXPECT_TRUE(store.save());
+        EXPECT_TRUE(store.save());
+    }
+    EXPECT_EQ(readFile(prefsPath() + ".bak"), original);
+    EXPECT_EQ(readFile(prefsPath() + ".bak2"), original);
+    EXPECT_EQ(namesIn(dataFolder()).size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreferenceUnloadableFileTest, ::testing::Values(
+    UnloadableCase{"TooDeep", std::string("<a type=\"string\">") + [] {
+        std::string s;
+        for (int i = 0; i < 300; ++i)
+            s += "<b>";
+        return s;
+    }()},
+    UnloadableCase{"Utf16", std::string("<\0W\0i\0n\0>\0", 10)},
+    UnloadableCase{"Garbage", std::string("\0\0\0\0 not settings", 17)}),
+    [](const ::testing::TestParamInfo<UnloadableCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PreferenceStoreTest, AnEmptyOrBlankFileNeedsNoCopy)
+{
+    makeDataFolder();
+    for (const char* bytes : {"", " \r\n\t"}) {
+        writeFile(prefsPath(), bytes);
+        {
+            PreferenceStore store;
+            store.setBool("IsFullscreen", true, false);
+        }
+        EXPECT_EQ(namesIn(dataFolder()), std::set<std::string>{"LumiyoPrefs.xml"});
+        EXPECT_EQ(readFile(prefsPath()), "<IsFullscreen type=\"bool\">1</IsFullscreen>\n");
+    }
+}
+
+TEST_F(PreferenceStoreTest, AFileTheUserCannotReadIsMovedAsideNotLost)
+{
+    makeDataFolder();
+    writeFile(prefsPath(), "<LastFont type=\"string\">Vera</LastFont>\n");
+    ::chmod(prefsPath().c_str(), 0600);
+    for (const std::string& folder : {home.home(), home.home() + "/Documents"})
+        ::chmod(folder.c_str(), 0755);
+    ::chmod(dataFolder().c_str(), 0777);
+    // As another user (a child process that gave up root), the file cannot be read:
+    // its one copy must survive the save.
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && ::setuid(65534) != 0)
+                std::exit(3);
+            PreferenceStore store;
+            if (store.root.children.count != 0)
+                std::exit(4);
+            store.setInt("LastStartupBG", 2, false);
+            std::exit(store.save() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readFile(prefsPath() + ".bak"), "<LastFont type=\"string\">Vera</LastFont>\n");
+    EXPECT_EQ(readFile(prefsPath()), "<LastStartupBG type=\"int\">2</LastStartupBG>\n");
 }
