@@ -55,6 +55,8 @@ DMString replaceAll(const DMString& text, const std::string& from, const std::st
 // Empty stays empty; otherwise forward slashes with a trailing "/".
 DMString folderPathWithSlash(DMString path);
 
-// Throw std::range_error on malformed UTF-8 or code points beyond U+10FFFF.
+// Throw std::range_error on malformed UTF-8 (a sequence cut off at the end included) or
+// code points beyond U+10FFFF. There is no replacement text: callers converting text
+// that came from outside (a filter file, a user's entry) catch the error.
 std::u32string utf8ToUtf32(const DMString& text);
 DMString utf32ToUtf8(const std::u32string& text);

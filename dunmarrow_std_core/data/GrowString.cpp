@@ -549,7 +549,9 @@ GrowString GrowString::withoutExtension() const
     const char* lastDot = std::strrchr(text, '.');
     if (!lastDot || lastDot == text)
         return path;
-    return fromBytes(text, lastDot - text);
+    // A piece like every substring: its buffer is exactly its byte count.
+    const int dot = int(lastDot - text);
+    return path.substring(0, dot - 1);
 }
 
 // ---- replacing and tokens ----

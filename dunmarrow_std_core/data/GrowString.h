@@ -55,7 +55,7 @@ public:
 
     int find(const GrowString& other) const;   // -1 when absent or either text is empty
     GrowString substring(int first, int last) const;  // inclusive; reversed pairs swapped
-    GrowString right(int count) const;
+    GrowString right(int count) const;         // last count characters; "" when count <= 0
     GrowString before(char c) const;
     GrowString after(char c) const;
 
@@ -67,7 +67,7 @@ public:
     GrowString folderPath() const;
     GrowString fileName() const;
     GrowString extension() const;
-    GrowString withoutExtension() const;
+    GrowString withoutExtension() const;      // without a dot past index 0: the "/" form, unchanged
 
     GrowString replaceAll(GrowString find, GrowString replacement) const;
     // Removes the first blank-separated token (double quotes group blanks) and returns it.

@@ -10,6 +10,43 @@
 #include <string>
 #include <unordered_set>
 
+namespace {
+
+// Switches the process to a comma-decimal locale and restores everything on the way
+// out, also when an assertion ends the test early.
+class CommaLocaleScope {
+public:
+    CommaLocaleScope() : savedC_(std::setlocale(LC_ALL, nullptr))
+    {
+        const char* env = std::getenv("LC_ALL");
+        hadEnv_ = env != nullptr;
+        savedEnv_ = env ? env : "";
+        setenv("LC_ALL", "de_DE.UTF-8", 1);
+        active_ = std::setlocale(LC_ALL, "") != nullptr;
+        if (active_)
+            std::locale::global(std::locale(""));
+    }
+    ~CommaLocaleScope()
+    {
+        std::locale::global(savedCpp_);
+        std::setlocale(LC_ALL, savedC_.c_str());
+        if (hadEnv_)
+            setenv("LC_ALL", savedEnv_.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+    bool active() const { return active_; }
+
+private:
+    std::string savedC_;
+    std::locale savedCpp_;
+    std::string savedEnv_;
+    bool hadEnv_ = false;
+    bool active_ = false;
+};
+
+}  // namespace
+
 TEST(DMStringTest, IsAStandardString)
 {
     DMString s("abc");
@@ -166,13 +203,8 @@ TEST(DMStringTest, NumberText)
 // Numbers must read and print the same under a comma-decimal locale.
 TEST(DMStringTest, NumbersIgnoreProcessLocale)
 {
-    const std::string savedC = std::setlocale(LC_ALL, nullptr);
-    const std::locale savedCpp;
-    const char* savedEnv = std::getenv("LC_ALL");
-    const std::string savedEnvValue = savedEnv ? savedEnv : "";
-    setenv("LC_ALL", "de_DE.UTF-8", 1);
-    ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr) << "de_DE.UTF-8 is not installed";
-    std::locale::global(std::locale(""));
+    const CommaLocaleScope scope;
+    ASSERT_TRUE(scope.active()) << "de_DE.UTF-8 is not installed";
     char probe[32];
     std::snprintf(probe, sizeof probe, "%f", 0.5);
     EXPECT_STREQ(probe, "0,500000");
@@ -182,13 +214,24 @@ TEST(DMStringTest, NumbersIgnoreProcessLocale)
     EXPECT_EQ(DMString::formatNumber(1000, true, 2), "1,000.00");
     EXPECT_EQ(DMString::formatNumber(1234.25, false, 2), "1234.25");
     EXPECT_EQ(intToString(1234567), "1234567");
+}
 
-    std::locale::global(savedCpp);
-    std::setlocale(LC_ALL, savedC.c_str());
-    if (savedEnv)
-        setenv("LC_ALL", savedEnvValue.c_str(), 1);
-    else
-        unsetenv("LC_ALL");
+// The converter keeps no state between calls and reads no locale: the same answers
+// under a comma-decimal process locale, and after a failed conversion.
+TEST(DMStringTest, Utf32ConversionsIgnoreLocaleAndEarlierErrors)
+{
+    const DMString text("a\xC3\xA9\xE2\x82\xAC");
+    const std::u32string points{U'a', 0xE9, 0x20AC};
+    {
+        const CommaLocaleScope scope;
+        ASSERT_TRUE(scope.active()) << "de_DE.UTF-8 is not installed";
+        EXPECT_EQ(utf8ToUtf32(text), points);
+        EXPECT_THROW(utf8ToUtf32(DMString("a\xE2\x82")), std::range_error);
+        EXPECT_EQ(utf8ToUtf32(text), points);
+        EXPECT_EQ(utf32ToUtf8(points), text);
+    }
+    EXPECT_THROW(utf8ToUtf32(DMString("\xE2\x82\xAC\xE2")), std::range_error);
+    EXPECT_EQ(utf8ToUtf32(text), points);
 }
 
 TEST(DMStringTest, Utf32Conversions)

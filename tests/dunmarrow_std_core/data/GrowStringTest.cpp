@@ -28,6 +28,39 @@ void expectNormal(const GrowString& s, const char* text)
     EXPECT_EQ(s.charAt(s.byteCount - 1), 0);
 }
 
+// Switches the process to a comma-decimal locale and restores everything on the way
+// out, also when an assertion ends the test early.
+class CommaLocaleScope {
+public:
+    CommaLocaleScope() : savedC_(std::setlocale(LC_ALL, nullptr))
+    {
+        const char* env = std::getenv("LC_ALL");
+        hadEnv_ = env != nullptr;
+        savedEnv_ = env ? env : "";
+        setenv("LC_ALL", "de_DE.UTF-8", 1);
+        active_ = std::setlocale(LC_ALL, "") != nullptr;
+        if (active_)
+            std::locale::global(std::locale(""));
+    }
+    ~CommaLocaleScope()
+    {
+        std::locale::global(savedCpp_);
+        std::setlocale(LC_ALL, savedC_.c_str());
+        if (hadEnv_)
+            setenv("LC_ALL", savedEnv_.c_str(), 1);
+        else
+            unsetenv("LC_ALL");
+    }
+    bool active() const { return active_; }
+
+private:
+    std::string savedC_;
+    std::locale savedCpp_;
+    std::string savedEnv_;
+    bool hadEnv_ = false;
+    bool active_ = false;
+};
+
 }  // namespace
 
 // ---- sizes and growth ----
@@ -283,13 +316,8 @@ TEST(GrowStringTest, CharAtAndToFloat)
 // Files written under one locale must read and write the same under another.
 TEST(GrowStringTest, NumbersIgnoreProcessLocale)
 {
-    const std::string savedC = std::setlocale(LC_ALL, nullptr);
-    const std::locale savedCpp;
-    const char* savedEnv = std::getenv("LC_ALL");
-    const std::string savedEnvValue = savedEnv ? savedEnv : "";
-    setenv("LC_ALL", "de_DE.UTF-8", 1);
-    ASSERT_NE(std::setlocale(LC_ALL, ""), nullptr) << "de_DE.UTF-8 is not installed";
-    std::locale::global(std::locale(""));
+    const CommaLocaleScope scope;
+    ASSERT_TRUE(scope.active()) << "de_DE.UTF-8 is not installed";
     char probe[32];
     std::snprintf(probe, sizeof probe, "%f", 0.5);
     EXPECT_STREQ(probe, "0,500000");  // the locale really uses a decimal comma
@@ -300,13 +328,6 @@ TEST(GrowStringTest, NumbersIgnoreProcessLocale)
     EXPECT_EQ(GrowString("0,5").toFloat(), 0.0);
     expectNormal(GrowString(1234567), "1234567");
     expectNormal(GrowString("x") + 1234567, "x1234567");
-
-    std::locale::global(savedCpp);
-    std::setlocale(LC_ALL, savedC.c_str());
-    if (savedEnv)
-        setenv("LC_ALL", savedEnvValue.c_str(), 1);
-    else
-        unsetenv("LC_ALL");
 }
 
 // ---- search and pieces ----
@@ -456,7 +477,12 @@ TEST(GrowStringTest, PathPieces)
         expectNormal(p.folderPath(), c.folder);
         expectNormal(p.fileName(), c.file);
         expectNormal(p.extension(), c.ext);
-        expectNormal(p.withoutExtension(), c.stem);
+        const GrowString stem = p.withoutExtension();
+        expectNormal(stem, c.stem);
+        const char* dot = std::strrchr(c.path, '.');
+        if (dot && dot != c.path) {
+            EXPECT_EQ(stem.capacity, stem.byteCount) << c.path;  // cut like a substring
+        }
         expectNormal(p, c.path);
     }
     const GrowString none(static_cast<const char*>(nullptr));
