@@ -14,34 +14,18 @@
 
 // ---- gamma: the two kinds differ in how they read and store a sample ----
 
-uint8_t gammaSample8(uint8_t c, float x)
-{
-    if (x < 1.0f)
-        return toSample8(255.0f * std::pow(static_cast<float>(c) / 255.0f, 1.0f / x));
-    if (x > 1.0f) {
-        // The subtracted term is truncated before the subtraction.
-        const uint8_t term = toSample8(255.0f * std::pow((255.0f - static_cast<float>(c)) / 255.0f, 1.0f / (2.0f - x)));
-        return static_cast<uint8_t>(255 - term);
-    }
-    return c;
-}
+uint8_t gammaSample8(uint8_t c, float x) { return gammaSample8(c, x, gammaPower(x)); }
 
-float gammaSampleF(float c, float x)
-{
-    if (x < 1.0f)
-        return 255.0f * std::pow(clampSample(c) * 0.003921569f, 1.0f / x);
-    if (x > 1.0f)
-        return 255.0f - 255.0f * std::pow((255.0f - clampSample(c)) * 0.003921569f, 1.0f / (2.0f - x));
-    return c;
-}
+float gammaSampleF(float c, float x) { return gammaSampleF(c, x, gammaPower(x)); }
 
 template <>
 void ImageBuffer<uint8_t>::gamma(uint8_t* pixel, float x) const
 {
     if (!(x < 1.0f) && !(x > 1.0f))
         return;
+    const float power = gammaPower(x);
     for (int k = 0; k < colorChannels; ++k)
-        pixel[k] = gammaSample8(pixel[k], x);
+        pixel[k] = gammaSample8(pixel[k], x, power);
 }
 
 template <>
@@ -49,17 +33,15 @@ void ImageBuffer<float>::gamma(float* pixel, float x) const
 {
     if (!(x < 1.0f) && !(x > 1.0f))
         return;
+    const float power = gammaPower(x);
     for (int k = 0; k < colorChannels; ++k)
-        pixel[k] = gammaSampleF(pixel[k], x);
+        pixel[k] = gammaSampleF(pixel[k], x, power);
 }
 
 template <typename T>
 void ImageBuffer<T>::saturatePixel(T* pixel, float x) const
 {
-    const float y = pixelLuma(pixel, fPixelWidth);
-    const float rest = y * (1.0f - x);
-    for (int k = 0; k < colorChannels; ++k)
-        storeSample(pixel[k], clampSample(static_cast<float>(pixel[k]) * x + rest));
+    saturateSamples(pixel, fPixelWidth, colorChannels, x);
 }
 
 template <typename T>

@@ -2,6 +2,7 @@
 // Per-pixel colour-model conversions (RGB, HSL, HSV) and small colour operations shared
 // by the masks and the tone and colour effects, in 8-bit and float forms on the 0..255 scale.
 
+#include <cmath>
 #include <cstdint>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
@@ -9,19 +10,23 @@
 // Stores a computed value into an 8-bit sample: truncated toward zero. Values below 0 and
 // NaN give 0, values of 255 and above give 255, so a wild amount read from a filter file
 // never turns into an undefined float-to-integer conversion.
+// (Written as a max then a min so that the compiler needs no branch.)
 inline uint8_t toSample8(float v)
 {
-    return v > 0.0f ? (v < 255.0f ? static_cast<uint8_t>(v) : uint8_t(255)) : uint8_t(0);
+    const float low = v > 0.0f ? v : 0.0f;
+    return static_cast<uint8_t>(static_cast<int>(low < 255.0f ? low : 255.0f));
 }
 inline uint8_t toSample8(double v)
 {
-    return v > 0.0 ? (v < 255.0 ? static_cast<uint8_t>(v) : uint8_t(255)) : uint8_t(0);
+    const double low = v > 0.0 ? v : 0.0;
+    return static_cast<uint8_t>(static_cast<int>(low < 255.0 ? low : 255.0));
 }
 
 // Clamp into 0..255 with NaN going to 0.
 inline float clampSample(float v)
 {
-    return v > 0.0f ? (v < 255.0f ? v : 255.0f) : 0.0f;
+    const float low = v > 0.0f ? v : 0.0f;
+    return low < 255.0f ? low : 255.0f;
 }
 
 // Luma of one pixel: 0.299 R + 0.587 G + 0.114 B with the weights in double precision,
@@ -78,3 +83,40 @@ void addColorCastF(const FloatImage& image, float* pixel, const float* colour, f
 // the subtracted term before the subtraction.
 uint8_t gammaSample8(uint8_t c, float x);
 float gammaSampleF(float c, float x);
+
+// The power of the gamma curve of x: 1/x below 1, 1/(2 - x) above (unused at 1 and NaN).
+// Loops over many samples with one x compute it once and hand it to the forms below, which
+// give exactly the results of gammaSample8 / gammaSampleF.
+inline float gammaPower(float x) { return x < 1.0f ? 1.0f / x : 1.0f / (2.0f - x); }
+
+inline uint8_t gammaSample8(uint8_t c, float x, float power)
+{
+    if (x < 1.0f)
+        return toSample8(255.0f * std::pow(static_cast<float>(c) / 255.0f, power));
+    if (x > 1.0f) {
+        // The subtracted term is truncated before the subtraction.
+        const uint8_t term = toSample8(255.0f * std::pow((255.0f - static_cast<float>(c)) / 255.0f, power));
+        return static_cast<uint8_t>(255 - term);
+    }
+    return c;
+}
+
+inline float gammaSampleF(float c, float x, float power)
+{
+    if (x < 1.0f)
+        return 255.0f * std::pow(clampSample(c) * 0.003921569f, power);
+    if (x > 1.0f)
+        return 255.0f - 255.0f * std::pow((255.0f - clampSample(c)) * 0.003921569f, power);
+    return c;
+}
+
+// The saturation step of one pixel (the body of the images' saturatePixel): with the luma Y
+// of the pixel, each of the first colourChannels samples becomes clamp(c x + Y (1 - x), 0, 255).
+template <typename T>
+inline void saturateSamples(T* pixel, int channels, int colourChannels, float x)
+{
+    const float y = pixelLuma(pixel, channels);
+    const float rest = y * (1.0f - x);
+    for (int k = 0; k < colourChannels; ++k)
+        storeSample(pixel[k], clampSample(static_cast<float>(pixel[k]) * x + rest));
+}

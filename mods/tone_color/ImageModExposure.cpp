@@ -31,22 +31,37 @@ void renderExposure(const ImageMod& mod, ImageBuffer<T>& image, const ApplyConte
     const int channels = image.fPixelWidth;
     const int width = image.width;
     if (!mask) {
-        // Every pixel has the same amount: the gamma of a sample depends on its value alone.
+        // Every pixel has the same amount: the gamma of a sample depends on its value alone,
+        // and the power of the curve is the same for all of them.
         const float weight = a < 1.0f ? std::pow(1.0f - std::fabs(a - 1.0f), 0.4f) : 1.0f;
+        const float power = gammaPower(a);
+        const bool darker = a < 1.0f;
         const int colour = image.colorChannels;
         tone::forEachPixelBlock(int64_t(image.width) * image.height, [&](int64_t first, int64_t last) {
-            auto gamma = tone::makeSampleMemo<T>([a](T c) {
+            auto gamma = tone::makeSampleMemo<T>([a, power](T c) {
                 if constexpr (std::is_same_v<T, uint8_t>)
-                    return gammaSample8(c, a);
+                    return gammaSample8(c, a, power);
                 else
-                    return gammaSampleF(c, a);
+                    return gammaSampleF(c, a, power);
             });
             T* p = image.data + first * channels;
+            if (colour == 3) {
+                // The luma of a pixel of three or more channels reads its first three samples,
+                // so a fourth (alpha) sample changes nothing here.
+                for (int64_t i = first; i < last; ++i, p += channels) {
+                    p[0] = gamma(p[0]);
+                    p[1] = gamma(p[1]);
+                    p[2] = gamma(p[2]);
+                    if (darker)
+                        saturateSamples(p, 3, 3, weight);
+                }
+                return;
+            }
             for (int64_t i = first; i < last; ++i, p += channels) {
                 for (int c = 0; c < colour; ++c)
                     p[c] = gamma(p[c]);
-                if (a < 1.0f)
-                    image.saturatePixel(p, weight);
+                if (darker)
+                    saturateSamples(p, channels, colour, weight);
             }
         });
         return;

@@ -142,21 +142,33 @@ public:
     }
     float operator()(float c)
     {
+        if (direct)
+            return f(c);
         uint32_t bits;
         std::memcpy(&bits, &c, sizeof bits);
         const uint32_t slot = (bits * 0x9E3779B1u) >> (32 - kBits);
-        if (keys[slot] == bits)
+        if (keys[slot] == bits) {
+            ++hits;
             return values[slot];
+        }
         const float v = f(c);
         keys[slot] = bits;
         values[slot] = v;
+        // Samples that hardly repeat (a float source of its own) only pay for the look-ups:
+        // once misses outnumber hits over the first stretch, the task computes directly.
+        if (++misses == kProbe && hits < kProbe)
+            direct = true;
         return v;
     }
 
 private:
     static constexpr int kBits = 11;
     static constexpr int kSize = 1 << kBits;
+    static constexpr int64_t kProbe = 4096;
     F f;
+    bool direct = false;
+    int64_t hits = 0;
+    int64_t misses = 0;
     uint32_t keys[kSize];
     float values[kSize];
 };

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "dunmarrow_std_core/data/GrowArray.h"
@@ -363,6 +364,23 @@ TEST(PixelHelpers, ToSample8TruncatesAndKeepsWildValuesInRange)
     EXPECT_EQ(toSample8(std::numeric_limits<float>::quiet_NaN()), 0);
     EXPECT_EQ(toSample8(-std::numeric_limits<double>::infinity()), 0);
     EXPECT_EQ(toSample8(254.999), 254);
+    EXPECT_EQ(toSample8(255.0f), 255);
+    EXPECT_EQ(toSample8(std::numeric_limits<float>::infinity()), 255);
+    EXPECT_EQ(toSample8(std::numeric_limits<double>::quiet_NaN()), 0);
+}
+
+TEST(PixelHelpers, ClampSampleSendsNaNAndNegativeZeroToPositiveZero)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float in, out;
+    } cases[] = {{nan, 0.0f}, {-0.0f, 0.0f}, {-inf, 0.0f}, {-3.0f, 0.0f}, {0.0f, 0.0f},
+                 {12.5f, 12.5f}, {254.99998f, 254.99998f}, {255.0f, 255.0f}, {300.0f, 255.0f}, {inf, 255.0f}};
+    for (const auto& c : cases) {
+        const float got = clampSample(c.in);
+        EXPECT_EQ(std::memcmp(&got, &c.out, sizeof got), 0) << c.in << " gave " << got;
+    }
 }
 
 } // namespace

@@ -84,26 +84,23 @@ namespace {
 
 TEST(ImageModContrast, UnmaskedAndFullyMaskedRendersAgreeBitForBit)
 {
-    FloatImage input(64, 48, 3);
-    uint32_t state = 9;
-    for (size_t i = 0; i < input.sampleCount(); ++i) {
-        state = state * 1664525u + 1013904223u;
-        input.data[i] = float(state >> 8) * (255.0f / 16777216.0f);
-    }
-    input.data[0] = 90.0f;
-    for (float amount : {0.5f, 0.75f, 1.625f}) { // 1 + (a - 1) x 1 gives a back exactly
-        ImageModContrast mod(amount, 90.0f, 2);
-        TestMask full(1.0f);
-        const ApplyContext context = maskContext(&full);
-        FloatImage plain(input), masked(input);
-        mod.renderFloat(plain, nullptr);
-        mod.renderFloat(masked, &context);
-        EXPECT_TRUE(sameSamples(plain, masked)) << amount;
-        ByteImage input8 = randomByteImage(40, 30, 3, 5);
-        ByteImage plain8(input8), masked8(input8);
-        mod.render8(plain8, nullptr);
-        mod.render8(masked8, &context);
-        EXPECT_TRUE(sameSamples(plain8, masked8)) << amount;
+    for (int channels : {1, 3, 4}) {
+        FloatImage input = memoTestImage(channels, 9);
+        input.data[0] = 90.0f;
+        for (float amount : {0.5f, 0.75f, 1.625f}) { // 1 + (a - 1) x 1 gives a back exactly
+            ImageModContrast mod(amount, 90.0f, 2);
+            TestMask full(1.0f);
+            const ApplyContext context = maskContext(&full);
+            FloatImage plain(input), masked(input);
+            mod.renderFloat(plain, nullptr);
+            mod.renderFloat(masked, &context);
+            EXPECT_TRUE(sameSamples(plain, masked)) << amount << " on " << channels << " channels";
+            ByteImage input8 = randomByteImage(40, 30, channels, 5);
+            ByteImage plain8(input8), masked8(input8);
+            mod.render8(plain8, nullptr);
+            mod.render8(masked8, &context);
+            EXPECT_TRUE(sameSamples(plain8, masked8)) << amount << " on " << channels << " channels";
+        }
     }
 }
 

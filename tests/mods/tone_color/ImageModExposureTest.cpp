@@ -129,25 +129,27 @@ TEST(ImageModExposure, AnEntryOfAnotherTypeCountsAsZero)
 
 namespace {
 
-// Without a mask the renders remember the result per sample value; with a full-strength mask
-// they compute every sample. Both must give the same bits, also for values that never repeat.
+// Without a mask the renders remember the result per sample value (or compute directly once
+// values prove not to repeat); with a full-strength mask they compute every sample. Both must
+// give the same bits.
 TEST(ImageModExposure, UnmaskedAndFullyMaskedRendersAgreeBitForBit)
 {
-    FloatImage input(64, 48, 3);
-    uint32_t state = 7;
-    for (size_t i = 0; i < input.sampleCount(); ++i) {
-        state = state * 1664525u + 1013904223u;
-        input.data[i] = float(state >> 8) * (260.0f / 16777216.0f) - 2.0f; // a little outside 0..255 too
-    }
-    input.data[5] = std::numeric_limits<float>::quiet_NaN();
-    for (float amount : {0.25f, 0.75f, 1.625f}) { // 1 + (a - 1) x 1 gives a back exactly
-        ImageModExposure mod(amount);
-        TestMask full(1.0f);
-        const ApplyContext context = maskContext(&full);
-        FloatImage plain(input), masked(input);
-        mod.renderFloat(plain, nullptr);
-        mod.renderFloat(masked, &context);
-        EXPECT_TRUE(sameSamples(plain, masked)) << amount;
+    for (int channels : {1, 3, 4}) {
+        const FloatImage input = memoTestImage(channels, 7);
+        for (float amount : {0.25f, 0.75f, 1.625f}) { // 1 + (a - 1) x 1 gives a back exactly
+            ImageModExposure mod(amount);
+            TestMask full(1.0f);
+            const ApplyContext context = maskContext(&full);
+            FloatImage plain(input), masked(input);
+            mod.renderFloat(plain, nullptr);
+            mod.renderFloat(masked, &context);
+            EXPECT_TRUE(sameSamples(plain, masked)) << amount << " on " << channels << " channels";
+            const ByteImage input8 = randomByteImage(300, 200, channels, 5);
+            ByteImage plain8(input8), masked8(input8);
+            mod.render8(plain8, nullptr);
+            mod.render8(masked8, &context);
+            EXPECT_TRUE(sameSamples(plain8, masked8)) << amount << " on " << channels << " channels";
+        }
     }
 }
 

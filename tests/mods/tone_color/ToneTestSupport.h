@@ -50,6 +50,23 @@ inline ByteImage randomByteImage(int width, int height, int channels, uint32_t s
     return image;
 }
 
+// Float samples for the per-sample memo of the pixel-block effects: the top half never
+// repeats (and strays a little outside 0..255, one sample is NaN), the bottom half repeats
+// the 256 levels of an 8-bit photo. Large enough that every block of the split, on any
+// machine, sees thousands of samples of each kind.
+inline FloatImage memoTestImage(int channels, uint32_t seed)
+{
+    FloatImage image(512, 512, channels);
+    uint32_t state = seed;
+    const size_t half = image.sampleCount() / 2;
+    for (size_t i = 0; i < image.sampleCount(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        image.data[i] = i < half ? float(state >> 8) * (260.0f / 16777216.0f) - 2.0f : float(state >> 24);
+    }
+    image.data[5] = std::nanf("");
+    return image;
+}
+
 inline FloatImage toFloat(const ByteImage& source)
 {
     FloatImage image(source.width, source.height, source.fPixelWidth);
