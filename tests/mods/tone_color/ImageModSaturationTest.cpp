@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "tests/mods/tone_color/ToneTestSupport.h"
@@ -47,6 +49,21 @@ TEST(ImageModSaturation, FactorRisesSteeplyAndIsCapped)
             EXPECT_EQ(px.data[0], 255);
             EXPECT_EQ(px.data[2], 0);
         }
+    }
+    // The cap 1.99999 gives the factor 1 / (2 - 1.99999) in single precision: finite, so a
+    // grey pixel stays grey at Amount 2, and a pixel a hair off grey moves by that factor.
+    const float factor = 1.0f / (2.0f - 1.99999f);
+    for (float amount : {1.99999f, 2.0f, 7.0f}) {
+        ImageModSaturation capped(amount, 1);
+        FloatImage near(2, 1, 3);
+        const float in[6] = {100.001f, 100.0f, 100.0f, 77.0f, 77.0f, 77.0f};
+        std::copy(in, in + 6, near.data);
+        const float y = float(0.299 * in[0] + 0.587 * in[1] + 0.114 * in[2]);
+        capped.renderFloat(near, nullptr);
+        EXPECT_FLOAT_EQ(near.data[0], in[0] * factor + y * (1.0f - factor)) << amount;
+        EXPECT_FLOAT_EQ(near.data[1], in[1] * factor + y * (1.0f - factor)) << amount;
+        for (int k = 3; k < 6; ++k)
+            EXPECT_FLOAT_EQ(near.data[k], 77.0f) << amount;
     }
 }
 
