@@ -805,3 +805,33 @@ TEST_F(FilterFileTest, WrittenTextsOfNestedGroupsSelectionsAndAttributes)
     EXPECT_TRUE(r[2]->equals(bare));
     delete outer;
 }
+
+TEST_F(FilterFileTest, CurvesAndPointListsBeyondAMillionPointsLeaveTheEntry)
+{
+    std::string numbers;
+    numbers.reserve(4 * ((size_t(1) << 20) + 1));
+    for (size_t i = 0; i < (size_t(1) << 20) + 1; ++i)
+        numbers += "0 1 ";
+    Read r = readText("<filter version=\"4\"><mod name=\"Fake All Types\">"
+                      "<var name=\"Plain Curve\" type=\"curve\">" + numbers + "</var>"
+                      "<var name=\"Points\" type=\"pixelxy\">" + numbers + "</var>"
+                      "</mod></filter>");
+    EXPECT_EQ(r.status, FilterFileRead);
+    ASSERT_EQ(r.mods.count, 1);
+    auto* a = static_cast<AllTypesMod*>(r[0]);
+    EXPECT_EQ(a->entry("Plain Curve").asCurve()->curve.pointCount(), 2);
+    EXPECT_FLOAT_EQ(a->entry("Plain Curve").asCurve()->curve.point(1).y, 1.0f);
+    ASSERT_EQ(a->entry("Points").asPixel()->points.count, 1);
+    EXPECT_FLOAT_EQ(a->entry("Points").asPixel()->points[0].x, 0.5f);
+}
+
+TEST_F(FilterFileTest, AFileOfMoreThanTenThousandModsIsCutOff)
+{
+    std::string xml = "<filter version=\"4\">";
+    for (int i = 0; i < 10001; ++i)
+        xml += "<mod name=\"Fake Tagged\"/>";
+    xml += "</filter>";
+    Read r = readText(xml);
+    EXPECT_EQ(r.status, FilterFileInvalid);
+    EXPECT_EQ(r.mods.count, 10000);
+}
