@@ -835,3 +835,24 @@ TEST_F(FilterFileTest, AFileOfMoreThanTenThousandModsIsCutOff)
     EXPECT_EQ(r.status, FilterFileInvalid);
     EXPECT_EQ(r.mods.count, 10000);
 }
+
+TEST_F(FilterFileTest, TypedNamesWithMarkupCannotForgeElements)
+{
+    const char* forged = "Look \"</submod><mod name=\"Exposure\"/> & <x>";
+    auto* tile = new ImageModCompound(forged);
+    tile->children.push(new ImageModContrast(1.1f));
+    tile->attributeKeys.push("note");
+    tile->attributeValues.push("</attr><attr name=\"note\">forged");
+    GrowArray<ImageMod*> stack;
+    stack.push(tile);
+    Read r = roundTrip(stack);
+    EXPECT_EQ(r.status, FilterFileRead);
+    ASSERT_EQ(r.mods.count, 1);
+    ASSERT_EQ(r[0]->kind(), KindCompound);
+    EXPECT_EQ(str(r[0]->name), forged);
+    EXPECT_EQ(str(r[0]->label()), forged);
+    ASSERT_EQ(static_cast<ImageModCompound*>(r[0])->children.count, 1);
+    ASSERT_EQ(r[0]->attributeKeys.count, 1);
+    EXPECT_EQ(str(r[0]->attributeValues[0]), "</attr><attr name=\"note\">forged");
+    delete tile;
+}
