@@ -294,7 +294,6 @@ bool loadXmlText(XmlElement& document, const char* data, size_t size)
     std::string tag;
     std::string body;
     bool hasDocumentText = false;
-    std::unordered_set<std::string> seenNames;
 
     while (pos < n) {
         while (pos < n && isSpace(data[pos]))
@@ -356,7 +355,9 @@ bool loadXmlText(XmlElement& document, const char* data, size_t size)
             XmlElement* parent = current();
             parent->addChild(fromBytes(tagName), GrowString(""));
             XmlElement* element = &parent->children.items[parent->children.count - 1];
-            seenNames.clear();
+            // One set per tag: clearing a set that once held a huge tag costs its whole
+            // bucket table, which would make every later tag slow.
+            std::unordered_set<std::string> seenNames;
             while (at < tag.size()) {
                 const std::string token = nextToken(tag, at);
                 if (token.empty())

@@ -141,11 +141,18 @@ TEST(XmlElement, TagWithManyAttributesReads)
     std::string text = "<a";
     for (int i = 0; i < 100000; ++i)
         text += " k" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
-    text += "></a>";
+    text += ">";
+    // Many small tags after the big one, each read on its own.
+    for (int i = 0; i < 20000; ++i)
+        text += "<b k=\"1\" k=\"2\"/>";
+    text += "</a>";
     XmlElement doc = parse(text);
     ASSERT_EQ(doc.children.count, 1);
     ASSERT_EQ(doc.children[0].attributeNames.count, 100000);
     EXPECT_EQ(attr(doc.children[0], "k99999"), "99999");
+    ASSERT_EQ(doc.children[0].children.count, 20000);
+    EXPECT_EQ(doc.children[0].children[19999].attributeNames.count, 1);
+    EXPECT_EQ(attr(doc.children[0].children[19999], "k"), "2");
 }
 
 TEST(XmlElement, ClosingTagClosesWhateverNameFollows)
