@@ -14,8 +14,10 @@ const char* const kEntryNames[ImageModChannelMixer::EntryCount] = {
 };
 const float kDefaults[ImageModChannelMixer::EntryCount] = {100, 0, 0, 0, 100, 0, 0, 0, 100, 0, 0, 0, 100};
 
-// Single-precision period, as the mixer's animators have always counted it.
-void addKeys(ImageMod& mod, ModParameter* target, const char* keys, float seconds)
+// The mixer adds its hover animators through this keyed helper, which divides the duration
+// by the frame interval in single precision (3.05 s gives 61 frames, not the 60 of the
+// double quotient the other colour effects use).
+void addFloatAnimatorWithKeys(ImageMod& mod, ModParameter* target, const char* keys, float seconds)
 {
     const int period = static_cast<int>(seconds / mod.frameInterval());
     mod.animators.push(new ImageModVarAnimatorFloat(target, GrowString(keys), period));
@@ -36,9 +38,9 @@ ImageModChannelMixer::ImageModChannelMixer() : ImageMod(GrowString("Color Mixer"
         }
         entryIndex[e] = parameterCount() - 1;
     }
-    addKeys(*this, parameterAt(entryIndex[EntryRedR]), "80 120 80", 2.376f);
-    addKeys(*this, parameterAt(entryIndex[EntryBlueG]), "0 30 0", 2.786f);
-    addKeys(*this, parameterAt(entryIndex[EntryGreenB]), "30 0 30", 3.05f);
+    addFloatAnimatorWithKeys(*this, parameterAt(entryIndex[EntryRedR]), "80 120 80", 2.376f);
+    addFloatAnimatorWithKeys(*this, parameterAt(entryIndex[EntryBlueG]), "0 30 0", 2.786f);
+    addFloatAnimatorWithKeys(*this, parameterAt(entryIndex[EntryGreenB]), "30 0 30", 3.05f);
 }
 
 ImageMod* ImageModChannelMixer::createInstance() const
@@ -71,8 +73,11 @@ void ImageModChannelMixer::parameterChanged(int32_t index)
             copyValue(first + k, EntryRed + k);
         return;
     }
-    const int stored = shown == 1 || shown == 2 ? shown : 0;
-    const int first = EntryRedR + 3 * stored;
+    // An index beyond Blue (a file naming an option the mixer does not have) shows no
+    // channel, so the sliders store into none.
+    if (shown < 0 || shown > 2)
+        return;
+    const int first = EntryRedR + 3 * shown;
     for (int k = 0; k < 3; ++k) {
         if (index == entryIndex[EntryRed + k]) {
             // A slider edits the weights of the channel on show.

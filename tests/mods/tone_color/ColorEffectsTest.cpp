@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 
+#include "mods/ImageModVarAnimator.h"
 #include "mods/tone_color/ImageModChannelMixer.h"
 #include "mods/tone_color/ImageModColorBalance.h"
 #include "mods/tone_color/ImageModColorTemperature.h"
@@ -245,6 +246,64 @@ TEST(ColorEffects, AlphaIsKeptAndClonesRenderAlike)
         clone->render8(fromClone, nullptr);
         EXPECT_TRUE(sameSamples(image, fromClone)) << c.name;
         EXPECT_TRUE(mod->equals(*clone)) << c.name;
+    }
+}
+
+// Frames per loop of the Float and colour hover animators, by target entry. The Color Mixer
+// divides its durations in single precision (3.05 s: 61 frames); every other effect builds
+// its animators with the double quotient (3.05 s: 60 frames, 3 s: 59, 1 s: 19). The method
+// cycles of 8 x 1.81 s go through the choice helper.
+TEST(ColorEffects, HoverAnimatorPeriods)
+{
+    struct Period {
+        const char* entry;
+        int frames;
+    };
+    struct Case {
+        const char* name;
+        Factory make;
+        std::vector<Period> periods;
+    };
+    auto own = [](ImageMod* m) { return std::unique_ptr<ImageMod>(m); };
+    const Case cases[] = {
+        {"ColorMixer", [&] { return own(new ImageModChannelMixer()); }, {{"RedR", 47}, {"BlueG", 55}, {"GreenB", 61}}},
+        {"ColorBalance", [&] { return own(new ImageModColorBalance()); },
+         {{"Amount", 51}, {"Red", 47}, {"Green", 55}, {"Blue", 60}}},
+        {"Temperature", [&] { return own(new ImageModColorTemperature()); }, {{"Amount", 59}}},
+        {"FilteredBW", [&] { return own(new ImageModFilteredBW()); }, {{"Hue", 59}}},
+        {"SplitTone", [&] { return own(new ImageModSplitTone()); },
+         {{"Amount", 19}, {"Dark Color", 55}, {"Light Color", 63}}},
+        {"HueShift", [&] { return own(new ImageModHueShift()); }, {{"Simple Amount", 88}}},
+        {"HueBrightness", [&] { return own(new ImageModHueBrightness()); }, {{"Amount", 88}, {"Hue Region", 59}}},
+        {"HueSaturation", [&] { return own(new ImageModSaturationCurve()); }, {{"Hue Region", 59}}},
+        {"ColoringCurve", [&] { return own(new ImageModColorizeCurve()); }, {{"Color", 59}, {"Color Method", 289}}},
+        {"Coloring", [&] { return own(new ImageModColorizeNoCurve()); }, {{"Color", 59}, {"Color Method", 289}}},
+        {"ColorWheels", [&] { return own(new ImageModColorWheels()); },
+         {{"Shadows", 59}, {"Midtones", 54}, {"Highlights", 46}, {"Color Method", 289}}},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<ImageMod> mod = c.make();
+        size_t found = 0;
+        for (int i = 0; i < mod->animators.count; ++i) {
+            ImageModVarAnimator* a = mod->animators.items[i];
+            int frames;
+            if (auto* f = dynamic_cast<ImageModVarAnimatorFloat*>(a))
+                frames = f->period;
+            else if (auto* colour = dynamic_cast<ImageModVarAnimatorColorHSVA*>(a))
+                frames = colour->period;
+            else
+                continue; // curve tracks: the animator helper's own count
+            const std::string entry = a->target()->name.c_str();
+            bool listed = false;
+            for (const Period& p : c.periods)
+                if (entry == p.entry) {
+                    EXPECT_EQ(frames, p.frames) << c.name << " " << entry;
+                    listed = true;
+                }
+            EXPECT_TRUE(listed) << c.name << " has an animator on " << entry;
+            found += listed ? 1 : 0;
+        }
+        EXPECT_EQ(found, c.periods.size()) << c.name;
     }
 }
 

@@ -80,6 +80,25 @@ TEST(ImageModChannelMixer, SwitchingTheOutputChannelKeepsEachTriple)
     expectTriple(mod, Mixer::EntryRed, 80, 15, 0, "index 3");
 }
 
+TEST(ImageModChannelMixer, AnOutputChannelBeyondBlueStoresIntoNoTriple)
+{
+    // A filter file can name an option the mixer does not have; its sliders then edit nothing.
+    for (int index : {3, 7, -1}) {
+        Mixer mod;
+        mod.parameterAt(Mixer::EntryOutputChannel)->asChoice()->selectedIndex = index;
+        mod.parameterChanged(Mixer::EntryOutputChannel);
+        slide(mod, Mixer::EntryRed, 40);
+        slide(mod, Mixer::EntryBlue, 25);
+        expectTriple(mod, Mixer::EntryRedR, 100, 0, 0, "red");
+        expectTriple(mod, Mixer::EntryRedG, 0, 100, 0, "green");
+        expectTriple(mod, Mixer::EntryRedB, 0, 0, 100, "blue");
+        // A stored weight changing meanwhile does not move the sliders either.
+        slide(mod, Mixer::EntryGreenR, 10);
+        expectTriple(mod, Mixer::EntryRed, 40, 0, 25, "sliders");
+        expectTriple(mod, Mixer::EntryRedR, 100, 10, 0, "red weight kept");
+    }
+}
+
 TEST(ImageModChannelMixer, MixesFromTheInputSamples)
 {
     Mixer mod;
