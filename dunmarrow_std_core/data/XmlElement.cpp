@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <fstream>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -355,28 +355,29 @@ bool loadXmlText(XmlElement& document, const char* data, size_t size)
             XmlElement* parent = current();
             parent->addChild(fromBytes(tagName), GrowString(""));
             XmlElement* element = &parent->children.items[parent->children.count - 1];
-            // One set per tag: clearing a set that once held a huge tag costs its whole
-            // bucket table, which would make every later tag slow.
-            std::unordered_set<std::string> seenNames;
+            // Setting the attributes one by one, a repeated name moving to the end,
+            // leaves each name once, in the order of its last occurrence, with its
+            // last value; built that way directly, a tag of many (repeated)
+            // attributes reads in linear time.
+            std::vector<std::pair<std::string, std::string>> pairs;
+            std::unordered_map<std::string, size_t> lastOccurrence;
             while (at < tag.size()) {
                 const std::string token = nextToken(tag, at);
                 if (token.empty())
                     continue;
                 const size_t eq = token.find('=');
-                const std::string key = eq == std::string::npos ? token : token.substr(0, eq);
+                std::string key = eq == std::string::npos ? token : token.substr(0, eq);
                 std::string value;
                 if (eq != std::string::npos && token.size() - eq - 1 >= 2)
                     value = token.substr(eq + 2, token.size() - eq - 3);
-                const GrowString keyText = fromBytes(key);
-                const GrowString valueText = xmlUnescape(fromBytes(value));
-                // A repeated name moves to the end with its last value; a new one is
-                // appended directly, so a tag with many attributes reads in linear time.
-                if (seenNames.insert(key).second) {
-                    element->attributeNames.push(keyText);
-                    element->attributeValues.push(valueText);
-                } else {
-                    element->setAttribute(keyText, valueText);
-                }
+                lastOccurrence[key] = pairs.size();
+                pairs.emplace_back(std::move(key), std::move(value));
+            }
+            for (size_t i = 0; i < pairs.size(); ++i) {
+                if (lastOccurrence[pairs[i].first] != i)
+                    continue;
+                element->attributeNames.push(fromBytes(pairs[i].first));
+                element->attributeValues.push(xmlUnescape(fromBytes(pairs[i].second)));
             }
             if (!selfClosing) {
                 if (static_cast<int>(open.size()) >= XmlElement::maxDepth)

@@ -155,6 +155,25 @@ TEST(XmlElement, TagWithManyAttributesReads)
     EXPECT_EQ(attr(doc.children[0].children[19999], "k"), "2");
 }
 
+TEST(XmlElement, ManyRepeatsOfOneAttributeKeepItLastWithItsLastValue)
+{
+    std::string text = "<a";
+    for (int i = 0; i < 20000; ++i)
+        text += " k" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    for (int i = 0; i < 20000; ++i)
+        text += " k0=\"r" + std::to_string(i) + "\"";
+    text += "></a>";
+    XmlElement doc = parse(text);
+    ASSERT_EQ(doc.children.count, 1);
+    const XmlElement& a = doc.children[0];
+    ASSERT_EQ(a.attributeNames.count, 20000);
+    ASSERT_EQ(a.attributeValues.count, 20000);
+    EXPECT_EQ(str(a.attributeNames[0]), "k1");
+    EXPECT_EQ(str(a.attributeNames[19999]), "k0");
+    EXPECT_EQ(str(a.attributeValues[19999]), "r19999");
+    EXPECT_EQ(attr(a, "k19999"), "19999");
+}
+
 TEST(XmlElement, ClosingTagClosesWhateverNameFollows)
 {
     XmlElement doc = parse("<a><b></z><c></c></a></a></a><d></d>");
