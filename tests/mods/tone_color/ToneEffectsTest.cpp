@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -239,6 +240,22 @@ TEST_P(ActiveEffect, WildValuesNeverBreakTheRender)
         mod->render8(image8, nullptr);
         FloatImage imageF = toFloat(randomByteImage(9, 5, 3, 11));
         mod->renderFloat(imageF, nullptr);
+    }
+}
+
+// Images without samples (no rows, no columns, or pixels of no channels) are left alone.
+TEST_P(ActiveEffect, ImagesWithoutSamplesAreLeftAlone)
+{
+    for (auto size : {std::array<int, 3>{0, 0, 3}, {0, 5, 3}, {5, 0, 4}, {4, 3, 0}}) {
+        std::unique_ptr<ImageMod> mod(GetParam().make());
+        TestMask mask(0.5f);
+        const ApplyContext context = maskContext(&mask);
+        ByteImage image8(size[0], size[1], size[2]);
+        mod->render8(image8, &context);
+        FloatImage imageF(size[0], size[1], size[2]);
+        mod->renderFloat(imageF, &context);
+        EXPECT_EQ(imageF.width, size[0]);
+        EXPECT_EQ(imageF.fPixelWidth, size[2]);
     }
 }
 
