@@ -192,6 +192,8 @@ void IntImage::create(int w, int h, int f, int d)
         componentCount = 3;
         colorComponentCount = 3;
     }
+    // Creating over a live image (the painted mask does) replaces its buffer, never leaks it.
+    ::operator delete(data);
     data = nullptr;
     if (w > 0 && h > 0 && validDepth(d)) {
         const size_t bytesPerSample = d == Depth16 ? 2 : 1;

@@ -69,6 +69,20 @@ TEST(IntImage, HugeSizesFailAsAllocationsNotAsOverruns)
                  std::bad_alloc);
 }
 
+// The leak of the replaced buffer shows under LeakSanitizer in the sanitizer run.
+TEST(IntImage, CreateOverALiveImageReplacesItsBuffer)
+{
+    IntImage im(64, 64, IntImage::RGBA, IntImage::Depth16);
+    ASSERT_NE(im.data, nullptr);
+    im.create(3, 2, IntImage::Grey, IntImage::Depth8);
+    ASSERT_NE(im.data, nullptr);
+    EXPECT_EQ(im.componentCount, 1);
+    set8(im, 2, 1, {200});
+    EXPECT_EQ(get8(im, 2, 1)[0], 200);
+    im.create(0, 0, IntImage::RGB, IntImage::Depth8);
+    EXPECT_EQ(im.data, nullptr);
+}
+
 TEST(IntImage, ResizeKeepsSamplesOnlyAtTheSameSize)
 {
     IntImage im(2, 2, IntImage::RGB, IntImage::Depth8);
