@@ -10,6 +10,7 @@
 #include "platform/Parallel.h"
 
 #include <cstdio>
+#include <new>
 #include <memory>
 #include <new>
 
@@ -74,6 +75,9 @@ void renderOutput(const FloatImage& source, IntImage& out, int width, int height
     pipeline->geometry = &pipeline->ownGeometry;
     pipeline->contextValue = 0;
     pipeline->render(mods, working.get(), nullptr);
+    // A half-rendered photo must never be saved as if it were the result.
+    if (pipeline->stoppedOutOfMemory)
+        throw std::bad_alloc();
     pipeline.reset();
 
     if (profileActive && info) {

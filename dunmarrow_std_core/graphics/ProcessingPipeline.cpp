@@ -206,6 +206,7 @@ void ProcessingPipeline::render(GrowArray<ImageMod*> mods, FloatImage* input, Fl
             std::lock_guard<std::mutex> state(stateLock);
             storeIndex = -1;
             finished = false;
+            stoppedOutOfMemory = false;
             expandModList(mods, list);
 
             if (useCache) {
@@ -277,6 +278,7 @@ void ProcessingPipeline::render(GrowArray<ImageMod*> mods, FloatImage* input, Fl
         std::lock_guard<std::mutex> state(stateLock);
         cachedIndex = -1;
         storeIndex = -1;
+        stoppedOutOfMemory = true;
         finished = true;
     } catch (...) {
         {

@@ -23,6 +23,8 @@ public:
     RenderGeometry* geometry = nullptr;  // null, or &ownGeometry once the caller filled it
     RenderGeometry ownGeometry;
     bool finished = true;
+    // Set when the last render stopped for lack of memory: its output is half rendered.
+    bool stoppedOutOfMemory = false;
     std::mutex stateLock;                // guards the clones, both indices and finished
     // Taken by the caller before it fills the request; render releases it on every path.
     std::mutex renderLock;

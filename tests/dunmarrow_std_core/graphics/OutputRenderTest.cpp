@@ -212,3 +212,22 @@ TEST_F(OutputRenderTest, ImpossibleSizeLeavesAnEmptyOutput)
         EXPECT_EQ(out.depth, depth);
     }
 }
+
+namespace {
+
+TEST_F(OutputRenderTest, RenderStoppedForLackOfMemoryLeavesAnEmptyOutput)
+{
+    owned.emplace_back(createDefaultColorProfileMod());
+    auto failing = std::make_unique<FakeMod>("fails", 3.0f, log);
+    failing->throwKind = 1;
+    owned.push_back(std::move(failing));
+    const FloatImage source = makeTestImage(4, 4, 3);
+    IntImage out(3, 3, IntImage::RGB, IntImage::Depth8);
+    MediaInfo info;
+    EXPECT_NO_THROW(renderForOutput(source, out, 0, 0, list(), true, &info));
+    EXPECT_EQ(out.width, 0);
+    EXPECT_EQ(out.height, 0);
+    EXPECT_EQ(out.data, nullptr);
+}
+
+} // namespace
