@@ -1,0 +1,400 @@
+#include "AllModsSupport.h"
+
+#include "dunmarrow_std_core/graphics/ImageModColorProfile.h"
+#include "mods/Curve.h"
+#include "mods/ImageModColorSelector.h"
+#include "mods/ImageModGradientSelector.h"
+#include "mods/ImageModHSVSelector.h"
+#include "mods/ImageModHueSelector.h"
+#include "mods/ImageModImageSelector.h"
+#include "mods/ImageModLuminanceSelector.h"
+#include "mods/ImageModSelector.h"
+#include "mods/ImageModSpotSelector.h"
+#include "mods/ModParameter.h"
+#include "mods/ModRegistry.h"
+#include "mods/photographic/ImageModBlur.h"
+#include "mods/styles/ImageModChannelMixerGreyscale.h"
+#include "mods/styles/ImageModGammaLegacy.h"
+#include "mods/tone_color/ImageModAdvancedContrast.h"
+#include "mods/tone_color/ImageModAutoEnhance.h"
+#include "mods/tone_color/ImageModBrightness.h"
+#include "mods/tone_color/ImageModChannelMixer.h"
+#include "mods/tone_color/ImageModColorBalance.h"
+#include "mods/tone_color/ImageModColorTemperature.h"
+#include "mods/tone_color/ImageModColorWheels.h"
+#include "mods/tone_color/ImageModColorizeCurve.h"
+#include "mods/tone_color/ImageModColorizeNoCurve.h"
+#include "mods/tone_color/ImageModComponentCurve.h"
+#include "mods/tone_color/ImageModContrast.h"
+#include "mods/tone_color/ImageModDynamics.h"
+#include "mods/tone_color/ImageModExposure.h"
+#include "mods/tone_color/ImageModExposureCurve.h"
+#include "mods/tone_color/ImageModFilteredBW.h"
+#include "mods/tone_color/ImageModHueBrightness.h"
+#include "mods/tone_color/ImageModHueShift.h"
+#include "mods/tone_color/ImageModLUT3D.h"
+#include "mods/tone_color/ImageModMatte.h"
+#include "mods/tone_color/ImageModMultiTool.h"
+#include "mods/tone_color/ImageModRGBCurves.h"
+#include "mods/tone_color/ImageModSaturation.h"
+#include "mods/tone_color/ImageModSaturationCurve.h"
+#include "mods/tone_color/ImageModShadowsMidsHighs.h"
+#include "mods/tone_color/ImageModSplitTone.h"
+#include "mods/tone_color/ImageModSpotExposure.h"
+#include "mods/tone_color/ImageModToneCurve.h"
+#include "mods/tone_color/ImageModWhitePoint.h"
+#include "mods/utility/ImageModAspectRatio.h"
+#include "mods/utility/ImageModCrop.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace integration {
+
+namespace {
+
+Curve flatHueCurve() { return Curve("0 .5 .25 .5 .5 .5 .75 .5 1 .5"); }
+
+// A small 3-D table that is not the identity, so the effect visibly does something.
+std::string writeCubeFile(const std::string& folder)
+{
+    const std::string path = folder + "/warm.cube";
+    std::ofstream out(path);
+    out << "TITLE \"warm\"\nLUT_3D_SIZE 2\n";
+    for (int b = 0; b < 2; ++b)
+        for (int g = 0; g < 2; ++g)
+            for (int r = 0; r < 2; ++r)
+                out << (0.05 + 0.9 * r) << ' ' << g << ' ' << (0.1 + 0.75 * b) << '\n';
+    return path;
+}
+
+class FixtureFolder {
+public:
+    FixtureFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lumiyo-integration-XXXXXX").string();
+        const char* made = ::mkdtemp(pattern.data());
+        path = made ? std::string(made) : std::string(".");
+    }
+    ~FixtureFolder()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    std::string path;
+};
+
+// The probe a mask limits when its fingerprint is taken: a strong, pixel-dependent change.
+ImageMod* makeProbe() { return new ImageModSaturation(0.25f); }
+
+template <typename Image>
+void appendMaskValues(ImageModSelector& selector, const Image& image, std::vector<uint8_t>& out)
+{
+    RenderGeometry geometry;
+    geometry.outputWidth = image.width;
+    geometry.outputHeight = image.height;
+    ApplyContext context;
+    context.geometry = &geometry;
+    selector.prepareMask(MaskTarget(image), &context);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            float v;
+            if constexpr (std::is_same_v<Image, FloatImage>)
+                v = selector.maskValueFloat(image, x, y, &geometry);
+            else
+                v = selector.maskValue8(image, x, y, &geometry);
+            uint8_t b[sizeof v];
+            std::memcpy(b, &v, sizeof v);
+            out.insert(out.end(), b, b + sizeof v);
+        }
+}
+
+template <typename Image>
+std::vector<uint8_t> renderImpl(ImageMod& mod, const Image& source)
+{
+    constexpr bool isFloat = std::is_same_v<Image, FloatImage>;
+    RenderGeometry geometry;
+    geometry.outputWidth = source.width;
+    geometry.outputHeight = source.height;
+    FloatImage analysis;
+    if constexpr (isFloat)
+        analysis.copyFrom(source);
+    geometry.analysisImage = isFloat ? &analysis : nullptr;
+    ApplyContext context;
+    context.geometry = &geometry;
+
+    Image image(source);
+    if (mod.kind() == KindSelector) {
+        auto& selector = static_cast<ImageModSelector&>(mod);
+        std::vector<uint8_t> out;
+        appendMaskValues(selector, image, out);
+        std::unique_ptr<ImageMod> probe(makeProbe());
+        ApplyContext masked = context;
+        masked.mask = &selector;
+        if constexpr (isFloat)
+            probe->renderFloat(image, &masked);
+        else
+            probe->render8(image, &masked);
+        const std::vector<uint8_t> rendered = fingerprint(image);
+        out.insert(out.end(), rendered.begin(), rendered.end());
+        return out;
+    }
+    if (mod.needsAnalysis()) {
+        Image measured(source);
+        if constexpr (isFloat)
+            mod.analyzeFloat(measured, &context);
+        else
+            mod.analyze8(measured, &context);
+    }
+    if constexpr (isFloat)
+        mod.renderFloat(image, &context);
+    else
+        mod.render8(image, &context);
+    return fingerprint(image);
+}
+
+// A value on a 1/64 grid, which "%f" writes and reads back exactly.
+float onGrid(float v) { return std::round(v * 64.0f) / 64.0f; }
+
+void changeValue(ModParameter& entry)
+{
+    if (ImageModVariableDataFloat* f = entry.asFloat()) {
+        float lo = f->minimum, hi = f->maximum;
+        if (!std::isfinite(lo) || !std::isfinite(hi) || !(hi > lo)) {
+            lo = 0.0f;
+            hi = 1.0f;
+        }
+        float v = onGrid(lo + 0.375f * (hi - lo));
+        if (v == f->value)
+            v = onGrid(lo + 0.625f * (hi - lo));
+        f->value = v;
+    } else if (ImageModVariableDataChoice* c = entry.asChoice()) {
+        const int n = c->optionGroups.count > 0 ? c->optionGroups.items[0].count : 0;
+        if (n > 1)
+            c->selectedIndex = (c->selectedIndex + 1) % n;
+    } else if (ImageModVariableDataColor* c = entry.asColor()) {
+        c->color.r = std::fmod(std::floor(c->color.r) + 97.0f, 256.0f);
+        c->color.g = std::fmod(std::floor(c->color.g) + 53.0f, 256.0f);
+        c->color.b = std::fmod(std::floor(c->color.b) + 171.0f, 256.0f);
+        c->color.a = 255.0f;
+    } else if (ImageModVariableDataCurve* c = entry.asCurve()) {
+        CurvePointArray points;
+        if (c->curve.cyclic) {
+            points.push(CurvePoint(0.0f, 0.625f));
+            points.push(CurvePoint(0.375f, 0.25f));
+            points.push(CurvePoint(1.0f, 0.625f));
+        } else {
+            points.push(CurvePoint(0.0f, 0.125f));
+            points.push(CurvePoint(0.5f, 0.625f));
+            points.push(CurvePoint(1.0f, 0.875f));
+        }
+        c->curve.setPoints(points);
+        c->curve.update();
+    } else if (ImageModVariableDataPixel* p = entry.asPixel()) {
+        for (int i = 0; i < p->points.count; ++i) {
+            p->points.items[i].x = 0.375f + 0.0625f * float(i);
+            p->points.items[i].y = 0.625f - 0.125f * float(i);
+        }
+    } else if (ImageModVariableDataMultiChoice* m = entry.asMultiChoice()) {
+        if (m->options.count > 1) {
+            m->selection.clear();
+            m->selection.push(1);
+            m->selection.push(0);
+        }
+    } else if (ImageModVariableDataBoundary* b = entry.asBoundary()) {
+        b->edge1 = 0.0625f;
+        b->edge2 = 0.125f;
+        b->edge3 = 0.1875f;
+        b->edge4 = 0.25f;
+    }
+}
+
+} // namespace
+
+const std::string& fixtureFolder()
+{
+    static FixtureFolder folder;
+    return folder.path;
+}
+
+const std::vector<ModCase>& allModCases()
+{
+    static const std::vector<ModCase> cases = [] {
+        const std::string cube = writeCubeFile(fixtureFolder());
+        std::vector<ModCase> c = {
+            {"Exposure", [] { return new ImageModExposure(1.5f); }},
+            {"Brightness", [] { return new ImageModBrightness(1.25f); }},
+            {"Contrast", [] { return new ImageModContrast(1.5f, 90.0f, 2); }},
+            {"ContrastV1", [] { return new ImageModContrast(1.5f, 90.0f, 1); }},
+            {"Saturation", [] { return new ImageModSaturation(1.5f, 2); }},
+            {"SaturationV1", [] { return new ImageModSaturation(1.5f, 1); }},
+            {"MultiTool", [] { return new ImageModMultiTool(3); }},
+            {"MultiToolV2", [] { return new ImageModMultiTool(2); }},
+            {"MultiToolV1", [] { return new ImageModMultiTool(1); }},
+            {"Matte", [] { return new ImageModMatte(0.5f, 0.25f); }},
+            {"WhitePoint", [] { return new ImageModWhitePoint(ColorRGBA(230.0f, 245.0f, 250.0f, 255.0f)); }},
+            {"ToneCurve", [] { return new ImageModToneCurve(1.0f, Curve("0 0 .25 .3 .75 .7 1 1"), 0); }},
+            {"ToneCurveMethod1", [] { return new ImageModToneCurve(1.0f, Curve("0 0 .25 .3 .75 .7 1 1"), 1); }},
+            {"RGBCurves", [] { return new ImageModRGBCurves(Curve("0 0 .5 .6 1 1"), Curve(0), Curve("0 .1 1 .9"), Curve(0), 1.0f); }},
+            {"ComponentCurve", [] { return new ImageModComponentCurve(1.0f, Curve("0 0 .5 .6 1 1")); }},
+            {"ExposureCurve", [] { return new ImageModExposureCurve(1.0f, Curve("0 .5 .5 .7 1 .4"), 2); }},
+            {"ExposureCurveV1", [] { return new ImageModExposureCurve(1.0f, Curve("0 .5 .5 .7 1 .4"), 1); }},
+            {"AutoEnhance", [] { return new ImageModAutoEnhance(0.75f, 0); }},
+            {"AutoEnhanceMethod1", [] { return new ImageModAutoEnhance(0.75f, 1); }},
+            {"AdvancedContrast", [] { return new ImageModAdvancedContrast(1.5f, 90.0f, 0); }},
+            {"Dynamics", [] { return new ImageModDynamics(0.5f, 20.0f, 0); }},
+            {"ShadowsMidsHighs", [] { return new ImageModShadowsMidsHighs(0.25f, 0.125f, -0.25f, 2); }},
+            {"SpotExposure", [] { return new ImageModSpotExposure(); }},
+            {"HueShift", [] { return new ImageModHueShift(1.0f, Curve("0 .5 .25 .7 .5 .5 .75 .3 1 .5"), 3); }},
+            {"HueBrightness", [] { return new ImageModHueBrightness(1.0f, Curve("0 .5 .25 .7 .5 .5 .75 .3 1 .5")); }},
+            {"SaturationCurve", [] { return new ImageModSaturationCurve(1.0f, Curve("0 .5 .25 .7 .5 .5 .75 .3 1 .5")); }},
+            {"ColorizeCurve", [] { return new ImageModColorizeCurve(); }},
+            {"ColorizeNoCurve", [] { return new ImageModColorizeNoCurve(); }},
+            {"ColorWheels", [] {
+                 return new ImageModColorWheels(ColorRGBA(0.0f, 40.0f, 120.0f, 0.0f), ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f),
+                                                ColorRGBA(200.0f, 140.0f, 20.0f, 0.0f), ColorRGBA(0.0f, 0.0f, 0.0f, 0.0f));
+             }},
+            {"SplitTone", [] { return new ImageModSplitTone(); }},
+            {"ChannelMixer", [] { return new ImageModChannelMixer(); }},
+            {"ColorBalance", [] { return new ImageModColorBalance(1.0f, 0.25f, -0.125f, 0.0625f); }},
+            {"ColorTemperature", [] { return new ImageModColorTemperature(0.5f, 4); }},
+            {"FilteredBW", [] { return new ImageModFilteredBW(); }},
+            {"LUT3D", [cube] { return new ImageModLUT3D(GrowString(cube.c_str())); }},
+            {"BlurGaussian", [] { return new ImageModBlur(20.0f, 100.0f, 0); }},
+            {"BlurBox", [] { return new ImageModBlur(20.0f, 75.0f, 1); }},
+            {"BlurCircle", [] { return new ImageModBlur(20.0f, 100.0f, 2); }},
+            {"GammaLegacy", [] { return new ImageModGammaLegacy(1.5f, 2); }},
+            {"GammaLegacyV1", [] { return new ImageModGammaLegacy(1.5f, 1); }},
+            {"ChannelMixerGreyscale", [] { return new ImageModChannelMixerGreyscale(); }},
+            {"ColorSelector", [] { return new ImageModColorSelector(ColorRGBA(200.0f, 120.0f, 60.0f, 255.0f)); }},
+            {"HueSelector", [] { return new ImageModHueSelector(); }},
+            {"HSVSelector", [] {
+                 return new ImageModHSVSelector(Curve("0 1 .5 0 1 1"), Curve("0 0 1 1"), Curve("0 .2 1 1"));
+             }},
+            {"LuminanceSelector", [] { return new ImageModLuminanceSelector(); }},
+            {"GradientSelector", [] { return new ImageModGradientSelector(); }},
+            {"SpotSelector", [] { return new ImageModSpotSelector(); }},
+            {"SpotSelectorLegacy", [] { return new ImageModSpotSelectorLegacy(100.0f, 10.0f, 50.0f, 0); }},
+            {"ImageSelector", [] { return new ImageModImageSelector(); }},
+            {"BitmapSelector", [] { return new ImageModBitmapSelector(); }},
+            {"SelectorPointerArray", [] { return new ImageModSelectorPointerArray(); }},
+            {"Crop", [] { return new ImageModCrop(); }},
+            {"AspectRatio", [] { return new ImageModAspectRatio(); }},
+            {"ColorProfile", [] { return new ImageModColorProfile(DMColorManager::ProfileSrgb); }},
+        };
+        return c;
+    }();
+    return cases;
+}
+
+const ModRegistry& fullRegistry()
+{
+    static ModRegistry* registry = [] {
+        auto* r = new ModRegistry;
+        const std::string cube = writeCubeFile(fixtureFolder());
+        r->addPrototype(new ImageModExposure());
+        r->addPrototype(new ImageModBrightness());
+        r->addPrototype(new ImageModContrast());
+        r->addPrototype(new ImageModSaturation());
+        r->addPrototype(new ImageModMultiTool());
+        r->addPrototype(new ImageModMatte());
+        r->addPrototype(new ImageModWhitePoint());
+        r->addPrototype(new ImageModToneCurve());
+        r->addPrototype(new ImageModRGBCurves());
+        r->addPrototype(new ImageModComponentCurve());
+        r->addPrototype(new ImageModExposureCurve());
+        r->addPrototype(new ImageModAutoEnhance());
+        r->addPrototype(new ImageModAdvancedContrast());
+        r->addPrototype(new ImageModDynamics());
+        r->addPrototype(new ImageModShadowsMidsHighs());
+        r->addPrototype(new ImageModSpotExposure());
+        r->addPrototype(new ImageModHueShift());
+        r->addPrototype(new ImageModHueBrightness());
+        r->addPrototype(new ImageModSaturationCurve());
+        r->addPrototype(new ImageModColorizeCurve());
+        r->addPrototype(new ImageModColorizeNoCurve());
+        r->addPrototype(new ImageModColorWheels());
+        r->addPrototype(new ImageModSplitTone());
+        r->addPrototype(new ImageModChannelMixer());
+        r->addPrototype(new ImageModColorBalance());
+        r->addPrototype(new ImageModColorTemperature());
+        r->addPrototype(new ImageModFilteredBW());
+        r->addPrototype(new ImageModLUT3D());
+        r->addPrototype(new ImageModBlur());
+        r->addPrototype(new ImageModGammaLegacy());
+        r->addPrototype(new ImageModChannelMixerGreyscale());
+        r->addPrototype(new ImageModColorSelector());
+        r->addPrototype(new ImageModHueSelector());
+        r->addPrototype(new ImageModHSVSelector(Curve(0), Curve(0), Curve(0)));
+        r->addPrototype(new ImageModLuminanceSelector());
+        r->addPrototype(new ImageModGradientSelector());
+        r->addPrototype(new ImageModSpotSelector());
+        r->addPrototype(new ImageModSpotSelectorLegacy());
+        r->addPrototype(new ImageModImageSelector());
+        r->addPrototype(new ImageModBitmapSelector());
+        r->addPrototype(new ImageModSelectorPointerArray());
+        r->addPrototype(new ImageModCrop());
+        r->addPrototype(new ImageModAspectRatio());
+        r->addPrototype(new ImageModColorProfile());
+        return r;
+    }();
+    return *registry;
+}
+
+FloatImage randomFloatImage(int width, int height, int channels, uint32_t seed)
+{
+    FloatImage image(width, height, channels);
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> sample(0.0f, 255.0f);
+    const size_t n = size_t(width) * size_t(height) * size_t(image.fPixelWidth);
+    for (size_t i = 0; i < n; ++i)
+        image.data[i] = sample(random);
+    return image;
+}
+
+ByteImage randomByteImage(int width, int height, int channels, uint32_t seed)
+{
+    ByteImage image(width, height, channels);
+    std::mt19937 random(seed);
+    const size_t n = size_t(width) * size_t(height) * size_t(image.fPixelWidth);
+    for (size_t i = 0; i < n; ++i)
+        image.data[i] = uint8_t(random() & 0xFF);
+    return image;
+}
+
+template <typename T>
+static std::vector<uint8_t> fingerprintImpl(const ImageBuffer<T>& image)
+{
+    std::vector<uint8_t> out(3 * sizeof(int32_t));
+    const int32_t head[3] = {image.width, image.height, image.fPixelWidth};
+    std::memcpy(out.data(), head, sizeof head);
+    const size_t n = size_t(image.width) * size_t(image.height) * size_t(image.fPixelWidth) * sizeof(T);
+    if (image.data && n > 0) {
+        const auto* bytes = reinterpret_cast<const uint8_t*>(image.data);
+        out.insert(out.end(), bytes, bytes + n);
+    }
+    return out;
+}
+
+std::vector<uint8_t> fingerprint(const FloatImage& image) { return fingerprintImpl(image); }
+std::vector<uint8_t> fingerprint(const ByteImage& image) { return fingerprintImpl(image); }
+
+std::vector<uint8_t> renderFingerprint(ImageMod& mod, const FloatImage& image) { return renderImpl(mod, image); }
+std::vector<uint8_t> renderFingerprint(ImageMod& mod, const ByteImage& image) { return renderImpl(mod, image); }
+
+void setNonDefaultValues(ImageMod& mod)
+{
+    for (int32_t i = 0; i < mod.parameterCount(); ++i) {
+        ModParameter* entry = mod.parameterAt(i);
+        if (!entry)
+            continue;
+        changeValue(*entry);
+        mod.parameterChanged(i);
+    }
+}
+
+} // namespace integration

@@ -1,0 +1,50 @@
+#pragma once
+// Test helpers shared by the cross-effect tests: the table of every concrete effect and
+// mask, a registry holding one prototype of each, test images and render fingerprints.
+
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "dunmarrow_std_core/graphics/RenderGeometry.h"
+#include "mods/ImageMod.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class ImageModSelector;
+class ModRegistry;
+
+namespace integration {
+
+struct ModCase {
+    std::string label;                  // test name part: letters and digits only
+    std::function<ImageMod*()> make;    // a new mod with typical constructor arguments
+};
+
+// Every concrete effect, mask, utility and colour-profile class, some in more than one
+// typical configuration (versions, methods).
+const std::vector<ModCase>& allModCases();
+// One prototype of every class of the table (default constructors), as the filter reader
+// needs them; built once.
+const ModRegistry& fullRegistry();
+// A folder of the process holding test files (the .cube table of the Cube LUT case).
+const std::string& fixtureFolder();
+
+FloatImage randomFloatImage(int width, int height, int channels, uint32_t seed);
+ByteImage randomByteImage(int width, int height, int channels, uint32_t seed);
+
+// The samples of an image as bytes (size and channel count first), for bit-exact compares.
+std::vector<uint8_t> fingerprint(const FloatImage& image);
+std::vector<uint8_t> fingerprint(const ByteImage& image);
+
+// Renders the mod on copies of the image (with the analysis pass first when it asks for
+// one); a mask is instead applied to a probe effect, and its strengths are appended.
+std::vector<uint8_t> renderFingerprint(ImageMod& mod, const FloatImage& image);
+std::vector<uint8_t> renderFingerprint(ImageMod& mod, const ByteImage& image);
+
+// Moves every entry value to a non-default value that a filter file stores exactly, and
+// tells the mod after each change.
+void setNonDefaultValues(ImageMod& mod);
+
+} // namespace integration

@@ -1,0 +1,354 @@
+// Cross-effect tests over every concrete effect and mask: clones, filter-file round trips,
+// stacks through the processing pipeline, and unclamped values from filter files.
+
+#include "AllModsSupport.h"
+
+#include "dunmarrow_std_core/graphics/ProcessingPipeline.h"
+#include "mods/Curve.h"
+#include "mods/FilterFile.h"
+#include "mods/ImageModCompound.h"
+#include "mods/ImageModGradientSelector.h"
+#include "mods/ImageModSelector.h"
+#include "mods/ImageModSpotSelector.h"
+#include "mods/ModParameter.h"
+#include "mods/ModRegistry.h"
+#include "mods/photographic/ImageModBlur.h"
+#include "mods/tone_color/ImageModColorBalance.h"
+#include "mods/tone_color/ImageModContrast.h"
+#include "mods/tone_color/ImageModExposure.h"
+#include "mods/tone_color/ImageModHueShift.h"
+#include "mods/tone_color/ImageModSaturation.h"
+#include "mods/tone_color/ImageModToneCurve.h"
+#include "tests/support/TempFolder.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <map>
+#include <memory>
+#include <typeinfo>
+
+using namespace integration;
+
+namespace {
+
+using ModPtr = std::unique_ptr<ImageMod>;
+
+ImageMod* cloneOf(const ImageMod& mod)
+{
+    ImageMod* copy = mod.createInstance();
+    if (copy)
+        copy->copyFrom(mod);
+    return copy;
+}
+
+// The images every render compare uses: float and 8-bit, 3 and 4 channels.
+struct TestImages {
+    FloatImage float3 = randomFloatImage(13, 9, 3, 11);
+    FloatImage float4 = randomFloatImage(13, 9, 4, 12);
+    ByteImage byte3 = randomByteImage(13, 9, 3, 13);
+    ByteImage byte4 = randomByteImage(13, 9, 4, 14);
+};
+
+const TestImages& images()
+{
+    static const TestImages i;
+    return i;
+}
+
+void expectSameRenders(ImageMod& expected, ImageMod& actual)
+{
+    const TestImages& i = images();
+    EXPECT_TRUE(renderFingerprint(expected, i.float3) == renderFingerprint(actual, i.float3)) << "float, 3 channels";
+    EXPECT_TRUE(renderFingerprint(expected, i.float4) == renderFingerprint(actual, i.float4)) << "float, 4 channels";
+    EXPECT_TRUE(renderFingerprint(expected, i.byte3) == renderFingerprint(actual, i.byte3)) << "8-bit, 3 channels";
+    EXPECT_TRUE(renderFingerprint(expected, i.byte4) == renderFingerprint(actual, i.byte4)) << "8-bit, 4 channels";
+}
+
+void expectSameIdentity(const ImageMod& expected, const ImageMod& actual)
+{
+    EXPECT_EQ(typeid(expected), typeid(actual));
+    EXPECT_TRUE(expected.equals(actual));
+    EXPECT_TRUE(actual.equals(expected));
+    EXPECT_EQ(expected.name, actual.name);
+    EXPECT_EQ(expected.version, actual.version);
+    EXPECT_EQ(expected.parameterCount(), actual.parameterCount());
+    EXPECT_EQ(expected.enabled, actual.enabled);
+}
+
+// Faults found in files other helpers are changing; each names the file at fault.
+const std::map<std::string, std::string>& knownFaults()
+{
+    static const std::map<std::string, std::string> faults = {
+    };
+    return faults;
+}
+
+// The recorded fault for the key or for the nearest key it extends ("a/b/c", "a/b", "a").
+const std::string* knownFault(std::string key)
+{
+    for (;;) {
+        const auto it = knownFaults().find(key);
+        if (it != knownFaults().end())
+            return &it->second;
+        const size_t cut = key.rfind('/');
+        if (cut == std::string::npos)
+            return nullptr;
+        key.resize(cut);
+    }
+}
+
+bool skipKnown(const std::string& key) { return knownFault(key) != nullptr; }
+
+#define SKIP_IF_KNOWN(key)                                                  \
+    do {                                                                    \
+        const std::string k_ = (key);                                       \
+        if (skipKnown(k_))                                                  \
+            GTEST_SKIP() << k_ << ": " << *knownFault(k_);                  \
+    } while (0)
+
+} // namespace
+
+namespace integration {
+void PrintTo(const ModCase& c, std::ostream* out) { *out << c.label; }
+} // namespace integration
+
+namespace {
+
+class AllModsTest : public ::testing::TestWithParam<ModCase> {};
+
+std::string caseName(const ::testing::TestParamInfo<ModCase>& info) { return info.param.label; }
+
+TEST(AllModsRegistry, EveryCaseIsFoundByItsNameAsItsOwnClass)
+{
+    const ModRegistry& registry = fullRegistry();
+    for (const ModCase& c : allModCases()) {
+        ModPtr mod(c.make());
+        ASSERT_TRUE(mod) << c.label;
+        const ImageMod* prototype = registry.findPrototype(mod->name);
+        ASSERT_NE(prototype, nullptr) << c.label << " \"" << mod->name.c_str() << "\"";
+        EXPECT_EQ(typeid(*prototype), typeid(*mod))
+            << c.label << ": the name \"" << mod->name.c_str() << "\" belongs to another class";
+    }
+}
+
+TEST_P(AllModsTest, CloneEqualsAndRendersTheSame)
+{
+    SKIP_IF_KNOWN("clone/" + GetParam().label);
+    for (const bool changed : {false, true}) {
+        SCOPED_TRACE(changed ? "non-default values" : "constructor values");
+        ModPtr mod(GetParam().make());
+        if (changed)
+            setNonDefaultValues(*mod);
+        ModPtr copy(cloneOf(*mod));
+        ASSERT_TRUE(copy);
+        expectSameIdentity(*mod, *copy);
+        expectSameRenders(*mod, *copy);
+        // A clone of a clone still matches: nothing is lost in the second copy.
+        ModPtr second(cloneOf(*copy));
+        expectSameIdentity(*mod, *second);
+    }
+}
+
+TEST_P(AllModsTest, NonDefaultValuesRoundTripThroughAFilterFile)
+{
+    SKIP_IF_KNOWN("file/" + GetParam().label);
+    testsupport::TempFolder folder;
+    ModPtr mod(GetParam().make());
+    ModPtr fresh(GetParam().make());
+    setNonDefaultValues(*mod);
+    if (mod->parameterCount() > 0)
+        EXPECT_FALSE(mod->equals(*fresh)) << "the changed values make no difference to equals";
+
+    const std::string path = folder / "one.lyf";
+    GrowArray<ImageMod*> list;
+    list.push(mod.get());
+    ASSERT_TRUE(writeFilterFile(list, GrowString(path.c_str())));
+    int32_t status = -1;
+    GrowArray<ImageMod*> read = readFilterFile(GrowString(path.c_str()), fullRegistry().prototypes(), &status);
+    std::vector<ModPtr> owned;
+    for (int i = 0; i < read.count; ++i)
+        owned.emplace_back(read.items[i]);
+    EXPECT_EQ(status, FilterFileRead);
+    ASSERT_EQ(owned.size(), 1u);
+    expectSameIdentity(*mod, *owned[0]);
+    expectSameRenders(*mod, *owned[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, AllModsTest, ::testing::ValuesIn(allModCases()), caseName);
+
+// ---- stacks through the pipeline ----
+
+ImageModCompound* makeGroup(float amount, std::initializer_list<ImageMod*> children)
+{
+    auto* group = new ImageModCompound(GrowString("Group"));
+    group->parameters[0]->asFloat()->value = amount;
+    for (ImageMod* child : children)
+        group->children.push(child);
+    return group;
+}
+
+// A stack with a masked effect in a compound at full Amount (the pipeline expands it), and
+// one at a partial Amount (rendered as one mod).
+std::vector<ModPtr> makeStack()
+{
+    std::vector<ModPtr> stack;
+    auto* gradient = new ImageModGradientSelector();
+    stack.emplace_back(makeGroup(1.0f, {new ImageModExposure(1.25f), gradient,
+                                        new ImageModToneCurve(1.0f, Curve("0 0 .25 .35 1 1"), 0),
+                                        new ImageModContrast(1.25f, 90.0f, 2)}));
+    stack.emplace_back(new ImageModHueShift(1.0f, Curve("0 .5 .25 .7 .5 .5 .75 .3 1 .5"), 3));
+    stack.emplace_back(makeGroup(0.75f, {new ImageModSpotSelector(), new ImageModBlur(5.0f, 100.0f, 0),
+                                         new ImageModSaturation(1.5f, 2),
+                                         new ImageModColorBalance(1.0f, 0.25f, 0.0f, -0.25f)}));
+    return stack;
+}
+
+GrowArray<ImageMod*> listOf(const std::vector<ModPtr>& stack)
+{
+    GrowArray<ImageMod*> list;
+    for (const ModPtr& m : stack)
+        list.push(m.get());
+    return list;
+}
+
+std::vector<uint8_t> pipelineRender(ProcessingPipeline& pipeline, const std::vector<ModPtr>& stack,
+                                    const FloatImage& input)
+{
+    FloatImage in(input);
+    FloatImage out;
+    pipeline.renderLock.lock();
+    pipeline.contextValue = 0;
+    pipeline.geometry = nullptr;
+    pipeline.render(listOf(stack), &in, &out);
+    return fingerprint(out);
+}
+
+TEST(AllModsStack, MaskedStackRoundTripsAndRendersTheSameCachedAndUncached)
+{
+    testsupport::TempFolder folder;
+    const std::vector<ModPtr> stack = makeStack();
+    const FloatImage input = randomFloatImage(37, 23, 4, 99);
+
+    const std::string path = folder / "stack.lyf";
+    ASSERT_TRUE(writeFilterFile(listOf(stack), GrowString(path.c_str())));
+    int32_t status = -1;
+    GrowArray<ImageMod*> read = readFilterFile(GrowString(path.c_str()), fullRegistry().prototypes(), &status);
+    std::vector<ModPtr> reread;
+    for (int i = 0; i < read.count; ++i)
+        reread.emplace_back(read.items[i]);
+    EXPECT_EQ(status, FilterFileRead);
+    ASSERT_EQ(reread.size(), stack.size());
+    for (size_t i = 0; i < stack.size(); ++i)
+        EXPECT_TRUE(stack[i]->equals(*reread[i])) << "mod " << i;
+
+    ProcessingPipeline uncached(false);
+    const std::vector<uint8_t> reference = pipelineRender(uncached, stack, input);
+    EXPECT_FALSE(reference == fingerprint(input)) << "the stack changes nothing";
+
+    ProcessingPipeline cached(true);
+    EXPECT_TRUE(pipelineRender(cached, stack, input) == reference) << "first cached render";
+    EXPECT_TRUE(pipelineRender(cached, stack, input) == reference) << "render from the kept image";
+    EXPECT_TRUE(pipelineRender(cached, reread, input) == reference) << "read-back stack on the same cache";
+
+    ProcessingPipeline fromFile(true);
+    EXPECT_TRUE(pipelineRender(fromFile, reread, input) == reference) << "read-back stack";
+    EXPECT_TRUE(pipelineRender(fromFile, reread, input) == reference) << "read-back stack, cached";
+
+    // A change at the end keeps the prefix; the result must match an uncached render of it.
+    static_cast<ImageModCompound*>(reread[2].get())->children.items[2]->parameters[0]->asFloat()->value = 0.5f;
+    ProcessingPipeline check(false);
+    EXPECT_TRUE(pipelineRender(fromFile, reread, input) == pipelineRender(check, reread, input))
+        << "render after a change behind the kept prefix";
+}
+
+// ---- unclamped values ----
+
+const float kBadValues[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), -1e30f, 1e30f};
+const char* const kBadNames[] = {"NaN", "+inf", "-inf", "-1e30", "1e30"};
+
+struct Shape {
+    int width, height;
+};
+const Shape kShapes[] = {{1, 1}, {1, 7}, {7, 1}, {33, 17}};
+
+// Renders on every image kind, channel count and shape; only the absence of crashes and
+// sanitizer reports is checked, plus that masks stay strengths.
+void renderEverywhere(ImageMod& mod, const std::string& what)
+{
+    for (const int channels : {1, 3, 4})
+        for (const Shape& s : kShapes) {
+            SCOPED_TRACE(what + " on " + std::to_string(s.width) + "x" + std::to_string(s.height) + "x" +
+                         std::to_string(channels));
+            const uint32_t seed = uint32_t(channels * 100 + s.width * 10 + s.height);
+            (void)renderFingerprint(mod, randomFloatImage(s.width, s.height, channels, seed));
+            (void)renderFingerprint(mod, randomByteImage(s.width, s.height, channels, seed));
+        }
+}
+
+TEST_P(AllModsTest, UnclampedFloatValuesRenderWithoutFaults)
+{
+    std::string skipped;
+    ModPtr probe(GetParam().make());
+    for (int32_t index = 0; index < probe->parameterCount(); ++index) {
+        if (!probe->parameterAt(index) || !probe->parameterAt(index)->asFloat())
+            continue;
+        for (int v = 0; v < 5; ++v) {
+            const std::string what = std::string(probe->parameterAt(index)->name.c_str()) + "=" + kBadNames[v];
+            const std::string key = "bad/" + GetParam().label + "/" + what;
+            if (const std::string* fault = knownFault(key)) {
+                skipped += "\n" + key + ": " + *fault;
+                continue;
+            }
+            ModPtr mod(GetParam().make());
+            mod->parameterAt(index)->asFloat()->value = kBadValues[v];
+            mod->parameterChanged(index);
+            renderEverywhere(*mod, what);
+            ModPtr copy(cloneOf(*mod));
+            ASSERT_TRUE(copy);
+            EXPECT_TRUE(copy->equals(*mod) || std::isnan(kBadValues[v])) << what;
+        }
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "not run:" << skipped;
+}
+
+TEST_P(AllModsTest, CurvesAndPixelListsWithFewPointsRenderWithoutFaults)
+{
+    std::string skipped;
+    ModPtr probe(GetParam().make());
+    for (int32_t index = 0; index < probe->parameterCount(); ++index) {
+        const ModParameter* entry = probe->parameterAt(index);
+        if (!entry || !(entry->asCurve() || entry->asPixel()))
+            continue;
+        for (const int points : {0, 1}) {
+            const std::string what = std::string(entry->name.c_str()) + " with " + std::to_string(points) + " points";
+            const std::string key = "few/" + GetParam().label + "/" + what;
+            if (const std::string* fault = knownFault(key)) {
+                skipped += "\n" + key + ": " + *fault;
+                continue;
+            }
+            ModPtr mod(GetParam().make());
+            ModParameter* target = mod->parameterAt(index);
+            if (ImageModVariableDataCurve* c = target->asCurve()) {
+                const CurvePoint keep = c->curve.point(1);
+                c->curve.points.clear();
+                if (points == 1)
+                    c->curve.points.push(keep);
+                c->curve.update();
+            } else {
+                ImageModVariableDataPixel* p = target->asPixel();
+                while (p->points.count > points)
+                    p->points.removeAt(p->points.count - 1);
+            }
+            mod->parameterChanged(index);
+            renderEverywhere(*mod, what);
+        }
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "not run:" << skipped;
+}
+
+} // namespace
