@@ -36,13 +36,23 @@ GrowString optionKeys(int count)
     return keys;
 }
 
+// Amount and Mix are 0..100 entries; a value a filter file left beyond that is taken at the
+// nearest limit, so a stored 1e30 blurs like 100 instead of asking for a kernel as wide as
+// the picture (a disc of that size would run for hours).
+float percentValue(float v)
+{
+    if (!(v > 0.0f))
+        return 0.0f;
+    return v < 100.0f ? v : 100.0f;
+}
+
 bool readAmount(const ImageMod& mod, float& amount)
 {
     const ModParameter* p = mod.parameterAt(EntryAmount);
     const ImageModVariableDataFloat* f = p ? p->asFloat() : nullptr;
     if (!f)
         return false;
-    amount = f->value;
+    amount = percentValue(f->value);
     return true;
 }
 
@@ -81,7 +91,7 @@ void renderBlur(const ImageModBlur& mod, Image& image, const ApplyContext* conte
     }
     const float radius = mod.blurRadius(frameW, frameH);
     const ModParameter* mixEntry = mod.parameterAt(EntryMix);
-    const float mixFraction = (mixEntry ? floatParameterValue(*mixEntry) : 0.0f) * 0.01f;
+    const float mixFraction = percentValue(mixEntry ? floatParameterValue(*mixEntry) : 0.0f) * 0.01f;
     ImageModSelector* mask = context ? context->mask : nullptr;
     if (!mask) {
         image.blur(method, radius, mixFraction);

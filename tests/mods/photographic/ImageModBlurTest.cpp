@@ -183,3 +183,29 @@ TEST(BlurEffect, MaskMixesPixelByPixel)
             }
         }
 }
+
+TEST(BlurEffect, ValuesBeyondTheEntryLimitsAreTakenAtTheLimits)
+{
+    // Amount and Mix are 0..100 entries; a filter file can still store anything. A huge
+    // Amount blurs like 100 (not with a kernel as wide as the picture), a Mix above 100 like
+    // 100 and a negative one like 0.
+    struct Case {
+        float amount, mix;
+        float asAmount, asMix;
+    } cases[] = {{1e6f, 100.0f, 100.0f, 100.0f}, {1e30f, 100.0f, 100.0f, 100.0f}, {-5.0f, 100.0f, 0.0f, 100.0f},
+                 {60.0f, 1e9f, 60.0f, 100.0f}, {60.0f, -40.0f, 60.0f, 0.0f}};
+    for (const Case& c : cases)
+        for (int method = 0; method <= 2; ++method) {
+            ImageModBlur wild(0.0f, 100.0f, method);
+            wild.parameterAt(0)->asFloat()->value = c.amount;
+            wild.parameterAt(1)->asFloat()->value = c.mix;
+            ImageModBlur tame(c.asAmount, c.asMix, method);
+            EXPECT_EQ(wild.tileMargin(4000, 3000, 1.0f), tame.tileMargin(4000, 3000, 1.0f)) << c.amount;
+            EXPECT_EQ(wild.blurRadius(4000, 3000), tame.blurRadius(4000, 3000)) << c.amount;
+            std::unique_ptr<FloatImage> a = patterned<float>(40, 30, 3);
+            FloatImage b(*a);
+            wild.renderFloat(*a, nullptr);
+            tame.renderFloat(b, nullptr);
+            EXPECT_TRUE(same(*a, b)) << c.amount << " " << c.mix << " " << method;
+        }
+}
