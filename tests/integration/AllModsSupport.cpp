@@ -114,7 +114,7 @@ void appendMaskValues(ImageModSelector& selector, const Image& image, std::vecto
 }
 
 template <typename Image>
-std::vector<uint8_t> renderImpl(ImageMod& mod, const Image& source)
+std::vector<uint8_t> renderImpl(ImageMod& mod, const Image& source, ImageModSelector* effectMask = nullptr)
 {
     constexpr bool isFloat = std::is_same_v<Image, FloatImage>;
     RenderGeometry geometry;
@@ -142,6 +142,10 @@ std::vector<uint8_t> renderImpl(ImageMod& mod, const Image& source)
         const std::vector<uint8_t> rendered = fingerprint(image);
         out.insert(out.end(), rendered.begin(), rendered.end());
         return out;
+    }
+    if (effectMask) {
+        effectMask->prepareMask(MaskTarget(image), &context);
+        context.mask = effectMask;
     }
     if (mod.needsAnalysis()) {
         Image measured(source);
@@ -385,6 +389,16 @@ std::vector<uint8_t> fingerprint(const ByteImage& image) { return fingerprintImp
 
 std::vector<uint8_t> renderFingerprint(ImageMod& mod, const FloatImage& image) { return renderImpl(mod, image); }
 std::vector<uint8_t> renderFingerprint(ImageMod& mod, const ByteImage& image) { return renderImpl(mod, image); }
+
+std::vector<uint8_t> renderMaskedFingerprint(ImageMod& mod, const FloatImage& image, ImageModSelector& mask)
+{
+    return renderImpl(mod, image, &mask);
+}
+
+std::vector<uint8_t> renderMaskedFingerprint(ImageMod& mod, const ByteImage& image, ImageModSelector& mask)
+{
+    return renderImpl(mod, image, &mask);
+}
 
 void setNonDefaultValues(ImageMod& mod)
 {

@@ -43,6 +43,11 @@ std::vector<uint8_t> fingerprint(const ByteImage& image);
 std::vector<uint8_t> renderFingerprint(ImageMod& mod, const FloatImage& image);
 std::vector<uint8_t> renderFingerprint(ImageMod& mod, const ByteImage& image);
 
+// Renders an effect limited by the mask (prepared on the image first); a mask mod renders
+// as in renderFingerprint.
+std::vector<uint8_t> renderMaskedFingerprint(ImageMod& mod, const FloatImage& image, ImageModSelector& mask);
+std::vector<uint8_t> renderMaskedFingerprint(ImageMod& mod, const ByteImage& image, ImageModSelector& mask);
+
 // Moves every entry value to a non-default value that a filter file stores exactly, and
 // tells the mod after each change.
 void setNonDefaultValues(ImageMod& mod);

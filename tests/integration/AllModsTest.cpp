@@ -57,9 +57,21 @@ const TestImages& images()
     return i;
 }
 
+// A mask that varies over the test images, for the masked render paths.
+ImageModGradientSelector& testMask()
+{
+    static ImageModGradientSelector mask;
+    return mask;
+}
+
 void expectSameRenders(ImageMod& expected, ImageMod& actual)
 {
     const TestImages& i = images();
+    ImageModSelector& m = testMask();
+    EXPECT_TRUE(renderMaskedFingerprint(expected, i.float4, m) == renderMaskedFingerprint(actual, i.float4, m))
+        << "masked, float";
+    EXPECT_TRUE(renderMaskedFingerprint(expected, i.byte3, m) == renderMaskedFingerprint(actual, i.byte3, m))
+        << "masked, 8-bit";
     EXPECT_TRUE(renderFingerprint(expected, i.float3) == renderFingerprint(actual, i.float3)) << "float, 3 channels";
     EXPECT_TRUE(renderFingerprint(expected, i.float4) == renderFingerprint(actual, i.float4)) << "float, 4 channels";
     EXPECT_TRUE(renderFingerprint(expected, i.byte3) == renderFingerprint(actual, i.byte3)) << "8-bit, 3 channels";
@@ -285,6 +297,10 @@ void renderEverywhere(ImageMod& mod, const std::string& what)
             const uint32_t seed = uint32_t(channels * 100 + s.width * 10 + s.height);
             (void)renderFingerprint(mod, randomFloatImage(s.width, s.height, channels, seed));
             (void)renderFingerprint(mod, randomByteImage(s.width, s.height, channels, seed));
+            if (s.width == 33) {
+                (void)renderMaskedFingerprint(mod, randomFloatImage(s.width, s.height, channels, seed), testMask());
+                (void)renderMaskedFingerprint(mod, randomByteImage(s.width, s.height, channels, seed), testMask());
+            }
         }
 }
 
@@ -342,6 +358,59 @@ TEST_P(AllModsTest, CurvesAndPixelListsWithFewPointsRenderWithoutFaults)
                 ImageModVariableDataPixel* p = target->asPixel();
                 while (p->points.count > points)
                     p->points.removeAt(p->points.count - 1);
+            }
+            mod->parameterChanged(index);
+            renderEverywhere(*mod, what);
+        }
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "not run:" << skipped;
+}
+
+// Values a filter file can hold for the other entry types (finite, any size), and the
+// not-a-number a damaged value in memory may hold.
+TEST_P(AllModsTest, ExtremeColorCurvePixelAndBoundaryValuesRenderWithoutFaults)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float big = std::numeric_limits<float>::max();
+    const float extremes[] = {nan, -1e30f, 1e30f, -big, big};
+    std::string skipped;
+    ModPtr probe(GetParam().make());
+    for (int32_t index = 0; index < probe->parameterCount(); ++index) {
+        const ModParameter* entry = probe->parameterAt(index);
+        if (!entry || !(entry->asColor() || entry->asCurve() || entry->asPixel() || entry->asBoundary()))
+            continue;
+        for (int v = 0; v < 5; ++v) {
+            const float x = extremes[v];
+            const std::string what = std::string(entry->name.c_str()) + "=" + (v == 0 ? "NaN" : std::to_string(x));
+            const std::string key = "extreme/" + GetParam().label + "/" + what;
+            if (const std::string* fault = knownFault(key)) {
+                skipped += "\n" + key + ": " + *fault;
+                continue;
+            }
+            ModPtr mod(GetParam().make());
+            ModParameter* target = mod->parameterAt(index);
+            if (ImageModVariableDataColor* c = target->asColor()) {
+                c->color = ColorRGBA(x, -x, x, x);
+            } else if (ImageModVariableDataCurve* c = target->asCurve()) {
+                CurvePointArray points;
+                points.push(CurvePoint(0.0f, x));
+                points.push(CurvePoint(0.25f, -x));
+                points.push(CurvePoint(x, 0.5f));
+                points.push(CurvePoint(1.0f, x));
+                c->curve.points = points;
+                c->curve.hueOffset = x;
+                c->curve.update();
+            } else if (ImageModVariableDataPixel* p = target->asPixel()) {
+                for (int i = 0; i < p->points.count; ++i) {
+                    p->points.items[i].x = (i % 2) ? -x : x;
+                    p->points.items[i].y = (i % 2) ? x : -x;
+                }
+            } else if (ImageModVariableDataBoundary* b = target->asBoundary()) {
+                b->edge1 = x;
+                b->edge2 = -x;
+                b->edge3 = x;
+                b->edge4 = -x;
             }
             mod->parameterChanged(index);
             renderEverywhere(*mod, what);
