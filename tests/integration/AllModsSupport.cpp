@@ -400,6 +400,17 @@ std::vector<uint8_t> renderMaskedFingerprint(ImageMod& mod, const ByteImage& ima
     return renderImpl(mod, image, &mask);
 }
 
+bool setNonDefaultValue(ImageMod& mod, int32_t index)
+{
+    ModParameter* entry = mod.parameterAt(index);
+    if (!entry || !(entry->asFloat() || entry->asChoice() || entry->asColor() || entry->asCurve() ||
+                    entry->asPixel() || entry->asMultiChoice() || entry->asBoundary()))
+        return false;
+    changeValue(*entry);
+    mod.parameterChanged(index);
+    return true;
+}
+
 void setNonDefaultValues(ImageMod& mod)
 {
     for (int32_t i = 0; i < mod.parameterCount(); ++i) {

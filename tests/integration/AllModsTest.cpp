@@ -8,6 +8,7 @@
 #include "mods/FilterFile.h"
 #include "mods/ImageModCompound.h"
 #include "mods/ImageModGradientSelector.h"
+#include "mods/ImageModLuminanceSelector.h"
 #include "mods/ImageModSelector.h"
 #include "mods/ImageModSpotSelector.h"
 #include "mods/ModParameter.h"
@@ -188,6 +189,74 @@ TEST_P(AllModsTest, NonDefaultValuesRoundTripThroughAFilterFile)
     expectSameRenders(*mod, *owned[0]);
 }
 
+GrowArray<ImageMod*> listOf(const std::vector<ModPtr>& stack)
+{
+    GrowArray<ImageMod*> list;
+    for (const ModPtr& m : stack)
+        list.push(m.get());
+    return list;
+}
+
+std::vector<uint8_t> pipelineRender(ProcessingPipeline& pipeline, const std::vector<ModPtr>& stack,
+                                    const FloatImage& input)
+{
+    FloatImage in(input);
+    FloatImage out;
+    pipeline.renderLock.lock();
+    pipeline.contextValue = 0;
+    pipeline.geometry = nullptr;
+    pipeline.render(listOf(stack), &in, &out);
+    return fingerprint(out);
+}
+
+// equals decides what the pipeline may keep: an entry change that shows in a render must
+// make the mod unequal to its earlier state.
+TEST_P(AllModsTest, EveryEntryChangeThatShowsInARenderMakesTheModUnequal)
+{
+    SKIP_IF_KNOWN("unequal/" + GetParam().label);
+    ModPtr plain(GetParam().make());
+    for (int32_t index = 0; index < plain->parameterCount(); ++index) {
+        ModPtr mod(GetParam().make());
+        if (!setNonDefaultValue(*mod, index))
+            continue;
+        SCOPED_TRACE(mod->parameterAt(index)->name.c_str());
+        const TestImages& i = images();
+        const bool renderDiffers = renderFingerprint(*mod, i.float4) != renderFingerprint(*plain, i.float4) ||
+                                   renderFingerprint(*mod, i.byte3) != renderFingerprint(*plain, i.byte3);
+        if (renderDiffers) {
+            EXPECT_FALSE(mod->equals(*plain));
+            EXPECT_FALSE(plain->equals(*mod));
+        }
+    }
+}
+
+// A mod changed between two renders of one pipeline renders as without the kept image,
+// whichever entry changed and whether the change sits before or after another effect.
+TEST_P(AllModsTest, PipelineRendersAChangedModAsAnUncachedRender)
+{
+    SKIP_IF_KNOWN("pipeline/" + GetParam().label);
+    const FloatImage input = randomFloatImage(19, 11, 4, 5);
+    std::vector<ModPtr> stack;
+    stack.emplace_back(new ImageModExposure(1.25f));
+    stack.emplace_back(new ImageModGradientSelector());
+    stack.emplace_back(GetParam().make());
+    stack.emplace_back(new ImageModSaturation(1.25f));
+    ImageMod& mod = *stack[2];
+    ProcessingPipeline cached(true);
+    pipelineRender(cached, stack, input);
+    pipelineRender(cached, stack, input);
+    for (int32_t index = 0; index < mod.parameterCount(); ++index) {
+        if (!setNonDefaultValue(mod, index))
+            continue;
+        SCOPED_TRACE(mod.parameterAt(index)->name.c_str());
+        ProcessingPipeline fresh(false);
+        EXPECT_TRUE(pipelineRender(cached, stack, input) == pipelineRender(fresh, stack, input));
+    }
+    stack[0]->parameters[0]->asFloat()->value = 0.75f;
+    ProcessingPipeline fresh(false);
+    EXPECT_TRUE(pipelineRender(cached, stack, input) == pipelineRender(fresh, stack, input)) << "change before it";
+}
+
 INSTANTIATE_TEST_SUITE_P(Table, AllModsTest, ::testing::ValuesIn(allModCases()), caseName);
 
 // ---- stacks through the pipeline ----
@@ -211,30 +280,12 @@ std::vector<ModPtr> makeStack()
                                         new ImageModToneCurve(1.0f, Curve("0 0 .25 .35 1 1"), 0),
                                         new ImageModContrast(1.25f, 90.0f, 2)}));
     stack.emplace_back(new ImageModHueShift(1.0f, Curve("0 .5 .25 .7 .5 .5 .75 .3 1 .5"), 3));
-    stack.emplace_back(makeGroup(0.75f, {new ImageModSpotSelector(), new ImageModBlur(5.0f, 100.0f, 0),
+    auto* disabledMask = new ImageModLuminanceSelector(Curve("0 1 1 0"));
+    disabledMask->enabled = false;
+    stack.emplace_back(makeGroup(0.75f, {new ImageModSpotSelector(), disabledMask, new ImageModBlur(5.0f, 100.0f, 0),
                                          new ImageModSaturation(1.5f, 2),
                                          new ImageModColorBalance(1.0f, 0.25f, 0.0f, -0.25f)}));
     return stack;
-}
-
-GrowArray<ImageMod*> listOf(const std::vector<ModPtr>& stack)
-{
-    GrowArray<ImageMod*> list;
-    for (const ModPtr& m : stack)
-        list.push(m.get());
-    return list;
-}
-
-std::vector<uint8_t> pipelineRender(ProcessingPipeline& pipeline, const std::vector<ModPtr>& stack,
-                                    const FloatImage& input)
-{
-    FloatImage in(input);
-    FloatImage out;
-    pipeline.renderLock.lock();
-    pipeline.contextValue = 0;
-    pipeline.geometry = nullptr;
-    pipeline.render(listOf(stack), &in, &out);
-    return fingerprint(out);
 }
 
 TEST(AllModsStack, MaskedStackRoundTripsAndRendersTheSameCachedAndUncached)
@@ -269,7 +320,7 @@ TEST(AllModsStack, MaskedStackRoundTripsAndRendersTheSameCachedAndUncached)
     EXPECT_TRUE(pipelineRender(fromFile, reread, input) == reference) << "read-back stack, cached";
 
     // A change at the end keeps the prefix; the result must match an uncached render of it.
-    static_cast<ImageModCompound*>(reread[2].get())->children.items[2]->parameters[0]->asFloat()->value = 0.5f;
+    static_cast<ImageModCompound*>(reread[2].get())->children.items[3]->parameters[0]->asFloat()->value = 0.5f;
     ProcessingPipeline check(false);
     EXPECT_TRUE(pipelineRender(fromFile, reread, input) == pipelineRender(check, reread, input))
         << "render after a change behind the kept prefix";
@@ -361,6 +412,37 @@ TEST_P(AllModsTest, CurvesAndPixelListsWithFewPointsRenderWithoutFaults)
             }
             mod->parameterChanged(index);
             renderEverywhere(*mod, what);
+        }
+    }
+    if (!skipped.empty())
+        GTEST_SKIP() << "not run:" << skipped;
+}
+
+// Float images reach an effect with whatever the effects before it left: samples far
+// outside 0..255, and (after a fault upstream) not-a-number and infinities.
+TEST_P(AllModsTest, SamplesOutsideTheUsualRangeRenderWithoutFaults)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float finite[] = {-1e6f, -300.0f, -1.0f, -0.0f, 0.5f, 254.9f, 255.0f, 256.0f, 700.0f, 1e6f, 3e38f};
+    const float nonFinite[] = {std::numeric_limits<float>::quiet_NaN(), inf, -inf, 128.0f};
+    std::string skipped;
+    for (const bool withNonFinite : {false, true}) {
+        const std::string key = std::string(withNonFinite ? "nonfinite/" : "outside/") + GetParam().label;
+        if (const std::string* fault = knownFault(key)) {
+            skipped += "\n" + key + ": " + *fault;
+            continue;
+        }
+        for (const int channels : {1, 3, 4}) {
+            FloatImage image(33, 17, channels);
+            const size_t n = size_t(image.width) * size_t(image.height) * size_t(image.fPixelWidth);
+            for (size_t k = 0; k < n; ++k)
+                image.data[k] = withNonFinite ? nonFinite[(k * 7 + k / 5) % 4] : finite[(k * 7 + k / 3) % 11];
+            ModPtr mod(GetParam().make());
+            SCOPED_TRACE(key + " " + std::to_string(channels) + " channels");
+            (void)renderFingerprint(*mod, image);
+            (void)renderMaskedFingerprint(*mod, image, testMask());
+            setNonDefaultValues(*mod);
+            (void)renderFingerprint(*mod, image);
         }
     }
     if (!skipped.empty())
