@@ -1,29 +1,15 @@
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
+#include "dunmarrow_std_core/graphics/ResampleSupport.h"
 #include "dunmarrow_std_core/graphics/Transform4.h"
-#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-template <typename Body>
-void forEachRow(int rows, Body&& body)
-{
-    if (rows <= 0)
-        return;
-    if (rows == 1) {
-        body(0);
-        return;
-    }
-    platform::parallelFor(0, rows, body);
-}
-
-inline float clampf(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
+using resample::clampf;
+using resample::forEachRow;
 
 // A float in 0..hi for use as an index; NaN gives 0. Keeps int conversions defined.
 inline int clampedIndex(float v, int hi)
@@ -138,34 +124,20 @@ void ImageBuffer<T>::sampleFiltered(const ImageBuffer& image, float x, float y, 
         return;
     }
 
-    const float x0 = clampf(x - d / 2.0f, 0.0f, static_cast<float>(W - 1));
-    const float x1 = clampf(x0 + d, 0.0f, static_cast<float>(W - 1));
-    const float y0 = clampf(y - d / 2.0f, 0.0f, static_cast<float>(H - 1));
-    const float y1 = clampf(y0 + d, 0.0f, static_cast<float>(H - 1));
-    if (x0 != x0 || y0 != y0 || x1 != x1 || y1 != y1)
+    resample::SampleBox box;
+    if (!resample::sampleBox(x, y, d, W, H, box))
         return;
-    const int ix0 = static_cast<int>(x0), ix1 = static_cast<int>(x1);
-    const int iy0 = static_cast<int>(y0), iy1 = static_cast<int>(y1);
     const bool hasAlpha = C == 4;
     const int n = std::min(C, 4);
     double sums[4] = {0.0, 0.0, 0.0, 0.0};
     bool allEqual[4] = {true, true, true, true};
     double total = 0.0;
-    const T* first = image.pixelAt(ix0, iy0);
-    for (int yy = iy0; yy <= iy1; ++yy) {
-        float wy = 1.0f;
-        if (yy == iy0)
-            wy = static_cast<float>(iy0 + 1) - y0;
-        if (yy == iy1)
-            wy = y1 - static_cast<float>(iy1);
-        const T* p = image.pixelAt(ix0, yy);
-        for (int xx = ix0; xx <= ix1; ++xx, p += C) {
-            float wx = 1.0f;
-            if (xx == ix0)
-                wx = static_cast<float>(ix0 + 1) - x0;
-            if (xx == ix1)
-                wx = x1 - static_cast<float>(ix1);
-            const float w = wx * wy;
+    const T* first = image.pixelAt(box.ix0, box.iy0);
+    for (int yy = box.iy0; yy <= box.iy1; ++yy) {
+        const float wy = box.rowWeight(yy);
+        const T* p = image.pixelAt(box.ix0, yy);
+        for (int xx = box.ix0; xx <= box.ix1; ++xx, p += C) {
+            const float w = box.columnWeight(xx) * wy;
             total += w;
             if (hasAlpha && p[3] == 0) {
                 if (p[3] != first[3])
@@ -282,9 +254,7 @@ ImageBuffer<T>* ImageBuffer<T>::cropRotateResize(int width, int height, const Cr
     Transform4::multiply(m, Transform4::scale(F, F, 1.0f));
     Transform4::multiply(m, Transform4::translate(static_cast<float>(-L), static_cast<float>(-T_), 0.0f));
 
-    float footprint = F / s;
-    if (footprint > 2.0f)
-        footprint = static_cast<float>(static_cast<double>(footprint) * 1.18);
+    const float footprint = resample::widenedFootprint(F / s);
     const bool useNearest = nearest || (footprint == 1.0f && angle == 0.0f);
     const int C = fPixelWidth;
     const float maxX = fW - 1.0f, maxY = fH - 1.0f;
@@ -320,8 +290,8 @@ void ImageBuffer<T>::downsampleFrom(const ImageBuffer& source)
 {
     if (!data || !source.data || width <= 0 || height <= 0 || source.width <= 0 || source.height <= 0)
         return;
-    const float rx = static_cast<float>(source.width) / static_cast<float>(width);
-    const float ry = static_cast<float>(source.height) / static_cast<float>(height);
+    const resample::NearestStep stepX(source.width, width), stepY(source.height, height);
+    const float rx = stepX.ratio, ry = stepY.ratio;
     const int sc = source.fPixelWidth, dc = fPixelWidth;
     int n;
     if (sc == 4 && dc == 4)
@@ -330,13 +300,11 @@ void ImageBuffer<T>::downsampleFrom(const ImageBuffer& source)
         n = 3;
     else
         n = std::min(sc, dc);
-    const int halfX = static_cast<int>(rx / 2.0f), halfY = static_cast<int>(ry / 2.0f);
     forEachRow(height, [&](int y) {
-        const int syy = std::min(static_cast<int>(static_cast<float>(y) * ry) + halfY, source.height - 1);
+        const int syy = stepY.source(y);
         T* o = row(y);
         for (int x = 0; x < width; ++x, o += dc) {
-            const int sxx = std::min(static_cast<int>(static_cast<float>(x) * rx) + halfX, source.width - 1);
-            const T* p = source.pixelAt(sxx, syy);
+            const T* p = source.pixelAt(stepX.source(x), syy);
             for (int k = 0; k < n; ++k)
                 o[k] = p[k];
         }

@@ -2,8 +2,8 @@
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
+#include "dunmarrow_std_core/graphics/ResampleSupport.h"
 #include "dunmarrow_std_core/graphics/Transform4.h"
-#include "platform/Parallel.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,24 +11,9 @@
 
 namespace {
 
-template <typename Body>
-void forEachRow(int rows, Body&& body)
-{
-    if (rows <= 0)
-        return;
-    if (rows == 1) {
-        body(0);
-        return;
-    }
-    platform::parallelFor(0, rows, body);
-}
+using resample::forEachRow;
 
-inline float clampf(float v, float lo, float hi)
-{
-    return v < lo ? lo : (v > hi ? hi : v);
-}
-
-// A float in 0..hi as an index; NaN gives 0.
+// A value in 0..hi as an index, compared in double like the rest of this resampler; NaN gives 0.
 inline int clampedIndex(double v, int hi)
 {
     if (!(v > 0.0))
@@ -113,35 +98,21 @@ void IntImage::sampleFiltered16(float x, float y, float d, Rgba16& out) const
         return;
     }
 
-    const float x0 = clampf(x - d / 2.0f, 0.0f, static_cast<float>(W - 1));
-    const float x1 = clampf(x0 + d, 0.0f, static_cast<float>(W - 1));
-    const float y0 = clampf(y - d / 2.0f, 0.0f, static_cast<float>(H - 1));
-    const float y1 = clampf(y0 + d, 0.0f, static_cast<float>(H - 1));
-    if (x0 != x0 || y0 != y0 || x1 != x1 || y1 != y1)
+    resample::SampleBox box;
+    if (!resample::sampleBox(x, y, d, W, H, box))
         return;
-    const int ix0 = static_cast<int>(x0), ix1 = static_cast<int>(x1);
-    const int iy0 = static_cast<int>(y0), iy1 = static_cast<int>(y1);
     Rgba16 first;
-    pixel16(ix0, iy0, first);
+    pixel16(box.ix0, box.iy0, first);
     const uint16_t firstV[4] = {first.r, first.g, first.b, first.a};
     uint64_t sums[4] = {0, 0, 0, 0};
     bool allEqual[4] = {true, true, true, true};
     double colourWeight = 0.0, alphaWeight = 0.0;
     const int nColour = std::min(colorComponentCount, 3);
     Rgba16 p;
-    for (int yy = iy0; yy <= iy1; ++yy) {
-        float wy = 1.0f;
-        if (yy == iy0)
-            wy = static_cast<float>(iy0 + 1) - y0;
-        if (yy == iy1)
-            wy = y1 - static_cast<float>(iy1);
-        for (int xx = ix0; xx <= ix1; ++xx) {
-            float wx = 1.0f;
-            if (xx == ix0)
-                wx = static_cast<float>(ix0 + 1) - x0;
-            if (xx == ix1)
-                wx = x1 - static_cast<float>(ix1);
-            const double w = static_cast<double>(wx) * wy;
+    for (int yy = box.iy0; yy <= box.iy1; ++yy) {
+        const float wy = box.rowWeight(yy);
+        for (int xx = box.ix0; xx <= box.ix1; ++xx) {
+            const double w = static_cast<double>(box.columnWeight(xx)) * wy;
             pixel16(xx, yy, p);
             const uint16_t v[4] = {p.r, p.g, p.b, p.a};
             alphaWeight += w;
@@ -255,9 +226,7 @@ IntImage* IntImage::cropRotateResize(int w, int h, const PixelInsets* crop, floa
     matrix4x4Scale(step, F, F, 1.0);
     multiplyMatrix4x4(m, step);
 
-    float footprint = static_cast<float>(F / s);
-    if (footprint > 2.0f)
-        footprint = static_cast<float>(static_cast<double>(footprint) * 1.18);
+    const float footprint = resample::widenedFootprint(static_cast<float>(F / s));
     const bool nearest = footprint == 1.0f && angle == 0.0f;
     IntImage& dst = *out;
     forEachRow(h, [&](int y) {
@@ -291,15 +260,13 @@ void IntImage::resampleFrom(const IntImage& source)
         std::memcpy(data, source.data, byteCount());
         return;
     }
-    const float rx = static_cast<float>(source.width) / static_cast<float>(width);
-    const float ry = static_cast<float>(source.height) / static_cast<float>(height);
-    const bool same = rx == 1.0f && ry == 1.0f;
-    const int halfX = static_cast<int>(rx / 2.0f), halfY = static_cast<int>(ry / 2.0f);
+    const resample::NearestStep stepX(source.width, width), stepY(source.height, height);
+    const bool same = stepX.ratio == 1.0f && stepY.ratio == 1.0f;
     forEachRow(height, [&](int y) {
         Rgba16 px;
-        const int sy = same ? y : std::min(static_cast<int>(static_cast<float>(y) * ry) + halfY, source.height - 1);
+        const int sy = same ? y : stepY.source(y);
         for (int x = 0; x < width; ++x) {
-            const int sx = same ? x : std::min(static_cast<int>(static_cast<float>(x) * rx) + halfX, source.width - 1);
+            const int sx = same ? x : stepX.source(x);
             source.pixel16(sx, sy, px);
             setPixel16(x, y, px);
         }
