@@ -1,7 +1,7 @@
 #include "dunmarrow_std_core/graphics/IntImage.h"
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
-#include "platform/Parallel.h"
+#include "dunmarrow_std_core/graphics/ResampleSupport.h"
 
 #include <QImage>
 
@@ -103,18 +103,7 @@ inline void writePixel(IntImage& im, size_t index, const Rgba16& v)
 
 inline bool validDepth(int depth) { return depth == IntImage::Depth8 || depth == IntImage::Depth16; }
 
-// Runs rows on the parallel-for; a single row stays on the calling thread.
-template <typename Body>
-void forEachRow(int rows, Body&& body)
-{
-    if (rows <= 0)
-        return;
-    if (rows == 1) {
-        body(0);
-        return;
-    }
-    platform::parallelFor(0, rows, body);
-}
+using resample::forEachRow;
 
 // Source-over in single precision with the constant 1 / full scale, on non-premultiplied
 // samples; the result is truncated.
