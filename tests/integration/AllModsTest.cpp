@@ -20,6 +20,9 @@
 #include "mods/tone_color/ImageModHueShift.h"
 #include "mods/tone_color/ImageModSaturation.h"
 #include "mods/tone_color/ImageModToneCurve.h"
+#include "mods/utility/ImageModAspectRatio.h"
+#include "mods/utility/ImageModCrop.h"
+#include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -447,6 +450,56 @@ TEST_P(AllModsTest, SamplesOutsideTheUsualRangeRenderWithoutFaults)
     }
     if (!skipped.empty())
         GTEST_SKIP() << "not run:" << skipped;
+}
+
+// The crop and size mods also steer the output geometry: every aspect option together with
+// unclamped crop edges, straighten angle and custom aspect gives a usable output size.
+TEST(AllModsGeometry, CropAndAspectWithUnclampedValuesGiveUsableOutputs)
+{
+    const FloatImage source = randomFloatImage(33, 17, 4, 3);
+    ModPtr probe(new ImageModCrop());
+    const int options = probe->parameterAt(probe->indexOfParameter(static_cast<ImageModCrop*>(probe.get())->aspectEntry))
+                            ->asChoice()->optionGroups.items[0].count;
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), -1e30f, 1e30f, 0.75f};
+    for (int option = 0; option < options; ++option)
+        for (const float v : values)
+            for (int32_t index = 0; index < probe->parameterCount(); ++index) {
+                if (!probe->parameterAt(index)->asFloat())
+                    continue;
+                auto* crop = new ImageModCrop();
+                auto* aspect = new ImageModAspectRatio();
+                std::vector<ModPtr> owned;
+                owned.emplace_back(crop);
+                owned.emplace_back(aspect);
+                crop->aspectEntry->asChoice()->selectedIndex = option;
+                crop->parameterChanged(crop->indexOfParameter(crop->aspectEntry));
+                aspect->aspectEntry->asChoice()->selectedIndex = option;
+                aspect->parameterChanged(0);
+                crop->parameterAt(index)->asFloat()->value = v;
+                crop->parameterChanged(index);
+                aspect->customAspectEntry->asFloat()->value = v;
+                aspect->parameterChanged(1);
+                SCOPED_TRACE("option " + std::to_string(option) + ", " + crop->parameterAt(index)->name.c_str() + "=" +
+                             std::to_string(v));
+                int w = -1, h = -1;
+                bool resampled = false;
+                float scale = 0.0f;
+                const GrowArray<ImageMod*> list = listOf(owned);
+                computeOutputSize(&w, &h, &resampled, &scale, source.width, source.height, list, 0, 0);
+                EXPECT_GE(w, 1);
+                EXPECT_GE(h, 1);
+                EXPECT_LE(w, 4 * source.width);
+                EXPECT_LE(h, 4 * source.height);
+                EXPECT_TRUE(std::isfinite(scale) && scale > 0.0f) << scale;
+                FloatImage target;
+                RenderGeometry geometry;
+                source.applyGeometryMods(target, list, 0, 0, false, &geometry);
+                EXPECT_GE(target.width, 1);
+                EXPECT_GE(target.height, 1);
+                for (size_t k = 0; k < target.sampleCount(); ++k)
+                    ASSERT_TRUE(std::isfinite(target.data[k])) << k;
+            }
 }
 
 // Values a filter file can hold for the other entry types (finite, any size), and the
