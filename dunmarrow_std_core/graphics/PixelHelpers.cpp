@@ -125,6 +125,14 @@ void hsvToUnit(float hue, float s, float v, float out[3])
     }
 }
 
+// A 0..1 triple as samples: 8-bit ones truncate into 0..255, float ones keep any value.
+template <typename T>
+inline void storeUnitRgb(const float unit[3], T* pixel)
+{
+    for (int k = 0; k < 3; ++k)
+        storeSample(pixel[k], unit[k] * 255.0f);
+}
+
 template <typename T>
 void colorizeImpl(const ImageBuffer<T>& image, T* pixel, const float* colour, float amount)
 {
@@ -215,32 +223,28 @@ void hslToRgb8(float hue, float saturation, float lightness, uint8_t* pixel)
 {
     float out[3];
     hslToUnit(hue, saturation, lightness, out);
-    for (int k = 0; k < 3; ++k)
-        pixel[k] = toSample8(out[k] * 255.0f);
+    storeUnitRgb(out, pixel);
 }
 
 void hslToRgbF(float hue, float saturation, float lightness, float* pixel)
 {
     float out[3];
     hslToUnit(hue, saturation, lightness, out);
-    for (int k = 0; k < 3; ++k)
-        pixel[k] = out[k] * 255.0f;
+    storeUnitRgb(out, pixel);
 }
 
 void hsvToRgb8(float hue, float saturation, float value, uint8_t* pixel)
 {
     float out[3];
     hsvToUnit(hue, saturation, value, out);
-    for (int k = 0; k < 3; ++k)
-        pixel[k] = toSample8(out[k] * 255.0f);
+    storeUnitRgb(out, pixel);
 }
 
 void hsvToRgbF(float hue, float saturation, float value, float* pixel)
 {
     float out[3];
     hsvToUnit(hue, saturation, value, out);
-    for (int k = 0; k < 3; ++k)
-        pixel[k] = out[k] * 255.0f;
+    storeUnitRgb(out, pixel);
 }
 
 void colorizePixel8(const ByteImage& image, uint8_t* pixel, const float* colour, float amount)
