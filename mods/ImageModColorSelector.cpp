@@ -29,9 +29,7 @@ ImageModColorSelector::ImageModColorSelector(const ColorRGBA& key) : ImageModSel
     f.controlStyle = 0;
     falloffEntry = addParameter(f);
 
-    ModParameter m("Method", true);
-    m.value = new ImageModVariableDataChoice(GrowStringArray{GrowString("Normal"), GrowString("Inverted")}, 0, -1, true);
-    methodEntry = addParameter(m);
+    methodEntry = addParameter(normalInvertedEntry(0));
 
     addPreviewColorParameter();
     description = "Mask pixels of the selected color using tolerance and falloff to include other close colors.";

@@ -11,18 +11,6 @@ using namespace selector_support;
 
 namespace {
 enum { EntryMin = 0, EntryMax = 1, EntryFalloff = 2, EntryPoints = 3 };
-
-ModParameter percentEntry(const char* name, float value)
-{
-    ModParameter p(name, true);
-    p.setFloat(value, 0.0f, 1.0f, true, true);
-    ImageModVariableDataFloat* f = p.asFloat();
-    f->displayMinimum = 0.0f;
-    f->displayMaximum = 100.0f;
-    f->useDisplayRange = true;
-    p.controlStyle = 0;
-    return p;
-}
 } // namespace
 
 ImageModGradientSelector::ImageModGradientSelector() : ImageModSelector("Gradient Mask", "")
@@ -33,16 +21,7 @@ ImageModGradientSelector::ImageModGradientSelector() : ImageModSelector("Gradien
     f.setFloat(0.5f, 0.0f, 1.0f, true, true);
     f.controlStyle = 0;
     addParameter(f);
-    ModParameter pts("Points", true);
-    ImageModVariableDataPixel* value = new ImageModVariableDataPixel(0.5f, 0.8f, true, true);
-    ImageModVariableDataPixel::Point second;
-    second.x = 0.5f;
-    second.y = 0.2f;
-    value->points.push(second);
-    pts.value = value;
-    pts.controlStyle = 14;
-    pts.hints.push(GrowString("drawpointswithline"));
-    addParameter(pts);
+    addParameter(twoPointEntry(0.5f, 0.8f, 0.5f, 0.2f, "drawpointswithline"));
     addPreviewColorParameter();
     description = "Place to the left of a tile (or nested group of tiles) to make that tile's effects be modulated "
                   "by the specified gradient.";

@@ -16,18 +16,6 @@ namespace {
 
 enum { EntryTag = 0, EntryFlow = 1, EntrySharpness = 2, EntrySmoothing = 3, EntryMethod = 4 };
 
-ModParameter percentEntry(const char* name, float value)
-{
-    ModParameter p(name, true);
-    p.setFloat(value, 0.0f, 1.0f, true, true);
-    ImageModVariableDataFloat* f = p.asFloat();
-    f->displayMinimum = 0.0f;
-    f->displayMaximum = 100.0f;
-    f->useDisplayRange = true;
-    p.controlStyle = 0;
-    return p;
-}
-
 bool hasRefresh(const IntImage& image)
 {
     return std::find(image.strings.begin(), image.strings.end(), ImageModImageSelector::refreshRequest()) !=
@@ -89,9 +77,7 @@ ImageModImageSelector::ImageModImageSelector() : ImageModSelector("Painted Mask"
     addParameter(percentEntry("Brush Flow", 0.2f));
     addParameter(percentEntry("Brush Sharpness", 0.2f));
     addParameter(percentEntry("Extra Smoothing", 0.0f));
-    ModParameter m("Method", true);
-    m.value = new ImageModVariableDataChoice(GrowStringArray{GrowString("Normal"), GrowString("Inverted")}, 0, -1, true);
-    addParameter(m);
+    addParameter(normalInvertedEntry(0));
     addPreviewColorParameter();
     description = "Place to the left of a tile (or nested group of tiles) to make that tile only affect painted areas "
                   "in the image mask.";

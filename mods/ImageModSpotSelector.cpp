@@ -12,26 +12,6 @@ using namespace selector_support;
 
 namespace {
 
-ModParameter percentEntry(const char* name, float value)
-{
-    ModParameter p(name, true);
-    p.setFloat(value, 0.0f, 1.0f, true, true);
-    ImageModVariableDataFloat* f = p.asFloat();
-    f->displayMinimum = 0.0f;
-    f->displayMaximum = 100.0f;
-    f->useDisplayRange = true;
-    p.controlStyle = 0;
-    return p;
-}
-
-ModParameter methodEntry(int index)
-{
-    ModParameter m("Method", true);
-    m.value = new ImageModVariableDataChoice(GrowStringArray{GrowString("Normal"), GrowString("Inverted")}, index, -1,
-                                             true);
-    return m;
-}
-
 const char* kSpotDescription =
     "Place to the left of a tile (or nested group of tiles) to make that tile only affect the chosen spot (with "
     "radius and sharpness).";
@@ -52,6 +32,33 @@ float spotMaskValue(float dx, float dy, float distanceFactor, float amount, floa
     return inverted ? 1.0f - m : m;
 }
 
+// ---- shared by the spots ----
+
+ModParameter spotPointsEntry()
+{
+    return twoPointEntry(0.5f, 0.5f, 0.25f, 0.5f, "drawpointsradiusTool");
+}
+
+void SpotPointsFollower::follow(ModParameter* points)
+{
+    ImageModVariableDataPixel* pts = points ? points->asPixel() : nullptr;
+    // A list shortened by a filter file has no rim point to carry along.
+    if (!pts || pts->points.count < 2)
+        return;
+    ImageModVariableDataPixel::Point& c = pts->points.items[0];
+    ImageModVariableDataPixel::Point& r = pts->points.items[1];
+    const bool centreMoved = c.x != lastCenterX || c.y != lastCenterY;
+    const bool rimStill = r.x == lastRimX && r.y == lastRimY;
+    if (centreMoved && rimStill) {
+        r.x = c.x - lastCenterX + r.x;
+        r.y = c.y - lastCenterY + r.y;
+    }
+    lastCenterX = c.x;
+    lastCenterY = c.y;
+    lastRimX = r.x;
+    lastRimY = r.y;
+}
+
 // ---- Spot Mask 2 ----
 
 ImageModSpotSelector::ImageModSpotSelector(float amountPercent, float sharpnessPercent, int method)
@@ -59,17 +66,8 @@ ImageModSpotSelector::ImageModSpotSelector(float amountPercent, float sharpnessP
 {
     addParameter(percentEntry("Amount", amountPercent * 0.01f));
     addParameter(percentEntry("Sharpness", sharpnessPercent * 0.01f));
-    ModParameter pts("Points", true);
-    ImageModVariableDataPixel* value = new ImageModVariableDataPixel(0.5f, 0.5f, true, true);
-    ImageModVariableDataPixel::Point rim;
-    rim.x = 0.25f;
-    rim.y = 0.5f;
-    value->points.push(rim);
-    pts.value = value;
-    pts.controlStyle = 14;
-    pts.hints.push(GrowString("drawpointsradiusTool"));
-    addParameter(pts);
-    addParameter(methodEntry(method));
+    addParameter(spotPointsEntry());
+    addParameter(normalInvertedEntry(method));
     addPreviewColorParameter();
     description = kSpotDescription;
 }
@@ -123,25 +121,8 @@ float ImageModSpotSelector::maskValueFloat(const FloatImage&, int32_t x, int32_t
 
 void ImageModSpotSelector::parameterChanged(int32_t index)
 {
-    if (index != SpotPoints)
-        return;
-    ModParameter* p = parameterAt(index);
-    ImageModVariableDataPixel* pts = p ? p->asPixel() : nullptr;
-    // A list shortened by a filter file has no rim point to carry along.
-    if (!pts || pts->points.count < 2)
-        return;
-    ImageModVariableDataPixel::Point& c = pts->points.items[0];
-    ImageModVariableDataPixel::Point& r = pts->points.items[1];
-    const bool centreMoved = c.x != lastCenterX || c.y != lastCenterY;
-    const bool rimStill = r.x == lastRimX && r.y == lastRimY;
-    if (centreMoved && rimStill) {
-        r.x = c.x - lastCenterX + r.x;
-        r.y = c.y - lastCenterY + r.y;
-    }
-    lastCenterX = c.x;
-    lastCenterY = c.y;
-    lastRimX = r.x;
-    lastRimY = r.y;
+    if (index == SpotPoints)
+        pointsFollower.follow(parameterAt(index));
 }
 
 // ---- legacy Spot Mask ----
@@ -167,7 +148,7 @@ ImageModSpotSelectorLegacy::ImageModSpotSelectorLegacy(float amountPercent, floa
     c.value = new ImageModVariableDataPixel(-1.0f, -1.0f, true, true);
     c.controlStyle = 13;
     addParameter(c);
-    addParameter(methodEntry(method));
+    addParameter(normalInvertedEntry(method));
     addPreviewColorParameter();
     description = kSpotDescription;
 }

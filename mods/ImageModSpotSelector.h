@@ -4,6 +4,23 @@
 
 #include "mods/ImageModSelector.h"
 
+// The centre and rim positions of a spot's "Points" entry as last seen. Dragging the centre
+// alone carries the rim point along, so the radius stays.
+class SpotPointsFollower {
+public:
+    // Called after "Points" changed: moves the rim point by the centre's offset when only the
+    // centre moved, then remembers both. A list with fewer than two points is left alone.
+    void follow(ModParameter* points);
+
+private:
+    float lastCenterX = 0.5f, lastCenterY = 0.5f;
+    float lastRimX = 0.25f, lastRimY = 0.5f;
+};
+
+// The "Points" entry of a spot: centre (0.5, 0.5) and rim point (0.25, 0.5) as fractions of
+// the picture, for the point control's radius tool.
+ModParameter spotPointsEntry();
+
 class ImageModSpotSelector : public ImageModSelector {
 public:
     // amount and sharpness in percent, method 0 "Normal", 1 "Inverted".
@@ -26,8 +43,7 @@ public:
     bool inverted = false;
 
 private:
-    float lastCenterX = 0.5f, lastCenterY = 0.5f;
-    float lastRimX = 0.25f, lastRimY = 0.5f;
+    SpotPointsFollower pointsFollower;
 };
 
 class ImageModSpotSelectorLegacy : public ImageModSelector {

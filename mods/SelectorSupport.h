@@ -1,6 +1,6 @@
 #pragma once
-// Small reads shared by the mask classes: typed entry values with the masks' fallbacks,
-// a pixel's red, green and blue, and the curve table lookup.
+// Small pieces shared by the mask classes: the entries they build alike, typed entry values
+// with the masks' fallbacks, a pixel's red, green and blue, and the curve table lookup.
 
 #include <cstdint>
 
@@ -10,6 +10,44 @@
 #include "mods/ModParameter.h"
 
 namespace selector_support {
+
+// A 0..1 Float entry, both ends clamped, shown as 0..100, with the plain slider (style 0).
+inline ModParameter percentEntry(const char* name, float value)
+{
+    ModParameter p(name, true);
+    p.setFloat(value, 0.0f, 1.0f, true, true);
+    ImageModVariableDataFloat* f = p.asFloat();
+    f->displayMinimum = 0.0f;
+    f->displayMaximum = 100.0f;
+    f->useDisplayRange = true;
+    p.controlStyle = 0;
+    return p;
+}
+
+// The masks' "Method" choice: "Normal" or "Inverted", the given one selected.
+inline ModParameter normalInvertedEntry(int index)
+{
+    ModParameter m("Method", true);
+    m.value = new ImageModVariableDataChoice(GrowStringArray{GrowString("Normal"), GrowString("Inverted")}, index, -1,
+                                             true);
+    return m;
+}
+
+// A "Points" entry holding two positions (fractions of the picture, tracked on hover and
+// allowed outside it) for the point control (style 14), drawn as the hint says.
+inline ModParameter twoPointEntry(float x0, float y0, float x1, float y1, const char* hint)
+{
+    ModParameter pts("Points", true);
+    ImageModVariableDataPixel* value = new ImageModVariableDataPixel(x0, y0, true, true);
+    ImageModVariableDataPixel::Point second;
+    second.x = x1;
+    second.y = y1;
+    value->points.push(second);
+    pts.value = value;
+    pts.controlStyle = 14;
+    pts.hints.push(GrowString(hint));
+    return pts;
+}
 
 // The Float value of entry i, 0 when missing or of another type.
 inline float floatAt(const ImageMod& mod, int i)

@@ -73,6 +73,17 @@ float* sized(std::vector<float>& buffer, size_t count)
     return buffer.data();
 }
 
+// The box and disc weight at distance t: 1 inside radius - 1, 0 from the radius on, a linear
+// edge one pixel wide between.
+inline float boxProfile(float t, float radius)
+{
+    if (t < radius - 1.0f)
+        return 1.0f;
+    if (t >= radius)
+        return 0.0f;
+    return radius - t;
+}
+
 // The 1-D kernel of methods 0 and 1: n = 2g + 1 normalised weights.
 std::vector<float> lineKernel(int method, float radius, int g)
 {
@@ -86,12 +97,7 @@ std::vector<float> lineKernel(int method, float radius, int g)
             const float x = t / radius;
             v = x > 1.0f ? 0.0f : powerSCurve(1.0f - x, 2.0f);
         } else {
-            if (t < radius - 1.0f)
-                v = 1.0f;
-            else if (t >= radius)
-                v = 0.0f;
-            else
-                v = radius - t;
+            v = boxProfile(t, radius);
         }
         w[size_t(i)] = v;
         sum += v;
@@ -102,15 +108,12 @@ std::vector<float> lineKernel(int method, float radius, int g)
     return w;
 }
 
-// Horizontal pass of a general separable kernel over one row, in place.
+// Copies one row into scratch with g copies of its first pixel before it and g of its last
+// after it, so a pass can write the row in place.
 template <typename T>
-void convolveRow(T* row, int width, int ch, const float* w, int g)
+float* loadRow(const T* row, int width, int ch, int g)
 {
-    const int n = 2 * g + 1;
-    const size_t rowSamples = size_t(width) * size_t(ch);
-    const size_t padSamples = size_t(width + 2 * g) * size_t(ch);
-    float* pad = sized(scratchA(), padSamples);
-    float* acc = sized(scratchB(), rowSamples);
+    float* pad = sized(scratchA(), size_t(width + 2 * g) * size_t(ch));
     for (int i = 0; i < width + 2 * g; ++i) {
         const int sx = std::min(std::max(i - g, 0), width - 1);
         const T* s = row + size_t(sx) * size_t(ch);
@@ -118,6 +121,17 @@ void convolveRow(T* row, int width, int ch, const float* w, int g)
         for (int k = 0; k < ch; ++k)
             d[k] = float(s[k]);
     }
+    return pad;
+}
+
+// Horizontal pass of a general separable kernel over one row, in place.
+template <typename T>
+void convolveRow(T* row, int width, int ch, const float* w, int g)
+{
+    const int n = 2 * g + 1;
+    const size_t rowSamples = size_t(width) * size_t(ch);
+    const float* pad = loadRow(row, width, ch, g);
+    float* acc = sized(scratchB(), rowSamples);
     std::fill(acc, acc + rowSamples, 0.0f);
     for (int t = 0; t < n; ++t) {
         const float wt = w[t];
@@ -134,15 +148,7 @@ void convolveRow(T* row, int width, int ch, const float* w, int g)
 template <typename T>
 void boxRow(T* row, int width, int ch, float wi, float we, int g)
 {
-    const size_t padSamples = size_t(width + 2 * g) * size_t(ch);
-    float* pad = sized(scratchA(), padSamples);
-    for (int i = 0; i < width + 2 * g; ++i) {
-        const int sx = std::min(std::max(i - g, 0), width - 1);
-        const T* s = row + size_t(sx) * size_t(ch);
-        float* d = pad + size_t(i) * size_t(ch);
-        for (int k = 0; k < ch; ++k)
-            d[k] = float(s[k]);
-    }
+    const float* pad = loadRow(row, width, ch, g);
     const size_t c = size_t(ch);
     for (int k = 0; k < ch; ++k) {
         double inner = 0.0;
@@ -225,6 +231,26 @@ void boxStrip(T* data, int width, int height, int ch, int x0, int sw, float wi, 
     }
 }
 
+// The horizontal pass (rows on the parallel-for), then the vertical one (strips of columns
+// on the parallel-for, the last strip narrower); one line or strip runs on this thread.
+template <typename RowPass, typename StripPass>
+void separablePasses(int width, int height, RowPass rowPass, StripPass stripPass)
+{
+    if (height == 1)
+        rowPass(0);
+    else
+        platform::parallelFor(0, height, rowPass);
+    const int strips = (width + kStripPixels - 1) / kStripPixels;
+    auto stripBody = [&](int s) {
+        const int x0 = s * kStripPixels;
+        stripPass(x0, std::min(kStripPixels, width - x0));
+    };
+    if (strips == 1)
+        stripBody(0);
+    else
+        platform::parallelFor(0, strips, stripBody);
+}
+
 // image = clamp(other x otherWeight + image x ownWeight, 0, 255), rows in parallel.
 template <typename T>
 void mixInto(ImageBuffer<T>& image, const ImageBuffer<T>& other, float otherWeight, float ownWeight)
@@ -277,14 +303,7 @@ void ImageBuffer<T>::blur(int method, float radius, float amount)
             for (int i = 0; i < n; ++i) {
                 const float dx = float(i - g);
                 const float dy = float(j - g);
-                const float t = std::sqrt(dx * dx + dy * dy);
-                float v;
-                if (t < radius - 1.0f)
-                    v = 1.0f;
-                else if (t >= radius)
-                    v = 0.0f;
-                else
-                    v = radius - t;
+                const float v = boxProfile(std::sqrt(dx * dx + dy * dy), radius);
                 kernel[size_t(j) * size_t(n) + size_t(i)] = v;
                 sum += v;
             }
@@ -310,36 +329,14 @@ void ImageBuffer<T>::blur(int method, float radius, float amount)
         // Every inner tap of the box has the centre weight, the two outer taps the edge weight.
         const float wi = weights[size_t(g)];
         const float we = weights[0];
-        auto rowBody = [&](int y) { boxRow(base + size_t(y) * size_t(w) * size_t(ch), w, ch, wi, we, g); };
-        if (h == 1)
-            rowBody(0);
-        else
-            platform::parallelFor(0, h, rowBody);
-        const int strips = (w + kStripPixels - 1) / kStripPixels;
-        auto stripBody = [&](int s) {
-            const int x0 = s * kStripPixels;
-            boxStrip(base, w, h, ch, x0, std::min(kStripPixels, w - x0), wi, we, g);
-        };
-        if (strips == 1)
-            stripBody(0);
-        else
-            platform::parallelFor(0, strips, stripBody);
+        separablePasses(
+            w, h, [&](int y) { boxRow(base + size_t(y) * size_t(w) * size_t(ch), w, ch, wi, we, g); },
+            [&](int x0, int sw) { boxStrip(base, w, h, ch, x0, sw, wi, we, g); });
     } else {
         const float* wt = weights.data();
-        auto rowBody = [&](int y) { convolveRow(base + size_t(y) * size_t(w) * size_t(ch), w, ch, wt, g); };
-        if (h == 1)
-            rowBody(0);
-        else
-            platform::parallelFor(0, h, rowBody);
-        const int strips = (w + kStripPixels - 1) / kStripPixels;
-        auto stripBody = [&](int s) {
-            const int x0 = s * kStripPixels;
-            convolveStrip(base, w, h, ch, x0, std::min(kStripPixels, w - x0), wt, g);
-        };
-        if (strips == 1)
-            stripBody(0);
-        else
-            platform::parallelFor(0, strips, stripBody);
+        separablePasses(
+            w, h, [&](int y) { convolveRow(base + size_t(y) * size_t(w) * size_t(ch), w, ch, wt, g); },
+            [&](int x0, int sw) { convolveStrip(base, w, h, ch, x0, sw, wt, g); });
     }
 
     if (copy) {

@@ -24,18 +24,6 @@ int32_t framesFor(float seconds, float interval)
     return q >= 2147483647.0 ? 2147483647 : int32_t(q);
 }
 
-// Keys "0 1 .. n-1" for an animator that steps through a choice's options.
-GrowString optionKeys(int count)
-{
-    GrowString keys;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            keys += " ";
-        keys += i;
-    }
-    return keys;
-}
-
 // Amount and Mix are 0..100 entries; a value a filter file left beyond that is taken at the
 // nearest limit, so a stored 1e30 blurs like 100 instead of asking for a kernel as wide as
 // the picture (a disc of that size would run for hours).
@@ -123,8 +111,8 @@ ImageModBlur::ImageModBlur(float amount, float mix, int methodIndex) : ImageMod(
 
     animators.push(new ImageModVarAnimatorFloat(amountEntry, "65 20 65", framesFor(3.0f, frameInterval())));
     animators.push(new ImageModVarAnimatorFloat(mixEntry, "100 50 100", framesFor(2.571f, frameInterval())));
-    animators.push(new ImageModVarAnimatorFloat(methodEntry, optionKeys(options.count),
-                                                framesFor(float(options.count) * 1.91f, frameInterval())));
+    // Keys 0 .. n-1 over n x 1.91 s (single precision).
+    addFloatAnimator(methodEntry, options, float(options.count) * 1.91f);
 }
 
 ImageMod* ImageModBlur::createInstance() const

@@ -10,16 +10,6 @@
 namespace {
 enum { EntryAmount = 0, EntryRadius = 1, EntryMethod = 2 };
 
-// Hover-preview periods: the duration over the single-precision frame interval, divided in
-// double precision and truncated (1 s gives 19 frames, 3 s gives 59).
-int32_t framesFor(float seconds, float interval)
-{
-    const double q = double(seconds) / double(interval);
-    if (!(q > 0.0))
-        return 0;
-    return q >= 2147483647.0 ? 2147483647 : int32_t(q);
-}
-
 // An Amount a filter file left outside 0..100 (or NaN) is taken at the nearest limit, so the
 // kernels never see a negative or runaway strength.
 float entryPercent(float v)
@@ -27,18 +17,6 @@ float entryPercent(float v)
     if (!(v > 0.0f))
         return 0.0f;
     return v < 100.0f ? v : 100.0f;
-}
-
-// Keys "0 1 .. n-1" for an animator that steps through a choice's options.
-GrowString optionKeys(int count)
-{
-    GrowString keys;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            keys += " ";
-        keys += i;
-    }
-    return keys;
 }
 } // namespace
 
@@ -59,9 +37,9 @@ ImageModDynamics::ImageModDynamics(float amount, float radius, int method) : Ima
 
     description = "Adjust the dynamic range of shadows and highlights relative to pixels within a given radius.";
 
-    animators.push(new ImageModVarAnimatorFloat(amountEntry, "0 75 0", framesFor(3.0f, frameInterval())));
-    animators.push(new ImageModVarAnimatorFloat(radiusEntry, "30 60", framesFor(2.55f, frameInterval())));
-    animators.push(new ImageModVarAnimatorFloat(methodEntry, optionKeys(options.count), framesFor(4.0f, frameInterval())));
+    tone::addFloatKeys(*this, amountEntry, "0 75 0", 3.0f);
+    tone::addFloatKeys(*this, radiusEntry, "30 60", 2.55f);
+    tone::addFloatKeys(*this, methodEntry, "0 1", 4.0f); // the two options in turn
 
     blur = new ImageModBlur(0.0f, 100.0f, 0);
     syncBlurRadius();
@@ -99,37 +77,48 @@ int32_t ImageModDynamics::tileMargin(int32_t width, int32_t height, float scale)
     return blur ? blur->tileMargin(width, height, scale) : 0;
 }
 
-void ImageModDynamics::render8(ByteImage& image, const ApplyContext* context)
+namespace {
+
+void blurWith(ImageModBlur& blur, ByteImage& image, const ApplyContext* context) { blur.render8(image, context); }
+void blurWith(ImageModBlur& blur, FloatImage& image, const ApplyContext* context) { blur.renderFloat(image, context); }
+
+void dynamicsRow(ByteImage& image, const ByteImage& blurred, int y, float d, int method, const ApplyContext* context)
 {
-    if (!tone::holdsFloat(*this, EntryAmount))
+    dynamicsRow8(image, blurred, y, d, method, context);
+}
+void dynamicsRow(FloatImage& image, const FloatImage& blurred, int y, float d, int method, const ApplyContext* context)
+{
+    dynamicsRowFloat(image, blurred, y, d, method, context);
+}
+
+// The render of either sample type: the kernel over rows against a copy of the image that
+// the owned blur made the local mean (mixed back by the mask inside the blur).
+template <typename Image>
+void renderDynamics(const ImageMod& mod, ImageModBlur& blur, Image& image, const ApplyContext* context)
+{
+    if (!tone::holdsFloat(mod, EntryAmount))
         return;
-    float amount = tone::floatValue(*this, EntryAmount);
+    float amount = tone::floatValue(mod, EntryAmount);
     if (amount == 0.0f)
         return;
     amount = entryPercent(amount);
     if (amount == 0.0f)
         return;
     const float d = amount * 0.01f;
-    const int method = tone::choiceIndex(*this, EntryMethod);
-    // The local mean: a blurred copy, mixed back by the mask inside the blur.
-    ByteImage blurred(image);
-    blur->render8(blurred, context);
-    tone::forEachRow(image.height, [&](int y) { dynamicsRow8(image, blurred, y, d, method, context); });
+    const int method = tone::choiceIndex(mod, EntryMethod);
+    Image blurred(image);
+    blurWith(blur, blurred, context);
+    tone::forEachRow(image.height, [&](int y) { dynamicsRow(image, blurred, y, d, method, context); });
+}
+
+} // namespace
+
+void ImageModDynamics::render8(ByteImage& image, const ApplyContext* context)
+{
+    renderDynamics(*this, *blur, image, context);
 }
 
 void ImageModDynamics::renderFloat(FloatImage& image, const ApplyContext* context)
 {
-    if (!tone::holdsFloat(*this, EntryAmount))
-        return;
-    float amount = tone::floatValue(*this, EntryAmount);
-    if (amount == 0.0f)
-        return;
-    amount = entryPercent(amount);
-    if (amount == 0.0f)
-        return;
-    const float d = amount * 0.01f;
-    const int method = tone::choiceIndex(*this, EntryMethod);
-    FloatImage blurred(image);
-    blur->renderFloat(blurred, context);
-    tone::forEachRow(image.height, [&](int y) { dynamicsRowFloat(image, blurred, y, d, method, context); });
+    renderDynamics(*this, *blur, image, context);
 }

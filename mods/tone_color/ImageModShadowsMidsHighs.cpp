@@ -5,6 +5,7 @@
 #include "mods/Curve.h"
 #include "mods/ImageModVarAnimator.h"
 #include "mods/tone_color/ImageModToneCurve.h"
+#include "mods/tone_color/ToneKernels.h"
 
 namespace {
 
@@ -13,28 +14,6 @@ enum { EntryShadows = 0, EntryMidtones = 1, EntryHighlights = 2, EntryMethod = 3
 enum { CurveEntry = 1, CurveMethod = 2 };
 
 const char* kFivePoints = "0 0 .25 .25 .5 .5 .75 .75 1 1";
-
-// Hover-preview periods: the duration over the single-precision frame interval, divided in
-// double precision and truncated (1 s gives 19 frames, 3 s gives 59).
-int32_t framesFor(float seconds, float interval)
-{
-    const double q = double(seconds) / double(interval);
-    if (!(q > 0.0))
-        return 0;
-    return q >= 2147483647.0 ? 2147483647 : int32_t(q);
-}
-
-// Keys "0 1 .. n-1" for an animator that steps through a choice's options.
-GrowString optionKeys(int count)
-{
-    GrowString keys;
-    for (int i = 0; i < count; ++i) {
-        if (i > 0)
-            keys += " ";
-        keys += i;
-    }
-    return keys;
-}
 
 ModParameter sliderEntry(const char* name, float value)
 {
@@ -73,13 +52,13 @@ ImageModShadowsMidsHighs::ImageModShadowsMidsHighs(float shadows, float midtones
 
     description = "Separately adjust the brightness of dark, midtone, and light areas of an image.";
 
-    animators.push(new ImageModVarAnimatorFloat(s, "-.5 .5 -.5", framesFor(3.0f, frameInterval())));
-    animators.push(new ImageModVarAnimatorFloat(m, "-.5 .5 -.5", framesFor(2.47f, frameInterval())));
-    animators.push(new ImageModVarAnimatorFloat(h, "-.5 .5 -.5", framesFor(3.53f, frameInterval())));
+    tone::addFloatKeys(*this, s, "-.5 .5 -.5", 3.0f);
+    tone::addFloatKeys(*this, m, "-.5 .5 -.5", 2.47f);
+    tone::addFloatKeys(*this, h, "-.5 .5 -.5", 3.53f);
     if (methodEntry && methodEntry->asChoice()) {
+        // Keys 0 .. options - 1, 2.47 s per option.
         const GrowStringArray& options = methodEntry->asChoice()->optionGroups.items[0];
-        animators.push(new ImageModVarAnimatorFloat(methodEntry, optionKeys(options.count),
-                                                    framesFor(2.47f * float(options.count), frameInterval())));
+        addFloatAnimator(methodEntry, options, 2.47f * float(options.count));
     }
 }
 

@@ -58,16 +58,8 @@ ImageModSpotExposure::ImageModSpotExposure() : ImageMod("Spot Exposure", "")
         methodEntry = addParameter(*legacy.parameterAt(LegacyMethod));
     }
 
-    ModParameter pts("Points", true);
-    ImageModVariableDataPixel* value = new ImageModVariableDataPixel(0.5f, 0.5f, true, true);
-    ImageModVariableDataPixel::Point rim;
-    rim.x = 0.25f;
-    rim.y = 0.5f;
-    value->points.push(rim);
-    pts.value = value;
-    pts.controlStyle = 14;
-    pts.hints.push(GrowString("drawpointsradiusTool"));
-    pointsEntry = addParameter(pts);
+    // Set up like the spot mask's own "Points".
+    pointsEntry = addParameter(spotPointsEntry());
 
     description = "Adjust the exposure of only a selected portion of the image.";
 }
@@ -81,24 +73,8 @@ ImageMod* ImageModSpotExposure::createInstance() const
 
 void ImageModSpotExposure::parameterChanged(int32_t index)
 {
-    if (index != EntryPoints)
-        return;
-    ImageModVariableDataPixel* pts = pointsEntry ? pointsEntry->asPixel() : nullptr;
-    // A list a filter file shortened has no rim point to carry along.
-    if (!pts || pts->points.count < 2)
-        return;
-    ImageModVariableDataPixel::Point& c = pts->points.items[0];
-    ImageModVariableDataPixel::Point& r = pts->points.items[1];
-    const bool centreMoved = c.x != lastCenterX || c.y != lastCenterY;
-    const bool rimStill = r.x == lastRimX && r.y == lastRimY;
-    if (centreMoved && rimStill) {
-        r.x = c.x - lastCenterX + r.x;
-        r.y = c.y - lastCenterY + r.y;
-    }
-    lastCenterX = c.x;
-    lastCenterY = c.y;
-    lastRimX = r.x;
-    lastRimY = r.y;
+    if (index == EntryPoints)
+        pointsFollower.follow(pointsEntry);
 }
 
 void ImageModSpotExposure::render8(ByteImage& image, const ApplyContext* context)

@@ -3,6 +3,7 @@
 // point and a rim point, rendered through a temporary spot mask.
 
 #include "mods/ImageMod.h"
+#include "mods/ImageModSpotSelector.h"
 
 class ImageModSpotExposure : public ImageMod {
 public:
@@ -22,6 +23,5 @@ public:
 
 private:
     // The centre and rim point last seen by parameterChanged (not copied with the mod).
-    float lastCenterX = 0.5f, lastCenterY = 0.5f;
-    float lastRimX = 0.25f, lastRimY = 0.5f;
+    SpotPointsFollower pointsFollower;
 };

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
@@ -49,8 +51,15 @@ TEST(BlurEffect, EntriesAnimatorsAndDefaults)
     EXPECT_FLOAT_EQ(blur->parameterAt(0)->asFloat()->maximum, 100.0f);
     ASSERT_EQ(blur->animators.count, 3);
     const int periods[3] = {59, 51, 114};
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(static_cast<ImageModVarAnimatorFloat*>(blur->animators[i])->period, periods[i]) << i;
+    const std::vector<float> keys[3] = {{65, 20, 65}, {100, 50, 100}, {0, 1, 2, 2}};
+    for (int i = 0; i < 3; ++i) {
+        const auto* a = static_cast<ImageModVarAnimatorFloat*>(blur->animators[i]);
+        EXPECT_EQ(a->period, periods[i]) << i;
+        EXPECT_EQ(a->target(), blur->parameterAt(i)) << i;
+        ASSERT_EQ(a->keys.count, int(keys[i].size())) << i;
+        for (int k = 0; k < a->keys.count; ++k)
+            EXPECT_FLOAT_EQ(a->keys[k], keys[i][size_t(k)]) << i;
+    }
 }
 
 TEST(BlurEffect, RadiusAndTileMarginFollowTheFrame)
@@ -208,4 +217,62 @@ TEST(BlurEffect, ValuesBeyondTheEntryLimitsAreTakenAtTheLimits)
             tame.renderFloat(b, nullptr);
             EXPECT_TRUE(same(*a, b)) << c.amount << " " << c.mix << " " << method;
         }
+}
+
+namespace {
+// A mask whose strength steps through a few values by position, some outside 0..1.
+class SteppedMask : public ImageModSelector {
+public:
+    SteppedMask() : ImageModSelector("Stepped", "") {}
+    ImageMod* createInstance() const override { return new SteppedMask; }
+    float at(int x, int y) const
+    {
+        const float steps[] = {0.0f, 0.3f, 0.5f, 0.77f, 1.0f, 1.25f, -0.2f};
+        return steps[(x + 3 * y) % 7];
+    }
+    float maskValue8(const ByteImage&, int32_t x, int32_t y, const RenderGeometry*) const override { return at(x, y); }
+    float maskValueFloat(const FloatImage&, int32_t x, int32_t y, const RenderGeometry*) const override
+    {
+        return at(x, y);
+    }
+};
+} // namespace
+
+TEST(BlurEffect, MaskMixArithmetic)
+{
+    // unprocessed x (1 - m) + processed x m: for 8-bit the first product in double, the
+    // second in single precision, the sum truncated (held to 0..255); for float all single.
+    SteppedMask mask;
+    std::unique_ptr<ByteImage> u8 = patterned<uint8_t>(9, 5, 4);
+    std::unique_ptr<ByteImage> p8 = patterned<uint8_t>(9, 5, 4);
+    std::reverse(p8->data, p8->data + p8->sampleCount());
+    ByteImage before8(*p8);
+    ASSERT_TRUE(mask.mixByMask8(*u8, *p8, nullptr));
+    std::unique_ptr<FloatImage> uf = patterned<float>(9, 5, 4);
+    std::unique_ptr<FloatImage> pf = patterned<float>(9, 5, 4);
+    std::reverse(pf->data, pf->data + pf->sampleCount());
+    FloatImage beforeF(*pf);
+    ASSERT_TRUE(mask.mixByMaskFloat(*uf, *pf, nullptr));
+    for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 9; ++x)
+            for (int k = 0; k < 4; ++k) {
+                const float m = mask.at(x, y);
+                const double v = double(u8->pixelAt(x, y)[k]) * (1.0 - double(m)) +
+                                 double(float(before8.pixelAt(x, y)[k]) * m);
+                const int expected = v <= 0.0 ? 0 : (v >= 255.0 ? 255 : int(v));
+                ASSERT_EQ(p8->pixelAt(x, y)[k], expected) << x << "," << y << "," << k;
+                const float f = uf->pixelAt(x, y)[k] * (1.0f - m) + beforeF.pixelAt(x, y)[k] * m;
+                ASSERT_EQ(pf->pixelAt(x, y)[k], f) << x << "," << y << "," << k;
+            }
+    // Images that differ in size or channels are left alone.
+    ByteImage other(9, 5, 3);
+    std::fill(other.data, other.data + other.sampleCount(), uint8_t(9));
+    ByteImage keep(other);
+    EXPECT_FALSE(mask.mixByMask8(*u8, other, nullptr));
+    EXPECT_TRUE(same(other, keep));
+    FloatImage narrow(8, 5, 4);
+    std::fill(narrow.data, narrow.data + narrow.sampleCount(), 9.0f);
+    FloatImage keepF(narrow);
+    EXPECT_FALSE(mask.mixByMaskFloat(*uf, narrow, nullptr));
+    EXPECT_TRUE(same(narrow, keepF));
 }

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
+#include "mods/ImageModVarAnimator.h"
 #include "mods/photographic/ImageModBlur.h"
 #include "mods/tone_color/ImageModDynamics.h"
 #include "mods/tone_color/ToneKernels.h"
@@ -129,5 +131,26 @@ TEST(Dynamics, AmountsOutsideTheirLimitsAreHeldToThem)
         FloatImage before(f);
         wild.renderFloat(f, nullptr);
         EXPECT_TRUE(sameSamples(f, before)) << v;
+    }
+}
+
+TEST(Dynamics, HoverAnimators)
+{
+    // "Amount" 0 75 0 over 3 s, "Radius" 30 60 over 2.55 s, "Method" 0 1 over 4 s, in frames
+    // of 0.05 s truncated.
+    ImageModDynamics d(0, 50, 0);
+    struct Case {
+        int entry;
+        std::vector<float> keys;
+        int period;
+    } cases[] = {{0, {0, 75, 0}, 59}, {1, {30, 60}, 50}, {2, {0, 1, 1}, 79}}; // a choice holds its last option once more
+    ASSERT_EQ(d.animators.count, 3);
+    for (int i = 0; i < 3; ++i) {
+        const auto* a = static_cast<const ImageModVarAnimatorFloat*>(d.animators[i]);
+        EXPECT_EQ(a->target(), d.parameterAt(cases[i].entry)) << i;
+        EXPECT_EQ(a->period, cases[i].period) << i;
+        ASSERT_EQ(a->keys.count, int(cases[i].keys.size())) << i;
+        for (int k = 0; k < a->keys.count; ++k)
+            EXPECT_FLOAT_EQ(a->keys[k], cases[i].keys[size_t(k)]) << i;
     }
 }

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
+#include "mods/ImageModVarAnimator.h"
 #include "mods/tone_color/ImageModShadowsMidsHighs.h"
 #include "mods/tone_color/ImageModToneCurve.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
@@ -77,4 +79,26 @@ TEST(ShadowsMidsHighs, MethodGoesToTheToneCurveAndClonesRenderAlike)
     dark.data[0] = dark.data[1] = dark.data[2] = 40.0f;
     lift.renderFloat(dark, nullptr);
     EXPECT_GT(dark.data[0], 50.0f);
+}
+
+TEST(ShadowsMidsHighs, HoverAnimators)
+{
+    // Periods are the durations over the 0.05 s frame interval, truncated: 3, 2.47 and 3.53 s
+    // for the sliders, 2.47 s per option (9.88 s) for the four methods.
+    ImageModShadowsMidsHighs m(0, 0, 0, 2);
+    struct Case {
+        int entry;
+        std::vector<float> keys;
+        int period;
+    } cases[] = {{0, {-0.5f, 0.5f, -0.5f}, 59}, {1, {-0.5f, 0.5f, -0.5f}, 49}, {2, {-0.5f, 0.5f, -0.5f}, 70},
+                 {3, {0, 1, 2, 3, 3}, 197}}; // a choice holds its last option once more
+    ASSERT_EQ(m.animators.count, 4);
+    for (int i = 0; i < 4; ++i) {
+        const auto* a = static_cast<const ImageModVarAnimatorFloat*>(m.animators[i]);
+        EXPECT_EQ(a->target(), m.parameterAt(cases[i].entry)) << i;
+        EXPECT_EQ(a->period, cases[i].period) << i;
+        ASSERT_EQ(a->keys.count, int(cases[i].keys.size())) << i;
+        for (int k = 0; k < a->keys.count; ++k)
+            EXPECT_FLOAT_EQ(a->keys[k], cases[i].keys[size_t(k)]) << i;
+    }
 }
