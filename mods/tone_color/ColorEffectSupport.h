@@ -1,7 +1,7 @@
 #pragma once
 // Pieces shared by the colour effects: entry templates, hover animators of colours and
-// methods, the colour of an entry, and the hue decomposition and hue-curve lookup of the
-// hue curves.
+// methods, the colour of an entry, and the hue decomposition, hue-curve lookup, hover
+// animation and row render of the hue curves.
 
 #include <cmath>
 #include <cstdint>
@@ -155,6 +155,33 @@ inline ModParameter hueRegionEntry(Curve curve, bool visible = true)
 inline ModParameter hueAmountEntry(const char* name, float value, bool visible = true)
 {
     return shownFloatEntry(name, value, 0.0f, 1.0f, 0.0f, 100.0f, visible);
+}
+
+// The hover animation of a "Hue Region" entry: the curve steps through the tracks, one second
+// each, while its hue offset turns from 0 to 360 over 3 s.
+inline void addHueRegionAnimators(ImageMod& mod, ModParameter* region, const GrowStringArray& tracks)
+{
+    GrowArray<float> durations;
+    for (int i = 0; i < tracks.count; ++i)
+        durations.push(1.0f);
+    mod.addCurveAnimator(region, tracks, durations);
+    tone::addFloatKeys(mod, region, "0 360", 3.0);
+}
+
+// The render of a hue curve (Amount at entry 0, Hue Region at entry 1): rows in parallel,
+// row(y, region, image, amount, version, mask, geometry) doing one. An Amount of 0, a neutral
+// curve or an image without samples leaves the image alone.
+template <typename T, typename Row>
+void renderHueCurveRows(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context, Row row)
+{
+    const float amount = tone::floatValue(mod, 0);
+    const Curve* region = tone::curveValue(mod, 1);
+    if (amount == 0.0f || hueCurveNeutral(region) || !image.data || image.fPixelWidth < 1)
+        return;
+    const ImageModSelector* mask = tone::maskOf(context);
+    const RenderGeometry* geometry = tone::geometryOf(context);
+    const int version = mod.version;
+    tone::forEachRow(image.height, [&](int y) { row(y, *region, image, amount, version, mask, geometry); });
 }
 
 } // namespace colorfx

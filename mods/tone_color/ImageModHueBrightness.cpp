@@ -22,11 +22,7 @@ ImageModHueBrightness::ImageModHueBrightness(float amount, Curve region, int ver
     tone::addFloatKeys(*this, amountEntry, ".5 1 .5", 4.431);
     GrowStringArray tracks{GrowString("0 .125"), GrowString(".25 .5"),  GrowString(".375 .875"),
                            GrowString(".625 .875"), GrowString(".75 .5"), GrowString("1 .125")};
-    GrowArray<float> durations;
-    for (int i = 0; i < tracks.count; ++i)
-        durations.push(1.0f);
-    addCurveAnimator(regionEntry, tracks, durations);
-    tone::addFloatKeys(*this, regionEntry, "0 360", 3.0);
+    colorfx::addHueRegionAnimators(*this, regionEntry, tracks);
     this->version = version;
 }
 
@@ -151,24 +147,6 @@ void brightenRow(int y, const Curve& region, ImageBuffer<T>& image, float amount
     }
 }
 
-template <typename T>
-void renderBrighten(ImageModHueBrightness& mod, ImageBuffer<T>& image, const ApplyContext* context)
-{
-    const float amount = tone::floatValue(mod, 0);
-    const Curve* region = tone::curveValue(mod, 1);
-    if (amount == 0.0f || colorfx::hueCurveNeutral(region) || !image.data || image.fPixelWidth < 1)
-        return;
-    const ImageModSelector* mask = tone::maskOf(context);
-    const RenderGeometry* geometry = tone::geometryOf(context);
-    const int version = mod.version;
-    tone::forEachRow(image.height, [&](int y) {
-        if constexpr (std::is_same_v<T, uint8_t>)
-            ImageModHueBrightness::brightenRow8(y, *region, image, amount, version, mask, geometry);
-        else
-            ImageModHueBrightness::brightenRowFloat(y, *region, image, amount, version, mask, geometry);
-    });
-}
-
 } // namespace
 
 void ImageModHueBrightness::brightenRow8(int y, const Curve& region, ByteImage& image, float amount, int version,
@@ -185,10 +163,10 @@ void ImageModHueBrightness::brightenRowFloat(int y, const Curve& region, FloatIm
 
 void ImageModHueBrightness::render8(ByteImage& image, const ApplyContext* context)
 {
-    renderBrighten(*this, image, context);
+    colorfx::renderHueCurveRows(*this, image, context, brightenRow8);
 }
 
 void ImageModHueBrightness::renderFloat(FloatImage& image, const ApplyContext* context)
 {
-    renderBrighten(*this, image, context);
+    colorfx::renderHueCurveRows(*this, image, context, brightenRowFloat);
 }

@@ -1,7 +1,6 @@
 #include "mods/tone_color/ImageModSaturationCurve.h"
 
 #include <cmath>
-#include <type_traits>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
@@ -15,11 +14,7 @@ ImageModSaturationCurve::ImageModSaturationCurve(float amount, Curve region, int
     ModParameter* regionEntry = addParameter(colorfx::hueRegionEntry(region));
     GrowStringArray tracks{GrowString("0 .25"), GrowString(".25 .5"), GrowString(".5 .75"), GrowString(".75 .5"),
                            GrowString("1 .25")};
-    GrowArray<float> durations;
-    for (int i = 0; i < tracks.count; ++i)
-        durations.push(1.0f);
-    addCurveAnimator(regionEntry, tracks, durations);
-    tone::addFloatKeys(*this, regionEntry, "0 360", 3.0);
+    colorfx::addHueRegionAnimators(*this, regionEntry, tracks);
     this->version = version;
 }
 
@@ -78,24 +73,6 @@ void saturateRow(int y, const Curve& region, ImageBuffer<T>& image, float amount
     }
 }
 
-template <typename T>
-void renderSaturate(ImageModSaturationCurve& mod, ImageBuffer<T>& image, const ApplyContext* context)
-{
-    const float amount = tone::floatValue(mod, 0);
-    const Curve* region = tone::curveValue(mod, 1);
-    if (amount == 0.0f || colorfx::hueCurveNeutral(region) || !image.data || image.fPixelWidth < 1)
-        return;
-    const ImageModSelector* mask = tone::maskOf(context);
-    const RenderGeometry* geometry = tone::geometryOf(context);
-    const int version = mod.version;
-    tone::forEachRow(image.height, [&](int y) {
-        if constexpr (std::is_same_v<T, uint8_t>)
-            ImageModSaturationCurve::saturateRow8(y, *region, image, amount, version, mask, geometry);
-        else
-            ImageModSaturationCurve::saturateRowFloat(y, *region, image, amount, version, mask, geometry);
-    });
-}
-
 } // namespace
 
 void ImageModSaturationCurve::saturateRow8(int y, const Curve& region, ByteImage& image, float amount, int version,
@@ -113,10 +90,10 @@ void ImageModSaturationCurve::saturateRowFloat(int y, const Curve& region, Float
 
 void ImageModSaturationCurve::render8(ByteImage& image, const ApplyContext* context)
 {
-    renderSaturate(*this, image, context);
+    colorfx::renderHueCurveRows(*this, image, context, saturateRow8);
 }
 
 void ImageModSaturationCurve::renderFloat(FloatImage& image, const ApplyContext* context)
 {
-    renderSaturate(*this, image, context);
+    colorfx::renderHueCurveRows(*this, image, context, saturateRowFloat);
 }
