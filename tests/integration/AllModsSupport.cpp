@@ -114,20 +114,52 @@ void appendMaskValues(ImageModSelector& selector, const Image& image, std::vecto
 }
 
 template <typename Image>
-std::vector<uint8_t> renderImpl(ImageMod& mod, const Image& source, ImageModSelector* effectMask = nullptr)
+std::vector<uint8_t> renderImpl(ImageMod& mod, const Image& source, ImageModSelector* effectMask = nullptr,
+                                ContextKind kind = ContextKind::FullImage)
 {
     constexpr bool isFloat = std::is_same_v<Image, FloatImage>;
     RenderGeometry geometry;
     geometry.outputWidth = source.width;
     geometry.outputHeight = source.height;
+    if (kind == ContextKind::Region) {
+        geometry.outputWidth = source.width * 3 + 5;
+        geometry.outputHeight = source.height * 2 + 3;
+        geometry.regionX = source.width + 2;
+        geometry.regionY = source.height / 2 + 1;
+        geometry.scale = 4.0f;
+        geometry.cropLeft = 40;
+        geometry.cropTop = 12;
+    }
     FloatImage analysis;
     if constexpr (isFloat)
         analysis.copyFrom(source);
     geometry.analysisImage = isFloat ? &analysis : nullptr;
     ApplyContext context;
-    context.geometry = &geometry;
+    context.geometry = kind == ContextKind::NoGeometry ? nullptr : &geometry;
+    const ApplyContext* passed = kind == ContextKind::NoContext ? nullptr : &context;
 
     Image image(source);
+    if (mod.kind() == KindSelector && kind != ContextKind::FullImage) {
+        auto& selector = static_cast<ImageModSelector&>(mod);
+        selector.prepareMask(MaskTarget(image), passed);
+        std::vector<uint8_t> out;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                float v;
+                if constexpr (isFloat)
+                    v = selector.maskValueFloat(image, x, y, context.geometry);
+                else
+                    v = selector.maskValue8(image, x, y, context.geometry);
+                uint8_t b[sizeof v];
+                std::memcpy(b, &v, sizeof v);
+                out.insert(out.end(), b, b + sizeof v);
+            }
+        if constexpr (isFloat)
+            selector.renderFloat(image, passed);
+        else
+            selector.render8(image, passed);
+        return out;
+    }
     if (mod.kind() == KindSelector) {
         auto& selector = static_cast<ImageModSelector&>(mod);
         std::vector<uint8_t> out;
@@ -150,14 +182,14 @@ std::vector<uint8_t> renderImpl(ImageMod& mod, const Image& source, ImageModSele
     if (mod.needsAnalysis()) {
         Image measured(source);
         if constexpr (isFloat)
-            mod.analyzeFloat(measured, &context);
+            mod.analyzeFloat(measured, passed);
         else
-            mod.analyze8(measured, &context);
+            mod.analyze8(measured, passed);
     }
     if constexpr (isFloat)
-        mod.renderFloat(image, &context);
+        mod.renderFloat(image, passed);
     else
-        mod.render8(image, &context);
+        mod.render8(image, passed);
     return fingerprint(image);
 }
 
@@ -389,6 +421,16 @@ std::vector<uint8_t> fingerprint(const ByteImage& image) { return fingerprintImp
 
 std::vector<uint8_t> renderFingerprint(ImageMod& mod, const FloatImage& image) { return renderImpl(mod, image); }
 std::vector<uint8_t> renderFingerprint(ImageMod& mod, const ByteImage& image) { return renderImpl(mod, image); }
+
+std::vector<uint8_t> renderWithContext(ImageMod& mod, const FloatImage& image, ContextKind kind)
+{
+    return renderImpl(mod, image, nullptr, kind);
+}
+
+std::vector<uint8_t> renderWithContext(ImageMod& mod, const ByteImage& image, ContextKind kind)
+{
+    return renderImpl(mod, image, nullptr, kind);
+}
 
 std::vector<uint8_t> renderMaskedFingerprint(ImageMod& mod, const FloatImage& image, ImageModSelector& mask)
 {

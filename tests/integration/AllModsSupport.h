@@ -43,6 +43,12 @@ std::vector<uint8_t> fingerprint(const ByteImage& image);
 std::vector<uint8_t> renderFingerprint(ImageMod& mod, const FloatImage& image);
 std::vector<uint8_t> renderFingerprint(ImageMod& mod, const ByteImage& image);
 
+// How a render receives its context: the full image's geometry, no context at all, a
+// context without geometry, or a region of a larger, reduced output (as the viewer renders).
+enum class ContextKind { FullImage, NoContext, NoGeometry, Region };
+std::vector<uint8_t> renderWithContext(ImageMod& mod, const FloatImage& image, ContextKind kind);
+std::vector<uint8_t> renderWithContext(ImageMod& mod, const ByteImage& image, ContextKind kind);
+
 // Renders an effect limited by the mask (prepared on the image first); a mask mod renders
 // as in renderFingerprint.
 std::vector<uint8_t> renderMaskedFingerprint(ImageMod& mod, const FloatImage& image, ImageModSelector& mask);

@@ -212,6 +212,35 @@ std::vector<uint8_t> pipelineRender(ProcessingPipeline& pipeline, const std::vec
     return fingerprint(out);
 }
 
+// The hover preview animates a clone while the tray keeps the original: the clone outlives
+// the original, and animating either gives the same values and renders at each frame.
+TEST_P(AllModsTest, ClonesAnimateLikeTheOriginalAndOutliveIt)
+{
+    SKIP_IF_KNOWN("animate/" + GetParam().label);
+    ModPtr mod(GetParam().make());
+    setNonDefaultValues(*mod);
+    ModPtr copy(cloneOf(*mod));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(mod->hasAnimators(), copy->hasAnimators());
+    EXPECT_EQ(mod->hasHoverPreview(), copy->hasHoverPreview());
+    EXPECT_EQ(mod->frameInterval(), copy->frameInterval());
+    const TestImages& i = images();
+    for (const int frame : {0, 1, 17, 29, 58, 59, 1000}) {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        mod->applyAnimators(frame);
+        copy->applyAnimators(frame);
+        EXPECT_TRUE(mod->equals(*copy));
+        EXPECT_TRUE(renderFingerprint(*mod, i.float3) == renderFingerprint(*copy, i.float3));
+    }
+    ModPtr second(cloneOf(*copy));
+    mod.reset();
+    copy.reset();
+    for (const int frame : {0, 5, 40})
+        second->applyAnimators(frame);
+    (void)renderFingerprint(*second, i.float4);
+    (void)renderFingerprint(*second, i.byte4);
+}
+
 // equals decides what the pipeline may keep: an entry change that shows in a render must
 // make the mod unequal to its earlier state.
 TEST_P(AllModsTest, EveryEntryChangeThatShowsInARenderMakesTheModUnequal)
@@ -351,6 +380,12 @@ void renderEverywhere(ImageMod& mod, const std::string& what)
             const uint32_t seed = uint32_t(channels * 100 + s.width * 10 + s.height);
             (void)renderFingerprint(mod, randomFloatImage(s.width, s.height, channels, seed));
             (void)renderFingerprint(mod, randomByteImage(s.width, s.height, channels, seed));
+            if (s.width == 33 || s.width == 1) {
+                for (const ContextKind kind : {ContextKind::NoContext, ContextKind::NoGeometry, ContextKind::Region}) {
+                    (void)renderWithContext(mod, randomFloatImage(s.width, s.height, channels, seed), kind);
+                    (void)renderWithContext(mod, randomByteImage(s.width, s.height, channels, seed), kind);
+                }
+            }
             if (s.width == 33) {
                 (void)renderMaskedFingerprint(mod, randomFloatImage(s.width, s.height, channels, seed), testMask());
                 (void)renderMaskedFingerprint(mod, randomByteImage(s.width, s.height, channels, seed), testMask());
