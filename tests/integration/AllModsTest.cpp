@@ -338,6 +338,12 @@ TEST(AllModsStack, MaskedStackRoundTripsAndRendersTheSameCachedAndUncached)
     for (size_t i = 0; i < stack.size(); ++i)
         EXPECT_TRUE(stack[i]->equals(*reread[i])) << "mod " << i;
 
+    for (const ModPtr& m : stack) {
+        ModPtr copy(cloneOf(*m));
+        EXPECT_TRUE(copy->equals(*m));
+        EXPECT_TRUE(renderFingerprint(*copy, input) == renderFingerprint(*m, input));
+    }
+
     ProcessingPipeline uncached(false);
     const std::vector<uint8_t> reference = pipelineRender(uncached, stack, input);
     EXPECT_FALSE(reference == fingerprint(input)) << "the stack changes nothing";
@@ -367,7 +373,7 @@ const char* const kBadNames[] = {"NaN", "+inf", "-inf", "-1e30", "1e30"};
 struct Shape {
     int width, height;
 };
-const Shape kShapes[] = {{1, 1}, {1, 7}, {7, 1}, {33, 17}};
+const Shape kShapes[] = {{0, 0}, {1, 1}, {1, 7}, {7, 1}, {33, 17}};
 
 // Renders on every image kind, channel count and shape; only the absence of crashes and
 // sanitizer reports is checked, plus that masks stay strengths.
@@ -535,6 +541,23 @@ TEST(AllModsGeometry, CropAndAspectWithUnclampedValuesGiveUsableOutputs)
                 for (size_t k = 0; k < target.sampleCount(); ++k)
                     ASSERT_TRUE(std::isfinite(target.data[k])) << k;
             }
+}
+
+// A filter file may give any version number; the mod renders by one of its branches.
+TEST_P(AllModsTest, UnknownVersionsRenderWithoutFaults)
+{
+    SKIP_IF_KNOWN("version/" + GetParam().label);
+    for (const int32_t version : {0, -1, 99, std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min()}) {
+        SCOPED_TRACE("version " + std::to_string(version));
+        ModPtr mod(GetParam().make());
+        mod->setVersion(version);
+        renderEverywhere(*mod, "version " + std::to_string(version));
+        setNonDefaultValues(*mod);
+        renderEverywhere(*mod, "changed, version " + std::to_string(version));
+        ModPtr copy(cloneOf(*mod));
+        EXPECT_TRUE(copy->equals(*mod));
+        EXPECT_EQ(copy->version, mod->version);
+    }
 }
 
 // Values a filter file can hold for the other entry types (finite, any size), and the
