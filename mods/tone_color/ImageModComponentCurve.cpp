@@ -55,19 +55,10 @@ void curveRow(float amount, ImageBuffer<T>& image, int channel, int y, const Ima
 template <typename T>
 void renderComponentCurve(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
 {
-    if (!tone::holdsFloat(mod, 0))
-        return;
-    const float amount = tone::floatValue(mod, 0);
-    if (amount == 0.0f || !image.data)
-        return;
-    const Curve* curve = tone::curveValue(mod, 1);
+    const Curve* curve = tone::curveToApply(mod, image, 0.0f, 1.0f);
     if (!curve)
         return;
-    CurvePointArray identity;
-    identity.push(CurvePoint(0.0f, 0.0f));
-    identity.push(CurvePoint(1.0f, 1.0f));
-    if (!curve->pointsDiffer(identity))
-        return;
+    const float amount = tone::floatValue(mod, 0);
     const ModParameter* entry = mod.parameterAt(2);
     const int components = entry && entry->asChoice() ? entry->asChoice()->selectedIndex : 0;
     const bool selected[3] = {components == 0 || components == 3 || components == 5,

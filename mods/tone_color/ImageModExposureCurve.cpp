@@ -52,19 +52,10 @@ namespace {
 template <typename T>
 void renderExposureCurve(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
 {
-    if (!tone::holdsFloat(mod, 0))
-        return;
-    const float amount = tone::floatValue(mod, 0);
-    if (amount == 0.0f || !image.data)
-        return;
-    const Curve* curve = tone::curveValue(mod, 1);
+    const Curve* curve = tone::curveToApply(mod, image, 0.5f, 0.5f);
     if (!curve)
         return;
-    CurvePointArray flat;
-    flat.push(CurvePoint(0.0f, 0.5f));
-    flat.push(CurvePoint(1.0f, 0.5f));
-    if (!curve->pointsDiffer(flat))
-        return;
+    const float amount = tone::floatValue(mod, 0);
     const bool gammaOnly = mod.version == 2;
     const ImageModSelector* mask = tone::maskOf(context);
     const RenderGeometry* geometry = tone::geometryOf(context);

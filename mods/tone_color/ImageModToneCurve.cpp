@@ -174,19 +174,10 @@ void toneCurveRow(ImageBuffer<T>& image, int y, float amount, const ImageModSele
 template <typename T>
 void renderToneCurve(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
 {
-    if (!tone::holdsFloat(mod, 0))
-        return;
-    const float amount = tone::floatValue(mod, 0);
-    if (amount == 0.0f || !image.data)
-        return;
-    const Curve* curve = tone::curveValue(mod, 1);
+    const Curve* curve = tone::curveToApply(mod, image, 0.0f, 1.0f);
     if (!curve)
         return;
-    CurvePointArray identity;
-    identity.push(CurvePoint(0.0f, 0.0f));
-    identity.push(CurvePoint(1.0f, 1.0f));
-    if (!curve->pointsDiffer(identity))
-        return;
+    const float amount = tone::floatValue(mod, 0);
     const int method = tone::choiceIndex(mod, 2);
     const ImageModSelector* mask = tone::maskOf(context);
     const RenderGeometry* geometry = tone::geometryOf(context);

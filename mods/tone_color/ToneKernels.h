@@ -45,6 +45,27 @@ inline Curve* curveValue(const ImageMod& mod, int index)
     return c ? &c->curve : nullptr;
 }
 
+// The curve of a curve effect when its render has work: entry 0 holds a Float Amount other than
+// 0, the image has samples, and the Curve entry 1 exists with points other than the neutral pair
+// (0, atZero) (1, atOne). Null otherwise.
+template <typename T>
+const Curve* curveToApply(const ImageMod& mod, const ImageBuffer<T>& image, float atZero, float atOne)
+{
+    if (!holdsFloat(mod, 0))
+        return nullptr;
+    if (floatValue(mod, 0) == 0.0f || !image.data)
+        return nullptr;
+    const Curve* curve = curveValue(mod, 1);
+    if (!curve)
+        return nullptr;
+    CurvePointArray neutral;
+    neutral.push(CurvePoint(0.0f, atZero));
+    neutral.push(CurvePoint(1.0f, atOne));
+    if (!curve->pointsDiffer(neutral))
+        return nullptr;
+    return curve;
+}
+
 // Makes the entry hold a Float and sets it (used on the steps an effect runs).
 inline void setFloatValue(ImageMod& mod, int index, float value)
 {
