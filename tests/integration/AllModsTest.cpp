@@ -283,6 +283,7 @@ TEST_P(AllModsTest, PipelineRendersAChangedModAsAnUncachedRender)
         SCOPED_TRACE(mod.parameterAt(index)->name.c_str());
         ProcessingPipeline fresh(false);
         EXPECT_TRUE(pipelineRender(cached, stack, input) == pipelineRender(fresh, stack, input));
+        EXPECT_GE(cached.cachedIndex, 0) << "no image kept for the unchanged prefix";
     }
     stack[0]->parameters[0]->asFloat()->value = 0.75f;
     ProcessingPipeline fresh(false);
@@ -350,18 +351,76 @@ TEST(AllModsStack, MaskedStackRoundTripsAndRendersTheSameCachedAndUncached)
 
     ProcessingPipeline cached(true);
     EXPECT_TRUE(pipelineRender(cached, stack, input) == reference) << "first cached render";
-    EXPECT_TRUE(pipelineRender(cached, stack, input) == reference) << "render from the kept image";
-    EXPECT_TRUE(pipelineRender(cached, reread, input) == reference) << "read-back stack on the same cache";
+    EXPECT_TRUE(pipelineRender(cached, stack, input) == reference) << "second render of the same stack";
+
+    // Changes behind the unchanged prefix: the first keeps the prefix's image, the next
+    // ones start from it. Each must match an uncached render.
+    ImageMod* last = static_cast<ImageModCompound*>(stack[2].get())->children.items[3];
+    ImageMod* lastRead = static_cast<ImageModCompound*>(reread[2].get())->children.items[3];
+    for (const float amount : {1.25f, 1.75f, 0.5f}) {
+        SCOPED_TRACE("last amount " + std::to_string(amount));
+        last->parameters[0]->asFloat()->value = amount;
+        ProcessingPipeline check(false);
+        EXPECT_TRUE(pipelineRender(cached, stack, input) == pipelineRender(check, stack, input));
+        EXPECT_GE(cached.cachedIndex, 0) << "no image kept for the unchanged prefix";
+        // The read-back stack has the same prefix, so it starts from the same kept image.
+        lastRead->parameters[0]->asFloat()->value = amount + 0.25f;
+        ProcessingPipeline checkRead(false);
+        EXPECT_TRUE(pipelineRender(cached, reread, input) == pipelineRender(checkRead, reread, input))
+            << "read-back stack from the kept image";
+    }
 
     ProcessingPipeline fromFile(true);
+    lastRead->parameters[0]->asFloat()->value = 1.5f;
+    last->parameters[0]->asFloat()->value = 1.5f;
     EXPECT_TRUE(pipelineRender(fromFile, reread, input) == reference) << "read-back stack";
-    EXPECT_TRUE(pipelineRender(fromFile, reread, input) == reference) << "read-back stack, cached";
+}
 
-    // A change at the end keeps the prefix; the result must match an uncached render of it.
-    static_cast<ImageModCompound*>(reread[2].get())->children.items[3]->parameters[0]->asFloat()->value = 0.5f;
-    ProcessingPipeline check(false);
-    EXPECT_TRUE(pipelineRender(fromFile, reread, input) == pipelineRender(check, reread, input))
-        << "render after a change behind the kept prefix";
+// Every mod of the table, with changed values, in one stack: at the top level and inside a
+// compound, masks in front of some effects.
+TEST(AllModsStack, EveryModInOneStackRoundTripsAndRendersTheSameCachedAndUncached)
+{
+    testsupport::TempFolder folder;
+    const FloatImage input = randomFloatImage(21, 14, 4, 7);
+    std::vector<ModPtr> stack;
+    auto* group = new ImageModCompound(GrowString("Everything"));
+    group->parameters[0]->asFloat()->value = 0.75f;
+    int n = 0;
+    for (const ModCase& c : allModCases()) {
+        ImageMod* mod = c.make();
+        setNonDefaultValues(*mod);
+        if (++n % 2 == 0) {
+            stack.emplace_back(mod);
+            if (n % 5 == 0)
+                stack.emplace_back(new ImageModGradientSelector());
+        } else {
+            if (n % 3 == 0)
+                group->children.push(new ImageModSpotSelector());
+            group->children.push(mod);
+        }
+    }
+    stack.emplace_back(group);
+
+    const std::string path = folder / "all.lyf";
+    ASSERT_TRUE(writeFilterFile(listOf(stack), GrowString(path.c_str())));
+    int32_t status = -1;
+    GrowArray<ImageMod*> read = readFilterFile(GrowString(path.c_str()), fullRegistry().prototypes(), &status);
+    std::vector<ModPtr> reread;
+    for (int i = 0; i < read.count; ++i)
+        reread.emplace_back(read.items[i]);
+    EXPECT_EQ(status, FilterFileRead);
+    ASSERT_EQ(reread.size(), stack.size());
+    for (size_t i = 0; i < stack.size(); ++i)
+        EXPECT_TRUE(stack[i]->equals(*reread[i])) << "mod " << i << " " << stack[i]->name.c_str();
+
+    ProcessingPipeline uncached(false);
+    const std::vector<uint8_t> reference = pipelineRender(uncached, stack, input);
+    ProcessingPipeline cached(true);
+    EXPECT_TRUE(pipelineRender(cached, stack, input) == reference);
+    EXPECT_TRUE(pipelineRender(cached, stack, input) == reference) << "render from the kept image";
+    EXPECT_TRUE(pipelineRender(cached, reread, input) == reference) << "read-back stack";
+    ProcessingPipeline other(true);
+    EXPECT_TRUE(pipelineRender(other, reread, input) == reference) << "read-back stack, own pipeline";
 }
 
 // ---- unclamped values ----
