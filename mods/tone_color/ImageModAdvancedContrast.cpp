@@ -13,10 +13,7 @@ ImageModAdvancedContrast::ImageModAdvancedContrast(float amount, float center, i
         "Adjust contrast based on different brightness algorithms. The Contrast Origin slider determines the "
         "brightness value from which the contrast emanates.");
     ModParameter* a = addParameter(tone::floatEntry("Amount", amount, 0.0f, 2.0f, true));
-    ModParameter centerEntry = tone::floatEntry("Center", center, 0.0f, 255.0f, false);
-    centerEntry.setAlias(GrowString("Contrast Origin"));
-    centerEntry.asFloat()->tickCount = 8;
-    ModParameter* c = addParameter(centerEntry);
+    ModParameter* c = addParameter(tone::contrastCenterEntry(center));
     const GrowStringArray methods{GrowString("RGB"), GrowString("Luminance"), GrowString("Value"),
                                   GrowString("Lightness")};
     ModParameter* m = addParameter(tone::choiceEntry("Method", methods, method));
@@ -43,66 +40,49 @@ void renderAdvancedContrast(const ImageMod& mod, ImageBuffer<T>& image, const Ap
     const RenderGeometry* geometry = tone::geometryOf(context);
     const int channels = image.fPixelWidth;
     const int colour = image.colorChannels;
-    const int width = image.width;
     const float unitCenter = center * 0.003921569f;
-    const float plainExponent = tone::contrastExponent(a);
-    tone::forEachPixelBlock(int64_t(image.width) * image.height, [&](int64_t first, int64_t last) {
-        T* p = image.data + first * channels;
-        for (int64_t i = first; i < last; ++i, p += channels) {
-            float g = plainExponent;
-            if (mask) {
-                const float e = 1.0f + (a - 1.0f) * tone::maskValue(mask, image, int(i % width), int(i / width), geometry);
-                // A neutral strength keeps the pixel exactly (rounding must not move it).
-                if (e == 1.0f)
-                    continue;
-                g = tone::contrastExponent(e);
-            }
-            if (method == 0) {
-                for (int c = 0; c < colour; ++c) {
-                    const float v = static_cast<float>(p[c]);
-                    if (v != center)
-                        storeSample(p[c], tone::contrastMap(v, center, g, 255.0f));
-                }
-            } else if (method == 1) {
-                const float l = pixelLuma(p, channels);
-                if (l != center)
-                    image.setLuminance(p, tone::contrastMap(l, center, g, 255.0f));
+    tone::forEachContrastPixel(image, a, mask, geometry, [&](T* p, float g) {
+        if (method == 0) {
+            tone::contrastSamples(p, colour, center, g);
+        } else if (method == 1) {
+            const float l = pixelLuma(p, channels);
+            if (l != center)
+                image.setLuminance(p, tone::contrastMap(l, center, g, 255.0f));
+        } else {
+            // HSV and HSL need three samples; a grey pixel (with or without alpha) lends
+            // its first one and takes back the first result only.
+            const int n = colour >= 3 ? 3 : 1;
+            T rgb[3] = {p[0], p[0], p[0]};
+            for (int c = 1; c < n; ++c)
+                rgb[c] = p[c];
+            float h, s, v;
+            if constexpr (std::is_same_v<T, uint8_t>) {
+                if (method == 2)
+                    rgbToHsv8(rgb, &h, &s, &v);
+                else
+                    rgbToHsl8(rgb, &h, &s, &v);
             } else {
-                // HSV and HSL need three samples; a grey pixel (with or without alpha) lends
-                // its first one and takes back the first result only.
-                const int n = colour >= 3 ? 3 : 1;
-                T rgb[3] = {p[0], p[0], p[0]};
-                for (int c = 1; c < n; ++c)
-                    rgb[c] = p[c];
-                float h, s, v;
-                if constexpr (std::is_same_v<T, uint8_t>) {
-                    if (method == 2)
-                        rgbToHsv8(rgb, &h, &s, &v);
-                    else
-                        rgbToHsl8(rgb, &h, &s, &v);
-                } else {
-                    if (method == 2)
-                        rgbToHsvF(rgb, &h, &s, &v);
-                    else
-                        rgbToHslF(rgb, &h, &s, &v);
-                }
-                if (v == unitCenter)
-                    continue;
-                const float mapped = tone::contrastMap(v, unitCenter, g, 1.0f);
-                if constexpr (std::is_same_v<T, uint8_t>) {
-                    if (method == 2)
-                        hsvToRgb8(h, s, mapped, rgb);
-                    else
-                        hslToRgb8(h, s, mapped, rgb);
-                } else {
-                    if (method == 2)
-                        hsvToRgbF(h, s, mapped, rgb);
-                    else
-                        hslToRgbF(h, s, mapped, rgb);
-                }
-                for (int c = 0; c < n; ++c)
-                    p[c] = rgb[c];
+                if (method == 2)
+                    rgbToHsvF(rgb, &h, &s, &v);
+                else
+                    rgbToHslF(rgb, &h, &s, &v);
             }
+            if (v == unitCenter)
+                return;
+            const float mapped = tone::contrastMap(v, unitCenter, g, 1.0f);
+            if constexpr (std::is_same_v<T, uint8_t>) {
+                if (method == 2)
+                    hsvToRgb8(h, s, mapped, rgb);
+                else
+                    hslToRgb8(h, s, mapped, rgb);
+            } else {
+                if (method == 2)
+                    hsvToRgbF(h, s, mapped, rgb);
+                else
+                    hslToRgbF(h, s, mapped, rgb);
+            }
+            for (int c = 0; c < n; ++c)
+                p[c] = rgb[c];
         }
     });
 }

@@ -8,10 +8,7 @@ ImageModContrast::ImageModContrast(float amount, float center, int version)
     : ImageMod(GrowString("Contrast"), GrowString("Contrast"))
 {
     ModParameter* a = addParameter(tone::floatEntry("Amount", amount, 0.0f, 2.0f, true));
-    ModParameter centerEntry = tone::floatEntry("Center", center, 0.0f, 255.0f, false);
-    centerEntry.setAlias(GrowString("Contrast Origin"));
-    centerEntry.asFloat()->tickCount = 8;
-    ModParameter* c = addParameter(centerEntry);
+    ModParameter* c = addParameter(tone::contrastCenterEntry(center));
     tone::addFloatKeys(*this, a, "1.7 .5 1.7", 3.0);
     tone::addFloatKeys(*this, c, "90 165 90", 4.513);
     ImageModContrast::setVersion(version);
@@ -54,10 +51,9 @@ void renderContrast(const ImageMod& mod, ImageBuffer<T>& image, const ApplyConte
     const RenderGeometry* geometry = tone::geometryOf(context);
     const int channels = image.fPixelWidth;
     const int colour = image.colorChannels;
-    const int width = image.width;
-    const float plainExponent = tone::contrastExponent(a);
     if (!mask) {
         // Every pixel has the same exponent: a sample's result depends on its value alone.
+        const float plainExponent = tone::contrastExponent(a);
         tone::forEachPixelBlock(int64_t(image.width) * image.height, [&](int64_t first, int64_t last) {
             auto map = tone::makeSampleMemo<T>([center, plainExponent](T sample) {
                 const float v = static_cast<float>(sample);
@@ -74,24 +70,8 @@ void renderContrast(const ImageMod& mod, ImageBuffer<T>& image, const ApplyConte
         });
         return;
     }
-    tone::forEachPixelBlock(int64_t(image.width) * image.height, [&](int64_t first, int64_t last) {
-        T* p = image.data + first * channels;
-        for (int64_t i = first; i < last; ++i, p += channels) {
-            float g = plainExponent;
-            if (mask) {
-                const float e = 1.0f + (a - 1.0f) * tone::maskValue(mask, image, int(i % width), int(i / width), geometry);
-                // A neutral strength keeps the pixel exactly (rounding must not move it).
-                if (e == 1.0f)
-                    continue;
-                g = tone::contrastExponent(e);
-            }
-            for (int c = 0; c < colour; ++c) {
-                const float v = static_cast<float>(p[c]);
-                if (v != center)
-                    storeSample(p[c], tone::contrastMap(v, center, g, 255.0f));
-            }
-        }
-    });
+    tone::forEachContrastPixel(image, a, mask, geometry,
+                               [&](T* p, float g) { tone::contrastSamples(p, colour, center, g); });
 }
 
 } // namespace

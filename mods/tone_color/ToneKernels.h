@@ -1,12 +1,13 @@
 #pragma once
 // Shared pieces of the tone effects: typed parameter reads, the two parallel splits, the
-// mask query, the contrast curve, and the per-row kernels of Dynamics.
+// mask query, the contrast curve and its pixel loop, and the per-row kernels of Dynamics.
 
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/ImageMod.h"
 #include "mods/ImageModSelector.h"
 #include "mods/ImageModVarAnimator.h"
@@ -213,6 +214,43 @@ inline float contrastMap(float v, float c, float g, float top)
     return v;
 }
 
+// The contrast curve on the first colour samples of a pixel (0..255); a sample at the centre
+// is kept as it is.
+template <typename T>
+inline void contrastSamples(T* p, int colour, float center, float g)
+{
+    for (int c = 0; c < colour; ++c) {
+        const float v = static_cast<float>(p[c]);
+        if (v != center)
+            storeSample(p[c], contrastMap(v, center, g, 255.0f));
+    }
+}
+
+// Runs body(p, g) on every pixel, in pixel blocks, with the contrast exponent g of Amount a
+// there: the plain exponent without a mask; with one, the Amount drawn towards 1 by the mask
+// strength, and a pixel whose drawn Amount is exactly 1 is skipped (rounding must not move it).
+template <typename T, typename Body>
+void forEachContrastPixel(ImageBuffer<T>& image, float a, const ImageModSelector* mask,
+                          const RenderGeometry* geometry, Body&& body)
+{
+    const int channels = image.fPixelWidth;
+    const int width = image.width;
+    const float plainExponent = contrastExponent(a);
+    forEachPixelBlock(int64_t(image.width) * image.height, [&](int64_t first, int64_t last) {
+        T* p = image.data + first * channels;
+        for (int64_t i = first; i < last; ++i, p += channels) {
+            float g = plainExponent;
+            if (mask) {
+                const float e = 1.0f + (a - 1.0f) * maskValue(mask, image, int(i % width), int(i / width), geometry);
+                if (e == 1.0f)
+                    continue;
+                g = contrastExponent(e);
+            }
+            body(p, g);
+        }
+    });
+}
+
 // ---- entry templates for the constructors ----
 
 // A Float entry clamped at both limits; shownTo100 maps the slider onto a display of 0..100.
@@ -227,6 +265,15 @@ inline ModParameter floatEntry(const char* name, float value, float minimum, flo
         f->displayMaximum = 100.0f;
         f->useDisplayRange = true;
     }
+    return p;
+}
+
+// The "Center" entry of the contrast effects: 0..255, shown as "Contrast Origin" with 8 ticks.
+inline ModParameter contrastCenterEntry(float center)
+{
+    ModParameter p = floatEntry("Center", center, 0.0f, 255.0f, false);
+    p.setAlias(GrowString("Contrast Origin"));
+    p.asFloat()->tickCount = 8;
     return p;
 }
 
