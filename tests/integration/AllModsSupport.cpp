@@ -1,6 +1,7 @@
 #include "AllModsSupport.h"
 
 #include "dunmarrow_std_core/graphics/ImageModColorProfile.h"
+#include "dunmarrow_std_core/graphics/IntImage.h"
 #include "mods/Curve.h"
 #include "mods/ImageModColorSelector.h"
 #include "mods/ImageModGradientSelector.h"
@@ -316,7 +317,25 @@ const std::vector<ModCase>& allModCases()
             {"SpotSelector", [] { return new ImageModSpotSelector(); }},
             {"SpotSelectorLegacy", [] { return new ImageModSpotSelectorLegacy(100.0f, 10.0f, 50.0f, 0); }},
             {"ImageSelector", [] { return new ImageModImageSelector(); }},
+            {"ImageSelectorPainted", [] {
+                 auto* mask = new ImageModImageSelector();
+                 std::shared_ptr<IntImage> painted = mask->maskImage();
+                 std::unique_lock<std::mutex> hold = mask->lockMask();
+                 uint16_t* samples = painted->data16();
+                 for (int y = 0; y < painted->height; y += 3)
+                     for (int x = 0; x < painted->width / 2; ++x)
+                         samples[size_t(y) * size_t(painted->width) + size_t(x)] = uint16_t(x * 61);
+                 return mask;
+             }},
             {"BitmapSelector", [] { return new ImageModBitmapSelector(); }},
+            {"BitmapSelectorCaptured", [] {
+                 // Captured on a picture smaller than the ones it is then applied to.
+                 auto* mask = new ImageModBitmapSelector();
+                 ImageModGradientSelector gradient;
+                 const FloatImage small = randomFloatImage(5, 3, 3, 1);
+                 mask->captureMaskFloat(gradient, small);
+                 return mask;
+             }},
             {"SelectorPointerArray", [] { return new ImageModSelectorPointerArray(); }},
             {"Crop", [] { return new ImageModCrop(); }},
             {"AspectRatio", [] { return new ImageModAspectRatio(); }},
