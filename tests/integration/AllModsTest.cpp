@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -105,6 +106,9 @@ const std::map<std::string, std::string>& knownFaults()
         // By design: the legacy exposure applies no mask; looks use it step by step.
         {"masked/GammaLegacy", "the legacy exposure does not consult the mask (mods/styles/ImageModGammaLegacy.cpp)"},
         {"masked/GammaLegacyV1", "the legacy exposure does not consult the mask (mods/styles/ImageModGammaLegacy.cpp)"},
+        // By design: in the RGB Curves kernel the mask strength takes the place of the
+        // (hidden) Amount instead of multiplying it.
+        {"fullmask/RGBCurves", "a mask replaces the hidden Amount (mods/tone_color/ImageModRGBCurves.cpp)"},
         // Multi Tool of version 1 renders through the legacy exposure, so a mask before it is
         // ignored (mods/tone_color/ImageModMultiTool.cpp, under review).
         {"masked/MultiToolV1", "ignores a mask: renders through the legacy exposure (mods/tone_color/ImageModMultiTool.cpp)"},
@@ -543,6 +547,103 @@ TEST(AllModsMasks, EveryMaskInFrontOfEveryEffectLeavesUnmaskedPixelsAlone)
                 ADD_FAILURE() << what << ": the pipeline and a compound render differently";
         }
     EXPECT_EQ(failures, 0);
+}
+
+// A mask of strength 1 everywhere (the product of no masks) gives the unmasked result, up
+// to the rounding of the mix.
+TEST_P(AllModsTest, FullStrengthMaskGivesTheUnmaskedRender)
+{
+    ModPtr mod(GetParam().make());
+    if (mod->kind() == KindSelector || mod->stage() != StageEffect)
+        return;
+    SKIP_IF_KNOWN("fullmask/" + GetParam().label);
+    setNonDefaultValues(*mod);
+    ImageModSelectorPointerArray full;
+    const TestImages& i = images();
+    auto compare = [&](const auto& input, float tolerance, const char* what) {
+        auto unmasked = input;
+        auto masked = input;
+        RenderGeometry geometry;
+        geometry.outputWidth = input.width;
+        geometry.outputHeight = input.height;
+        ApplyContext context;
+        context.geometry = &geometry;
+        ModPtr a(cloneOf(*mod)), b(cloneOf(*mod));
+        if constexpr (std::is_same_v<std::decay_t<decltype(input)>, FloatImage>)
+            a->renderFloat(unmasked, &context);
+        else
+            a->render8(unmasked, &context);
+        full.prepareMask(MaskTarget(masked), &context);
+        context.mask = &full;
+        if constexpr (std::is_same_v<std::decay_t<decltype(input)>, FloatImage>)
+            b->renderFloat(masked, &context);
+        else
+            b->render8(masked, &context);
+        int off = 0;
+        float worst = 0.0f;
+        for (size_t k = 0; k < input.sampleCount(); ++k) {
+            const float d = std::fabs(float(unmasked.data[k]) - float(masked.data[k]));
+            if (!(d <= tolerance * std::max(1.0f, std::fabs(float(unmasked.data[k]))))) {
+                ++off;
+                worst = std::max(worst, d);
+            }
+        }
+        EXPECT_EQ(off, 0) << what << ": worst difference " << worst;
+    };
+    compare(i.float4, 1e-4f, "float, 4 channels");
+    compare(i.float3, 1e-4f, "float, 3 channels");
+    compare(i.byte3, 1.0f, "8-bit, 3 channels");
+    compare(i.byte4, 1.0f, "8-bit, 4 channels");
+}
+
+// The 8-bit and float twins agree up to the 8-bit truncations: the float render of an
+// 8-bit image, clamped to 0..255, lies within a few levels of the 8-bit render (the 8-bit
+// forms truncate after several steps, each costing up to a level).
+constexpr float kTwinTolerance = 6.0f;
+
+TEST_P(AllModsTest, EightBitAndFloatTwinsAgree)
+{
+    ModPtr mod(GetParam().make());
+    if (mod->kind() == KindSelector || mod->stage() != StageEffect)
+        return;
+    SKIP_IF_KNOWN("twins/" + GetParam().label);
+    for (const bool changed : {false, true}) {
+        if (changed)
+            setNonDefaultValues(*mod);
+        for (const int channels : {3, 4}) {
+            const ByteImage bytes = randomByteImage(23, 13, channels, 40 + channels);
+            FloatImage floats(bytes.width, bytes.height, channels);
+            for (size_t k = 0; k < bytes.sampleCount(); ++k)
+                floats.data[k] = float(bytes.data[k]);
+            ByteImage b8(bytes);
+            RenderGeometry geometry;
+            geometry.outputWidth = bytes.width;
+            geometry.outputHeight = bytes.height;
+            ApplyContext context;
+            context.geometry = &geometry;
+            ModPtr a(cloneOf(*mod)), f(cloneOf(*mod));
+            if (a->needsAnalysis()) {
+                ByteImage m8(bytes);
+                FloatImage mf(floats);
+                a->analyze8(m8, &context);
+                f->analyzeFloat(mf, &context);
+            }
+            a->render8(b8, &context);
+            f->renderFloat(floats, &context);
+            int off = 0;
+            float worst = 0.0f;
+            for (size_t k = 0; k < bytes.sampleCount(); ++k) {
+                const float v = std::min(255.0f, std::max(0.0f, floats.data[k]));
+                const float d = std::fabs(v - float(b8.data[k]));
+                if (!(d <= kTwinTolerance)) {
+                    ++off;
+                    worst = std::max(worst, d);
+                }
+            }
+            EXPECT_EQ(off, 0) << (changed ? "changed values, " : "constructor values, ") << channels
+                              << " channels: worst difference " << worst;
+        }
+    }
 }
 
 // ---- unclamped values ----
