@@ -32,27 +32,9 @@ template <typename T>
 void mixRow(int y, ImageBuffer<T>& image, const ImageModSelector* mask, const RenderGeometry* geometry, float wR,
             float wG, float wB)
 {
-    const int channels = image.fPixelWidth;
-    const int n = channels < 3 ? channels : 3;
-    T* p = image.row(y);
-    for (int x = 0; x < image.width; ++x, p += channels) {
-        // The grey comes from the input samples, not from channels already written; a grey
-        // image reads its one sample as red, green and blue.
-        const float r = static_cast<float>(p[0]);
-        const float g = channels >= 3 ? static_cast<float>(p[1]) : r;
-        const float b = channels >= 3 ? static_cast<float>(p[2]) : r;
-        const float grey = clampSample(wR * r + wG * g + wB * b);
-        if (mask) {
-            const float m = tone::maskValue(mask, image, x, y, geometry);
-            for (int c = 0; c < n; ++c) {
-                const float v = static_cast<float>(p[c]);
-                storeSample(p[c], (grey - v) * m + v);
-            }
-        } else {
-            for (int c = 0; c < n; ++c)
-                storeSample(p[c], grey);
-        }
-    }
+    tone::channelMixRow(y, image, mask, geometry, [=](float r, float g, float b, float out[3]) {
+        out[0] = out[1] = out[2] = clampSample(wR * r + wG * g + wB * b);
+    });
 }
 
 template <typename T>

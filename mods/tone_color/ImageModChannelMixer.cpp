@@ -106,27 +106,11 @@ template <typename T>
 void mixRow(int y, ImageBuffer<T>& image, const ImageModSelector* mask, const RenderGeometry* geometry,
             const ColorRGBA& wR, const ColorRGBA& wG, const ColorRGBA& wB)
 {
-    const int channels = image.fPixelWidth;
-    const int n = channels < 3 ? channels : 3;
-    T* p = image.row(y);
-    for (int x = 0; x < image.width; ++x, p += channels) {
-        // Every output comes from the input samples, not from channels already written.
-        const float r = static_cast<float>(p[0]);
-        const float g = channels >= 3 ? static_cast<float>(p[1]) : r;
-        const float b = channels >= 3 ? static_cast<float>(p[2]) : r;
-        const float out[3] = {clampSample(wR.r * r + wR.g * g + wR.b * b), clampSample(wG.r * r + wG.g * g + wG.b * b),
-                              clampSample(wB.r * r + wB.g * g + wB.b * b)};
-        if (mask) {
-            const float m = tone::maskValue(mask, image, x, y, geometry);
-            for (int c = 0; c < n; ++c) {
-                const float in = static_cast<float>(p[c]);
-                storeSample(p[c], (out[c] - in) * m + in);
-            }
-        } else {
-            for (int c = 0; c < n; ++c)
-                storeSample(p[c], out[c]);
-        }
-    }
+    tone::channelMixRow(y, image, mask, geometry, [=](float r, float g, float b, float out[3]) {
+        out[0] = clampSample(wR.r * r + wR.g * g + wR.b * b);
+        out[1] = clampSample(wG.r * r + wG.g * g + wG.b * b);
+        out[2] = clampSample(wB.r * r + wB.g * g + wB.b * b);
+    });
 }
 
 template <typename T>

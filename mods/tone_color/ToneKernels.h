@@ -130,6 +130,46 @@ void forEachRow(int height, Body&& body)
     platform::parallelFor(0, height, body);
 }
 
+// One row of a channel mix: mix(r, g, b, out) gives the three outputs of a pixel from its input
+// samples, never from channels already written (a grey image reads its one sample as red, green
+// and blue); the mask draws each output towards the sample it replaces.
+template <typename T, typename Mix>
+void channelMixRow(int y, ImageBuffer<T>& image, const ImageModSelector* mask, const RenderGeometry* geometry,
+                   Mix&& mix)
+{
+    const int channels = image.fPixelWidth;
+    const int n = channels < 3 ? channels : 3;
+    T* p = image.row(y);
+    for (int x = 0; x < image.width; ++x, p += channels) {
+        const float r = static_cast<float>(p[0]);
+        const float g = channels >= 3 ? static_cast<float>(p[1]) : r;
+        const float b = channels >= 3 ? static_cast<float>(p[2]) : r;
+        float out[3];
+        mix(r, g, b, out);
+        // Written out channel by channel so that out stays in registers.
+        if (mask) {
+            const float m = maskValue(mask, image, x, y, geometry);
+            const auto blend = [&](int c) {
+                const float in = static_cast<float>(p[c]);
+                storeSample(p[c], (out[c] - in) * m + in);
+            };
+            if (n > 0)
+                blend(0);
+            if (n > 1)
+                blend(1);
+            if (n > 2)
+                blend(2);
+        } else {
+            if (n > 0)
+                storeSample(p[0], out[0]);
+            if (n > 1)
+                storeSample(p[1], out[1]);
+            if (n > 2)
+                storeSample(p[2], out[2]);
+        }
+    }
+}
+
 // Remembers a pure per-sample function so that repeated sample values (photos from 8-bit
 // files have at most 256 per channel) cost a look-up instead of a power. Every answer is the
 // function's own result for that exact sample, so the memo never changes a render. One per
