@@ -1,7 +1,6 @@
 #include "mods/tone_color/ImageModAutoEnhance.h"
 
 #include <algorithm>
-#include <type_traits>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "mods/tone_color/ImageModAdvancedContrast.h"
@@ -88,19 +87,6 @@ void ImageModAutoEnhance::analyze8(ByteImage& image, const ApplyContext* context
     render8(image, context);
 }
 
-namespace {
-
-template <typename T>
-void runStep(ImageMod& step, ImageBuffer<T>& image, const ApplyContext* context)
-{
-    if constexpr (std::is_same_v<T, uint8_t>)
-        step.render8(image, context);
-    else
-        step.renderFloat(image, context);
-}
-
-} // namespace
-
 template <typename T>
 void ImageModAutoEnhance::renderAuto(ImageBuffer<T>& image, const ApplyContext* context)
 {
@@ -120,7 +106,7 @@ void ImageModAutoEnhance::renderAuto(ImageBuffer<T>& image, const ApplyContext* 
         }
     }
     tone::setFloatValue(levels, 0, amount);
-    runStep(levels, image, context);
+    tone::renderStep(levels, image, context);
 
     // Shape: lift a dark image, lower a bright one, open shadows, hold back highlights.
     CurvePoint p1(0.25f, 0.25f), p2(0.5f, 0.5f), p3(0.75f, 0.75f);
@@ -165,7 +151,7 @@ void ImageModAutoEnhance::renderAuto(ImageBuffer<T>& image, const ApplyContext* 
         }
     }
     tone::setFloatValue(shape, 0, amount);
-    runStep(shape, image, context);
+    tone::renderStep(shape, image, context);
 
     // Contrast, by method.
     ImageModAdvancedContrast contrast(1.0f, 90.0f, 0);
@@ -176,12 +162,12 @@ void ImageModAutoEnhance::renderAuto(ImageBuffer<T>& image, const ApplyContext* 
     } else {
         if (method == 1) {
             ImageModSaturation grey(0.0f, 2);
-            runStep(grey, image, context);
+            tone::renderStep(grey, image, context);
         }
         tone::setFloatValue(contrast, 1, 127.5f);
         tone::setFloatValue(contrast, 0, 1.0f + 3.0f * k * amount);
     }
-    runStep(contrast, image, context);
+    tone::renderStep(contrast, image, context);
 }
 
 void ImageModAutoEnhance::render8(ByteImage& image, const ApplyContext* context) { renderAuto(image, context); }

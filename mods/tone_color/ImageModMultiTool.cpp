@@ -1,7 +1,5 @@
 #include "mods/tone_color/ImageModMultiTool.h"
 
-#include <type_traits>
-
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "mods/styles/ImageModGammaLegacy.h"
 #include "mods/tone_color/ImageModContrast.h"
@@ -27,16 +25,6 @@ ImageMod* ImageModMultiTool::createInstance() const { return new ImageModMultiTo
 
 namespace {
 
-// Runs the step's render of the image's kind with the caller's context.
-template <typename T>
-void runStep(ImageMod& step, ImageBuffer<T>& image, const ApplyContext* context)
-{
-    if constexpr (std::is_same_v<T, uint8_t>)
-        step.render8(image, context);
-    else
-        step.renderFloat(image, context);
-}
-
 template <typename T>
 void renderMultiTool(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
 {
@@ -45,15 +33,15 @@ void renderMultiTool(const ImageMod& mod, ImageBuffer<T>& image, const ApplyCont
     const float s = tone::floatValue(mod, 2) * 0.02f;
     if (mod.version < 2) {
         ImageModGammaLegacy exposure(e, 2);
-        runStep(exposure, image, context);
+        tone::renderStep(exposure, image, context);
     } else {
         ImageModExposure exposure(e);
-        runStep(exposure, image, context);
+        tone::renderStep(exposure, image, context);
     }
     ImageModContrast contrast(c, 90.0f, 2);
-    runStep(contrast, image, context);
+    tone::renderStep(contrast, image, context);
     ImageModSaturation saturation(s, 1);
-    runStep(saturation, image, context);
+    tone::renderStep(saturation, image, context);
 }
 
 } // namespace

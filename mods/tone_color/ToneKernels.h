@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
@@ -96,6 +97,17 @@ inline float maskValue(const ImageModSelector* mask, const ByteImage& image, int
 inline float maskValue(const ImageModSelector* mask, const FloatImage& image, int x, int y, const RenderGeometry* g)
 {
     return mask->maskValueFloat(image, x, y, g);
+}
+
+// Runs a step's render of the image's kind with the caller's context (for the effects that
+// render through others).
+template <typename T>
+void renderStep(ImageMod& step, ImageBuffer<T>& image, const ApplyContext* context)
+{
+    if constexpr (std::is_same_v<T, uint8_t>)
+        step.render8(image, context);
+    else
+        step.renderFloat(image, context);
 }
 
 // Pixel blocks: max(1, hardware threads) blocks of ceil(pixels / threads) pixels in row
