@@ -1,6 +1,6 @@
 // Blur cost on a 24-megapixel float RGB image (6000 x 4000): Gaussian and Box at radii 20
 // and 100 (the Box should cost the same at both), and the disc ("Circle"), which is a full
-// n x n convolution and so is measured at small radii only.
+// n x n convolution and so is measured up to radius 20 only.
 
 #include <benchmark/benchmark.h>
 
@@ -43,4 +43,4 @@ void BM_Circle(benchmark::State& state) { blurBench(state, 2); }
 
 BENCHMARK(BM_Gaussian)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_Box)->Arg(20)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Circle)->Arg(5)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK(BM_Circle)->Arg(5)->Arg(10)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
