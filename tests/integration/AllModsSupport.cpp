@@ -242,6 +242,8 @@ void changeValue(ModParameter& entry)
             m->selection.push(1);
             m->selection.push(0);
         }
+    } else if (ImageModVariableDataButton* b = entry.asButton()) {
+        b->storedText = GrowString("first line\nsecond <line> & \"quoted\"");
     } else if (ImageModVariableDataBoundary* b = entry.asBoundary()) {
         b->edge1 = 0.0625f;
         b->edge2 = 0.125f;
@@ -465,7 +467,7 @@ bool setNonDefaultValue(ImageMod& mod, int32_t index)
 {
     ModParameter* entry = mod.parameterAt(index);
     if (!entry || !(entry->asFloat() || entry->asChoice() || entry->asColor() || entry->asCurve() ||
-                    entry->asPixel() || entry->asMultiChoice() || entry->asBoundary()))
+                    entry->asPixel() || entry->asMultiChoice() || entry->asBoundary() || entry->asButton()))
         return false;
     changeValue(*entry);
     mod.parameterChanged(index);

@@ -57,7 +57,7 @@ std::vector<uint8_t> renderMaskedFingerprint(ImageMod& mod, const ByteImage& ima
 // Moves every entry value to a non-default value that a filter file stores exactly, and
 // tells the mod after each change.
 void setNonDefaultValues(ImageMod& mod);
-// The same for one entry; false when the entry's type is left alone (button, file, tag).
+// The same for one entry; false when the entry's type is left alone (file, tag).
 bool setNonDefaultValue(ImageMod& mod, int32_t index);
 
 } // namespace integration

@@ -393,6 +393,14 @@ TEST(AllModsStack, MaskedStackRoundTripsAndRendersTheSameCachedAndUncached)
     lastRead->parameters[0]->asFloat()->value = 1.5f;
     last->parameters[0]->asFloat()->value = 1.5f;
     EXPECT_TRUE(pipelineRender(fromFile, reread, input) == reference) << "read-back stack";
+
+    // The same file opened as one "File Filter" tile renders the same stack.
+    int32_t tileStatus = -1;
+    std::vector<ModPtr> tile;
+    tile.emplace_back(new ImageModCompound(GrowString(path.c_str()), fullRegistry().prototypes(), &tileStatus));
+    EXPECT_EQ(tileStatus, FilterFileRead);
+    ProcessingPipeline viaTile(false);
+    EXPECT_TRUE(pipelineRender(viaTile, tile, input) == reference) << "as a File Filter tile";
 }
 
 // Every mod of the table, with changed values, in one stack: at the top level and inside a
