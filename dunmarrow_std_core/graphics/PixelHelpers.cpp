@@ -125,10 +125,13 @@ void hsvToUnit(float hue, float s, float v, float out[3])
     }
 }
 
-// A 0..1 triple as samples: 8-bit ones truncate into 0..255, float ones keep any value.
-template <typename T>
-inline void storeUnitRgb(const float unit[3], T* pixel)
+// A hue, saturation and third value through ToUnit to RGB on 0..1, then stored as samples:
+// 8-bit ones truncate into 0..255, float ones keep any value.
+template <void (*ToUnit)(float, float, float, float*), typename T>
+inline void unitToRgb(float hue, float saturation, float third, T* pixel)
 {
+    float unit[3];
+    ToUnit(hue, saturation, third, unit);
     for (int k = 0; k < 3; ++k)
         storeSample(pixel[k], unit[k] * 255.0f);
 }
@@ -221,30 +224,22 @@ void rgbComponentsToHsv(float r, float g, float b, float* hue, float* saturation
 
 void hslToRgb8(float hue, float saturation, float lightness, uint8_t* pixel)
 {
-    float out[3];
-    hslToUnit(hue, saturation, lightness, out);
-    storeUnitRgb(out, pixel);
+    unitToRgb<hslToUnit>(hue, saturation, lightness, pixel);
 }
 
 void hslToRgbF(float hue, float saturation, float lightness, float* pixel)
 {
-    float out[3];
-    hslToUnit(hue, saturation, lightness, out);
-    storeUnitRgb(out, pixel);
+    unitToRgb<hslToUnit>(hue, saturation, lightness, pixel);
 }
 
 void hsvToRgb8(float hue, float saturation, float value, uint8_t* pixel)
 {
-    float out[3];
-    hsvToUnit(hue, saturation, value, out);
-    storeUnitRgb(out, pixel);
+    unitToRgb<hsvToUnit>(hue, saturation, value, pixel);
 }
 
 void hsvToRgbF(float hue, float saturation, float value, float* pixel)
 {
-    float out[3];
-    hsvToUnit(hue, saturation, value, out);
-    storeUnitRgb(out, pixel);
+    unitToRgb<hsvToUnit>(hue, saturation, value, pixel);
 }
 
 void colorizePixel8(const ByteImage& image, uint8_t* pixel, const float* colour, float amount)
