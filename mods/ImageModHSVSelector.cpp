@@ -26,23 +26,6 @@ const Curve* curveOf(const ImageMod& mod, int i)
     return c ? &c->curve : nullptr;
 }
 
-template <typename T>
-void hsvOf(const T* pixel, int channels, float& h, float& s, float& v);
-
-template <>
-void hsvOf<uint8_t>(const uint8_t* pixel, int channels, float& h, float& s, float& v)
-{
-    const uint8_t grey[3] = {pixel[0], pixel[0], pixel[0]};
-    rgbToHsv8(channels >= 3 ? pixel : grey, &h, &s, &v);
-}
-
-template <>
-void hsvOf<float>(const float* pixel, int channels, float& h, float& s, float& v)
-{
-    const float grey[3] = {pixel[0], pixel[0], pixel[0]};
-    rgbToHsvF(channels >= 3 ? pixel : grey, &h, &s, &v);
-}
-
 } // namespace
 
 float curveTableLookup(const Curve* curve, float x)
@@ -88,13 +71,13 @@ float ImageModHSVSelector::maskForHsv(float h, float s, float v) const
 float ImageModHSVSelector::maskValue8(const ByteImage& image, int32_t x, int32_t y, const RenderGeometry*) const
 {
     float h, s, v;
-    hsvOf(image.pixelAt(x, y), image.fPixelWidth, h, s, v);
+    selector_support::hsvOf(image.pixelAt(x, y), image.fPixelWidth, h, s, v);
     return maskForHsv(h, s, v);
 }
 
 float ImageModHSVSelector::maskValueFloat(const FloatImage& image, int32_t x, int32_t y, const RenderGeometry*) const
 {
     float h, s, v;
-    hsvOf(image.pixelAt(x, y), image.fPixelWidth, h, s, v);
+    selector_support::hsvOf(image.pixelAt(x, y), image.fPixelWidth, h, s, v);
     return maskForHsv(h, s, v);
 }

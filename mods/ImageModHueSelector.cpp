@@ -4,6 +4,7 @@
 
 #include "dunmarrow_std_core/graphics/Blur.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
+#include "mods/SelectorSupport.h"
 
 namespace {
 
@@ -29,31 +30,6 @@ float bandWeight(const ImageModHueSelector::HueBand& b, float x)
     if (x <= b.fullEnd)
         return 1.0f;
     return S((b.end - x) / (b.end - b.fullEnd));
-}
-
-template <typename T>
-void hsvOfPixel(const T* pixel, int channels, float& h, float& s, float& v);
-
-template <>
-void hsvOfPixel<uint8_t>(const uint8_t* pixel, int channels, float& h, float& s, float& v)
-{
-    if (channels >= 3) {
-        rgbToHsv8(pixel, &h, &s, &v);
-    } else {
-        const uint8_t grey[3] = {pixel[0], pixel[0], pixel[0]};
-        rgbToHsv8(grey, &h, &s, &v);
-    }
-}
-
-template <>
-void hsvOfPixel<float>(const float* pixel, int channels, float& h, float& s, float& v)
-{
-    if (channels >= 3) {
-        rgbToHsvF(pixel, &h, &s, &v);
-    } else {
-        const float grey[3] = {pixel[0], pixel[0], pixel[0]};
-        rgbToHsvF(grey, &h, &s, &v);
-    }
 }
 
 } // namespace
@@ -112,13 +88,13 @@ float ImageModHueSelector::maskForHsv(float h, float s, float v) const
 float ImageModHueSelector::maskValue8(const ByteImage& image, int32_t x, int32_t y, const RenderGeometry*) const
 {
     float h, s, v;
-    hsvOfPixel(image.pixelAt(x, y), image.fPixelWidth, h, s, v);
+    selector_support::hsvOf(image.pixelAt(x, y), image.fPixelWidth, h, s, v);
     return maskForHsv(h, s, v);
 }
 
 float ImageModHueSelector::maskValueFloat(const FloatImage& image, int32_t x, int32_t y, const RenderGeometry*) const
 {
     float h, s, v;
-    hsvOfPixel(image.pixelAt(x, y), image.fPixelWidth, h, s, v);
+    selector_support::hsvOf(image.pixelAt(x, y), image.fPixelWidth, h, s, v);
     return maskForHsv(h, s, v);
 }

@@ -1,10 +1,11 @@
 #pragma once
 // Small pieces shared by the mask classes: the entries they build alike, typed entry values
-// with the masks' fallbacks, a pixel's red, green and blue, and the curve table lookup.
+// with the masks' fallbacks, a pixel's red, green and blue or HSV, and the curve lookup.
 
 #include <cstdint>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/Curve.h"
 #include "mods/ImageMod.h"
 #include "mods/ModParameter.h"
@@ -104,6 +105,20 @@ inline void rgbOf(const T* pixel, int channels, float rgb[3])
     } else {
         rgb[0] = rgb[1] = rgb[2] = float(pixel[0]);
     }
+}
+
+// Hue (degrees), saturation and value (0..1) of a pixel through rgbToHsv8 / rgbToHsvF;
+// images with fewer than three channels read as grey.
+inline void hsvOf(const uint8_t* pixel, int channels, float& h, float& s, float& v)
+{
+    const uint8_t grey[3] = {pixel[0], pixel[0], pixel[0]};
+    rgbToHsv8(channels >= 3 ? pixel : grey, &h, &s, &v);
+}
+
+inline void hsvOf(const float* pixel, int channels, float& h, float& s, float& v)
+{
+    const float grey[3] = {pixel[0], pixel[0], pixel[0]};
+    rgbToHsvF(channels >= 3 ? pixel : grey, &h, &s, &v);
 }
 
 // L(c, x) on the curve's 2048-entry table: T[2047] from x >= 1, T[0] for x <= 0 or NaN,
