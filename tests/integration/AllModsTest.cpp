@@ -654,6 +654,87 @@ TEST_P(AllModsTest, EightBitAndFloatTwinsAgree)
     }
 }
 
+// The viewer renders zoomed regions with their tile margin at the origin the geometry
+// gives; each must match the whole picture's render. Every mask before a probe effect,
+// and every effect behind a diagonal gradient mask.
+std::string regionMismatch(const std::vector<ModPtr>& stack, const FloatImage& input)
+{
+    const int W = input.width, H = input.height;
+    RenderGeometry whole;
+    whole.outputWidth = W;
+    whole.outputHeight = H;
+    ProcessingPipeline p(false);
+    FloatImage full;
+    {
+        FloatImage in(input);
+        p.renderLock.lock();
+        p.ownGeometry = whole;
+        p.geometry = &p.ownGeometry;
+        p.render(listOf(stack), &in, &full);
+    }
+    int margin = 0;
+    for (const ModPtr& m : stack)
+        margin = std::max(margin, m->tileMargin(W, H, 1.0f));
+    const int tw = 25, th = 17;
+    for (int ty = 0; ty < H; ty += th)
+        for (int tx = 0; tx < W; tx += tw) {
+            const int x0 = std::max(0, tx - margin), y0 = std::max(0, ty - margin);
+            const int x1 = std::min(W, tx + tw + margin), y1 = std::min(H, ty + th + margin);
+            FloatImage part(x1 - x0, y1 - y0, input.fPixelWidth);
+            for (int y = y0; y < y1; ++y)
+                std::copy(input.pixelAt(x0, y), input.pixelAt(x1, y), part.pixelAt(0, y - y0));
+            RenderGeometry region = whole;
+            region.regionX = x0;
+            region.regionY = y0;
+            FloatImage out;
+            p.renderLock.lock();
+            p.ownGeometry = region;
+            p.geometry = &p.ownGeometry;
+            p.render(listOf(stack), &part, &out);
+            if (out.width != x1 - x0 || out.height != y1 - y0)
+                return "tile " + std::to_string(tx) + "," + std::to_string(ty) + " has another size";
+            for (int y = ty; y < std::min(H, ty + th); ++y)
+                for (int x = tx; x < std::min(W, tx + tw); ++x)
+                    for (int k = 0; k < input.fPixelWidth; ++k) {
+                        const float a = out.pixelAt(x - x0, y - y0)[k], b = full.pixelAt(x, y)[k];
+                        if (!(std::fabs(a - b) <= 1e-3f * std::max(1.0f, std::fabs(b))))
+                            return "pixel " + std::to_string(x) + "," + std::to_string(y) + " channel " +
+                                   std::to_string(k) + ": " + std::to_string(a) + " in its region, " +
+                                   std::to_string(b) + " in the whole picture";
+                    }
+        }
+    return std::string();
+}
+
+TEST(AllModsRegions, RegionRendersMatchTheWholePicture)
+{
+    const FloatImage input = randomFloatImage(60, 40, 4, 77);
+    for (const ModCase& c : allModCases()) {
+        ModPtr mod(c.make());
+        if (mod->stage() != StageEffect || mod->needsAnalysis())
+            continue;
+        if (skipKnown("region/" + c.label))
+            continue;
+        setNonDefaultValues(*mod);
+        std::vector<ModPtr> stack;
+        if (mod->kind() == KindSelector) {
+            stack.push_back(std::move(mod));
+            stack.emplace_back(new ImageModSaturation(0.25f));
+        } else {
+            auto* gradient = new ImageModGradientSelector();
+            ImageModVariableDataPixel* points = gradient->parameterAt(3)->asPixel();
+            if (points && points->points.count >= 2) {
+                points->points.items[0] = {0.1f, 0.9f};
+                points->points.items[1] = {0.8f, 0.2f};
+            }
+            stack.emplace_back(gradient);
+            stack.push_back(std::move(mod));
+        }
+        const std::string mismatch = regionMismatch(stack, input);
+        EXPECT_TRUE(mismatch.empty()) << c.label << ": " << mismatch;
+    }
+}
+
 // ---- unclamped values ----
 
 const float kBadValues[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
