@@ -1,5 +1,6 @@
 // Cross-effect tests over every concrete effect and mask: clones, filter-file round trips,
-// stacks through the processing pipeline, and unclamped values from filter files.
+// stacks through the processing pipeline, masks before effects, region renders, and
+// unclamped values from filter files.
 
 #include "AllModsSupport.h"
 
@@ -95,8 +96,8 @@ void expectSameIdentity(const ImageMod& expected, const ImageMod& actual)
     EXPECT_EQ(expected.enabled, actual.enabled);
 }
 
-// Cases not run, each with the file that explains why: faults found in files other helpers
-// are changing, and behaviour by design.
+// Cases not run, each with the file that explains why: behaviour by design, and faults in
+// files whose owners are still changing them.
 const std::map<std::string, std::string>& knownFaults()
 {
     static const std::map<std::string, std::string> faults = {
