@@ -2,50 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdio>
-#include <cstdlib>
-#include <locale>
 #include <stdexcept>
 #include <string>
 #include <unordered_set>
 
-namespace {
+#include "tests/support/LocaleGuard.h"
 
-// Switches the process to a comma-decimal locale and restores everything on the way
-// out, also when an assertion ends the test early.
-class CommaLocaleScope {
-public:
-    CommaLocaleScope() : savedC_(std::setlocale(LC_ALL, nullptr))
-    {
-        const char* env = std::getenv("LC_ALL");
-        hadEnv_ = env != nullptr;
-        savedEnv_ = env ? env : "";
-        setenv("LC_ALL", "de_DE.UTF-8", 1);
-        active_ = std::setlocale(LC_ALL, "") != nullptr;
-        if (active_)
-            std::locale::global(std::locale(""));
-    }
-    ~CommaLocaleScope()
-    {
-        std::locale::global(savedCpp_);
-        std::setlocale(LC_ALL, savedC_.c_str());
-        if (hadEnv_)
-            setenv("LC_ALL", savedEnv_.c_str(), 1);
-        else
-            unsetenv("LC_ALL");
-    }
-    bool active() const { return active_; }
-
-private:
-    std::string savedC_;
-    std::locale savedCpp_;
-    std::string savedEnv_;
-    bool hadEnv_ = false;
-    bool active_ = false;
-};
-
-}  // namespace
+using testsupport::CommaLocaleScope;
 
 TEST(DMStringTest, IsAStandardString)
 {

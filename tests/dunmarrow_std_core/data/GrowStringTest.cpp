@@ -2,16 +2,16 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <locale>
 #include <stdexcept>
 #include <string>
 
 #include "dunmarrow_std_core/data/GrowArray.h"
+#include "tests/support/LocaleGuard.h"
+
+using testsupport::CommaLocaleScope;
 
 namespace {
 
@@ -27,39 +27,6 @@ void expectNormal(const GrowString& s, const char* text)
     EXPECT_LE(s.byteCount, s.capacity);
     EXPECT_EQ(s.charAt(s.byteCount - 1), 0);
 }
-
-// Switches the process to a comma-decimal locale and restores everything on the way
-// out, also when an assertion ends the test early.
-class CommaLocaleScope {
-public:
-    CommaLocaleScope() : savedC_(std::setlocale(LC_ALL, nullptr))
-    {
-        const char* env = std::getenv("LC_ALL");
-        hadEnv_ = env != nullptr;
-        savedEnv_ = env ? env : "";
-        setenv("LC_ALL", "de_DE.UTF-8", 1);
-        active_ = std::setlocale(LC_ALL, "") != nullptr;
-        if (active_)
-            std::locale::global(std::locale(""));
-    }
-    ~CommaLocaleScope()
-    {
-        std::locale::global(savedCpp_);
-        std::setlocale(LC_ALL, savedC_.c_str());
-        if (hadEnv_)
-            setenv("LC_ALL", savedEnv_.c_str(), 1);
-        else
-            unsetenv("LC_ALL");
-    }
-    bool active() const { return active_; }
-
-private:
-    std::string savedC_;
-    std::locale savedCpp_;
-    std::string savedEnv_;
-    bool hadEnv_ = false;
-    bool active_ = false;
-};
 
 }  // namespace
 
