@@ -11,6 +11,7 @@
 
 #include "mods/tone_color/ImageModLUT3D.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
+#include "tests/support/CubeFiles.h"
 
 namespace {
 
@@ -64,33 +65,7 @@ std::vector<BadCube> badCubes()
     };
 }
 
-class CubeReader : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/lumiyo-cube-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override
-    {
-        for (const std::string& f : written)
-            ::unlink(f.c_str());
-        ::rmdir(folder.c_str());
-    }
-    std::string write(const std::string& name, const std::string& text)
-    {
-        const std::string path = folder + "/" + name;
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        EXPECT_NE(f, nullptr);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-        written.push_back(path);
-        return path;
-    }
-    std::string folder;
-    std::vector<std::string> written;
-};
+class CubeReader : public testsupport::CubeFileFolder {};
 
 // A loaded mod keeps its record and a fresh one stays empty, so both render as before.
 void expectRefused(const std::string& path, const char* what, const std::string& goodPath)

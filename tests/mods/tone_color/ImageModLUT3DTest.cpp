@@ -10,39 +10,13 @@
 
 #include "mods/tone_color/CubeLutReader.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
+#include "tests/support/CubeFiles.h"
 
 namespace {
 
 using namespace tonetest;
 
-// A private folder of .cube files written by the tests.
-class LutFiles : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/lumiyo-lut-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override
-    {
-        for (const std::string& f : written)
-            ::unlink(f.c_str());
-        ::rmdir(folder.c_str());
-    }
-    std::string write(const std::string& name, const std::string& text)
-    {
-        const std::string path = folder + "/" + name;
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        EXPECT_NE(f, nullptr);
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
-        written.push_back(path);
-        return path;
-    }
-    std::string folder;
-    std::vector<std::string> written;
-};
+class LutFiles : public testsupport::CubeFileFolder {};
 
 std::string identity3D(int n)
 {
