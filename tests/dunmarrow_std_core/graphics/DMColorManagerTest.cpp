@@ -12,6 +12,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "tests/support/LcmsTransform.h"
+
+using testsupport::directTransform8;
+
 namespace {
 
 // Counts the Little CMS blocks allocated while a test watches, to prove that what a
@@ -80,20 +84,6 @@ std::vector<uint8_t> saveProfile(cmsHPROFILE h)
     if (h)
         cmsCloseProfile(h);
     return bytes;
-}
-
-// Runs an 8-bit transform between two profiles exactly as Little CMS builds it directly.
-std::vector<uint8_t> directTransform8(const std::vector<uint8_t>& from,
-                                      const std::vector<uint8_t>& to, std::vector<uint8_t> rgb)
-{
-    cmsHPROFILE a = cmsOpenProfileFromMem(from.data(), cmsUInt32Number(from.size()));
-    cmsHPROFILE b = cmsOpenProfileFromMem(to.data(), cmsUInt32Number(to.size()));
-    cmsHTRANSFORM t = cmsCreateTransform(a, TYPE_RGB_8, b, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
-    cmsDoTransform(t, rgb.data(), rgb.data(), cmsUInt32Number(rgb.size() / 3));
-    cmsDeleteTransform(t);
-    cmsCloseProfile(a);
-    cmsCloseProfile(b);
-    return rgb;
 }
 
 std::vector<uint8_t> colourGrid()

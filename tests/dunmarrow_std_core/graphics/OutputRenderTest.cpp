@@ -6,11 +6,13 @@
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "media/MediaInfo.h"
 #include "mods/utility/ImageModSize2.h"
+#include "tests/support/LcmsTransform.h"
 
 #include <gtest/gtest.h>
-#include <lcms2.h>
 
 #include <memory>
+
+using testsupport::directTransform8;
 
 namespace {
 
@@ -50,19 +52,6 @@ uint32_t expected16(float v)
 int sampleAt(const IntImage& image, size_t i)
 {
     return image.depth == IntImage::Depth8 ? image.data8()[i] : image.data16()[i];
-}
-
-std::vector<uint8_t> direct8(const std::vector<uint8_t>& from, const std::vector<uint8_t>& to,
-                             std::vector<uint8_t> rgb)
-{
-    cmsHPROFILE a = cmsOpenProfileFromMem(from.data(), cmsUInt32Number(from.size()));
-    cmsHPROFILE b = cmsOpenProfileFromMem(to.data(), cmsUInt32Number(to.size()));
-    cmsHTRANSFORM t = cmsCreateTransform(a, TYPE_RGB_8, b, TYPE_RGB_8, INTENT_PERCEPTUAL, 0);
-    cmsDoTransform(t, rgb.data(), rgb.data(), cmsUInt32Number(rgb.size() / 3));
-    cmsDeleteTransform(t);
-    cmsCloseProfile(a);
-    cmsCloseProfile(b);
-    return rgb;
 }
 
 } // namespace
@@ -146,8 +135,8 @@ TEST_F(OutputRenderTest, AdobeRgbConvertsToSrgb)
     IntImage out(0, 0, IntImage::RGB, IntImage::Depth8);
     MediaInfo info;
     renderForOutput(source, out, 0, 0, list(), true, &info);
-    const std::vector<uint8_t> expected = direct8(builtInAdobeRgbProfile(), builtInSrgbProfile(),
-                                                  {255, 0, 0, 0, 255, 0, 40, 120, 200});
+    const std::vector<uint8_t> expected = directTransform8(builtInAdobeRgbProfile(), builtInSrgbProfile(),
+                                                           {255, 0, 0, 0, 255, 0, 40, 120, 200});
     ASSERT_EQ(out.width, 3);
     for (int i = 0; i < 9; ++i)
         EXPECT_NEAR(out.data8()[i], expected[i], 1) << i;
@@ -179,7 +168,7 @@ TEST_F(OutputRenderTest, WithoutProfileModTheDisplayIsTheSource)
     MediaInfo info;
     renderForOutput(source, out, 0, 0, list(), true, &info);
     const std::vector<uint8_t> expected =
-        direct8(builtInAdobeRgbProfile(), builtInSrgbProfile(), {255, 0, 0});
+        directTransform8(builtInAdobeRgbProfile(), builtInSrgbProfile(), {255, 0, 0});
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(out.data8()[i], expected[i]) << i;
     EXPECT_EQ(info.profileKind, DMColorManager::ProfileSrgb);
