@@ -58,8 +58,6 @@ namespace integration {
 
 namespace {
 
-Curve flatHueCurve() { return Curve("0 .5 .25 .5 .5 .5 .75 .5 1 .5"); }
-
 // A small 3-D table that is not the identity, so the effect visibly does something.
 std::string writeCubeFile(const std::string& folder)
 {
