@@ -10,6 +10,7 @@
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/ImageModGradientSelector.h"
 #include "mods/ImageModSpotSelector.h"
+#include "tests/support/PixelPoints.h"
 
 namespace {
 
@@ -20,14 +21,7 @@ ImageModVariableDataPixel* points(ImageMod& mod, int entry)
 
 void setPoints(ImageMod& mod, int entry, std::initializer_list<std::pair<float, float>> list)
 {
-    ImageModVariableDataPixel* p = points(mod, entry);
-    p->points.clear();
-    for (auto xy : list) {
-        ImageModVariableDataPixel::Point q;
-        q.x = xy.first;
-        q.y = xy.second;
-        p->points.push(q);
-    }
+    testsupport::setPixelPoints(points(mod, entry), list);
 }
 
 } // namespace

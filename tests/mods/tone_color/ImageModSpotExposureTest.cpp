@@ -7,20 +7,14 @@
 #include "mods/tone_color/ImageModExposure.h"
 #include "mods/tone_color/ImageModSpotExposure.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
+#include "tests/support/PixelPoints.h"
 
 using namespace tonetest;
 
 namespace {
 void setPoints(ImageModSpotExposure& mod, std::initializer_list<std::pair<float, float>> list)
 {
-    ImageModVariableDataPixel* p = mod.pointsEntry->asPixel();
-    p->points.clear();
-    for (auto xy : list) {
-        ImageModVariableDataPixel::Point q;
-        q.x = xy.first;
-        q.y = xy.second;
-        p->points.push(q);
-    }
+    testsupport::setPixelPoints(mod.pointsEntry->asPixel(), list);
 }
 
 float distanceFromCentre(int x, int y)
