@@ -24,6 +24,7 @@
 #include "mods/utility/ImageModAspectRatio.h"
 #include "mods/utility/ImageModCrop.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
+#include "tests/support/ModGroup.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -314,14 +315,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AllModsTest, ::testing::ValuesIn(allModCases()),
 
 // ---- stacks through the pipeline ----
 
-ImageModCompound* makeGroup(float amount, std::initializer_list<ImageMod*> children)
-{
-    auto* group = new ImageModCompound(GrowString("Group"));
-    group->parameters[0]->asFloat()->value = amount;
-    for (ImageMod* child : children)
-        group->children.push(child);
-    return group;
-}
+using testsupport::makeGroup;
 
 // A stack with a masked effect in a compound at full Amount (the pipeline expands it), and
 // one at a partial Amount (rendered as one mod).

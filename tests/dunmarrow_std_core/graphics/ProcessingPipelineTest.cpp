@@ -5,6 +5,7 @@
 #include "dunmarrow_std_core/graphics/IntImage.h"
 #include "mods/ImageModCompound.h"
 #include "platform/Parallel.h"
+#include "tests/support/ModGroup.h"
 
 #include <gtest/gtest.h>
 
@@ -45,11 +46,7 @@ struct Stack {
     }
     ImageModCompound* compound(float amount, std::initializer_list<ImageMod*> children)
     {
-        auto* c = new ImageModCompound(GrowString("Group"));
-        c->parameters[0]->asFloat()->value = amount;
-        for (ImageMod* child : children)
-            c->children.push(child);
-        return c;
+        return testsupport::makeGroup(amount, children);
     }
     template <typename M>
     M* add(M* m)
