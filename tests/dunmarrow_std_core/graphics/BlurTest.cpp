@@ -12,6 +12,7 @@
 #include "dunmarrow_std_core/graphics/Blur.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/IntImage.h"
+#include "tests/support/PatternedImage.h"
 
 namespace {
 
@@ -19,11 +20,7 @@ template <typename T>
 ImageBuffer<T>* patterned(int w, int h, int ch, unsigned seed = 7)
 {
     ImageBuffer<T>* im = new ImageBuffer<T>(w, h, ch);
-    unsigned s = seed;
-    for (size_t i = 0; i < im->sampleCount(); ++i) {
-        s = s * 1103515245u + 12345u;
-        im->data[i] = T((s >> 16) % 256);
-    }
+    testsupport::fillPatterned(*im, seed);
     return im;
 }
 

@@ -13,6 +13,7 @@
 #include "mods/ImageModGradientSelector.h"
 #include "mods/ImageModVarAnimator.h"
 #include "mods/photographic/ImageModBlur.h"
+#include "tests/support/PatternedImage.h"
 
 namespace {
 
@@ -20,11 +21,7 @@ template <typename T>
 std::unique_ptr<ImageBuffer<T>> patterned(int w, int h, int ch)
 {
     std::unique_ptr<ImageBuffer<T>> im(new ImageBuffer<T>(w, h, ch));
-    unsigned s = 11;
-    for (size_t i = 0; i < im->sampleCount(); ++i) {
-        s = s * 1103515245u + 12345u;
-        im->data[i] = T((s >> 16) % 256);
-    }
+    testsupport::fillPatterned(*im, 11);
     return im;
 }
 
