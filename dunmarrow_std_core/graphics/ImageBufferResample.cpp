@@ -157,12 +157,27 @@ void ImageBuffer<T>::sampleFiltered(const ImageBuffer& image, float x, float y, 
         out[k] = allEqual[k] ? first[k] : SampleStore<T>::fromAccum(sums[k] / total);
 }
 
-template <typename T>
-ImageBuffer<T>* ImageBuffer<T>::cropRotateResize(int width, int height, const CropFractions* crop,
-                                                float angle, const PixelInsets* insets,
-                                                ImageBuffer* target, bool nearest) const
+namespace {
+
+// The layout cropRotateResize gives: target size, the window inside the band, and the map
+// from target pixels to source pixels. Shared with the placement map of the output
+// geometry so that a placed point and the pixels it sits on cannot drift apart.
+struct CropRotateLayout {
+    int width = 0, height = 0;    // target size
+    int left = 0, top = 0;        // window origin (the band's left and top)
+    int innerW = 0, innerH = 0;   // window size; 0 when the band covers the frame
+    bool copied = false;          // same size, no crop, turn or band: pixels copied as they are
+    bool sizeFromCrop = false;
+    float step = 1.0f;            // source pixels per target pixel before the turn
+    float zoom = 1.0f;            // straightenScale
+    float angle = 0.0f;
+    Transform4 toSource;          // target pixel -> source pixel
+};
+
+CropRotateLayout cropRotateLayout(int W, int H, int width, int height, const CropFractions* crop,
+                                  float angle, const PixelInsets* insets)
 {
-    const int W = this->width, H = this->height;
+    CropRotateLayout lay;
     const float l = crop ? saneFraction(crop->left) : 0.0f;
     const float r = crop ? saneFraction(crop->right) : 0.0f;
     const float t = crop ? saneFraction(crop->top) : 0.0f;
@@ -191,31 +206,26 @@ ImageBuffer<T>* ImageBuffer<T>::cropRotateResize(int width, int height, const Cr
             height = 0;
         }
     }
-
-    ImageBuffer* out = target ? target : new ImageBuffer();
-    out->resize(width, height, fPixelWidth);
-    if (out->fPixelWidth >= 3)
-        out->fill(0.0f, 0.0f, 0.0f, 255.0f);
-    else if (out->data)
-        // fill() leaves grey images alone; the band must not show uninitialised memory.
-        std::fill(out->data, out->data + out->sampleCount(), T(0));
-    if (!data || !out->data || W <= 0 || H <= 0)
-        return out;
+    lay.width = width;
+    lay.height = height;
+    lay.left = L;
+    lay.top = T_;
+    lay.sizeFromCrop = sizeFromCrop;
+    lay.angle = angle;
+    if (W <= 0 || H <= 0)
+        return lay;
 
     const int64_t innerW64 = int64_t(width) - L - R;
     const int64_t innerH64 = int64_t(height) - T_ - B;
-    const int innerW = innerW64 < 1 ? 0 : int(innerW64);
-    const int innerH = innerH64 < 1 ? 0 : int(innerH64);
-    if (innerW < 1 || innerH < 1) {
-        out->scale = scale;
-        return out; // the band covers the whole frame
-    }
+    if (innerW64 < 1 || innerH64 < 1)
+        return lay; // the band covers the whole frame
+    lay.innerW = int(innerW64);
+    lay.innerH = int(innerH64);
 
     if (W == width && H == height && angle == 0.0f && l == 0.0f && r == 0.0f && t == 0.0f
-        && b == 0.0f && innerW == width && innerH == height) {
-        out->downsampleFrom(*this);
-        out->scale = scale;
-        return out;
+        && b == 0.0f && lay.innerW == width && lay.innerH == height) {
+        lay.copied = true;
+        return lay;
     }
 
     float cx0 = fW * l;
@@ -233,7 +243,7 @@ ImageBuffer<T>* ImageBuffer<T>::cropRotateResize(int width, int height, const Cr
         cy0 = mid - 0.5f;
         vh = 1.0f;
     }
-    const float a = static_cast<float>(innerW) / static_cast<float>(innerH);
+    const float a = static_cast<float>(lay.innerW) / static_cast<float>(lay.innerH);
     if (a >= (cx1 - cx0) / vh) {
         cy0 += (vh - (cx1 - cx0) / a) * 0.5f;
     } else {
@@ -242,8 +252,8 @@ ImageBuffer<T>* ImageBuffer<T>::cropRotateResize(int width, int height, const Cr
     }
 
     float F = 1.0f;
-    if (!sizeFromCrop && std::fabs(cx1 - cx0 - static_cast<float>(innerW)) >= 1.0f)
-        F = (cx1 - cx0) / static_cast<float>(innerW);
+    if (!sizeFromCrop && std::fabs(cx1 - cx0 - static_cast<float>(lay.innerW)) >= 1.0f)
+        F = (cx1 - cx0) / static_cast<float>(lay.innerW);
 
     const float s = straightenScale(fW, fH, angle);
     Transform4 m = Transform4::translate(fW / 2.0f, fH / 2.0f, 0.0f);
@@ -253,7 +263,86 @@ ImageBuffer<T>* ImageBuffer<T>::cropRotateResize(int width, int height, const Cr
     Transform4::multiply(m, Transform4::translate(cx0, cy0, 0.0f));
     Transform4::multiply(m, Transform4::scale(F, F, 1.0f));
     Transform4::multiply(m, Transform4::translate(static_cast<float>(-L), static_cast<float>(-T_), 0.0f));
+    lay.step = F;
+    lay.zoom = s;
+    lay.toSource = m;
+    return lay;
+}
 
+} // namespace
+
+SourcePlacement cropRotatePlacement(int sourceWidth, int sourceHeight, float sourceScale, int width,
+                                    int height, const CropFractions* crop, float angle,
+                                    const PixelInsets* band)
+{
+    SourcePlacement p;
+    const CropRotateLayout lay = cropRotateLayout(sourceWidth, sourceHeight, width, height, crop, angle, band);
+    const double k = std::isfinite(sourceScale) && sourceScale > 0.0f ? 1.0 / double(sourceScale) : 1.0;
+    if (lay.innerW < 1 || lay.innerH < 1)
+        return p;
+    if (lay.copied) {
+        p.xx = float(k);
+        p.yy = float(k);
+        p.known = true;
+        return p;
+    }
+    // The inverse of the target-to-source map, applied after full-resolution pixels are
+    // taken to source pixels.
+    const float* m = lay.toSource.m;
+    const double a = m[0], c = m[4], e = m[12];
+    const double b = m[1], d = m[5], f = m[13];
+    const double det = a * d - b * c;
+    if (!(std::fabs(det) > 0.0) || !std::isfinite(det))
+        return p;
+    const double ia = d / det, ic = -c / det, ib = -b / det, id = a / det;
+    p.xx = float(ia * k);
+    p.xy = float(ic * k);
+    p.x0 = float(-(ia * e + ic * f));
+    p.yx = float(ib * k);
+    p.yy = float(id * k);
+    p.y0 = float(-(ib * e + id * f));
+    p.known = std::isfinite(p.x0) && std::isfinite(p.y0) && std::isfinite(p.xx) && std::isfinite(p.yy)
+              && std::isfinite(p.xy) && std::isfinite(p.yx);
+    return p;
+}
+
+template <typename T>
+ImageBuffer<T>* ImageBuffer<T>::cropRotateResize(int width, int height, const CropFractions* crop,
+                                                float angle, const PixelInsets* insets,
+                                                ImageBuffer* target, bool nearest) const
+{
+    const int W = this->width, H = this->height;
+    const CropRotateLayout lay = cropRotateLayout(W, H, width, height, crop, angle, insets);
+    width = lay.width;
+    height = lay.height;
+    angle = lay.angle;
+    const float fW = static_cast<float>(W), fH = static_cast<float>(H);
+
+    ImageBuffer* out = target ? target : new ImageBuffer();
+    out->resize(width, height, fPixelWidth);
+    if (out->fPixelWidth >= 3)
+        out->fill(0.0f, 0.0f, 0.0f, 255.0f);
+    else if (out->data)
+        // fill() leaves grey images alone; the band must not show uninitialised memory.
+        std::fill(out->data, out->data + out->sampleCount(), T(0));
+    if (!data || !out->data || W <= 0 || H <= 0)
+        return out;
+
+    const int innerW = lay.innerW, innerH = lay.innerH;
+    if (innerW < 1 || innerH < 1) {
+        out->scale = scale;
+        return out; // the band covers the whole frame
+    }
+
+    if (lay.copied) {
+        out->downsampleFrom(*this);
+        out->scale = scale;
+        return out;
+    }
+
+    const int L = lay.left, T_ = lay.top;
+    const float F = lay.step, s = lay.zoom;
+    const Transform4& m = lay.toSource;
     const float footprint = resample::widenedFootprint(F / s);
     const bool useNearest = nearest || (footprint == 1.0f && angle == 0.0f);
     const int C = fPixelWidth;

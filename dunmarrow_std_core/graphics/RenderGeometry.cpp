@@ -114,6 +114,32 @@ void computeOutputSize(int* width, int* height, bool* resampled, float* scale, i
         *scale = s;
 }
 
+void placedPointInImage(const RenderGeometry* geometry, float imageScale, float x, float y,
+                        float* imageX, float* imageY)
+{
+    float px, py;
+    if (!geometry) {
+        const float k = imageScale > 0.0f && std::isfinite(imageScale) ? 1.0f / imageScale : 1.0f;
+        px = x * k;
+        py = y * k;
+    } else if (geometry->placement.known) {
+        const SourcePlacement& m = geometry->placement;
+        px = m.xx * x + m.xy * y + m.x0 - static_cast<float>(geometry->regionX);
+        py = m.yx * x + m.yy * y + m.y0 - static_cast<float>(geometry->regionY);
+    } else {
+        const float s = geometry->scale;
+        const float k = s > 0.0f && std::isfinite(s) ? 1.0f / s : 1.0f;
+        px = x * k - static_cast<float>(geometry->cropLeft) + static_cast<float>(geometry->borderInsets.left)
+             - static_cast<float>(geometry->regionX);
+        py = y * k - static_cast<float>(geometry->cropTop) + static_cast<float>(geometry->borderInsets.top)
+             - static_cast<float>(geometry->regionY);
+    }
+    if (imageX)
+        *imageX = px;
+    if (imageY)
+        *imageY = py;
+}
+
 template <typename T>
 void ImageBuffer<T>::applyGeometryMods(ImageBuffer& target, GrowArray<ImageMod*> mods, int width,
                                            int height, bool exactSize, RenderGeometry* geometry) const
@@ -130,11 +156,14 @@ void ImageBuffer<T>::applyGeometryMods(ImageBuffer& target, GrowArray<ImageMod*>
     float angle = 0.0f;
     readCrop(mods, this->width, this->height, margins, angle);
 
-    if (ImageModBorder* border = enabledModWithTag<ImageModBorder>(mods, RoleBorder))
+    if (ImageModBorder* border = enabledModWithTag<ImageModBorder>(mods, RoleBorder)) {
         border->cropRotateResizeFloat(*this, &target, static_cast<float>(width), static_cast<float>(height),
                                       &margins, angle, true);
-    else
+    } else {
         cropRotateResize(width, height, &margins, angle, nullptr, &target, false);
+        // A reused target may still carry the band of an earlier render.
+        target.borderInsets = ImageBorderInsets();
+    }
 
     const float totalScale = s * scale;
     if (geometry) {
@@ -152,6 +181,9 @@ void ImageBuffer<T>::applyGeometryMods(ImageBuffer& target, GrowArray<ImageMod*>
         geometry->borderInsets.right = target.borderInsets.right;
         geometry->borderInsets.top = target.borderInsets.top;
         geometry->borderInsets.bottom = target.borderInsets.bottom;
+        // Every border lays the photo out with the band it stores in the target.
+        geometry->placement = cropRotatePlacement(this->width, this->height, scale, target.width, target.height,
+                                                  &margins, angle, &geometry->borderInsets);
     }
     target.scale = totalScale;
     mods.clear();

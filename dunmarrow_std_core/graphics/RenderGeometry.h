@@ -26,6 +26,14 @@ struct PixelInsets {
     int32_t bottom = 0;
 };
 
+// Where full-resolution pixels of the uncropped source land in the whole output, as the
+// geometry step laid them out (crop, straighten, resize, border band): one affine map.
+struct SourcePlacement {
+    bool known = false;               // false: not filled (a geometry made by hand)
+    float xx = 1.0f, xy = 0.0f, x0 = 0.0f; // output x = xx * x + xy * y + x0
+    float yx = 0.0f, yy = 1.0f, y0 = 0.0f; // output y = yx * x + yy * y + y0
+};
+
 // Where the rendered image lies in the output: crop, whole output size, region
 // origin, border band and scale. Filled by FloatImage::applyGeometryMods.
 struct RenderGeometry {
@@ -40,7 +48,26 @@ struct RenderGeometry {
     PixelInsets borderInsets;
     float scale = 1.0f;               // full-resolution pixels per output pixel
     FloatImage* analysisImage = nullptr; // not owned
+    SourcePlacement placement;        // filled by the geometry step
 };
+
+// A point placed on the photo in full-resolution source pixels (the "Center" of Vignette
+// and Circular Blur, a picked pixel, a flare handle) as a position in the image being
+// rendered. The one place that settles the units, so a placed point stays on the same
+// spot of the photo at every render scale, region, crop, straighten, size mod and border:
+// - no geometry: the image is the whole frame at its own scale: (x, y) / imageScale;
+// - a geometry from the geometry step: its placement map, less the region origin;
+// - a geometry made by hand: (x, y) / scale less the crop (output pixels), plus the
+//   left and top band, less the region origin.
+void placedPointInImage(const RenderGeometry* geometry, float imageScale, float x, float y,
+                        float* imageX, float* imageY);
+
+// The placement FloatImage::cropRotateResize gives a source of that size and scale
+// (full-resolution pixels per source pixel) rendered at width x height with the crop,
+// the angle and the band (each may be null or 0); not known when nothing of the source shows.
+SourcePlacement cropRotatePlacement(int sourceWidth, int sourceHeight, float sourceScale, int width,
+                                    int height, const CropFractions* crop, float angle,
+                                    const PixelInsets* band);
 
 // The enlargement that keeps a width x height frame turned by angle degrees covering the
 // frame: cos a + (long / short) sin a on the angle folded into 0..90; 1 at angle 0.

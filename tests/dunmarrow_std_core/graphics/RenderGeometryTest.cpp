@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -265,6 +266,146 @@ TEST(ApplyGeometryMods, BorderLaysOutTheBandAndReportsIt)
     src.applyGeometryMods(target, mods.list, 0, 0, false, &g);
     EXPECT_EQ(target.width, 100);
     EXPECT_EQ(g.borderInsets.left, 0);
+}
+
+// ---- placed points ----
+
+// A black source with a bright 5 x 5 spot centred on (px, py) in full-resolution pixels;
+// the source itself may stand for a reduced picture (scale above 1).
+FloatImage spotSource(int fullW, int fullH, float scale, float px, float py)
+{
+    const int w = int(fullW / scale), h = int(fullH / scale);
+    FloatImage im(w, h, 3);
+    im.fill(0, 0, 0, 255);
+    im.scale = scale;
+    const int cx = int(px / scale + 0.5f), cy = int(py / scale + 0.5f);
+    for (int y = cy - 2; y <= cy + 2; ++y)
+        for (int x = cx - 2; x <= cx + 2; ++x)
+            if (x >= 0 && y >= 0 && x < w && y < h)
+                im.pixelAt(x, y)[0] = 255.0f;
+    return im;
+}
+
+// The brightness-weighted centre of the red channel.
+bool spotCentre(const FloatImage& im, float& x, float& y)
+{
+    double sum = 0, sx = 0, sy = 0;
+    for (int yy = 0; yy < im.height; ++yy)
+        for (int xx = 0; xx < im.width; ++xx) {
+            const double v = im.pixelAt(xx, yy)[0];
+            sum += v;
+            sx += v * xx;
+            sy += v * yy;
+        }
+    if (sum <= 0)
+        return false;
+    x = float(sx / sum);
+    y = float(sy / sum);
+    return true;
+}
+
+struct PlacementCase {
+    const char* what;
+    float sourceScale;          // 1: full resolution, 2: a half-size preview source
+    float l, r, t, b, angle;    // crop
+    float sizeW, sizeH;         // a size mod (0: none)
+    int band;                   // a border band (0: none)
+    int maxW, maxH;             // limits of the render
+};
+
+class PlacementTest : public ::testing::TestWithParam<PlacementCase> {};
+
+// The point lands where the photo pixel under it went, for both scales of the source.
+TEST_P(PlacementTest, PlacedPointFollowsThePhotoPixel)
+{
+    const PlacementCase& c = GetParam();
+    const float px = 262, py = 170; // full-resolution pixels of a 600 x 400 photo (even: whole preview pixels)
+    ModList mods;
+    if (c.l || c.r || c.t || c.b || c.angle)
+        addCrop(mods, c.l, c.r, c.t, c.b, c.angle);
+    if (c.sizeW > 0)
+        mods.add(new TestFixedSize(c.sizeW, c.sizeH));
+    if (c.band > 0)
+        mods.add(new TestBandBorder(c.band));
+    const FloatImage src = spotSource(600, 400, c.sourceScale, px, py);
+    FloatImage target;
+    RenderGeometry g;
+    src.applyGeometryMods(target, mods.list, c.maxW, c.maxH, false, &g);
+    ASSERT_TRUE(g.placement.known);
+    float sx = 0, sy = 0;
+    ASSERT_TRUE(spotCentre(target, sx, sy));
+    float x = 0, y = 0;
+    placedPointInImage(&g, target.scale, px, py, &x, &y);
+    EXPECT_NEAR(x, sx, 0.75f);
+    EXPECT_NEAR(y, sy, 0.75f);
+
+    // A region of that output: the same point less the region origin.
+    RenderGeometry region = g;
+    region.regionX = 40;
+    region.regionY = 25;
+    float rx = 0, ry = 0;
+    placedPointInImage(&region, target.scale, px, py, &rx, &ry);
+    EXPECT_FLOAT_EQ(rx, x - 40);
+    EXPECT_FLOAT_EQ(ry, y - 25);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PlacementTest,
+    ::testing::Values(PlacementCase{"plain", 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                      PlacementCase{"preview", 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+                      PlacementCase{"crop", 1, 0.2f, 0.05f, 0.1f, 0.15f, 0, 0, 0, 0, 0, 0},
+                      PlacementCase{"crop preview", 2, 0.2f, 0.05f, 0.1f, 0.15f, 0, 0, 0, 0, 0, 0},
+                      PlacementCase{"straighten", 1, 0.1f, 0.1f, 0.1f, 0.1f, 7.5f, 0, 0, 0, 0, 0},
+                      PlacementCase{"straighten preview", 2, 0.1f, 0.1f, 0.1f, 0.1f, -4, 0, 0, 0, 0, 0},
+                      PlacementCase{"size mod", 1, 0.1f, 0, 0, 0, 0, 270, 200, 0, 0, 0},
+                      PlacementCase{"size mod preview", 2, 0.1f, 0, 0, 0, 0, 270, 200, 0, 0, 0},
+                      PlacementCase{"border", 1, 0, 0.2f, 0, 0, 0, 0, 0, 30, 0, 0},
+                      PlacementCase{"border preview", 2, 0, 0.2f, 0, 0, 0, 0, 0, 30, 0, 0},
+                      PlacementCase{"limits", 1, 0.05f, 0.05f, 0, 0, 0, 0, 0, 12, 250, 250},
+                      PlacementCase{"all", 2, 0.1f, 0.05f, 0.2f, 0, 3, 300, 180, 9, 200, 0}),
+    [](const ::testing::TestParamInfo<PlacementCase>& info) {
+        std::string n = info.param.what;
+        for (char& ch : n)
+            if (ch == ' ')
+                ch = '_';
+        return n;
+    });
+
+TEST(PlacedPoint, WithoutGeometryTheImageIsTheFrameAtItsOwnScale)
+{
+    float x = 0, y = 0;
+    placedPointInImage(nullptr, 2.0f, 300, 101, &x, &y);
+    EXPECT_FLOAT_EQ(x, 150);
+    EXPECT_FLOAT_EQ(y, 50.5f);
+    placedPointInImage(nullptr, 0.0f, 300, 101, &x, &y); // no usable scale: taken as 1
+    EXPECT_FLOAT_EQ(x, 300);
+}
+
+TEST(PlacedPoint, AHandMadeGeometrySubtractsTheCropInOutputPixelsAndAddsTheBand)
+{
+    RenderGeometry g;
+    g.scale = 4;
+    g.cropLeft = 40;
+    g.cropTop = 12;
+    g.borderInsets.left = 7;
+    g.borderInsets.top = 3;
+    g.regionX = 10;
+    g.regionY = 20;
+    float x = 0, y = 0;
+    placedPointInImage(&g, 1.0f, 400, 200, &x, &y);
+    EXPECT_FLOAT_EQ(x, 100 - 40 + 7 - 10);
+    EXPECT_FLOAT_EQ(y, 50 - 12 + 3 - 20);
+}
+
+TEST(PlacedPoint, NothingShownGivesNoPlacement)
+{
+    PixelInsets band{60, 60, 0, 0};
+    EXPECT_FALSE(cropRotatePlacement(100, 80, 1, 100, 80, nullptr, 0, &band).known);
+    EXPECT_FALSE(cropRotatePlacement(0, 0, 1, 10, 10, nullptr, 0, nullptr).known);
+    const SourcePlacement same = cropRotatePlacement(100, 80, 2, 100, 80, nullptr, 0, nullptr);
+    ASSERT_TRUE(same.known);
+    EXPECT_FLOAT_EQ(same.xx, 0.5f);
+    EXPECT_FLOAT_EQ(same.x0, 0);
 }
 
 } // namespace
