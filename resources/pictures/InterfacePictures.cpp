@@ -1,0 +1,42 @@
+#include "InterfacePictures.h"
+
+#include <QPainterPath>
+#include <QPen>
+
+namespace pictures {
+
+std::vector<PictureRecipe>& pictureRecipes()
+{
+    static std::vector<PictureRecipe> recipes;
+    return recipes;
+}
+
+PictureGroup::PictureGroup(std::initializer_list<PictureRecipe> recipes)
+{
+    for (const PictureRecipe& r : recipes)
+        pictureRecipes().push_back(r);
+}
+
+void drawFrame(QPainter& p, int width, int height, double inset, double radius,
+               double rimWidth, const QColor& fill, const QColor& rim)
+{
+    const QRectF outer(inset, inset, width - 2 * inset, height - 2 * inset);
+    QPainterPath outerPath;
+    outerPath.addRoundedRect(outer, radius, radius);
+    p.fillPath(outerPath, rim);
+    const QRectF inner = outer.adjusted(rimWidth, rimWidth, -rimWidth, -rimWidth);
+    const double innerRadius = radius > rimWidth ? radius - rimWidth : 0.0;
+    QPainterPath innerPath;
+    innerPath.addRoundedRect(inner, innerRadius, innerRadius);
+    p.fillPath(innerPath, fill);
+}
+
+void drawPlus(QPainter& p, double cx, double cy, double arm, double strokeWidth, const QColor& color)
+{
+    QPen pen(color, strokeWidth, Qt::SolidLine, Qt::RoundCap);
+    p.setPen(pen);
+    p.drawLine(QPointF(cx - arm, cy), QPointF(cx + arm, cy));
+    p.drawLine(QPointF(cx, cy - arm), QPointF(cx, cy + arm));
+}
+
+}  // namespace pictures

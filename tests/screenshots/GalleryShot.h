@@ -1,0 +1,42 @@
+#pragma once
+// Test helper: a screenshot of one gallery page, shown by the real program on a private
+// X server (xvfb-run) and taken with ImageMagick's import.
+
+#include <cstdlib>
+#include <string>
+
+#include <QImage>
+
+#include "tests/gallery/Gallery.h"
+#include "tests/support/TempFolder.h"
+
+namespace testsupport {
+
+// Null when the page could not be shown or shot (the reason is printed).
+inline QImage shootGalleryPage(const std::string& page)
+{
+    TempFolder folder;
+    const std::string ready = folder / "ready";
+    const std::string shot = folder / "shot.png";
+    const std::string screen = "-screen 0 " + std::to_string(gallery::kScreenWidth) + "x" +
+                               std::to_string(gallery::kScreenHeight) + "x24 -nolisten tcp";
+    // The script starts the page on the X server (the tests run offscreen otherwise), waits for it to report that it is painted, shoots the
+    // whole screen and stops the page.
+    const std::string script =
+        "QT_QPA_PLATFORM=xcb \"$1\" \"$2\" --ready \"$3\" & pid=$!; i=0; "
+        "while [ ! -e \"$3\" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done; "
+        "[ -e \"$3\" ] && import -window root \"$4\"; kill $pid 2>/dev/null; wait $pid 2>/dev/null; [ -e \"$4\" ]";
+    const std::string command = "xvfb-run -a -s '" + screen + "' sh -c '" + script + "' sh '" +
+                                std::string(LUMIYO_GALLERY) + "' '" + page + "' '" + ready + "' '" + shot + "'";
+    // Two servers started at the same moment can pick the same display; try again.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        if (std::system(command.c_str()) == 0)
+            break;
+    }
+    QImage image(QString::fromStdString(shot));
+    if (image.isNull())
+        std::fprintf(stderr, "no screenshot of gallery page %s\n", page.c_str());
+    return image.convertToFormat(QImage::Format_RGB32);
+}
+
+}  // namespace testsupport
