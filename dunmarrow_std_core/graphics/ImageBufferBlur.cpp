@@ -5,9 +5,8 @@
 // of columns) at a time so the inner loops stay contiguous. The box kernel is applied with
 // running sums, so its cost per pixel does not depend on the radius.
 
-// The tap loops below are independent per sample, so vectorising them keeps every result
-// bit for bit; -O2 alone leaves them scalar.
-#pragma GCC optimize("O3")
+// The tap loops below are independent per sample, so the vectorised loops of the engine's
+// -O3 build (CMakeLists.txt) keep every result bit for bit.
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/Blur.h"
