@@ -44,7 +44,7 @@ void renderBrightness(const ImageMod& mod, ImageBuffer<T>& image, const ApplyCon
                     p[c] = toSample8(out);
                 } else {
                     const float v = p[c];
-                    p[c] = v * (1.0f - m) + m * 255.0f * curve.valueAt(v * 0.003921569f);
+                    p[c] = v * (1.0f - m) + m * 255.0f * curve.valueAt(v / 255.0f);
                 }
             }
         }

@@ -28,6 +28,33 @@ TEST(ImageModBrightness, BelowOneScalesAboveOneLiftsBlack)
     EXPECT_EQ(c.data[3], 255);
 }
 
+// The float twin reads v / 255 as the 8-bit one does: a fraction rounded from 0.003921569
+// lifts 100 at Amount 0.8 to 80.0000076 where the 8-bit render truncates 79.9999952 to 79.
+TEST(ImageModBrightness, TwinsAgreeOnTheFraction)
+{
+    ImageModBrightness mod(0.8f);
+    ByteImage image8 = pixels8({{100, 100, 100}});
+    mod.render8(image8, nullptr);
+    EXPECT_EQ(image8.data[0], 79);
+    FloatImage imageF = toFloat(pixels8({{100, 100, 100}}));
+    mod.renderFloat(imageF, nullptr);
+    EXPECT_LT(imageF.data[0], 80.0f);
+    EXPECT_EQ(int(imageF.data[0]), 79);
+
+    // Every sample at a few amounts: the truncated float render is the 8-bit one.
+    for (float amount : {0.8f, 0.3f, 1.2f, 1.7f}) {
+        ImageModBrightness each(amount);
+        ByteImage all8(256, 1, 1);
+        for (int v = 0; v < 256; ++v)
+            all8.data[v] = uint8_t(v);
+        FloatImage allF = toFloat(all8);
+        each.render8(all8, nullptr);
+        each.renderFloat(allF, nullptr);
+        for (int v = 0; v < 256; ++v)
+            EXPECT_EQ(int(allF.data[v]), all8.data[v]) << "amount " << amount << " sample " << v;
+    }
+}
+
 TEST(ImageModBrightness, HalfMaskLandsHalfway)
 {
     ImageModBrightness mod(1.5f);
