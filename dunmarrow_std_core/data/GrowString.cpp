@@ -167,6 +167,10 @@ GrowString GrowString::exactCopy(const GrowString& s)
 
 // ---- construction and assignment ----
 
+// Built before every other global of the program and destroyed after them, so the strings
+// of static objects read it too.
+const GrowString sharedEmptyString __attribute__((init_priority(101))) ("");
+
 GrowString::GrowString()
 {
     buffer = new char[2]();
@@ -363,8 +367,11 @@ bool sortsAfterIgnoringCase(const GrowString& a, const GrowString& b)
 
 const char* GrowString::c_str() const
 {
-    // Strings without counted bytes read as "" (may hold no NUL at all).
-    return (byteCount <= 0 || !buffer) ? "" : buffer;
+    // Strings without counted bytes read as "" (may hold no NUL at all). The literal only
+    // serves while the shared string itself is not built yet or already destroyed.
+    if (byteCount > 0 && buffer)
+        return buffer;
+    return sharedEmptyString.buffer ? sharedEmptyString.buffer : "";
 }
 
 char GrowString::charAt(int index) const

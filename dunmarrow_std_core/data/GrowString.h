@@ -90,6 +90,10 @@ private:
     static GrowString exactCopy(const GrowString& s);
 };
 
+// The empty string (2-byte buffer, byteCount 1) whose characters c_str gives for strings
+// without counted bytes.
+extern const GrowString sharedEmptyString;
+
 // True when a sorts after b, comparing with ASCII letters folded to lower case.
 bool sortsAfterIgnoringCase(const GrowString& a, const GrowString& b);
 

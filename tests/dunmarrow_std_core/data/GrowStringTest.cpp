@@ -51,6 +51,29 @@ TEST(GrowStringTest, ConstructionSizes)
     EXPECT_EQ(def.length(), 0);
 }
 
+// Read while the test binary's own globals are built, before main.
+const char* const emptyTextBeforeMain = GrowString(static_cast<const char*>(nullptr)).c_str();
+
+TEST(GrowStringTest, StringsWithoutCountedBytesReadTheSharedEmptyString)
+{
+    EXPECT_EQ(sharedEmptyString.byteCount, 1);
+    EXPECT_EQ(sharedEmptyString.capacity, 2);
+    ASSERT_NE(sharedEmptyString.buffer, nullptr);
+    EXPECT_EQ(sharedEmptyString.buffer[0], '\0');
+
+    const GrowString none(static_cast<const char*>(nullptr));
+    EXPECT_EQ(none.c_str(), sharedEmptyString.buffer);
+    GrowString blanks("  ");
+    blanks.trimLeft(); // keeps a buffer but no counted bytes
+    ASSERT_EQ(blanks.byteCount, 0);
+    EXPECT_EQ(blanks.c_str(), sharedEmptyString.buffer);
+    // The shared string is built before any other global.
+    EXPECT_EQ(emptyTextBeforeMain, sharedEmptyString.buffer);
+    // A string with counted bytes reads its own.
+    const GrowString empty;
+    EXPECT_NE(empty.c_str(), sharedEmptyString.buffer);
+}
+
 TEST(GrowStringTest, NullPointerGivesUnallocatedString)
 {
     const GrowString none(static_cast<const char*>(nullptr));
