@@ -153,13 +153,52 @@ int createFileExclusive(const std::string& path)
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
-ReplacingFile::ReplacingFile(const std::string& target) : target_(target)
+std::string resolveSymbolicLinks(const std::string& path)
 {
-    if (target.empty() || target.back() == '/')
+    std::string current = path;
+    // The kernel's own limit on links followed in one lookup.
+    for (int hops = 0; hops <= 40; ++hops) {
+        struct stat st;
+        if (current.empty() || ::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        char link[4096];
+        const ssize_t n = ::readlink(current.c_str(), link, sizeof link);
+        if (n <= 0 || size_t(n) >= sizeof link)
+            return std::string();
+        const std::string to(link, size_t(n));
+        if (to[0] == '/') {
+            current = to;
+        } else {
+            const size_t slash = current.rfind('/');
+            current = (slash == std::string::npos ? std::string() : current.substr(0, slash + 1)) + to;
+        }
+    }
+    return std::string();
+}
+
+namespace {
+
+// The kernel lets the superuser write any file; a file without any write permission was
+// still made read-only on purpose, so a save does not replace it.
+bool callerMayWrite(const std::string& path, const struct stat& st)
+{
+    if (::geteuid() == 0)
+        return (st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0;
+    return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+} // namespace
+
+ReplacingFile::ReplacingFile(const std::string& target) : target_(resolveSymbolicLinks(target))
+{
+    if (target_.empty() || target_.back() == '/')
         return;
-    const size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    struct stat st;
+    if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !callerMayWrite(target_, st))
+        return;
+    const size_t slash = target_.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
         tempPath_ = folder + "." + name + ".tmp" + randomSuffix();
         int fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
@@ -193,10 +232,14 @@ bool ReplacingFile::commit()
     std::FILE* f = file_;
     file_ = nullptr;
     bool ok = std::fflush(f) == 0 && !std::ferror(f);
-    // Keep the permissions of the file being replaced.
+    // Keep the owner and permissions of the file being replaced. Only the superuser may
+    // give a file away; for anyone else a different owner stays out of reach.
     struct stat st;
-    if (ok && ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+    if (ok && ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
+            (void)::fchown(::fileno(f), st.st_uid, st.st_gid);
         ::fchmod(::fileno(f), st.st_mode & 07777);
+    }
     if (ok && ::fsync(::fileno(f)) != 0)
         ok = false;
     if (std::fclose(f) != 0)

@@ -20,8 +20,17 @@ bool copyFolderTree(const std::string& source, const std::string& destination);
 // descriptor, or -1.
 int createFileExclusive(const std::string& path);
 
+// The file that writing `path` reaches: the path itself, or, when it names a symbolic
+// link, the end of the chain of links (a relative link read from its own folder), which
+// need not exist yet. Empty when the chain does not end (a loop, or too many links).
+std::string resolveSymbolicLinks(const std::string& path);
+
 // A file written under a temporary name beside its target and renamed over the
-// target on commit, so an interrupted or failed save leaves the old file whole.
+// target on commit, so an interrupted or failed save leaves the old file whole. A
+// target that is a symbolic link is written through: the file the link ends at is
+// replaced (the temporary file beside it) and the link stays. An existing target the
+// caller may not write (for the superuser: one nobody may write) is not replaced:
+// file() is null then.
 class ReplacingFile {
 public:
     explicit ReplacingFile(const std::string& target);
@@ -32,9 +41,10 @@ public:
     // The open temporary file (text written as is), or null when it could not be made.
     std::FILE* file() const { return file_; }
 
-    // Flushes, syncs and closes the temporary file and renames it over the target.
-    // False when anything failed along the way (a write error included); the
-    // target is then untouched and the temporary file removed.
+    // Flushes, syncs and closes the temporary file, gives it the permissions (and, where
+    // the caller may, the owner) of the file it replaces and renames it over the target.
+    // False when anything failed along the way (a write error included); the target is
+    // then untouched and the temporary file removed.
     bool commit();
 
 private:

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "dunmarrow_std_core/data/Files.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -74,6 +75,8 @@ bool holdsOnlyBlanks(const GrowString& path)
 // renames the new one over it; where links are refused the file is moved instead.
 bool keepBeside(const std::string& path)
 {
+    if (path.empty())
+        return false;
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0)
         return errno == ENOENT; // gone meanwhile: nothing left to keep
@@ -106,7 +109,7 @@ PreferenceStore::PreferenceStore(const GrowString& path) : filePath(path)
 {
     // The exit-time save would otherwise replace settings that merely failed to load.
     if (somethingAt(filePath))
-        keepFileBeforeSaving_ = !loadXmlFile(root, filePath)
+        keepFileBeforeSaving_ = !loadXmlFile(root, filePath, maxFileSize)
             || (root.children.count == 0 && !holdsOnlyBlanks(filePath));
 }
 
@@ -115,7 +118,9 @@ PreferenceStore::~PreferenceStore() { save(); }
 bool PreferenceStore::save() const
 {
     if (keepFileBeforeSaving_) {
-        if (!keepBeside(filePath.c_str()))
+        // A linked preferences file is saved through the link, so its copy is kept
+        // beside the file the link reaches.
+        if (!keepBeside(platform::resolveSymbolicLinks(filePath.c_str())))
             return false;
         keepFileBeforeSaving_ = false;
     }

@@ -13,11 +13,16 @@ public:
 
     // The store of the preferences file in the current Documents folder, loaded.
     PreferenceStore();
-    // The store of the given file, loaded. A file that is there but cannot be read,
-    // or yields no entry from non-blank text, is kept: the first save moves it aside
-    // to "<file>.bak" (or ".bak2", ".bak3", ... when that name is taken) instead of
+    // The store of the given file, loaded. A file that is there but cannot be read (also
+    // one larger than maxFileSize, or one whose tree does not fit in memory), or yields
+    // no entry from non-blank text, is kept: the first save moves it aside to
+    // "<file>.bak" (or ".bak2", ".bak3", ... when that name is taken) instead of
     // replacing the user's settings with defaults.
     explicit PreferenceStore(const GrowString& path);
+
+    // A preferences file holds kilobytes; the store loads before main, so a bloated file
+    // must not hold up (or exhaust the memory of) every start.
+    static constexpr int64_t maxFileSize = int64_t(4) << 20;
     // Saves the whole document once more (quietly failing when the folder is missing).
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;

@@ -1,6 +1,9 @@
 #include "dunmarrow_std_core/data/XmlElement.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <new>
 #include <sys/stat.h>
 #include <fstream>
 #include <string>
@@ -27,9 +30,6 @@ void swapArrays(GrowArray<T>& a, GrowArray<T>& b)
     std::swap(a.count, b.count);
     std::swap(a.capacity, b.capacity);
 }
-
-// Larger files could not be held by the string type's 32-bit counts.
-constexpr std::streamoff maxFileSize = std::streamoff(1) << 30;
 
 bool isSpace(char c) { return c == ' ' || c == '\r' || c == '\n' || c == '\t'; }
 
@@ -64,6 +64,8 @@ void writeIndent(std::FILE* file, int depth)
 }
 
 } // namespace
+
+XmlElement::XmlElement() : text(static_cast<const char*>(nullptr)), name(static_cast<const char*>(nullptr)) {}
 
 XmlElement::XmlElement(const GrowString& elementName, const GrowString& elementText)
     : text(elementText), name(elementName)
@@ -283,17 +285,20 @@ GrowString xmlUnescape(const GrowString& text)
     return fromBytes(out);
 }
 
-bool loadXmlText(XmlElement& document, const char* data, size_t size)
+namespace {
+
+// Reads the text into the children (and the text) of `parsed`; false for hostile nesting.
+// hasDocumentText tells whether text stood outside every element.
+bool parseXmlText(XmlElement& parsed, const char* data, size_t size, bool& hasDocumentText)
 {
     static const char opener[4] = {'<', '!', '-', '-'};
-    XmlElement parsed;
     std::vector<XmlElement*> open; // the open elements; the current one is the last
     auto current = [&]() -> XmlElement* { return open.empty() ? &parsed : open.back(); };
     size_t pos = 0;
     const size_t n = data ? size : 0;
     std::string tag;
     std::string body;
-    bool hasDocumentText = false;
+    hasDocumentText = false;
 
     while (pos < n) {
         while (pos < n && isSpace(data[pos]))
@@ -398,14 +403,48 @@ bool loadXmlText(XmlElement& document, const char* data, size_t size)
             current()->text = xmlUnescape(fromBytes(body));
         }
     }
-    for (int32_t i = 0; i < parsed.children.count; ++i)
-        document.appendChild(std::move(parsed.children.items[i]));
-    if (hasDocumentText)
-        document.text = parsed.text;
     return true;
 }
 
-bool loadXmlFile(XmlElement& document, const GrowString& path)
+} // namespace
+
+bool loadXmlText(XmlElement& document, const char* data, size_t size)
+{
+    // A file of many elements can ask for more memory than there is: the load then fails
+    // and the document stays as it was, so everything that allocates runs before the
+    // document is touched.
+    try {
+        XmlElement parsed;
+        bool hasDocumentText = false;
+        if (!parseXmlText(parsed, data, size, hasDocumentText))
+            return false;
+        GrowString documentText = hasDocumentText ? parsed.text : document.text;
+        GrowArray<XmlElement>& mine = document.children;
+        GrowArray<XmlElement>& read = parsed.children;
+        if (read.count > 0 && mine.count == 0) {
+            // The usual case, a fresh document: the parsed block is taken over whole.
+            swapArrays(mine, read);
+        } else if (read.count > 0) {
+            const int64_t total = int64_t(mine.count) + read.count;
+            if (total > std::numeric_limits<int32_t>::max())
+                return false;
+            GrowArray<XmlElement> joined;
+            joined.items = new XmlElement[size_t(total)];
+            joined.capacity = int32_t(total);
+            for (int32_t i = 0; i < mine.count; ++i)
+                joined.items[joined.count++].swapWith(mine.items[i]);
+            for (int32_t i = 0; i < read.count; ++i)
+                joined.items[joined.count++].swapWith(read.items[i]);
+            swapArrays(mine, joined);
+        }
+        swapStrings(document.text, documentText);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool loadXmlFile(XmlElement& document, const GrowString& path, int64_t maxBytes)
 {
     if (path.length() == 0)
         return false;
@@ -418,10 +457,15 @@ bool loadXmlFile(XmlElement& document, const GrowString& path)
         return false;
     in.seekg(0, std::ios_base::end);
     const std::streamoff size = in.tellg();
-    if (size < 0 || size > maxFileSize)
+    if (size < 0 || size > std::min(maxBytes, maxXmlFileSize))
         return false;
     in.seekg(0, std::ios_base::beg);
-    std::string bytes(static_cast<size_t>(size), '\0');
+    std::string bytes;
+    try {
+        bytes.resize(static_cast<size_t>(size));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
     if (size > 0) {
         in.read(&bytes[0], size);
         bytes.resize(static_cast<size_t>(in.gcount()));

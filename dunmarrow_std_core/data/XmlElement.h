@@ -2,6 +2,7 @@
 // XmlElement: a node of the program's own XML tree (name, text, attributes, children)
 // with the file reader loadXmlFile and the writer XmlElement::saveToFile.
 
+#include <cstdint>
 #include <cstdio>
 
 #include "dunmarrow_std_core/data/DMString.h"
@@ -18,7 +19,10 @@ public:
     GrowStringArray attributeNames;
     GrowStringArray attributeValues; // parallel to attributeNames
 
-    XmlElement() = default;
+    // A slot of a children block: no children, no attributes, and a text and a name that
+    // read as "" without a buffer of their own, so the spare slots of a doubled block cost
+    // no allocation (a file of millions of elements would otherwise pay for each twice).
+    XmlElement();
     XmlElement(const GrowString& name, const GrowString& text);
     XmlElement(const XmlElement& other);
     XmlElement& operator=(const XmlElement& other); // deep copy
@@ -49,17 +53,22 @@ public:
     // Writes this element and its subtree at the given depth.
     void write(std::FILE* file, int depth) const;
 
+    // Exchanges the whole contents (subtree, text, name, attributes) with the other
+    // element without copying or allocating.
+    void swapWith(XmlElement& other);
+
     // Files nesting deeper than this do not load.
     static constexpr int maxDepth = 256;
-
-private:
-    void swapWith(XmlElement& other);
 };
 
+// Larger files could not be held by the string type's 32-bit counts.
+constexpr int64_t maxXmlFileSize = int64_t(1) << 30;
+
 // Reads the file's top-level elements and appends them to the document. An empty or
-// unreadable path leaves the document unchanged; so does a file nesting deeper than
-// XmlElement::maxDepth (false is returned then).
-bool loadXmlFile(XmlElement& document, const GrowString& path);
+// unreadable path leaves the document unchanged (false is returned then); so does a file
+// larger than maxBytes, one nesting deeper than XmlElement::maxDepth, and one whose tree
+// needs more memory than can be had.
+bool loadXmlFile(XmlElement& document, const GrowString& path, int64_t maxBytes = maxXmlFileSize);
 // The same, reading the text from memory.
 bool loadXmlText(XmlElement& document, const char* data, size_t size);
 

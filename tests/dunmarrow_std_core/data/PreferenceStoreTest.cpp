@@ -324,8 +324,42 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreferenceUnloadableFileTest, ::testing::Values(
         return s;
     }()},
     UnloadableCase{"Utf16", std::string("<\0W\0i\0n\0>\0", 10)},
-    UnloadableCase{"Garbage", std::string("\0\0\0\0 not settings", 17)}),
+    UnloadableCase{"Garbage", std::string("\0\0\0\0 not settings", 17)},
+    // Well-formed, but far beyond what settings take: a store loaded before main must not
+    // build a tree of a million entries.
+    UnloadableCase{"Bloated", [] {
+        std::string s;
+        while (int64_t(s.size()) <= PreferenceStore::maxFileSize)
+            s += "<LastFont type=\"string\">Vera</LastFont>\n";
+        return s;
+    }()}),
     [](const ::testing::TestParamInfo<UnloadableCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PreferenceStoreTest, ALinkedFileIsSavedThroughTheLink)
+{
+    makeDataFolder();
+    const std::string elsewhere = home.home() + "/synced";
+    std::filesystem::create_directory(elsewhere);
+    writeFile(elsewhere + "/prefs.xml", "<LastFont type=\"string\">Vera</LastFont>\n");
+    std::filesystem::create_symlink(elsewhere + "/prefs.xml", prefsPath());
+    {
+        PreferenceStore store;
+        EXPECT_EQ(str(store.getString("LastFont", "", false)), "Vera");
+        store.setInt("LastStartupBG", 1, false);
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(prefsPath()));
+    EXPECT_EQ(readFile(elsewhere + "/prefs.xml"),
+              "<LastFont type=\"string\">Vera</LastFont>\n<LastStartupBG type=\"int\">1</LastStartupBG>\n");
+
+    // An unreadable linked file is kept beside the file the link reaches.
+    const std::string garbage("\0\0 not settings", 16);
+    writeFile(elsewhere + "/prefs.xml", garbage);
+    { PreferenceStore store; }
+    EXPECT_TRUE(std::filesystem::is_symlink(prefsPath()));
+    EXPECT_EQ(readFile(elsewhere + "/prefs.xml.bak"), garbage);
+    EXPECT_EQ(readFile(elsewhere + "/prefs.xml"), "");
+    EXPECT_EQ(namesIn(dataFolder()), std::set<std::string>{"LumiyoPrefs.xml"});
+}
 
 TEST_F(PreferenceStoreTest, AnEmptyOrBlankFileNeedsNoCopy)
 {

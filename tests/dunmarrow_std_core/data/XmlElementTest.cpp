@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/support/TempFolder.h"
 
@@ -31,6 +34,50 @@ std::string attr(const XmlElement& e, const char* name)
     const GrowString* v = e.attribute(GrowString(name));
     return v ? str(*v) : std::string("<missing>");
 }
+
+// Ten million empty elements: a 40 MB file.
+std::string tenMillionEmptyElements()
+{
+    std::string text;
+    text.reserve(40000000);
+    for (int i = 0; i < 10000000; ++i)
+        text += "<a/>";
+    return text;
+}
+
+// The address space the process holds now.
+size_t addressSpaceInUse()
+{
+    std::FILE* f = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (f) {
+        if (std::fscanf(f, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    return size_t(pages) * size_t(::sysconf(_SC_PAGESIZE));
+}
+
+void limitAddressSpace(size_t bytes)
+{
+    struct rlimit lim;
+    lim.rlim_cur = bytes;
+    lim.rlim_max = bytes;
+    ::setrlimit(RLIMIT_AS, &lim);
+}
+
+// The sanitizers reserve terabytes of shadow address space, which no limit admits.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kAddressSpaceCanBeLimited = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kAddressSpaceCanBeLimited = false;
+#else
+constexpr bool kAddressSpaceCanBeLimited = true;
+#endif
+#else
+constexpr bool kAddressSpaceCanBeLimited = true;
+#endif
 
 size_t entryCount(const std::string& folder)
 {
@@ -346,6 +393,64 @@ TEST(XmlElement, NestingUpToTheLimitLoads)
     EXPECT_EQ(str(e->text), "x");
 }
 
+// ---- memory ----
+
+TEST(XmlElement, TenMillionElementsLoadUnderAFourGigabyteAddressSpace)
+{
+    if (!kAddressSpaceCanBeLimited)
+        GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+    const std::string text = tenMillionEmptyElements();
+    EXPECT_EXIT(
+        {
+            limitAddressSpace(size_t(4) << 30);
+            XmlElement doc;
+            const bool loaded = loadXmlText(doc, text.data(), text.size());
+            std::exit(loaded && doc.children.count == 10000000 && str(doc.children[9999999].name) == "a" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(XmlElement, RunningOutOfMemoryFailsTheLoadAndLeavesTheDocument)
+{
+    if (!kAddressSpaceCanBeLimited)
+        GTEST_SKIP() << "address-space limits do not apply under the sanitizers";
+    TempFolder tmp;
+    const std::string path = tmp / "many.xml";
+    writeFile(path, tenMillionEmptyElements());
+    EXPECT_EXIT(
+        {
+            // Far less room than the tree of ten million elements takes.
+            limitAddressSpace(addressSpaceInUse() + (size_t(256) << 20));
+            XmlElement doc;
+            doc.addChild("keep", "1");
+            doc.text = "document";
+            const bool fromFile = loadXmlFile(doc, GrowString(path.c_str()));
+            const std::string text = tenMillionEmptyElements();
+            const bool fromText = loadXmlText(doc, text.data(), text.size());
+            const bool unchanged = doc.children.count == 1 && str(doc.children[0].name) == "keep" &&
+                                   str(doc.children[0].text) == "1" && str(doc.text) == "document";
+            std::exit(!fromFile && !fromText && unchanged ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+TEST(XmlElement, LoadingIntoADocumentWithChildrenAppendsInOrder)
+{
+    XmlElement doc;
+    doc.addChild("first", "1");
+    ASSERT_TRUE(loadXmlText(doc, "<b>2</b><c/>", 12));
+    ASSERT_TRUE(loadXmlText(doc, "top<d>4</d>", 11));
+    ASSERT_EQ(doc.children.count, 4);
+    EXPECT_EQ(str(doc.children[0].name), "first");
+    EXPECT_EQ(str(doc.children[1].text), "2");
+    EXPECT_EQ(str(doc.children[2].name), "c");
+    EXPECT_EQ(str(doc.children[3].text), "4");
+    EXPECT_EQ(str(doc.text), "top");
+    // A file without elements keeps the document's own children.
+    ASSERT_TRUE(loadXmlText(doc, "", 0));
+    EXPECT_EQ(doc.children.count, 4);
+}
+
 TEST(XmlElement, TruncatedInputKeepsWhatWasRead)
 {
     for (const char* text : {"<a x=\"1", "<a><b>text", "<!-- never closed", "<", "<!-", "&", ">>><"}) {
@@ -397,6 +502,104 @@ TEST(XmlElement, FailedSaveKeepsThePreviousFile)
     std::filesystem::create_directory(tmp / "dir.xml");
     EXPECT_FALSE(doc.saveToFile(GrowString((tmp / "dir.xml").c_str())));
     EXPECT_TRUE(std::filesystem::is_directory(tmp / "dir.xml"));
+}
+
+bool isLink(const std::string& path)
+{
+    std::error_code ec;
+    return std::filesystem::is_symlink(path, ec);
+}
+
+TEST(XmlElement, SaveThroughALinkReplacesTheFileItReachesAndKeepsTheLink)
+{
+    TempFolder tmp;
+    std::filesystem::create_directory(tmp / "elsewhere");
+    const std::string target = tmp / "elsewhere/prefs.xml";
+    writeFile(target, "old\n");
+    std::filesystem::create_symlink(target, tmp / "absolute.xml");
+    std::filesystem::create_symlink("elsewhere/prefs.xml", tmp / "relative.xml");
+    std::filesystem::create_symlink("absolute.xml", tmp / "chain.xml");
+    int n = 0;
+    for (const char* link : {"absolute.xml", "relative.xml", "chain.xml"}) {
+        XmlElement doc;
+        doc.addChild("a", GrowString(++n));
+        ASSERT_TRUE(doc.saveToFile(GrowString((tmp / link).c_str()))) << link;
+        EXPECT_TRUE(isLink(tmp / link)) << link;
+        EXPECT_EQ(readFile(target), "<a>" + std::to_string(n) + "</a>\n") << link;
+    }
+    // No temporary file is left in either folder.
+    EXPECT_EQ(entryCount(tmp.path()), 4u);
+    EXPECT_EQ(entryCount(tmp / "elsewhere"), 1u);
+
+    // A link to a file not made yet creates that file.
+    std::filesystem::create_symlink("elsewhere/new.xml", tmp / "dangling.xml");
+    XmlElement doc;
+    doc.addChild("b", "");
+    ASSERT_TRUE(doc.saveToFile(GrowString((tmp / "dangling.xml").c_str())));
+    EXPECT_TRUE(isLink(tmp / "dangling.xml"));
+    EXPECT_EQ(readFile(tmp / "elsewhere/new.xml"), "<b></b>\n");
+
+    // Links that never end fail the save and stay as they are.
+    std::filesystem::create_symlink("loop2.xml", tmp / "loop1.xml");
+    std::filesystem::create_symlink("loop1.xml", tmp / "loop2.xml");
+    EXPECT_FALSE(doc.saveToFile(GrowString((tmp / "loop1.xml").c_str())));
+    EXPECT_TRUE(isLink(tmp / "loop1.xml"));
+    EXPECT_TRUE(isLink(tmp / "loop2.xml"));
+}
+
+TEST(XmlElement, SaveOverAReadOnlyFileFailsAndLeavesIt)
+{
+    TempFolder tmp;
+    const std::string path = tmp / "locked.xml";
+    writeFile(path, "previous\n");
+    ::chmod(path.c_str(), 0444);
+    XmlElement doc;
+    doc.addChild("a", "new");
+    EXPECT_FALSE(doc.saveToFile(GrowString(path.c_str())));
+    EXPECT_EQ(readFile(path), "previous\n");
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(entryCount(tmp.path()), 1u);
+
+    // Another user's file in a folder anyone may write: the folder would allow the
+    // rename, the file's own permission does not.
+    const std::string theirs = tmp / "theirs.xml";
+    writeFile(theirs, "theirs\n");
+    ::chmod(theirs.c_str(), 0644);
+    ::chmod(tmp.path().c_str(), 0777);
+    EXPECT_EXIT(
+        {
+            if (::geteuid() == 0 && ::setuid(65534) != 0)
+                std::exit(3);
+            XmlElement mine;
+            mine.addChild("a", "mine");
+            if (!mine.saveToFile(GrowString((tmp / "mine.xml").c_str())))
+                std::exit(2); // the folder itself must take new files
+            std::exit(mine.saveToFile(GrowString(theirs.c_str())) ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(readFile(theirs), "theirs\n");
+}
+
+TEST(XmlElement, SaveOverAnotherUsersFileKeepsItsOwner)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only the superuser may save a file for another owner";
+    TempFolder tmp;
+    const std::string path = tmp / "theirs.xml";
+    writeFile(path, "old\n");
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    ::chmod(path.c_str(), 0640);
+    XmlElement doc;
+    doc.addChild("a", "new");
+    ASSERT_TRUE(doc.saveToFile(GrowString(path.c_str())));
+    EXPECT_EQ(readFile(path), "<a>new</a>\n");
+    struct stat st;
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 65534u);
+    EXPECT_EQ(st.st_gid, 65534u);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
 }
 
 TEST(XmlElement, WriteErrorIsReportedAndThePreviousFileKept)
