@@ -17,8 +17,13 @@
 
 namespace {
 
-// Longer lines are not part of any LUT; refusing them bounds the line buffer.
+// Longer data or keyword lines are not part of any LUT; refusing them bounds the line
+// buffer. Comment and title lines are never read, so they may run to any length.
 constexpr size_t kMaxLineLength = 4096;
+
+// Table values are kept within a million times the 0..1 domain: nothing real comes near,
+// and the float render's products (x 255, the interpolation weights) stay finite.
+constexpr float kMaxTableValue = 1.0e6f;
 
 bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\f' || c == '\v'; }
 
@@ -80,6 +85,14 @@ bool parseSize(const Token& t, int maximum, int& out)
     return true;
 }
 
+// A comment or title line, told by its start (the blanks before it skipped).
+bool isSkippedLine(const char* begin, const char* end)
+{
+    while (begin < end && isBlank(*begin))
+        ++begin;
+    return begin < end && (*begin == '#' || startsWith(begin, size_t(end - begin), "TITLE"));
+}
+
 class CubeParser {
 public:
     // False as soon as the file cannot be a complete LUT.
@@ -133,8 +146,11 @@ public:
     std::vector<std::unique_ptr<FloatImage>> tables;
 
 private:
-    bool row(const float* rgb)
+    bool row(const float* given)
     {
+        float rgb[3];
+        for (int k = 0; k < 3; ++k)
+            rgb[k] = std::fmin(std::fmax(given[k], -kMaxTableValue), kMaxTableValue);
         if (size1D > 0) {
             // Rows after the table's last entry are not read.
             if (rows >= size1D) {
@@ -191,6 +207,7 @@ bool readCube(const GrowString& path, CubeParser& parser)
     if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode))
         return false;
     std::string pending;
+    bool skipping = false; // inside a long comment or title line, up to its end
     std::vector<char> buffer(65536);
     for (;;) {
         const ssize_t got = ::read(file.fd, buffer.data(), buffer.size());
@@ -203,8 +220,26 @@ bool readCube(const GrowString& path, CubeParser& parser)
         while (p < end) {
             const char* newline = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
             const char* stop = newline ? newline : end;
-            if (pending.size() + size_t(stop - p) > kMaxLineLength)
-                return false;
+            if (skipping) {
+                if (!newline)
+                    break;
+                skipping = false;
+                p = newline + 1;
+                continue;
+            }
+            if (pending.size() + size_t(stop - p) > kMaxLineLength) {
+                // Its first kMaxLineLength bytes tell whether the line may be skipped.
+                pending.append(p, p + (kMaxLineLength - pending.size()));
+                if (!isSkippedLine(pending.data(), pending.data() + pending.size()))
+                    return false;
+                pending.clear();
+                if (!newline) {
+                    skipping = true;
+                    break;
+                }
+                p = newline + 1;
+                continue;
+            }
             if (!newline) {
                 pending.append(p, stop);
                 break;

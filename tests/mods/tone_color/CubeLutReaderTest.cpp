@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -61,6 +62,8 @@ std::vector<BadCube> badCubes()
         {"empty file", ""},
         {"only comments", "# nothing\n#\n"},
         {"a line longer than any LUT line", "LUT_1D_SIZE 2\n" + std::string(5000, ' ') + "0 0 0\n" + rows(1)},
+        {"a data row over 4 KiB", "LUT_1D_SIZE 2\n0 0 0." + std::string(5000, '1') + "\n" + rows(1)},
+        {"a keyword line over 4 KiB", "DOMAIN_MIN 0 0 0" + std::string(5000, ' ') + "\nLUT_1D_SIZE 2\n" + rows(2)},
         {"binary junk", std::string("LUT_1D_SIZE 2\n\x01\x02\x03 \xff\xfe\n", 22) + rows(2)},
     };
 }
@@ -131,6 +134,10 @@ TEST_F(CubeReader, ReadsTheUsualFileLayouts)
         {"repeated equal size", "LUT_3D_SIZE 2\nLUT_3D_SIZE 2\n" + rows(8), 2},
         {"signs and exponents", "LUT_1D_SIZE 2\n+0.5 -0.25 1e-1\n.5 5E-1 0\n", 1},
         {"largest 1-D size", "LUT_1D_SIZE 65536\n" + rows(65536), 1},
+        {"a 5000-character title", "TITLE \"" + std::string(5000, 't') + "\"\nLUT_3D_SIZE 2\n" + rows(8), 2},
+        {"comments over 4 KiB, one across the read buffer",
+         "#" + std::string(5000, 'c') + "\nLUT_1D_SIZE 2\n  # " + std::string(70000, 'c') + "\n" + rows(2), 1},
+        {"a long comment as the last line", "LUT_1D_SIZE 2\n" + rows(2) + "#" + std::string(9000, 'c'), 1},
     };
     int i = 0;
     for (const Good& c : cases) {
@@ -139,6 +146,37 @@ TEST_F(CubeReader, ReadsTheUsualFileLayouts)
             << c.what;
         EXPECT_EQ(mod.tableCount(), c.tables) << c.what;
     }
+}
+
+// Finite numbers near the float limit would make the float render's products infinite.
+TEST_F(CubeReader, TableValuesAreKeptWithinAFiniteRange)
+{
+    ImageModLUT3D oneD;
+    ASSERT_TRUE(parseCubeLut(GrowString(write("huge1.cube", "LUT_1D_SIZE 2\n3e38 -3e38 0.5\n3e38 -3e38 2e6\n").c_str()),
+                             &oneD));
+    const float* t = oneD.lutCache->tables.items[0]->data;
+    EXPECT_EQ(t[0], 1.0e6f);
+    EXPECT_EQ(t[1], -1.0e6f);
+    EXPECT_EQ(t[2], 0.5f); // values inside the range stay as written
+    EXPECT_EQ(t[5], 1.0e6f);
+
+    ImageModLUT3D threeD;
+    ASSERT_TRUE(parseCubeLut(GrowString(write("huge3.cube", "LUT_3D_SIZE 2\n" + rows(8, "3e38 -3e38 3e38")).c_str()),
+                             &threeD));
+    for (ImageModLUT3D* mod : {&oneD, &threeD})
+        for (float amount : {100.0f, 50.0f}) {
+            mod->parameterAt(0)->asFloat()->value = amount;
+            FloatImage image = toFloat(randomByteImage(3, 4, 3, 3));
+            mod->renderFloat(image, nullptr);
+            for (size_t i = 0; i < image.sampleCount(); ++i)
+                ASSERT_TRUE(std::isfinite(image.data[i])) << amount << " sample " << i;
+            if (amount == 100.0f)
+                EXPECT_FLOAT_EQ(image.data[0], 1.0e6f * 255.0f);
+            ByteImage bytes = randomByteImage(3, 4, 3, 3);
+            mod->render8(bytes, nullptr);
+            EXPECT_EQ(bytes.data[0], 255);
+            EXPECT_EQ(bytes.data[1], 0);
+        }
 }
 
 TEST_F(CubeReader, RowsFillRedFastestThenGreenThenBlue)
