@@ -32,6 +32,19 @@ inline void writeBytes(const std::string& path, const uint8_t* data, size_t size
     std::fclose(f);
 }
 
+inline std::string readFile(const std::string& path)
+{
+    std::string bytes;
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f)
+        return bytes;
+    char buffer[65536];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+        bytes.append(buffer, n);
+    std::fclose(f);
+    return bytes;
+}
+
 // Removes the files when the process ends normally.
 struct TempFiles {
     std::string input = makeTempFile(".lyf");
