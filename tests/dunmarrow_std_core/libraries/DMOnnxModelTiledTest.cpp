@@ -101,15 +101,21 @@ TEST(DMOnnxModelTiled, TileOriginsArePulledBackInsideTheImage)
     }
 }
 
-TEST(DMOnnxModelTiled, IdentityReturnsTheSourceByteForByte)
+TEST(DMOnnxModelTiled, PassThroughModelsReturnTheSourceByteForByte)
 {
-    const IntImage source = patternedRgb8(600, 600);
-    DMOnnxModel model(testModel("identity.onnx"));
-    IntImage destination = emptyRgb8();
-    runTiled(model, source, destination);
-    ASSERT_EQ(destination.width, 600);
-    ASSERT_EQ(destination.height, 600);
-    EXPECT_EQ(0, std::memcmp(destination.data, source.data, source.byteCount()));
+    // Any slip of an origin or a ramp shows; the RGBA output is laid into the RGB
+    // destination like any other tile.
+    struct Row { const char* file; int width; int height; };
+    const Row rows[] = {{"identity.onnx", 600, 600}, {"rgba.onnx", 300, 280}};
+    for (const Row& r : rows) {
+        const IntImage source = patternedRgb8(r.width, r.height);
+        DMOnnxModel model(testModel(r.file));
+        IntImage destination = emptyRgb8();
+        runTiled(model, source, destination);
+        ASSERT_EQ(destination.width, r.width);
+        ASSERT_EQ(destination.height, r.height);
+        EXPECT_EQ(0, std::memcmp(destination.data, source.data, source.byteCount())) << r.file;
+    }
 }
 
 TEST(DMOnnxModelTiled, TwoTimesModelMatchesANearestNeighbourReference)
@@ -296,24 +302,22 @@ TEST(DMOnnxModelTiled, FixedShapeModelFedAnotherTileSizeThrows)
     EXPECT_EQ(0, std::memcmp(destination.data, source.data, source.byteCount()));
 }
 
-TEST(DMOnnxModelTiled, OtherChannelCountsComposite)
+TEST(DMOnnxModelTiled, GreyOutputFillsEveryChannelOfTheDestination)
 {
-    // Grey and RGBA outputs are laid into an RGB destination like any other tile.
-    const IntImage source = patternedRgb8(300, 280);
-    DMOnnxModel rgba(testModel("rgba.onnx"));
+    // Red, green and blue equal, so the channel mean is the sample itself (to a level).
+    IntImage source(300, 280, IntImage::RGB, IntImage::Depth8);
+    for (int y = 0; y < 280; ++y)
+        for (int x = 0; x < 300; ++x)
+            std::memset(source.data8() + source.pixelIndex(x, y) * 3, (x * 37 + y * 11) % 256, 3);
+    DMOnnxModel model(testModel("grey2x.onnx"));
     IntImage destination = emptyRgb8();
-    runTiled(rgba, source, destination);
-    ASSERT_EQ(destination.width, 300);
-    EXPECT_EQ(0, std::memcmp(destination.data, source.data, source.byteCount()));
-
-    IntImage flat(300, 280, IntImage::RGB, IntImage::Depth8);
-    std::memset(flat.data, 200, flat.byteCount());
-    DMOnnxModel grey(testModel("grey2x.onnx"));
-    IntImage greyDestination = emptyRgb8();
-    runTiled(grey, flat, greyDestination);
-    ASSERT_EQ(greyDestination.width, 600);
-    for (size_t i = 0; i < greyDestination.byteCount(); ++i)
-        ASSERT_NEAR(greyDestination.data8()[i], 200, 1) << i;
+    runTiled(model, source, destination);
+    ASSERT_EQ(destination.width, 600);
+    ASSERT_EQ(destination.height, 560);
+    for (int y = 0; y < 560; ++y)
+        for (int x = 0; x < 600; ++x)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_NEAR(sample8(destination, x, y, c), sample8(source, x / 2, y / 2, 0), 1) << x << "," << y;
 }
 
 TEST(DMOnnxModelTiled, BadArgumentsRaiseErrors)
