@@ -40,7 +40,8 @@ void mixRow(int y, ImageBuffer<T>& image, const ImageModSelector* mask, const Re
 template <typename T>
 void renderMix(const ImageModChannelMixerGreyscale& mod, ImageBuffer<T>& image, const ApplyContext* context)
 {
-    if (!image.data || image.fPixelWidth < 1)
+    // The grey is made of three samples: images with fewer channels stay as they are.
+    if (!image.data || image.fPixelWidth < 3)
         return;
     const float wR = tone::floatValue(mod, mod.redIndex) * 0.01f;
     const float wG = tone::floatValue(mod, mod.greenIndex) * 0.01f;

@@ -31,13 +31,13 @@ void renderGammaLegacy(const ImageMod& mod, ImageBuffer<T>& image)
     if (!image.data)
         return;
     const double a = tone::floatValue(mod, 0);
+    if (std::isnan(a))
+        return; // a damaged file's amount matches no curve
     const int channels = image.fPixelWidth;
     const int colour = image.colorChannels;
     const size_t n = size_t(image.width) * size_t(image.height);
     T* p = image.data;
     if (mod.version == 2) {
-        if (!(a > 1.0) && !(a < 1.0))
-            return; // an amount that is not a number matches neither curve
         const double e = a > 1.0 ? 1.0 / (2.0 - a) : 1.0 / a;
         for (size_t i = 0; i < n; ++i, p += channels) {
             for (int c = 0; c < colour; ++c) {
@@ -57,10 +57,12 @@ void renderGammaLegacy(const ImageMod& mod, ImageBuffer<T>& image)
             }
         }
     } else {
+        // Samples below 0 (from unclamped stages before this one) would put a negative base
+        // under a fractional power: they count as 0. Samples above 255 stay unclamped.
         const double e = a >= 1.0 ? 2.0 - a : 1.0 / a;
         for (size_t i = 0; i < n; ++i, p += channels) {
             for (int c = 0; c < colour; ++c) {
-                const double v = p[c];
+                const double v = p[c] > 0 ? static_cast<double>(p[c]) : 0.0;
                 const double out = 255.0 * std::pow(v / 255.0, e);
                 if constexpr (std::is_same_v<T, uint8_t>)
                     p[c] = toSample8(out);

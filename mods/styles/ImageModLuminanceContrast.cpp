@@ -1,0 +1,82 @@
+#include "mods/styles/ImageModLuminanceContrast.h"
+
+#include <cmath>
+
+#include "mods/styles/LegacySupport.h"
+
+ImageModLuminanceContrast::ImageModLuminanceContrast(float amount, float center)
+    : ImageMod(GrowString("Luminance Contrast"), GrowString("Luminance Contrast"))
+{
+    description = GrowString("Adjust contrast based on luminance, which preserves saturation. The Contrast Origin "
+                             "slider determines the brightness value from which the contrast emanates.");
+    ModParameter* a = addParameter(tone::floatEntry("Amount", amount, 0.0f, 2.0f, true));
+    ModParameter* c = addParameter(tone::contrastCenterEntry(center));
+    tone::addFloatKeys(*this, a, "1.6 .7 1.6", 3.0);
+    tone::addFloatKeys(*this, c, "90 165 90", 4.513);
+}
+
+ImageMod* ImageModLuminanceContrast::createInstance() const { return new ImageModLuminanceContrast(1.0f, 90.0f); }
+
+namespace {
+
+// Luminance beyond 0..255 (from unclamped stages before this one) would put a negative base
+// under the fractional power; such bases count as 0. A Center of 0 or 255 leaves the side
+// that would divide by zero alone.
+inline float contrastTarget(float l, float c, float k)
+{
+    if (l > c) {
+        const float span = 255.0f - c;
+        if (!(span > 0.0f))
+            return l;
+        const float base = (255.0f - l) / span;
+        return 255.0f - std::pow(base > 0.0f ? base : 0.0f, k) * span;
+    }
+    if (l < c) {
+        if (!(c > 0.0f))
+            return l;
+        const float base = l / c;
+        return std::pow(base > 0.0f ? base : 0.0f, k) * c;
+    }
+    return l;
+}
+
+template <typename T>
+void renderLuminanceContrast(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
+{
+    float a = 0.0f;
+    if (tone::holdsFloat(mod, 0)) {
+        a = tone::floatValue(mod, 0);
+        if (a == 1.0f)
+            return;
+    }
+    if (std::isnan(a))
+        return;
+    const float c = tone::floatValue(mod, 1);
+    const ImageModSelector* mask = tone::maskOf(context);
+    const RenderGeometry* geometry = tone::geometryOf(context);
+    const float plain = tone::contrastExponent(a);
+    legacy::forEachPixelSerial(image, [&](T* p, int x, int y) {
+        float k = plain;
+        if (mask)
+            k = tone::contrastExponent(tone::maskValue(mask, image, x, y, geometry) * (a - 1.0f) + 1.0f);
+        const float l = pixelLuma(p, image.fPixelWidth);
+        if (l == c)
+            return;
+        const float target = contrastTarget(l, c, k);
+        // Amounts far beyond 2 from a file can overflow the power; such pixels stay.
+        if (std::isfinite(target) && target != l)
+            image.setLuminance(p, target);
+    });
+}
+
+} // namespace
+
+void ImageModLuminanceContrast::render8(ByteImage& image, const ApplyContext* context)
+{
+    renderLuminanceContrast(*this, image, context);
+}
+
+void ImageModLuminanceContrast::renderFloat(FloatImage& image, const ApplyContext* context)
+{
+    renderLuminanceContrast(*this, image, context);
+}

@@ -1,0 +1,155 @@
+#include "mods/styles/ImageModNoise.h"
+
+#include <cmath>
+
+#include "dunmarrow_std_core/graphics/RenderGeometry.h"
+#include "mods/styles/LegacySupport.h"
+#include "mods/styles/ValueNoise.h"
+
+ImageModNoise::ImageModNoise(float amount, float scale, float offset, int version)
+    : ImageMod(GrowString("Noise"), GrowString("Grain"))
+{
+    description = GrowString("Apply film grain.");
+    addParameter(tone::floatEntry("Amount", amount, 0.0f, 100.0f, false));
+    addParameter(tone::floatEntry("Scale", scale, 0.0f, 100.0f, false));
+    addParameter(legacy::unclampedEntry("Offset", offset, 0.0f, 100.0f));
+    this->version = version;
+}
+
+ImageMod* ImageModNoise::createInstance() const
+{
+    ImageMod* mod = new ImageModNoise(25.0f, 20.0f, 0.0f, 4);
+    mod->setVersion(version);
+    return mod;
+}
+
+int ImageModNoise::noiseMode() const
+{
+    if (parameterCount() >= 4) {
+        const ModParameter* p = parameterAt(3);
+        return p && p->asChoice() ? 1 + p->asChoice()->selectedIndex : 1;
+    }
+    return version;
+}
+
+namespace {
+
+// Frequencies lacunarity^k and weights gain^k of the octave sums, computed once.
+template <int N>
+struct Octaves {
+    float frequency[N];
+    float weight[N];
+    float total = 0.0f;
+    Octaves(float lacunarity, float gain)
+    {
+        for (int k = 0; k < N; ++k) {
+            frequency[k] = std::pow(lacunarity, static_cast<float>(k));
+            weight[k] = std::pow(gain, static_cast<float>(k));
+            total += weight[k];
+        }
+    }
+};
+
+inline float clampUnit(float g) { return g < -1.0f ? -1.0f : (g > 1.0f ? 1.0f : g); }
+
+// The weighted mean of four octaves (lacunarity 1.137, gain 0.7) clamped to -1..1.
+inline float meanOctaves(float x, float y)
+{
+    static const Octaves<4> o(1.137f, 0.7f);
+    float sum = 0.0f;
+    for (int k = 0; k < 4; ++k)
+        sum += valueNoise2D(x * o.frequency[k], y * o.frequency[k]) * o.weight[k];
+    return clampUnit(sum / o.total);
+}
+
+// Three octaves (lacunarity 1.33, gain 0.6), not normalised, clamped to -1..1.
+inline float tonalOctaves(float x, float y)
+{
+    static const Octaves<3> o(1.33f, 0.6f);
+    float sum = 0.0f;
+    for (int k = 0; k < 3; ++k)
+        sum += valueNoise2D(x * o.frequency[k], y * o.frequency[k]) * o.weight[k];
+    return clampUnit(sum);
+}
+
+inline float nonNegative(float v) { return v > 0.0f ? v : 0.0f; }
+
+// Serial, rows top to bottom; the mask is not consulted. One grain value per pixel, applied
+// to all its samples (additive modes) or its colour samples (tonal mode).
+template <typename T>
+void renderNoise(const ImageModNoise& mod, ImageBuffer<T>& image, const ApplyContext* context)
+{
+    float amount;
+    if (!legacy::activeAmount(mod, 0, 0.0f, amount) || !image.data || image.width < 1)
+        return;
+    // Beyond 0..100 the scale factor below has no real value; a file's Scale is read inside.
+    float scale = tone::floatValue(mod, 1);
+    scale = scale > 0.0f ? (scale < 100.0f ? scale : 100.0f) : 0.0f;
+    const float offset = tone::floatValue(mod, 2);
+    const RenderGeometry* geometry = tone::geometryOf(context);
+    const int frameWidth = geometry && geometry->outputWidth >= 1 ? geometry->outputWidth : image.width;
+    const int64_t x0 = geometry ? geometry->regionX : 0;
+    const int64_t y0 = geometry ? geometry->regionY : 0;
+    const int64_t n = context ? context->contextValue : 0;
+
+    const float inner = static_cast<float>(static_cast<double>(scale) * 0.006 + 0.4);
+    const float q = std::pow(static_cast<float>(1.0 / static_cast<double>(inner) - 1.0), 2.6f);
+    const float f = 1000.0f * q / static_cast<float>(frameWidth);
+    const float shifted = (static_cast<float>(n * 50) * 50.0f - offset * 50.0f) * q + 10000.0f;
+    const int channels = image.fPixelWidth;
+    const int colour = image.colorChannels;
+    const int mode = mod.noiseMode();
+
+    if (mode >= 2 && mode <= 4) {
+        const float strength = amount * amount * 0.0001f;
+        const float base = shifted + scale * 1000.0f;
+        for (int y = 0; y < image.height; ++y) {
+            const float yy = static_cast<float>(int64_t(y) + y0) * f + 10000.0f;
+            T* p = image.row(y);
+            for (int x = 0; x < image.width; ++x, p += channels) {
+                const float xx = static_cast<float>(int64_t(x) + x0) * f + base;
+                const float l = pixelLuma(p, channels);
+                const float away = std::fabs((l - 127.5f) * 0.007843138f);
+                float g, weight;
+                if (mode == 2) {
+                    g = meanOctaves(std::fabs(xx), std::fabs(yy));
+                    weight = std::pow(nonNegative(1.0f - away), 0.34f);
+                } else {
+                    g = fractalNoise2D(xx, yy, 4, 1.137f, 0.7f);
+                    weight = std::sqrt(nonNegative(1.0f - away * 0.7f));
+                }
+                const float add = g * weight * strength * 255.0f;
+                for (int k = 0; k < channels; ++k)
+                    storeSample(p[k], clampSample(static_cast<float>(p[k]) + add));
+            }
+        }
+        return;
+    }
+
+    // Tonal grain: a per-pixel power, strongest in the shadows.
+    const float strength = std::pow(nonNegative(amount * 0.01f), 1.4f);
+    for (int y = 0; y < image.height; ++y) {
+        const float yy = std::fabs(static_cast<float>(int64_t(y) + y0) * f + 10000.0f);
+        T* p = image.row(y);
+        for (int x = 0; x < image.width; ++x, p += channels) {
+            const float xx = std::fabs(static_cast<float>(int64_t(x) + x0) * f + shifted);
+            const float g = tonalOctaves(xx, yy);
+            const float l = pixelLuma(p, channels);
+            const float dark = 255.0f - l;
+            const float shadow = static_cast<float>(dark * dark * 1.5378702e-05f * 0.7 + 0.3);
+            const float m = shadow * (g * strength) + 1.0f;
+            const float e = m >= 1.0f ? 2.0f - m : 1.0f / m;
+            for (int k = 0; k < colour; ++k)
+                storeSample(p[k], std::pow(nonNegative(legacy::unitOf(p[k])), e) * 255.0f);
+        }
+    }
+}
+
+} // namespace
+
+void ImageModNoise::render8(ByteImage& image, const ApplyContext* context) { renderNoise(*this, image, context); }
+
+void ImageModNoise::renderFloat(FloatImage& image, const ApplyContext* context)
+{
+    renderNoise(*this, image, context);
+}

@@ -1,0 +1,70 @@
+#include "mods/styles/ImageModRGBSwap.h"
+
+#include <cmath>
+#include <type_traits>
+
+#include "mods/styles/LegacySupport.h"
+
+ImageModRGBSwap::ImageModRGBSwap(const ColorRGBA& red, const ColorRGBA& green, const ColorRGBA& blue)
+    : ImageMod(GrowString("RGB Swap"), GrowString("RGB Swap"))
+{
+    description = GrowString("Separately replace red, green, and blue with the selected colors.");
+    addParameter(colorfx::colourEntry("Red", red));
+    addParameter(colorfx::colourEntry("Green", green));
+    addParameter(colorfx::colourEntry("Blue", blue));
+}
+
+ImageMod* ImageModRGBSwap::createInstance() const { return new ImageModRGBSwap(); }
+
+namespace {
+
+// Serial; the mask is not consulted. The matrix is scaled so that its largest row sum is
+// 255: dim colours are raised as well as bright ones lowered, and no channel can pass 255.
+// Samples after the third (alpha) keep their values: clearing them would turn the pictures of
+// every look built on this effect transparent.
+template <typename T>
+void renderRGBSwap(const ImageMod& mod, ImageBuffer<T>& image)
+{
+    ColorRGBA R = legacy::colourAt(mod, 0), G = legacy::colourAt(mod, 1), B = legacy::colourAt(mod, 2);
+    if (R == ColorRGBA(255.0f, 0.0f, 0.0f, 255.0f) && G == ColorRGBA(0.0f, 255.0f, 0.0f, 255.0f) &&
+        B == ColorRGBA(0.0f, 0.0f, 255.0f, 255.0f))
+        return;
+    // The matrix addresses three samples: images with fewer channels stay as they are.
+    if (image.fPixelWidth < 3)
+        return;
+    // A channel that no colour feeds (a zero sum, say three black colours) takes no part in
+    // the scale instead of making it infinite.
+    const float sums[3] = {R.r + G.r + B.r, R.g + G.g + B.g, R.b + G.b + B.b};
+    float k = 0.0f;
+    bool any = false;
+    for (const float sum : sums) {
+        const float q = 255.0f / sum;
+        if (!std::isfinite(q))
+            continue;
+        if (!any || q < k)
+            k = q;
+        any = true;
+    }
+    if (!any)
+        k = 1.0f;
+    const float red[3] = {R.r * k, R.g * k, R.b * k};
+    const float green[3] = {G.r * k, G.g * k, G.b * k};
+    const float blue[3] = {B.r * k, B.g * k, B.b * k};
+    legacy::forEachPixelSerial(image, [&](T* p, int, int) {
+        const float r = legacy::unitOf(p[0]), g = legacy::unitOf(p[1]), b = legacy::unitOf(p[2]);
+        for (int c = 0; c < 3; ++c) {
+            float v;
+            if constexpr (std::is_same_v<T, uint8_t>)
+                v = green[c] * g + red[c] * r + blue[c] * b;
+            else
+                v = red[c] * r + green[c] * g + blue[c] * b;
+            storeSample(p[c], clampSample(v));
+        }
+    });
+}
+
+} // namespace
+
+void ImageModRGBSwap::render8(ByteImage& image, const ApplyContext*) { renderRGBSwap(*this, image); }
+
+void ImageModRGBSwap::renderFloat(FloatImage& image, const ApplyContext*) { renderRGBSwap(*this, image); }

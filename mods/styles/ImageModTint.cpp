@@ -1,0 +1,40 @@
+#include "mods/styles/ImageModTint.h"
+
+#include "mods/styles/LegacySupport.h"
+
+ImageModTint::ImageModTint(float amount, const ColorRGBA& color) : ImageMod(GrowString("Tint"), GrowString("Tint"))
+{
+    description = GrowString("Tint the image by overlaying the selected color. Compare this result with Color Filter "
+                             "and Dye.");
+    addParameter(tone::floatEntry("Amount", amount, 0.0f, 1.0f, true));
+    addParameter(colorfx::colourEntry("Color", color));
+}
+
+ImageMod* ImageModTint::createInstance() const
+{
+    return new ImageModTint(0.0f, ColorRGBA(255.0f, 0.0f, 0.0f, 255.0f));
+}
+
+namespace {
+
+// Serial; the mask is not consulted.
+template <typename T>
+void renderTint(const ImageMod& mod, ImageBuffer<T>& image)
+{
+    float a;
+    ColorRGBA c;
+    // The mix addresses three samples: images with fewer channels stay as they are.
+    if (!legacy::amountAndColour(mod, a, c) || image.fPixelWidth < 3)
+        return;
+    const float colour[3] = {c.r, c.g, c.b};
+    legacy::forEachPixelSerial(image, [&](T* p, int, int) {
+        for (int k = 0; k < 3; ++k)
+            storeSample(p[k], (1.0f - a) * static_cast<float>(p[k]) + a * colour[k]);
+    });
+}
+
+} // namespace
+
+void ImageModTint::render8(ByteImage& image, const ApplyContext*) { renderTint(*this, image); }
+
+void ImageModTint::renderFloat(FloatImage& image, const ApplyContext*) { renderTint(*this, image); }

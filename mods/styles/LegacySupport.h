@@ -1,0 +1,108 @@
+#pragma once
+// Pieces the legacy effects share: their entry templates, the serial pixel loop most of
+// them run, the reading of an Amount that must be a number, and safe float-to-int steps for
+// positions that values from filter files can push out of range.
+
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+#include "dunmarrow_std_core/data/ColorRGBA.h"
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "mods/ImageMod.h"
+#include "mods/ModParameter.h"
+#include "mods/tone_color/ColorEffectSupport.h"
+#include "mods/tone_color/ToneKernels.h"
+
+namespace legacy {
+
+// A Float entry whose limits only set the slider: filter files may store any value.
+inline ModParameter unclampedEntry(const char* name, float value, float minimum, float maximum)
+{
+    ModParameter p{GrowString(name), true};
+    p.setFloat(value, minimum, maximum, false, false);
+    return p;
+}
+
+// The colour of an entry; black when the entry holds none.
+inline ColorRGBA colourAt(const ImageMod& mod, int index)
+{
+    ColorRGBA c;
+    colorfx::colourValue(mod, index, c);
+    return c;
+}
+
+// The Amount a legacy render works with: false when it must leave the image alone, that is
+// when entry `index` holds no Float or holds `neutral`, or (from a damaged file) a value
+// that is not a number, which no formula of these effects turns into a picture.
+inline bool activeAmount(const ImageMod& mod, int index, float neutral, float& amount)
+{
+    if (!tone::holdsFloat(mod, index))
+        return false;
+    amount = tone::floatValue(mod, index);
+    return amount != neutral && !std::isnan(amount);
+}
+
+// Amount (entry 0) and colour (entry 1) of the colour effects; false when the Amount leaves
+// the image alone: 0, not a number, or no Float at all (which counts as 0).
+inline bool amountAndColour(const ImageMod& mod, float& amount, ColorRGBA& colour)
+{
+    amount = tone::floatValue(mod, 0);
+    if (amount == 0.0f || std::isnan(amount))
+        return false;
+    colour = colourAt(mod, 1);
+    return true;
+}
+
+// body(pixel, x, y) for every pixel in memory order, on the calling thread.
+template <typename T, typename Body>
+void forEachPixelSerial(ImageBuffer<T>& image, Body&& body)
+{
+    if (!image.data || image.width < 1 || image.height < 1)
+        return;
+    const int channels = image.fPixelWidth;
+    T* p = image.data;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x, p += channels)
+            body(p, x, y);
+}
+
+// Truncation toward zero that stays defined for any float: NaN gives 0, values beyond the
+// int range the nearest end of it.
+inline int32_t truncToInt(float v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 2147483520.0f)
+        return 2147483520;
+    if (v <= -2147483648.0f)
+        return INT32_MIN;
+    return static_cast<int32_t>(v);
+}
+
+inline int64_t truncToInt64(double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= 9.2e18)
+        return int64_t(9200000000000000000LL);
+    if (v <= -9.2e18)
+        return -int64_t(9200000000000000000LL);
+    return static_cast<int64_t>(v);
+}
+
+// A fraction of a sample: byte samples are divided by 255 in double precision (rounded to
+// float), float samples by 255 in single precision.
+inline float unitOf(uint8_t v) { return static_cast<float>(v / 255.0); }
+inline float unitOf(float v) { return v / 255.0f; }
+// The same for a value computed from samples of type T (a luma, say).
+template <typename T>
+inline float unitFor(float v)
+{
+    if constexpr (std::is_same_v<T, uint8_t>)
+        return static_cast<float>(v / 255.0);
+    else
+        return v / 255.0f;
+}
+
+} // namespace legacy
