@@ -1,0 +1,145 @@
+#include "mods/styles/ImageModGrainLegacy.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <thread>
+
+#include "dunmarrow_std_core/graphics/RenderGeometry.h"
+#include "mods/ImageModVarAnimator.h"
+#include "tests/mods/tone_color/ToneTestSupport.h"
+
+namespace {
+
+using namespace tonetest;
+
+TEST(ImageModGrainLegacy, RadiusFollowsTheFrameAndNeverFallsBelowHalf)
+{
+    ImageModGrainLegacy mod(25.0f, 100.0f, 50.0f);
+    float raw = -1.0f;
+    // Below 400 pixels the radius is held at 0.5 for any Scale.
+    EXPECT_EQ(mod.grainRadius(399, 200, 1.0f, &raw), 0.5f);
+    EXPECT_LT(raw, 0.5f);
+    EXPECT_GT(raw, 0.0f);
+    // 900 pixels at Scale 100: (900 x 1.25e-5 - 0.005) x 100 + 0.5.
+    EXPECT_FLOAT_EQ(mod.grainRadius(300, 900, 1.0f), 1.125f);
+    // A half-size preview of the same picture: the same radius in full-resolution terms.
+    // Half size: the same frame in full-resolution pixels, the radius divided by the scale.
+    EXPECT_FLOAT_EQ(mod.grainRadius(450, 150, 2.0f), 1.125f / 2.0f);
+    // A scale of 0 or less counts as 1.
+    EXPECT_EQ(mod.grainRadius(900, 10, 0.0f), mod.grainRadius(900, 10, 1.0f));
+    EXPECT_EQ(mod.grainRadius(900, 10, -3.0f), mod.grainRadius(900, 10, 1.0f));
+    EXPECT_EQ(mod.tileMargin(900, 10, 1.0f), 4); // ceil(2.25) + 1
+    for (const int size : {0, 1, 50, 399, 4000})
+        EXPECT_GE(mod.tileMargin(size, size, 1.0f), 2) << size;
+}
+
+TEST(ImageModGrainLegacy, AmountZeroChangesNothing)
+{
+    const ByteImage input = randomByteImage(40, 30, 4, 3);
+    ImageModGrainLegacy mod(0.0f, 50.0f, 50.0f);
+    ByteImage b(input);
+    mod.render8(b, nullptr);
+    EXPECT_TRUE(sameSamples(b, input));
+    FloatImage f = toFloat(input);
+    mod.renderFloat(f, nullptr);
+    EXPECT_TRUE(sameSamples(f, toFloat(input)));
+}
+
+TEST(ImageModGrainLegacy, EachThreadStartsFromSeedOne)
+{
+    const FloatImage input = toFloat(randomByteImage(50, 30, 4, 4));
+    ImageModGrainLegacy mod(60.0f, 40.0f, 30.0f);
+    const auto renderOnNewThread = [&] {
+        FloatImage image(input);
+        std::thread([&] { mod.renderFloat(image, nullptr); }).join();
+        return image;
+    };
+    const FloatImage first = renderOnNewThread();
+    EXPECT_TRUE(sameSamples(first, renderOnNewThread()));
+    EXPECT_FALSE(sameSamples(first, input));
+    // On one thread the draws go on: the next render's grains differ.
+    FloatImage again(input), next(input);
+    ImageModGrainLegacy::seedThreadRandom(1);
+    mod.renderFloat(again, nullptr);
+    mod.renderFloat(next, nullptr);
+    EXPECT_TRUE(sameSamples(again, first));
+    EXPECT_FALSE(sameSamples(again, next));
+    // The grain touches every sample, alpha too, and float results stay in 0..255.
+    bool alphaMoved = false;
+    for (int i = 0; i < 50 * 30; ++i)
+        alphaMoved |= first.data[i * 4 + 3] != input.data[i * 4 + 3];
+    EXPECT_TRUE(alphaMoved);
+    for (size_t i = 0; i < first.sampleCount(); ++i)
+        ASSERT_TRUE(first.data[i] >= 0.0f && first.data[i] <= 255.0f);
+}
+
+TEST(ImageModGrainLegacy, RegionAndWholeAgreeInTheBorderBand)
+{
+    // A 900-pixel frame at Scale 100 has grains of radius 1.125 (kernel 3 x 3) and a band of
+    // 4.2 pixels. The top rows of a region along the frame's top edge are stamped only by
+    // grains of both renders' bands, whose draws come from the table.
+    const int W = 900, H = 40;
+    const ByteImage whole = randomByteImage(W, H, 3, 5);
+    ImageModGrainLegacy mod(80.0f, 100.0f, 50.0f);
+    RenderGeometry g;
+    g.outputWidth = W;
+    g.outputHeight = H;
+    ApplyContext c;
+    c.geometry = &g;
+    ByteImage full(whole);
+    mod.render8(full, &c);
+    const int x0 = 450, w = 200;
+    ByteImage part(w, H, 3);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < 3; ++k)
+                part.pixelAt(x, y)[k] = whole.pixelAt(x + x0, y)[k];
+    g.regionX = x0;
+    mod.render8(part, &c);
+    int changed = 0;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 20; x < w - 20; ++x)
+            for (int k = 0; k < 3; ++k) {
+                ASSERT_EQ(part.pixelAt(x, y)[k], full.pixelAt(x + x0, y)[k]) << x << "," << y;
+                changed += part.pixelAt(x, y)[k] != whole.pixelAt(x + x0, y)[k];
+            }
+    EXPECT_GT(changed, 0);
+}
+
+TEST(ImageModGrainLegacy, TwinsOfOneSeedAgreeUpToTruncation)
+{
+    // Mid-range samples: near 0 and 255 the 8-bit render clamps every blend while the float
+    // render clamps once at the end, which may part them by more.
+    ByteImage input = randomByteImage(60, 40, 3, 6);
+    for (size_t i = 0; i < input.sampleCount(); ++i)
+        input.data[i] = uint8_t(70 + input.data[i] / 2);
+    ImageModGrainLegacy mod(50.0f, 60.0f, 70.0f);
+    ByteImage b(input);
+    ImageModGrainLegacy::seedThreadRandom(1);
+    mod.render8(b, nullptr);
+    FloatImage f = toFloat(input);
+    ImageModGrainLegacy::seedThreadRandom(1);
+    mod.renderFloat(f, nullptr);
+    // Each grain blend truncates in the 8-bit render; overlapping grains add a level or two.
+    EXPECT_LE(largestTwinGap(b, f), 3.0f);
+}
+
+TEST(ImageModGrainLegacy, EntriesFactoryAndHoverPeriods)
+{
+    ImageModGrainLegacy mod;
+    EXPECT_STREQ(mod.name.c_str(), "Grain Legacy");
+    EXPECT_STREQ(mod.label().c_str(), "Grain Legacy");
+    EXPECT_EQ(mod.frameInterval(), 0.4f);
+    ASSERT_EQ(mod.animators.count, 3);
+    const auto period = [&](int i) { return static_cast<ImageModVarAnimatorFloat*>(mod.animators.items[i])->period; };
+    EXPECT_EQ(period(0), 5); // 2.348 s
+    EXPECT_EQ(period(1), 8); // 3.577 s
+    EXPECT_EQ(period(2), 7); // 3 s
+    mod.setVersion(3);
+    std::unique_ptr<ImageMod> fresh(mod.createInstance());
+    EXPECT_EQ(fresh->version, 3);
+    EXPECT_EQ(fresh->parameterAt(2)->asFloat()->value, 50.0f);
+}
+
+} // namespace
