@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Parallel.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
 namespace {
@@ -33,6 +34,44 @@ TEST(ImageModChannelMixerGreyscale, WeightsGiveTheWeightedGrey)
         }
         EXPECT_EQ(image.data[3], 33);
     }
+}
+
+TEST(ImageModChannelMixerGreyscale, LumaWeightsOnAnOrangePixel)
+{
+    ImageModChannelMixerGreyscale mod(30, 59, 11);
+    FloatImage f = toFloat(pixels8({{200, 100, 50}}));
+    mod.renderFloat(f, nullptr);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(f.data[k], 124.5f, 1e-4f);
+    ByteImage b = pixels8({{200, 100, 50}});
+    mod.render8(b, nullptr);
+    EXPECT_EQ(b.data[0], 124);
+}
+
+TEST(ImageModChannelMixerGreyscale, ImagesOfFewerThanThreeChannelsStay)
+{
+    ImageModChannelMixerGreyscale mod(100, 100, 0);
+    for (const int channels : {1, 2}) {
+        const ByteImage input = randomByteImage(6, 3, channels, 4);
+        ByteImage image(input);
+        mod.render8(image, nullptr);
+        EXPECT_TRUE(sameSamples(image, input)) << channels;
+    }
+}
+
+TEST(ImageModChannelMixerGreyscale, ParallelRowsEqualASerialRun)
+{
+    ImageModChannelMixerGreyscale mod(45, 70, -20);
+    TestMask mask;
+    mask.byPosition = [](int x, int y) { return float((x * 7 + y * 3) % 10) * 0.1f; };
+    const ApplyContext context = maskContext(&mask);
+    const FloatImage input = toFloat(randomByteImage(83, 57, 4, 5));
+    FloatImage parallel(input), serial(input);
+    mod.renderFloat(parallel, &context);
+    platform::setForceSerial(true);
+    mod.renderFloat(serial, &context);
+    platform::setForceSerial(false);
+    EXPECT_TRUE(sameSamples(parallel, serial));
 }
 
 TEST(ImageModChannelMixerGreyscale, MaskMixesWithTheInput)

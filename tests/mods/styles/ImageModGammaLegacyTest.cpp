@@ -61,6 +61,33 @@ TEST(ImageModGammaLegacy, FloatVersion2ClampsFirstOtherVersionsDoNot)
     EXPECT_NEAR(v1.data[0], 255.0f * (300.0f / 255.0f) * (300.0f / 255.0f), 1e-2);
 }
 
+TEST(ImageModGammaLegacy, OlderVersionsTakeSamplesBelowZeroAsZero)
+{
+    // Samples below 0 come from unclamped stages before this one; a fractional power of a
+    // negative base has no real value.
+    for (const float amount : {0.7f, 1.5f}) {
+        FloatImage image(1, 1, 3);
+        image.data[0] = -10.0f;
+        image.data[1] = 0.0f;
+        image.data[2] = 100.0f;
+        ImageModGammaLegacy(amount, 1).renderFloat(image, nullptr);
+        EXPECT_EQ(image.data[0], 0.0f) << amount;
+        EXPECT_EQ(image.data[1], 0.0f) << amount;
+        const double e = amount >= 1.0f ? 2.0 - amount : 1.0 / amount;
+        EXPECT_FLOAT_EQ(image.data[2], float(255.0 * std::pow(100.0 / 255.0, e))) << amount;
+    }
+}
+
+TEST(ImageModGammaLegacy, AmountOneIsUntouchedInEveryVersion)
+{
+    for (const int version : {1, 2, 7}) {
+        const ByteImage input = randomByteImage(5, 4, 4, 9);
+        ByteImage image(input);
+        ImageModGammaLegacy(1.0f, version).render8(image, nullptr);
+        EXPECT_TRUE(sameSamples(image, input)) << version;
+    }
+}
+
 TEST(ImageModGammaLegacy, TheMaskIsNotConsulted)
 {
     TestMask mask(0.0f);

@@ -1,0 +1,302 @@
+// Highlights, Shadows, Luminance Contrast, the luminance and RGB curves, Contrast Saturation
+// and Lab Curves.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <memory>
+
+#include "dunmarrow_std_core/graphics/PixelHelpers.h"
+#include "mods/Curve.h"
+#include "mods/ImageModVarAnimator.h"
+#include "mods/styles/ImageModContrastAndSaturation.h"
+#include "mods/styles/ImageModHighlights.h"
+#include "mods/styles/ImageModLabCurves.h"
+#include "mods/styles/ImageModLuminanceContrast.h"
+#include "mods/styles/ImageModLuminanceCurve.h"
+#include "mods/styles/ImageModRGBCombinedCurve.h"
+#include "mods/styles/ImageModShadows.h"
+#include "mods/tone_color/ImageModContrast.h"
+#include "mods/tone_color/ImageModSaturation.h"
+#include "tests/mods/tone_color/ToneTestSupport.h"
+
+namespace {
+
+using namespace tonetest;
+
+struct NeutralCase {
+    const char* what;
+    std::function<ImageMod*()> make;
+};
+
+// Each at its neutral setting leaves every sample bit for bit, and asks no mask.
+TEST(LegacyToneEffects, NeutralSettingsLeaveTheImageAndAskNoMask)
+{
+    const NeutralCase cases[] = {
+        {"Highlights v2", [] { return new ImageModHighlights(1.0f, 0.0f, 2); }},
+        {"Highlights v1", [] { return new ImageModHighlights(1.0f, 0.0f, 1); }},
+        {"Shadows v2", [] { return new ImageModShadows(1.0f, 2); }},
+        {"Shadows v1", [] { return new ImageModShadows(1.0f, 1); }},
+        {"Luminance Contrast", [] { return new ImageModLuminanceContrast(1.0f, 40.0f); }},
+        {"Contrast Saturation", [] { return new ImageModContrastAndSaturation(1.0f, 90.0f); }},
+        {"Curves at 0", [] { return new ImageModLuminanceCurve(0.0f, Curve("0 0 .5 .8 1 1")); }},
+        {"Curves straight", [] { return new ImageModLuminanceCurve(1.0f, Curve(0)); }},
+        {"RGB Curve at 0", [] { return new ImageModRGBCombinedCurve(0.0f, Curve("0 0 .5 .8 1 1")); }},
+        {"RGB Curve straight", [] { return new ImageModRGBCombinedCurve(1.0f, Curve(0)); }},
+        {"Lab Curves at 0", [] { return new ImageModLabCurves(Curve("0 .2 1 1"), Curve(0), Curve(0), 0.0f); }},
+    };
+    const ByteImage bytes = randomByteImage(11, 7, 4, 21);
+    FloatImage floats = toFloat(bytes);
+    floats.data[0] = 300.0f; // out-of-range samples stay too
+    floats.data[5] = -4.0f;
+    for (const NeutralCase& c : cases) {
+        std::unique_ptr<ImageMod> mod(c.make());
+        TestMask mask(0.5f);
+        const ApplyContext context = maskContext(&mask);
+        ByteImage b(bytes);
+        mod->render8(b, &context);
+        FloatImage f(floats);
+        mod->renderFloat(f, &context);
+        EXPECT_TRUE(sameSamples(b, bytes)) << c.what;
+        EXPECT_TRUE(sameSamples(f, floats)) << c.what;
+        EXPECT_EQ(mask.queries.load(), 0) << c.what;
+    }
+}
+
+TEST(LegacyToneEffects, HighlightsAndShadowsVersion2BendTheValue)
+{
+    ImageModHighlights lift(2.0f, 0.0f, 2);
+    ImageModShadows lower(0.0f, 2);
+    // Grey stays grey (every channel the bent value), black stays black.
+    for (ImageMod* mod : std::initializer_list<ImageMod*>{&lift, &lower}) {
+        FloatImage image = toFloat(pixels8({{150, 150, 150}, {0, 0, 0}, {200, 100, 50}}));
+        mod->renderFloat(image, nullptr);
+        EXPECT_EQ(image.data[0], image.data[1]);
+        EXPECT_EQ(image.data[1], image.data[2]);
+        EXPECT_NE(image.data[0], 150.0f);
+        EXPECT_EQ(image.data[3], 0.0f);
+        EXPECT_EQ(image.data[4], 0.0f);
+        EXPECT_EQ(image.data[5], 0.0f);
+    }
+    // Amount 2 applies curve A fully: V' = curve(V).
+    FloatImage grey = toFloat(pixels8({{150, 150, 150}}));
+    lift.renderFloat(grey, nullptr);
+    EXPECT_FLOAT_EQ(grey.data[0], lift.liftCurve.valueAt(150.0f * 0.003921569f) * 255.0f);
+    // Amount 0 applies curve B fully.
+    FloatImage dark = toFloat(pixels8({{60, 60, 60}}));
+    lower.renderFloat(dark, nullptr);
+    EXPECT_FLOAT_EQ(dark.data[0], lower.lowerCurve.valueAt(60.0f * 0.003921569f) * 255.0f);
+    // A half mask moves the value halfway.
+    TestMask mask(0.5f);
+    const ApplyContext context = maskContext(&mask);
+    FloatImage half = toFloat(pixels8({{150, 150, 150}}));
+    lift.renderFloat(half, &context);
+    const float v = 150.0f * 0.003921569f;
+    EXPECT_FLOAT_EQ(half.data[0], (v + (lift.liftCurve.valueAt(v) - v) * 0.5f) * 255.0f);
+    // Fewer than three channels: no HSV value, nothing changes.
+    ByteImage one = pixels8({{150}, {30}}, 1);
+    lift.render8(one, nullptr);
+    EXPECT_EQ(one.data[0], 150);
+    EXPECT_EQ(one.data[1], 30);
+}
+
+TEST(LegacyToneEffects, OlderVersionsMoveLuminanceAlongABuiltCurve)
+{
+    // Highlights at 2: (0,0) (.5,.5) (.75,1) (1,1); Shadows at 0: (0,0) (.25,0) (.5,.5) (1,1).
+    ImageModHighlights lift(2.0f, 0.0f, 1);
+    ImageModShadows lower(0.0f, 1);
+    const Curve liftCurve("0 0 .5 .5 .75 1 1 1"), lowerCurve("0 0 .25 0 .5 .5 1 1");
+    FloatImage a = toFloat(pixels8({{200, 180, 160}}));
+    FloatImage b = toFloat(pixels8({{60, 50, 40}}));
+    FloatImage expectedA(a), expectedB(b);
+    lift.renderFloat(a, nullptr);
+    lower.renderFloat(b, nullptr);
+    const float la = pixelLuma(expectedA.data, 3), lb = pixelLuma(expectedB.data, 3);
+    expectedA.setLuminance(expectedA.data, liftCurve.valueAt(la / 255.0f) * 255.0f);
+    expectedB.setLuminance(expectedB.data, lowerCurve.valueAt(lb / 255.0f) * 255.0f);
+    EXPECT_TRUE(sameSamples(a, expectedA));
+    EXPECT_TRUE(sameSamples(b, expectedB));
+    EXPECT_GT(a.data[0], 200.0f);
+    EXPECT_LT(b.data[0], 60.0f);
+    // A mask of 0 keeps the pixel: exactly in version 1; in version 2 up to the rounding of
+    // the trip through HSV (which the 8-bit render's truncation can turn into a level).
+    TestMask none(0.0f);
+    const ApplyContext context = maskContext(&none);
+    ImageModShadows older(1.7f, 1);
+    ByteImage image = randomByteImage(9, 9, 3, 2);
+    const ByteImage input(image);
+    older.render8(image, &context);
+    EXPECT_TRUE(sameSamples(image, input));
+    ImageModShadows newer(1.7f, 2);
+    FloatImage f = toFloat(input);
+    newer.renderFloat(f, &context);
+    EXPECT_LT(largestTwinGap(input, f), 1e-3f);
+}
+
+TEST(LegacyToneEffects, ShadowsVersion1AtTwoGivesAFiniteCurve)
+{
+    // The built curve has two points at x = 0, (0, 0) and (0, 0.25).
+    ImageModShadows mod(2.0f, 1);
+    FloatImage image = toFloat(randomByteImage(16, 16, 3, 5));
+    mod.renderFloat(image, nullptr);
+    for (size_t i = 0; i < image.sampleCount(); ++i)
+        ASSERT_TRUE(std::isfinite(image.data[i])) << i;
+}
+
+TEST(LegacyToneEffects, LuminanceContrastPivotsAtTheCenter)
+{
+    // Amount 2 is an infinite exponent: luminance above the Center goes to 255, below to 0.
+    ImageModLuminanceContrast mod(2.0f, 90.0f);
+    ByteImage image = pixels8({{91, 91, 91}, {89, 89, 89}, {90, 90, 90}});
+    mod.render8(image, nullptr);
+    EXPECT_EQ(image.data[0], 255);
+    EXPECT_EQ(image.data[3], 0);
+    EXPECT_EQ(image.data[6], 90);
+    // Amount 0.5: halfway exponents pull luminance toward the Center.
+    ImageModLuminanceContrast soft(0.5f, 100.0f);
+    FloatImage f = toFloat(pixels8({{200, 200, 200}, {20, 20, 20}}));
+    soft.renderFloat(f, nullptr);
+    EXPECT_FLOAT_EQ(f.data[0], 255.0f - std::pow(55.0f / 155.0f, 0.5f) * 155.0f);
+    EXPECT_FLOAT_EQ(f.data[3], std::pow(20.0f / 100.0f, 0.5f) * 100.0f);
+    // Mask 0 gives the effective amount 1.
+    TestMask none(0.0f);
+    const ApplyContext context = maskContext(&none);
+    ByteImage masked = pixels8({{91, 91, 91}, {10, 10, 10}});
+    mod.render8(masked, &context);
+    EXPECT_EQ(masked.data[0], 91);
+    EXPECT_EQ(masked.data[3], 10);
+}
+
+TEST(LegacyToneEffects, LuminanceContrastAtTheRangeEnds)
+{
+    // Centers of 0 and 255, and luminance from unclamped stages beyond 0..255: no division by
+    // zero, no negative base under the power.
+    FloatImage image(4, 1, 3);
+    const float lumas[4] = {-20.0f, 0.0f, 255.0f, 300.0f};
+    for (const float center : {0.0f, 255.0f})
+        for (const float amount : {0.5f, 1.5f, 2.0f}) {
+            for (int i = 0; i < 4; ++i)
+                for (int k = 0; k < 3; ++k)
+                    image.data[i * 3 + k] = lumas[i];
+            ImageModLuminanceContrast(amount, center).renderFloat(image, nullptr);
+            for (size_t i = 0; i < image.sampleCount(); ++i)
+                ASSERT_FALSE(std::isnan(image.data[i])) << center << " " << amount << " " << i;
+        }
+}
+
+TEST(LegacyToneEffects, CurvesMoveLuminanceRGBCurveEverySample)
+{
+    const Curve curve("0 0 .5 .7 1 1");
+    ImageModLuminanceCurve luminance(0.5f, curve);
+    FloatImage a = toFloat(pixels8({{120, 90, 60, 77}}, 4));
+    FloatImage expected(a);
+    luminance.renderFloat(a, nullptr);
+    expected.applyLumaCurve(expected.data, curve, 0.5f);
+    EXPECT_TRUE(sameSamples(a, expected));
+    EXPECT_EQ(a.data[3], 77.0f);
+
+    ImageModRGBCombinedCurve rgb(0.75f, curve);
+    ByteImage b = pixels8({{120, 90, 60, 77}}, 4);
+    rgb.render8(b, nullptr);
+    const int in[4] = {120, 90, 60, 77};
+    for (int k = 0; k < 4; ++k) // alpha goes through the curve as well
+        EXPECT_EQ(b.data[k], int(255.0f * 0.75f * curve.valueAt(float(in[k] / 255.0)) + 0.25f * float(in[k])));
+    // A straight curve with an extra point on the line still renders, with the same result
+    // up to rounding.
+    ImageModRGBCombinedCurve extra(1.0f, Curve(1));
+    FloatImage c = toFloat(pixels8({{120, 90, 60}}));
+    extra.renderFloat(c, nullptr);
+    EXPECT_NEAR(c.data[0], 120.0f, 0.05f);
+}
+
+TEST(LegacyToneEffects, ContrastSaturationIsContrastThenSaturation)
+{
+    for (const float amount : {2.0f, 0.0f, 1.3f}) {
+        ImageModContrastAndSaturation mod(amount, 110.0f);
+        const FloatImage input = toFloat(randomByteImage(12, 6, 3, 8));
+        FloatImage image(input), expected(input);
+        mod.renderFloat(image, nullptr);
+        ImageModContrast(amount, 110.0f, 1).renderFloat(expected, nullptr);
+        ImageModSaturation(float(1.0 - (double(amount) - 1.0) * 0.44), 1).renderFloat(expected, nullptr);
+        EXPECT_TRUE(sameSamples(image, expected)) << amount;
+    }
+    EXPECT_FLOAT_EQ(float(1.0 - (2.0 - 1.0) * 0.44), 0.56f);
+    ImageModContrastAndSaturation mod;
+    EXPECT_STREQ(mod.name.c_str(), "Contrast Saturation");
+    EXPECT_STREQ(mod.label().c_str(), "Contrast");
+    EXPECT_STREQ(mod.parameterAt(1)->caption().c_str(), "Brightness Origin");
+}
+
+TEST(LegacyToneEffects, LabCurvesStraightReturnsInRangePixelsAndClamps)
+{
+    ImageModLabCurves mod;
+    FloatImage image(5, 1, 4);
+    const float samples[5][3] = {{300.0f, -5.0f, 128.0f}, {10.0f, 20.0f, 30.0f}, {200.0f, 100.0f, 50.0f},
+                                 {255.0f, 255.0f, 255.0f}, {0.0f, 0.0f, 0.0f}};
+    for (int i = 0; i < 5; ++i) {
+        for (int k = 0; k < 3; ++k)
+            image.data[i * 4 + k] = samples[i][k];
+        image.data[i * 4 + 3] = 33.0f;
+    }
+    mod.renderFloat(image, nullptr);
+    EXPECT_EQ(image.data[0], 255.0f);
+    EXPECT_EQ(image.data[1], 0.0f);
+    for (int i = 1; i < 5; ++i)
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(image.data[i * 4 + k], samples[i][k], 0.05f) << i << " " << k;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(image.data[i * 4 + 3], 33.0f);
+    // 8-bit: the same within a level of truncation.
+    ByteImage bytes = pixels8({{10, 20, 30}, {200, 100, 50}, {255, 255, 255}});
+    const ByteImage input(bytes);
+    mod.render8(bytes, nullptr);
+    for (size_t i = 0; i < bytes.sampleCount(); ++i)
+        EXPECT_LE(std::abs(int(bytes.data[i]) - int(input.data[i])), 1) << i;
+}
+
+TEST(LegacyToneEffects, LabCurvesBendLightnessAndChroma)
+{
+    // A raised L curve brightens grey; an a curve above the line pushes toward red.
+    ImageModLabCurves lighter(Curve("0 .2 1 1"), Curve(0), Curve(0), 1.0f);
+    FloatImage grey = toFloat(pixels8({{100, 100, 100}}));
+    lighter.renderFloat(grey, nullptr);
+    EXPECT_GT(grey.data[0], 100.0f);
+    EXPECT_NEAR(grey.data[0], grey.data[1], 0.5f);
+    ImageModLabCurves redder(Curve(0), Curve("0 .1 1 1"), Curve(0), 1.0f);
+    FloatImage g2 = toFloat(pixels8({{100, 100, 100}}));
+    redder.renderFloat(g2, nullptr);
+    EXPECT_GT(g2.data[0], g2.data[1]);
+    // Fewer than three channels: left alone.
+    ByteImage one = pixels8({{100}}, 1);
+    lighter.render8(one, nullptr);
+    EXPECT_EQ(one.data[0], 100);
+}
+
+TEST(LegacyToneEffects, EntriesFactoriesAndHoverPeriods)
+{
+    ImageModHighlights highlights(1.4f, 9.0f, 1);
+    EXPECT_STREQ(highlights.name.c_str(), "Highlights");
+    EXPECT_EQ(highlights.version, 1);
+    EXPECT_EQ(std::unique_ptr<ImageMod>(highlights.createInstance())->version, 2);
+    EXPECT_EQ(cloneOf(highlights)->version, 1);
+    ASSERT_EQ(highlights.animators.count, 1);
+    EXPECT_EQ(static_cast<ImageModVarAnimatorFloat*>(highlights.animators.items[0])->period, 59);
+    ImageModShadows shadows(0.6f, 1);
+    EXPECT_EQ(std::unique_ptr<ImageMod>(shadows.createInstance())->version, 2);
+    ImageModLuminanceContrast contrast;
+    ASSERT_EQ(contrast.animators.count, 2);
+    EXPECT_EQ(static_cast<ImageModVarAnimatorFloat*>(contrast.animators.items[0])->period, 59);
+    EXPECT_EQ(static_cast<ImageModVarAnimatorFloat*>(contrast.animators.items[1])->period, 90); // 4.513 s
+    EXPECT_STREQ(contrast.parameterAt(1)->caption().c_str(), "Contrast Origin");
+    EXPECT_EQ(contrast.parameterAt(1)->asFloat()->tickCount, 8);
+    ImageModLuminanceCurve curves;
+    EXPECT_STREQ(curves.name.c_str(), "Curves");
+    EXPECT_STREQ(curves.label().c_str(), "Luminance Curve");
+    EXPECT_GT(curves.parameterAt(1)->asCurve()->presets.size(), 0u);
+    ImageModLabCurves lab;
+    EXPECT_STREQ(lab.label().c_str(), "L,a,b Curves");
+    EXPECT_FALSE(lab.parameterAt(3)->visible);
+}
+
+} // namespace
