@@ -46,6 +46,10 @@ void renderHighlightsShadows(const ImageMod& mod, ImageBuffer<T>& image, const A
         const float s = up ? a - 1.0f : 1.0f - a;
         forEachPixelSerial(image, [&](T* p, int x, int y) {
             const float w = mask ? s * tone::maskValue(mask, image, x, y, geometry) : s;
+            // A pixel the mask shuts out is skipped: the trip through HSV and back would
+            // otherwise cost it an 8-bit level of truncation.
+            if (w == 0.0f)
+                return;
             float h, sat, v;
             if constexpr (std::is_same_v<T, uint8_t>)
                 rgbToHsv8(p, &h, &sat, &v);

@@ -57,8 +57,14 @@ void renderLuminanceContrast(const ImageMod& mod, ImageBuffer<T>& image, const A
     const float plain = tone::contrastExponent(a);
     legacy::forEachPixelSerial(image, [&](T* p, int x, int y) {
         float k = plain;
-        if (mask)
-            k = tone::contrastExponent(tone::maskValue(mask, image, x, y, geometry) * (a - 1.0f) + 1.0f);
+        if (mask) {
+            // Where the mask draws the amount to exactly 1 the pixel stays: the power of
+            // exponent 1 would round, and an 8-bit store would truncate that to a level.
+            const float e = tone::maskValue(mask, image, x, y, geometry) * (a - 1.0f) + 1.0f;
+            if (e == 1.0f)
+                return;
+            k = tone::contrastExponent(e);
+        }
         const float l = pixelLuma(p, image.fPixelWidth);
         if (l == c)
             return;

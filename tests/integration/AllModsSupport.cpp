@@ -15,7 +15,26 @@
 #include "mods/ModRegistry.h"
 #include "mods/photographic/ImageModBlur.h"
 #include "mods/styles/ImageModChannelMixerGreyscale.h"
+#include "mods/styles/ImageModColorCorrector.h"
+#include "mods/styles/ImageModColorFilter.h"
+#include "mods/styles/ImageModColorize.h"
+#include "mods/styles/ImageModContrastAndSaturation.h"
+#include "mods/styles/ImageModDiscolor.h"
+#include "mods/styles/ImageModDye.h"
 #include "mods/styles/ImageModGammaLegacy.h"
+#include "mods/styles/ImageModGrainLegacy.h"
+#include "mods/styles/ImageModHighlights.h"
+#include "mods/styles/ImageModLabCurves.h"
+#include "mods/styles/ImageModLuminanceContrast.h"
+#include "mods/styles/ImageModLuminanceCurve.h"
+#include "mods/styles/ImageModNoise.h"
+#include "mods/styles/ImageModRGBCombinedCurve.h"
+#include "mods/styles/ImageModRGBSwap.h"
+#include "mods/styles/ImageModSelectiveColor.h"
+#include "mods/styles/ImageModShadows.h"
+#include "mods/styles/ImageModTint.h"
+#include "mods/styles/ImageModWhiteBalance.h"
+#include "mods/styles/LegacyModList.h"
 #include "mods/tone_color/ImageModAdvancedContrast.h"
 #include "mods/tone_color/ImageModAutoEnhance.h"
 #include "mods/tone_color/ImageModBrightness.h"
@@ -307,6 +326,37 @@ const std::vector<ModCase>& allModCases()
             {"GammaLegacy", [] { return new ImageModGammaLegacy(1.5f, 2); }},
             {"GammaLegacyV1", [] { return new ImageModGammaLegacy(1.5f, 1); }},
             {"ChannelMixerGreyscale", [] { return new ImageModChannelMixerGreyscale(); }},
+            {"Highlights", [] { return new ImageModHighlights(1.5f, 0.0f, 2); }},
+            {"HighlightsV1", [] { return new ImageModHighlights(0.6f, 0.0f, 1); }},
+            {"Shadows", [] { return new ImageModShadows(0.6f, 2); }},
+            {"ShadowsV1", [] { return new ImageModShadows(1.5f, 1); }},
+            {"LuminanceContrast", [] { return new ImageModLuminanceContrast(1.4f, 100.0f); }},
+            {"LuminanceCurve", [] { return new ImageModLuminanceCurve(0.8f, Curve("0 0 .5 .65 1 1")); }},
+            {"RGBCombinedCurve", [] { return new ImageModRGBCombinedCurve(0.8f, Curve("0 .05 .5 .4 1 1")); }},
+            {"ContrastAndSaturation", [] { return new ImageModContrastAndSaturation(1.4f, 100.0f); }},
+            {"LabCurves", [] {
+                 return new ImageModLabCurves(Curve("0 .1 1 1"), Curve("0 0 .5 .6 1 1"), Curve(0), 1.0f);
+             }},
+            {"Tint", [] { return new ImageModTint(0.4f, ColorRGBA(40.0f, 120.0f, 220.0f, 255.0f)); }},
+            {"WhiteBalanceLegacy", [] { return new ImageModWhiteBalance(0.5f, ColorRGBA(230.0f, 200.0f, 150.0f, 255.0f)); }},
+            {"RGBSwap", [] {
+                 return new ImageModRGBSwap(ColorRGBA(0.0f, 0.0f, 255.0f, 255.0f), ColorRGBA(0.0f, 200.0f, 40.0f, 255.0f),
+                                            ColorRGBA(255.0f, 0.0f, 0.0f, 255.0f));
+             }},
+            {"SelectiveColor", [] { return new ImageModSelectiveColor(ColorRGBA(229.0f, 182.0f, 171.0f, 255.0f), 30.0f, 0.2f); }},
+            {"ColorCorrector", [] {
+                 return new ImageModColorCorrector(0.8f, ColorRGBA(20.0f, 40.0f, 120.0f, 255.0f), ColorRGBA(),
+                                                   ColorRGBA(250.0f, 200.0f, 100.0f, 255.0f));
+             }},
+            {"ColorFilter", [] { return new ImageModColorFilter(0.6f, ColorRGBA(255.0f, 127.0f, 40.0f, 255.0f)); }},
+            {"Colorize", [] { return new ImageModColorize(0.5f, ColorRGBA(255.0f, 90.0f, 0.0f, 255.0f)); }},
+            {"Dye", [] { return new ImageModDye(2, 0.6f, ColorRGBA(40.0f, 90.0f, 250.0f, 255.0f)); }},
+            {"DyeV1", [] { return new ImageModDye(1, 0.6f, ColorRGBA(40.0f, 90.0f, 250.0f, 255.0f)); }},
+            {"Discolor", [] { return new ImageModDiscolor(0.8f, 5.0f, ColorRGBA(255.0f, 127.0f, 0.0f, 255.0f), 1.2f, 0.9f); }},
+            {"Noise", [] { return new ImageModNoise(40.0f, 20.0f, 0.0f, 4); }},
+            {"NoiseV2", [] { return new ImageModNoise(40.0f, 20.0f, 0.0f, 2); }},
+            {"NoiseV1", [] { return new ImageModNoise(40.0f, 20.0f, 0.0f, 1); }},
+            {"GrainLegacy", [] { return new ImageModGrainLegacy(40.0f, 30.0f, 60.0f); }},
             {"ColorSelector", [] { return new ImageModColorSelector(ColorRGBA(200.0f, 120.0f, 60.0f, 255.0f)); }},
             {"HueSelector", [] { return new ImageModHueSelector(); }},
             {"HSVSelector", [] {
@@ -380,8 +430,6 @@ const ModRegistry& fullRegistry()
         r->addPrototype(new ImageModFilteredBW());
         r->addPrototype(new ImageModLUT3D());
         r->addPrototype(new ImageModBlur());
-        r->addPrototype(new ImageModGammaLegacy());
-        r->addPrototype(new ImageModChannelMixerGreyscale());
         r->addPrototype(new ImageModColorSelector());
         r->addPrototype(new ImageModHueSelector());
         r->addPrototype(new ImageModHSVSelector(Curve(0), Curve(0), Curve(0)));
@@ -395,6 +443,14 @@ const ModRegistry& fullRegistry()
         r->addPrototype(new ImageModCrop());
         r->addPrototype(new ImageModAspectRatio());
         r->addPrototype(new ImageModColorProfile());
+        // The main window registers the legacy list after the panel's lists (it holds a crop
+        // and the older spot mask again). Grain Legacy is in no list of the program; here it
+        // is, so that the round trips of the table cover it too.
+        GrowArray<ImageMod*> legacy;
+        legacyModList(legacy);
+        for (int i = 0; i < legacy.count; ++i)
+            r->addPrototype(legacy.items[i]);
+        r->addPrototype(new ImageModGrainLegacy());
         return r;
     }();
     return *registry;

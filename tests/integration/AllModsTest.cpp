@@ -108,6 +108,37 @@ const std::map<std::string, std::string>& knownFaults()
         // By design: the legacy exposure applies no mask; looks use it step by step.
         {"masked/GammaLegacy", "the legacy exposure does not consult the mask (mods/styles/ImageModGammaLegacy.cpp)"},
         {"masked/GammaLegacyV1", "the legacy exposure does not consult the mask (mods/styles/ImageModGammaLegacy.cpp)"},
+        // By design: these legacy renders change the whole image whatever the mask says.
+        {"masked/LuminanceCurve", "does not consult the mask (mods/styles/ImageModLuminanceCurve.cpp)"},
+        {"masked/RGBCombinedCurve", "does not consult the mask (mods/styles/ImageModRGBCombinedCurve.cpp)"},
+        {"masked/LabCurves", "does not consult the mask (mods/styles/ImageModLabCurves.cpp)"},
+        {"masked/Tint", "does not consult the mask (mods/styles/ImageModTint.cpp)"},
+        {"masked/WhiteBalanceLegacy", "does not consult the mask (mods/styles/ImageModWhiteBalance.cpp)"},
+        {"masked/RGBSwap", "does not consult the mask (mods/styles/ImageModRGBSwap.cpp)"},
+        {"masked/SelectiveColor", "does not consult the mask (mods/styles/ImageModSelectiveColor.cpp)"},
+        {"masked/ColorCorrector", "does not consult the mask (mods/styles/ImageModColorCorrector.cpp)"},
+        {"masked/ColorFilter", "does not consult the mask (mods/styles/ImageModColorFilter.cpp)"},
+        {"masked/Colorize", "does not consult the mask (mods/styles/ImageModColorize.cpp)"},
+        {"masked/Dye", "does not consult the mask (mods/styles/ImageModDye.cpp)"},
+        {"masked/DyeV1", "does not consult the mask (mods/styles/ImageModDye.cpp)"},
+        {"masked/Noise", "does not consult the mask (mods/styles/ImageModNoise.cpp)"},
+        {"masked/NoiseV2", "does not consult the mask (mods/styles/ImageModNoise.cpp)"},
+        {"masked/NoiseV1", "does not consult the mask (mods/styles/ImageModNoise.cpp)"},
+        // By design: Color Correction truncates after each of its nine clamped steps per
+        // pixel, so its twins part by up to nine levels (its own tests bound that).
+        {"twins/ColorCorrector", "nine truncations per pixel (mods/styles/ImageModColorCorrector.cpp)"},
+        // By design: the grains inside a buffer draw from the thread's own generator, so two
+        // renders of one mod differ; only grains of the border band repeat
+        // (mods/styles/ImageModGrainLegacy.cpp and its own tests). It ignores the mask, too.
+        {"masked/GrainLegacy", "random interior grains; no mask (mods/styles/ImageModGrainLegacy.cpp)"},
+        {"clone/GrainLegacy", "random interior grains (mods/styles/ImageModGrainLegacy.cpp)"},
+        {"file/GrainLegacy", "random interior grains (mods/styles/ImageModGrainLegacy.cpp)"},
+        {"animate/GrainLegacy", "random interior grains (mods/styles/ImageModGrainLegacy.cpp)"},
+        {"pipeline/GrainLegacy", "random interior grains (mods/styles/ImageModGrainLegacy.cpp)"},
+        {"fullmask/GrainLegacy", "random interior grains (mods/styles/ImageModGrainLegacy.cpp)"},
+        {"twins/GrainLegacy", "random interior grains (mods/styles/ImageModGrainLegacy.cpp)"},
+        {"region/GrainLegacy", "random interior grains (mods/styles/ImageModGrainLegacy.cpp)"},
+        {"stack/GrainLegacy", "random interior grains (mods/styles/ImageModGrainLegacy.cpp)"},
         // By design: in the RGB Curves kernel the mask strength takes the place of the
         // (hidden) Amount instead of multiplying it.
         {"fullmask/RGBCurves", "a mask replaces the hidden Amount (mods/tone_color/ImageModRGBCurves.cpp)"},
@@ -163,6 +194,20 @@ TEST(AllModsRegistry, EveryCaseIsFoundByItsNameAsItsOwnClass)
         ASSERT_NE(prototype, nullptr) << c.label << " \"" << mod->name.c_str() << "\"";
         EXPECT_EQ(typeid(*prototype), typeid(*mod))
             << c.label << ": the name \"" << mod->name.c_str() << "\" belongs to another class";
+    }
+}
+
+// The reader takes the last prototype of a name: two classes under one name would make the
+// earlier one unreachable from files.
+TEST(AllModsRegistry, NoTwoClassesShareAFileName)
+{
+    const GrowArray<ImageMod*>& prototypes = fullRegistry().prototypes();
+    std::map<std::string, const ImageMod*> first;
+    for (int i = 0; i < prototypes.count; ++i) {
+        const ImageMod* mod = prototypes.items[i];
+        const auto [it, added] = first.emplace(mod->name.c_str(), mod);
+        if (!added)
+            EXPECT_EQ(typeid(*it->second), typeid(*mod)) << "\"" << mod->name.c_str() << "\" names two classes";
     }
 }
 
@@ -409,6 +454,8 @@ TEST(AllModsStack, EveryModInOneStackRoundTripsAndRendersTheSameCachedAndUncache
     group->parameters[0]->asFloat()->value = 0.75f;
     int n = 0;
     for (const ModCase& c : allModCases()) {
+        if (skipKnown("stack/" + c.label))
+            continue;
         ImageMod* mod = c.make();
         setNonDefaultValues(*mod);
         if (++n % 2 == 0) {
