@@ -6,8 +6,7 @@ ImageModColorFilter::ImageModColorFilter(float amount, const ColorRGBA& color)
     : ImageMod(GrowString("Color Filter"), GrowString("Color Filter"))
 {
     description = GrowString("Filter the image with the selected color. Compare this result with Tint and Dye.");
-    addParameter(tone::floatEntry("Amount", amount, 0.0f, 1.0f, true));
-    addParameter(colorfx::colourEntry("Color", color));
+    legacy::addAmountAndColour(*this, amount, color);
 }
 
 ImageMod* ImageModColorFilter::createInstance() const
@@ -21,12 +20,8 @@ namespace {
 template <typename T>
 void renderColorFilter(const ImageMod& mod, ImageBuffer<T>& image)
 {
-    float a;
-    ColorRGBA c;
-    if (!legacy::amountAndColour(mod, a, c))
-        return;
-    const float colour[3] = {c.r, c.g, c.b};
-    legacy::forEachPixelSerial(image, [&](T* p, int, int) { image.overlayColor(p, colour, a); });
+    legacy::forEachColouredPixel(mod, image, false,
+                                 [&](T* p, float a, const float* colour) { image.overlayColor(p, colour, a); });
 }
 
 } // namespace

@@ -8,8 +8,7 @@ ImageModColorize::ImageModColorize(float amount, const ColorRGBA& color)
 {
     description = GrowString("Adjust the color of the image by adding or subtracting RGB values. Compare this result "
                              "with Color Filter, Dye, and Tint.");
-    addParameter(tone::floatEntry("Amount", amount, 0.0f, 1.0f, true));
-    addParameter(colorfx::colourEntry("Color", color));
+    legacy::addAmountAndColour(*this, amount, color);
 }
 
 ImageMod* ImageModColorize::createInstance() const
@@ -23,13 +22,8 @@ namespace {
 template <typename T>
 void renderColorize(const ImageMod& mod, ImageBuffer<T>& image)
 {
-    float a;
-    ColorRGBA c;
     // The cast addresses three samples: images with fewer channels stay as they are.
-    if (!legacy::amountAndColour(mod, a, c) || image.fPixelWidth < 3)
-        return;
-    const float colour[3] = {c.r, c.g, c.b};
-    legacy::forEachPixelSerial(image, [&](T* p, int, int) {
+    legacy::forEachColouredPixel(mod, image, true, [](T* p, float a, const float* colour) {
         if constexpr (std::is_same_v<T, uint8_t>)
             addColorCast8(p, colour, a);
         else

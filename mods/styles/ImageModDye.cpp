@@ -8,8 +8,7 @@ ImageModDye::ImageModDye(int version, float amount, const ColorRGBA& color)
 {
     description = GrowString("Dye the image with the selected color, preserving detail. Compare this result with "
                              "Color Filter and Tint.");
-    addParameter(tone::floatEntry("Amount", amount, 0.0f, 1.0f, true));
-    addParameter(colorfx::colourEntry("Color", color));
+    legacy::addAmountAndColour(*this, amount, color);
     this->version = version;
 }
 

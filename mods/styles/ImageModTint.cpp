@@ -6,8 +6,7 @@ ImageModTint::ImageModTint(float amount, const ColorRGBA& color) : ImageMod(Grow
 {
     description = GrowString("Tint the image by overlaying the selected color. Compare this result with Color Filter "
                              "and Dye.");
-    addParameter(tone::floatEntry("Amount", amount, 0.0f, 1.0f, true));
-    addParameter(colorfx::colourEntry("Color", color));
+    legacy::addAmountAndColour(*this, amount, color);
 }
 
 ImageMod* ImageModTint::createInstance() const
@@ -21,13 +20,8 @@ namespace {
 template <typename T>
 void renderTint(const ImageMod& mod, ImageBuffer<T>& image)
 {
-    float a;
-    ColorRGBA c;
     // The mix addresses three samples: images with fewer channels stay as they are.
-    if (!legacy::amountAndColour(mod, a, c) || image.fPixelWidth < 3)
-        return;
-    const float colour[3] = {c.r, c.g, c.b};
-    legacy::forEachPixelSerial(image, [&](T* p, int, int) {
+    legacy::forEachColouredPixel(mod, image, true, [](T* p, float a, const float* colour) {
         for (int k = 0; k < 3; ++k)
             storeSample(p[k], (1.0f - a) * static_cast<float>(p[k]) + a * colour[k]);
     });

@@ -7,8 +7,7 @@ ImageModWhiteBalance::ImageModWhiteBalance(float amount, const ColorRGBA& color)
 {
     description = GrowString("Correct the overall color of an image, particularly if surfaces which should be white "
                              "appear tinted. Use the color picker to select a hue which should represent white.");
-    addParameter(tone::floatEntry("Amount", amount, 0.0f, 1.0f, true));
-    addParameter(colorfx::colourEntry("Color", color));
+    legacy::addAmountAndColour(*this, amount, color);
 }
 
 ImageMod* ImageModWhiteBalance::createInstance() const

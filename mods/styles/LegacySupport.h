@@ -67,6 +67,27 @@ void forEachPixelSerial(ImageBuffer<T>& image, Body&& body)
             body(p, x, y);
 }
 
+// The entries of the colour effects: "Amount" 0..1 (shown 0..100), then "Color".
+inline void addAmountAndColour(ImageMod& mod, float amount, const ColorRGBA& colour)
+{
+    mod.addParameter(tone::floatEntry("Amount", amount, 0.0f, 1.0f, true));
+    mod.addParameter(colorfx::colourEntry("Color", colour));
+}
+
+// The serial pixel loop of the colour effects, which ignore the mask: body(pixel, amount,
+// colour[3]) on every pixel, unless the Amount leaves the image alone or, for renders that
+// address three samples (threeSamples), the image has fewer channels.
+template <typename T, typename Body>
+void forEachColouredPixel(const ImageMod& mod, ImageBuffer<T>& image, bool threeSamples, Body&& body)
+{
+    float a;
+    ColorRGBA c;
+    if (!amountAndColour(mod, a, c) || (threeSamples && image.fPixelWidth < 3))
+        return;
+    const float colour[3] = {c.r, c.g, c.b};
+    forEachPixelSerial(image, [&](T* p, int, int) { body(p, a, colour); });
+}
+
 // Truncation toward zero that stays defined for any float: NaN gives 0, values beyond the
 // int range the nearest end of it.
 inline int32_t truncToInt(float v)

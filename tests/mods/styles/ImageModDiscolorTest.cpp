@@ -8,11 +8,12 @@
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/styles/ValueNoise.h"
 #include "platform/Parallel.h"
-#include "tests/mods/tone_color/ToneTestSupport.h"
+#include "tests/mods/styles/LegacyTestSupport.h"
 
 namespace {
 
 using namespace tonetest;
+using legacytest::regionOf;
 
 FloatImage flat(int width, int height, int channels, float value)
 {
@@ -108,18 +109,11 @@ TEST(ImageModDiscolor, TheFrameSetsFrequencyAndOrigin)
     c.geometry = &g;
     FloatImage full(whole);
     mod.renderFloat(full, &c);
-    FloatImage part(30, 12, 3);
-    for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 30; ++x)
-            for (int k = 0; k < 3; ++k)
-                part.pixelAt(x, y)[k] = whole.pixelAt(x + 33, y + 21)[k];
+    FloatImage part = regionOf(whole, 33, 21, 30, 12);
     g.regionX = 33;
     g.regionY = 21;
     mod.renderFloat(part, &c);
-    for (int y = 0; y < 12; ++y)
-        for (int x = 0; x < 30; ++x)
-            for (int k = 0; k < 3; ++k)
-                ASSERT_EQ(part.pixelAt(x, y)[k], full.pixelAt(x + 33, y + 21)[k]) << x << "," << y;
+    EXPECT_TRUE(sameSamples(part, regionOf(full, 33, 21, 30, 12)));
     // Without geometry the image's own width gives the frequency: a different pattern.
     FloatImage plain(whole);
     mod.renderFloat(plain, nullptr);

@@ -7,11 +7,12 @@
 
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/ImageModVarAnimator.h"
-#include "tests/mods/tone_color/ToneTestSupport.h"
+#include "tests/mods/styles/LegacyTestSupport.h"
 
 namespace {
 
 using namespace tonetest;
+using legacytest::regionOf;
 
 TEST(ImageModGrainLegacy, RadiusFollowsTheFrameAndNeverFallsBelowHalf)
 {
@@ -90,21 +91,13 @@ TEST(ImageModGrainLegacy, RegionAndWholeAgreeInTheBorderBand)
     ByteImage full(whole);
     mod.render8(full, &c);
     const int x0 = 450, w = 200;
-    ByteImage part(w, H, 3);
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < w; ++x)
-            for (int k = 0; k < 3; ++k)
-                part.pixelAt(x, y)[k] = whole.pixelAt(x + x0, y)[k];
+    ByteImage part = regionOf(whole, x0, 0, w, H);
     g.regionX = x0;
     mod.render8(part, &c);
-    int changed = 0;
-    for (int y = 0; y < 2; ++y)
-        for (int x = 20; x < w - 20; ++x)
-            for (int k = 0; k < 3; ++k) {
-                ASSERT_EQ(part.pixelAt(x, y)[k], full.pixelAt(x + x0, y)[k]) << x << "," << y;
-                changed += part.pixelAt(x, y)[k] != whole.pixelAt(x + x0, y)[k];
-            }
-    EXPECT_GT(changed, 0);
+    // The two top rows, away from the region's left and right bands.
+    const ByteImage top = regionOf(part, 20, 0, w - 40, 2);
+    EXPECT_TRUE(sameSamples(top, regionOf(full, x0 + 20, 0, w - 40, 2)));
+    EXPECT_FALSE(sameSamples(top, regionOf(whole, x0 + 20, 0, w - 40, 2)));
 }
 
 TEST(ImageModGrainLegacy, TwinsOfOneSeedAgreeUpToTruncation)

@@ -6,11 +6,12 @@
 
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/styles/ValueNoise.h"
-#include "tests/mods/tone_color/ToneTestSupport.h"
+#include "tests/mods/styles/LegacyTestSupport.h"
 
 namespace {
 
 using namespace tonetest;
+using legacytest::regionOf;
 
 FloatImage grey(int width, int height, int channels, float value)
 {
@@ -144,18 +145,11 @@ TEST(ImageModNoise, RegionsOfTheFrameMatchTheWholeFrame)
         ApplyContext c;
         c.geometry = &g;
         const FloatImage full = noiseOf(mod, whole, &c);
-        FloatImage part(15, 8, 3);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 15; ++x)
-                for (int k = 0; k < 3; ++k)
-                    part.pixelAt(x, y)[k] = whole.pixelAt(x + 20, y + 9)[k];
+        FloatImage part = regionOf(whole, 20, 9, 15, 8);
         g.regionX = 20;
         g.regionY = 9;
         mod.renderFloat(part, &c);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 15; ++x)
-                for (int k = 0; k < 3; ++k)
-                    ASSERT_EQ(part.pixelAt(x, y)[k], full.pixelAt(x + 20, y + 9)[k]) << version;
+        EXPECT_TRUE(sameSamples(part, regionOf(full, 20, 9, 15, 8))) << version;
     }
 }
 

@@ -16,7 +16,7 @@
 #include "mods/styles/ImageModSelectiveColor.h"
 #include "mods/styles/ImageModTint.h"
 #include "mods/styles/ImageModWhiteBalance.h"
-#include "tests/mods/tone_color/ToneTestSupport.h"
+#include "tests/mods/styles/LegacyTestSupport.h"
 
 namespace {
 
@@ -26,14 +26,11 @@ const ColorRGBA kRed(255.0f, 0.0f, 0.0f, 255.0f);
 const ColorRGBA kGreen(0.0f, 255.0f, 0.0f, 255.0f);
 const ColorRGBA kBlue(0.0f, 0.0f, 255.0f, 255.0f);
 
-struct Case {
-    const char* what;
-    std::function<ImageMod*()> make;
-};
+using Case = legacytest::NeutralCase;
 
 TEST(LegacyColorEffects, NeutralSettingsLeaveTheImageAndAskNoMask)
 {
-    const Case cases[] = {
+    const std::vector<legacytest::NeutralCase> cases = {
         {"Tint", [] { return new ImageModTint(0.0f, kBlue); }},
         {"White Balance at 0", [] { return new ImageModWhiteBalance(0.0f, kRed); }},
         {"White Balance grey", [] { return new ImageModWhiteBalance(1.0f, ColorRGBA(90, 90, 90, 255)); }},
@@ -50,19 +47,7 @@ TEST(LegacyColorEffects, NeutralSettingsLeaveTheImageAndAskNoMask)
         {"Selective Saturation", [] { return new ImageModSelectiveColor(kRed, 50.0f, 1.0f); }},
     };
     const ByteImage bytes = randomByteImage(11, 7, 4, 31);
-    const FloatImage floats = toFloat(bytes);
-    for (const Case& c : cases) {
-        std::unique_ptr<ImageMod> mod(c.make());
-        TestMask mask(0.5f);
-        const ApplyContext context = maskContext(&mask);
-        ByteImage b(bytes);
-        mod->render8(b, &context);
-        FloatImage f(floats);
-        mod->renderFloat(f, &context);
-        EXPECT_TRUE(sameSamples(b, bytes)) << c.what;
-        EXPECT_TRUE(sameSamples(f, floats)) << c.what;
-        EXPECT_EQ(mask.queries.load(), 0) << c.what;
-    }
+    legacytest::expectNeutral(cases, bytes, toFloat(bytes));
 }
 
 TEST(LegacyColorEffects, ThreeSampleEffectsLeaveGreyImages)

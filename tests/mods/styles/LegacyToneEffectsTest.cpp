@@ -19,21 +19,16 @@
 #include "mods/styles/ImageModShadows.h"
 #include "mods/tone_color/ImageModContrast.h"
 #include "mods/tone_color/ImageModSaturation.h"
-#include "tests/mods/tone_color/ToneTestSupport.h"
+#include "tests/mods/styles/LegacyTestSupport.h"
 
 namespace {
 
 using namespace tonetest;
 
-struct NeutralCase {
-    const char* what;
-    std::function<ImageMod*()> make;
-};
-
 // Each at its neutral setting leaves every sample bit for bit, and asks no mask.
 TEST(LegacyToneEffects, NeutralSettingsLeaveTheImageAndAskNoMask)
 {
-    const NeutralCase cases[] = {
+    const std::vector<legacytest::NeutralCase> cases = {
         {"Highlights v2", [] { return new ImageModHighlights(1.0f, 0.0f, 2); }},
         {"Highlights v1", [] { return new ImageModHighlights(1.0f, 0.0f, 1); }},
         {"Shadows v2", [] { return new ImageModShadows(1.0f, 2); }},
@@ -50,18 +45,7 @@ TEST(LegacyToneEffects, NeutralSettingsLeaveTheImageAndAskNoMask)
     FloatImage floats = toFloat(bytes);
     floats.data[0] = 300.0f; // out-of-range samples stay too
     floats.data[5] = -4.0f;
-    for (const NeutralCase& c : cases) {
-        std::unique_ptr<ImageMod> mod(c.make());
-        TestMask mask(0.5f);
-        const ApplyContext context = maskContext(&mask);
-        ByteImage b(bytes);
-        mod->render8(b, &context);
-        FloatImage f(floats);
-        mod->renderFloat(f, &context);
-        EXPECT_TRUE(sameSamples(b, bytes)) << c.what;
-        EXPECT_TRUE(sameSamples(f, floats)) << c.what;
-        EXPECT_EQ(mask.queries.load(), 0) << c.what;
-    }
+    legacytest::expectNeutral(cases, bytes, floats);
 }
 
 TEST(LegacyToneEffects, HighlightsAndShadowsVersion2BendTheValue)

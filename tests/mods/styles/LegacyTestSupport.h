@@ -1,0 +1,47 @@
+#pragma once
+// Fixtures shared by the legacy effect tests: cut-out regions of a picture, and the check
+// that an effect at its neutral setting leaves the image and asks no mask.
+
+#include <functional>
+#include <memory>
+
+#include "tests/mods/tone_color/ToneTestSupport.h"
+
+namespace legacytest {
+
+// A copy of the w x h region of the image whose top-left is (x0, y0).
+template <typename T>
+ImageBuffer<T> regionOf(const ImageBuffer<T>& whole, int x0, int y0, int w, int h)
+{
+    ImageBuffer<T> part(w, h, whole.fPixelWidth);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int k = 0; k < whole.fPixelWidth; ++k)
+                part.pixelAt(x, y)[k] = whole.pixelAt(x + x0, y + y0)[k];
+    return part;
+}
+
+struct NeutralCase {
+    const char* what;
+    std::function<ImageMod*()> make;
+};
+
+// Each case renders both twins under a half-strength mask: every sample stays bit for bit,
+// and no mask value is asked for.
+inline void expectNeutral(const std::vector<NeutralCase>& cases, const ByteImage& bytes, const FloatImage& floats)
+{
+    for (const NeutralCase& c : cases) {
+        std::unique_ptr<ImageMod> mod(c.make());
+        tonetest::TestMask mask(0.5f);
+        const ApplyContext context = tonetest::maskContext(&mask);
+        ByteImage b(bytes);
+        mod->render8(b, &context);
+        FloatImage f(floats);
+        mod->renderFloat(f, &context);
+        EXPECT_TRUE(tonetest::sameSamples(b, bytes)) << c.what;
+        EXPECT_TRUE(tonetest::sameSamples(f, floats)) << c.what;
+        EXPECT_EQ(mask.queries.load(), 0) << c.what;
+    }
+}
+
+} // namespace legacytest
