@@ -14,14 +14,7 @@ namespace {
 
 using namespace tonetest;
 using legacytest::regionOf;
-
-FloatImage flat(int width, int height, int channels, float value)
-{
-    FloatImage image(width, height, channels);
-    for (size_t i = 0; i < image.sampleCount(); ++i)
-        image.data[i] = value;
-    return image;
-}
+using legacytest::uniform;
 
 TEST(ImageModDiscolor, ScaleZeroGivesOneUniformCast)
 {
@@ -30,7 +23,7 @@ TEST(ImageModDiscolor, ScaleZeroGivesOneUniformCast)
     const float strength = powerSCurve(sum * 0.5f + 0.5f, 3.0f);
     EXPECT_NEAR(strength, 0.096f, 0.001f);
     ImageModDiscolor mod(0.5f, 0.0f, ColorRGBA(255.0f, 127.5f, 0.0f, 255.0f), 0.0f, 1.0f);
-    FloatImage image = flat(13, 7, 4, 100.0f);
+    FloatImage image = uniform(13, 7, 4, 100.0f);
     mod.renderFloat(image, nullptr);
     const float w = strength * 0.5f;
     for (int i = 0; i < 13 * 7; ++i) {

@@ -12,14 +12,7 @@ namespace {
 
 using namespace tonetest;
 using legacytest::regionOf;
-
-FloatImage grey(int width, int height, int channels, float value)
-{
-    FloatImage image(width, height, channels);
-    for (size_t i = 0; i < image.sampleCount(); ++i)
-        image.data[i] = value;
-    return image;
-}
+using legacytest::uniform;
 
 FloatImage noiseOf(ImageModNoise& mod, const FloatImage& source, const ApplyContext* context = nullptr)
 {
@@ -46,7 +39,7 @@ TEST(ImageModNoise, ScaleHundredGivesOneValueEverywhere)
 {
     for (const int version : {1, 2, 4}) {
         ImageModNoise mod(60.0f, 100.0f, 0.0f, version);
-        const FloatImage out = noiseOf(mod, grey(17, 9, 3, 100.0f));
+        const FloatImage out = noiseOf(mod, uniform(17, 9, 3, 100.0f));
         EXPECT_NE(out.data[0], 100.0f) << version;
         for (size_t i = 0; i < out.sampleCount(); ++i)
             ASSERT_EQ(out.data[i], out.data[0]) << version << " sample " << i;
@@ -64,7 +57,7 @@ TEST(ImageModNoise, AdditiveModesChangeAlphaTheTonalModeDoesNot)
 {
     for (const int version : {1, 2, 3, 4}) {
         ImageModNoise mod(80.0f, 10.0f, 0.0f, version);
-        const FloatImage out = noiseOf(mod, grey(31, 7, 4, 128.0f));
+        const FloatImage out = noiseOf(mod, uniform(31, 7, 4, 128.0f));
         bool alphaMoved = false, colourMoved = false;
         for (int i = 0; i < 31 * 7; ++i) {
             alphaMoved |= out.data[i * 4 + 3] != 128.0f;
@@ -103,7 +96,7 @@ TEST(ImageModNoise, AdditiveGrainFollowsTheFormula)
     // One pixel at the frame's origin, mode 4: the fractal value at (base, 10000).
     const float amount = 40.0f, scale = 20.0f, offset = 2.0f;
     ImageModNoise mod(amount, scale, offset, 4);
-    FloatImage image = grey(1, 1, 3, 100.0f);
+    FloatImage image = uniform(1, 1, 3, 100.0f);
     mod.renderFloat(image, nullptr);
     const float inner = float(double(scale) * 0.006 + 0.4);
     const float q = std::pow(float(1.0 / double(inner) - 1.0), 2.6f);

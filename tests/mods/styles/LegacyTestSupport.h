@@ -9,6 +9,15 @@
 
 namespace legacytest {
 
+// A float image with every sample at one value.
+inline FloatImage uniform(int width, int height, int channels, float value)
+{
+    FloatImage image(width, height, channels);
+    for (size_t i = 0; i < image.sampleCount(); ++i)
+        image.data[i] = value;
+    return image;
+}
+
 // A copy of the w x h region of the image whose top-left is (x0, y0).
 template <typename T>
 ImageBuffer<T> regionOf(const ImageBuffer<T>& whole, int x0, int y0, int w, int h)
