@@ -8,6 +8,7 @@
 
 class FlexImageMetadata;
 class Curve;
+class ColorRGBA;
 struct PixelInsets;
 template <typename T> class GrowArray;
 
@@ -153,6 +154,14 @@ public:
     // One value per channel at (x, y) for a footprint of source pixels per target pixel:
     // a pixel, bilinear below 1, a box above 1. out is left alone when no pixel weighs.
     static void sampleFiltered(const ImageBuffer& image, float x, float y, float footprint, T* out);
+
+    // ---- Rounded corners (ImageBufferCorners.cpp) ----
+    // Rounds the four inner corners of the window the insets leave (left, right, top,
+    // bottom) with arcs of that radius in the colour, soft over two pixels: the corner
+    // squares' pixels outside the arc take the colour, those just inside blend into it.
+    // With a geometry the insets are the whole output's and this image is its region.
+    void paintRoundedCorners(int left, int right, int top, int bottom, int radius, const ColorRGBA& colour,
+                             const RenderGeometry* geometry);
 
     // ---- Output geometry (RenderGeometry.cpp) ----
     // FloatImage only: crops, straightens, frames and sizes this image into target as the

@@ -34,7 +34,8 @@ const ImageModCrop* readCrop(const GrowArray<ImageMod*>& mods, int sourceWidth, 
     return crop;
 }
 
-// Whole pixels toward zero, kept inside the int range (NaN gives 0).
+} // namespace
+
 int truncatedPixels(float v)
 {
     if (!(v > 0.0f))
@@ -44,7 +45,35 @@ int truncatedPixels(float v)
     return static_cast<int>(v);
 }
 
-} // namespace
+float limitOutputArea(float& width, float& height)
+{
+    if (!(width > 0.0f) || !(height > 0.0f))
+        return 1.0f;
+    const double side = kMaxOutputPixels;
+    double w = width, h = height;
+    if (w <= side && h <= side && w * h <= kMaxOutputPixels)
+        return 1.0f;
+    if (w > side) {
+        h = std::isfinite(w) ? h * (side / w) : 0.0;
+        w = side;
+    }
+    if (h > side) {
+        w = std::isfinite(h) ? w * (side / h) : 0.0;
+        h = side;
+    }
+    if (w * h > kMaxOutputPixels) {
+        const double f = std::sqrt(kMaxOutputPixels / (w * h));
+        w *= f;
+        h *= f;
+    }
+    // A side squeezed below one pixel (the other side was infinite) keeps one.
+    w = std::max(w, 1.0);
+    h = std::max(h, 1.0);
+    const float factor = static_cast<float>(w / double(width));
+    width = static_cast<float>(w);
+    height = static_cast<float>(h);
+    return factor;
+}
 
 void computeOutputSize(int* width, int* height, bool* resampled, float* scale, int sourceWidth,
                        int sourceHeight, const GrowArray<ImageMod*>& mods, int maxWidth,
@@ -74,6 +103,7 @@ void computeOutputSize(int* width, int* height, bool* resampled, float* scale, i
 
     if (angle != 0.0f)
         flag = true;
+    const float framedW = w, framedH = h;
 
     if (ImageModSize2* size = enabledModWithTag<ImageModSize2>(mods, RoleOutputSize)) {
         float w2 = size->outputWidth(w, h);
@@ -102,6 +132,13 @@ void computeOutputSize(int* width, int* height, bool* resampled, float* scale, i
             w = (w / h) * static_cast<float>(maxHeight);
             h = static_cast<float>(maxHeight);
         }
+    }
+
+    // A size no image could hold (from a filter file) is made the largest one allowed.
+    // The scale is then the reduction from the framed size to the capped one.
+    if (limitOutputArea(w, h) != 1.0f) {
+        flag = true;
+        s = std::min(framedW / w, framedH / h);
     }
 
     if (width)

@@ -75,6 +75,18 @@ float straightenScale(float width, float height, float angle);
 // The same in double precision (the integer-image geometry).
 double straightenScaleDouble(double width, double height, double angle);
 
+// Whole pixels toward zero, kept inside the int range; 0 for a size that is not a
+// positive number.
+int truncatedPixels(float v);
+
+// The largest picture the output geometry makes, in pixels: 2^28 (about 268 megapixels,
+// 4 GiB as four float channels). Sizes beyond it (from filter files) shrink to it.
+constexpr double kMaxOutputPixels = 268435456.0;
+// Shrinks a positive width x height keeping its ratio until neither side exceeds
+// kMaxOutputPixels and their product (in double precision) does not either; returns the
+// factor applied (1 when nothing changed). Sizes that are not positive numbers stay.
+float limitOutputArea(float& width, float& height);
+
 // The output size of a mod list for a source of that size: crop (role 0), border (role 4)
 // and size mod (role 1), then the limits (0 or less: none). scale is the reduction the size
 // mod and the limits apply, in source pixels per output pixel; resampled tells whether the

@@ -1,5 +1,6 @@
 #include "mods/utility/ImageModAspectRatio.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace {
@@ -76,13 +77,6 @@ void ImageModAspectRatio::parameterChanged(int32_t index)
     }
 }
 
-bool ImageModAspectRatio::takeLayoutChanged()
-{
-    const bool changed = layoutChanged;
-    layoutChanged = false;
-    return changed;
-}
-
 float ImageModAspectRatio::ratio() const
 {
     const ImageModVariableDataChoice* choice = aspectEntry ? aspectEntry->asChoice() : nullptr;
@@ -109,10 +103,19 @@ void ImageModAspectRatio::constrainLocked(float width, float height)
     if (d > 0.0f) {
         if (width < height)
             d = 1.0f / d;
-        if (height > width / d)
-            storedHeight = width / d;
-        else if (width > height * d)
-            storedWidth = height * d;
+        // Both steps keep d > 0: a "Custom Aspect" so tiny or huge that its inverse is 0
+        // or infinite constrains nothing.
+        if (d > 0.0f && std::isfinite(d)) {
+            if (height > width / d)
+                storedHeight = width / d;
+            else if (width > height * d)
+                storedWidth = height * d;
+        }
+        // An extreme ratio never cuts a side of a real picture below one pixel.
+        if (width >= 1.0f && !(storedWidth >= 1.0f))
+            storedWidth = 1.0f;
+        if (height >= 1.0f && !(storedHeight >= 1.0f))
+            storedHeight = 1.0f;
     }
 }
 

@@ -24,7 +24,6 @@ public:
 
     ImageMod* createInstance() const override;
     void parameterChanged(int32_t index) override;
-    bool takeLayoutChanged() override;
     bool hasHoverPreview() const override { return false; }
 
     float outputHeight(float width, float height) override;

@@ -34,8 +34,35 @@ public:
     virtual FloatImage* cropRotateResizeFloat(const FloatImage& source, FloatImage* target,
                                               float width, float height,
                                               const CropFractions* crop, float angle, bool exact);
+    // The band the two operations above keep free on a width x height canvas for that
+    // source, crop and angle (base: none); they store it as the target's border insets.
+    virtual PixelInsets geometryBand(int sourceWidth, int sourceHeight, const CropFractions* crop,
+                                     float angle, int width, int height);
+
+    // The natural photo size: the source straightened (1 / straightenScale, called whatever
+    // the angle) and cropped; at least one pixel each way for a source of at least one.
+    static void naturalPhotoSize(float sourceWidth, float sourceHeight, const CropFractions* crop,
+                                 float angle, float* width, float* height);
 
 protected:
+    // Where the image being rendered lies in the whole output: the context's geometry, or
+    // the image itself as the whole output at (0, 0).
+    struct OutputFrame {
+        int fullWidth = 0, fullHeight = 0;
+        int x = 0, y = 0;
+        PixelInsets insets; // the output's band: the geometry's, else the image's own
+    };
+    template <typename T>
+    static OutputFrame outputFrame(const ImageBuffer<T>& image, const ApplyContext* context);
+    // Sets every channel (up to four) of the pixels of the full output's band that fall in
+    // the image to colour component k (8-bit: its integer part); nothing is blended.
+    template <typename T>
+    static void paintBand(ImageBuffer<T>& image, const OutputFrame& frame, const PixelInsets& band,
+                          const ColorRGBA& colour);
+    // The fit rule, then the crop-rotate-resize leaving geometryBand free.
+    template <typename Image>
+    Image* layOut(const Image& source, Image* target, float width, float height, const CropFractions* crop,
+                  float angle, bool exact);
     // The fit rule: the size the natural output takes inside width x height (exact: that size).
     void fitSize(int sourceWidth, int sourceHeight, float width, float height,
                  const CropFractions* crop, float angle, bool exact, int* outWidth,

@@ -64,7 +64,11 @@
 #include "mods/tone_color/ImageModToneCurve.h"
 #include "mods/tone_color/ImageModWhitePoint.h"
 #include "mods/utility/ImageModAspectRatio.h"
+#include "mods/utility/ImageModBorderFillout.h"
+#include "mods/utility/ImageModBorderPlain.h"
+#include "mods/utility/ImageModConstrainSize.h"
 #include "mods/utility/ImageModCrop.h"
+#include "mods/utility/ImageModExactSize.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -389,6 +393,29 @@ const std::vector<ModCase>& allModCases()
             {"SelectorPointerArray", [] { return new ImageModSelectorPointerArray(); }},
             {"Crop", [] { return new ImageModCrop(); }},
             {"AspectRatio", [] { return new ImageModAspectRatio(); }},
+            {"MaximumSize", [] { return new ImageModConstrainSize(2); }},
+            {"MaximumSizeV1", [] { return new ImageModConstrainSize(1); }},
+            {"ExactSize", [] { return new ImageModExactSize(); }},
+            {"FillBorder", [] { return new ImageModBorderFillout(ColorRGBA(30.0f, 60.0f, 90.0f, 255.0f), 1.0f); }},
+            {"FillBorderRatio", [] {
+                 auto* border = new ImageModBorderFillout(ColorRGBA(200.0f, 10.0f, 10.0f, 128.0f), 0.75f);
+                 border->methodEntry->asChoice()->selectedIndex = 1;
+                 border->parameterChanged(0);
+                 return border;
+             }},
+            {"FillBorderV1", [] {
+                 auto* border = new ImageModBorderFillout(ColorRGBA(255.0f, 255.0f, 255.0f, 255.0f), 1.5f);
+                 border->setVersion(1);
+                 return border;
+             }},
+            {"BasicBorder", [] { return new ImageModBorderPlain(true, ColorRGBA(250.0f, 240.0f, 230.0f, 255.0f), 5.0f, 0.0f); }},
+            {"BasicBorderRounded", [] {
+                 auto* border = new ImageModBorderPlain(true, ColorRGBA(20.0f, 20.0f, 20.0f, 200.0f), 8.0f, 0.0f);
+                 border->parameterAt(1)->asFloat()->value = 40.0f;
+                 return border;
+             }},
+            {"StraightBorder", [] { return new ImageModBorderPlain(false, ColorRGBA(255.0f, 255.0f, 255.0f, 255.0f), 5.0f, 0.0f); }},
+            {"StraightBorderRounded", [] { return new ImageModBorderPlain(false, ColorRGBA(0.0f, 90.0f, 0.0f, 255.0f), 12.0f, 25.0f); }},
             {"ColorProfile", [] { return new ImageModColorProfile(DMColorManager::ProfileSrgb); }},
         };
         return c;
@@ -442,6 +469,11 @@ const ModRegistry& fullRegistry()
         r->addPrototype(new ImageModSelectorPointerArray());
         r->addPrototype(new ImageModCrop());
         r->addPrototype(new ImageModAspectRatio());
+        r->addPrototype(new ImageModConstrainSize(2));
+        r->addPrototype(new ImageModExactSize());
+        r->addPrototype(new ImageModBorderFillout());
+        r->addPrototype(new ImageModBorderPlain(true));
+        r->addPrototype(new ImageModBorderPlain(false));
         r->addPrototype(new ImageModColorProfile());
         // The main window registers the legacy list after the panel's lists (it holds a crop
         // and the older spot mask again). Grain Legacy is in no list of the program; here it

@@ -4,6 +4,8 @@
 
 #include "AllModsSupport.h"
 
+#include "dunmarrow_std_core/graphics/IntImage.h"
+#include "dunmarrow_std_core/graphics/OutputRender.h"
 #include "dunmarrow_std_core/graphics/ProcessingPipeline.h"
 #include "mods/Curve.h"
 #include "mods/FilterFile.h"
@@ -22,6 +24,8 @@
 #include "mods/tone_color/ImageModSaturation.h"
 #include "mods/tone_color/ImageModToneCurve.h"
 #include "mods/utility/ImageModAspectRatio.h"
+#include "mods/utility/ImageModBorderPlain.h"
+#include "mods/utility/ImageModConstrainSize.h"
 #include "mods/utility/ImageModCrop.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "tests/support/ModGroup.h"
@@ -349,7 +353,9 @@ TEST_P(AllModsTest, PipelineRendersAChangedModAsAnUncachedRender)
         SCOPED_TRACE(mod.parameterAt(index)->name.c_str());
         ProcessingPipeline fresh(false);
         EXPECT_TRUE(pipelineRender(cached, stack, input) == pipelineRender(fresh, stack, input));
-        EXPECT_GE(cached.cachedIndex, 0) << "no image kept for the unchanged prefix";
+        // A changed border changes the layout: the pipeline starts afresh then.
+        if (mod.kind() != KindBorder)
+            EXPECT_GE(cached.cachedIndex, 0) << "no image kept for the unchanged prefix";
     }
     stack[0]->parameters[0]->asFloat()->value = 0.75f;
     ProcessingPipeline fresh(false);
@@ -699,10 +705,15 @@ TEST_P(AllModsTest, EightBitAndFloatTwinsAgree)
 // The viewer renders zoomed regions with their tile margin at the origin the geometry
 // gives; each must match the whole picture's render. Every mask before a probe effect,
 // and every effect behind a diagonal gradient mask.
-std::string regionMismatch(const std::vector<ModPtr>& stack, const FloatImage& input)
+// The geometry of the whole picture may be given (that of a geometry step); else the input
+// is the whole output.
+std::string regionMismatch(const std::vector<ModPtr>& stack, const FloatImage& input,
+                           const RenderGeometry* wholeGeometry = nullptr)
 {
     const int W = input.width, H = input.height;
     RenderGeometry whole;
+    if (wholeGeometry)
+        whole = *wholeGeometry;
     whole.outputWidth = W;
     whole.outputHeight = H;
     ProcessingPipeline p(false);
@@ -775,6 +786,101 @@ TEST(AllModsRegions, RegionRendersMatchTheWholePicture)
         const std::string mismatch = regionMismatch(stack, input);
         EXPECT_TRUE(mismatch.empty()) << c.label << ": " << mismatch;
     }
+}
+
+// The borders paint at the output stage, after the geometry step laid the photo out with
+// their band: every region of that output, with its tile margin, paints like the whole.
+TEST(AllModsRegions, BordersPaintEveryRegionLikeTheWholePicture)
+{
+    const FloatImage source = randomFloatImage(60, 40, 4, 78);
+    for (const ModCase& c : allModCases()) {
+        ModPtr probe(c.make());
+        if (probe->kind() != KindBorder || skipKnown("region/" + c.label))
+            continue;
+        for (const bool changed : {false, true}) {
+            std::vector<ModPtr> stack;
+            stack.emplace_back(new ImageModExposure(1.25f));
+            stack.emplace_back(c.make());
+            if (changed)
+                setNonDefaultValues(*stack.back());
+            const GrowArray<ImageMod*> list = listOf(stack);
+            FloatImage laidOut;
+            RenderGeometry geometry;
+            // At most 120 x 120, as a reduced viewer renders it.
+            source.applyGeometryMods(laidOut, list, 120, 120, false, &geometry);
+            const std::string mismatch = regionMismatch(stack, laidOut, &geometry);
+            EXPECT_TRUE(mismatch.empty()) << c.label << (changed ? " (changed)" : "") << ": " << mismatch;
+        }
+    }
+}
+
+// A crop with a straighten, a basic border and a maximum size together, through the
+// output render: the size the output geometry computes (worked out by hand below), the
+// output's samples those of the laid-out canvas, and each region of a viewer's render of
+// that canvas the same as the whole.
+TEST(AllModsGeometry, CropStraightenBorderAndMaximumSizeEndToEnd)
+{
+    const FloatImage source = randomFloatImage(900, 600, 3, 21);
+    std::vector<ModPtr> stack;
+    auto* crop = new ImageModCrop();
+    const float edges[4] = {0.1f, 0.1f, 0.05f, 0.05f};
+    for (int i = 0; i < 4; ++i)
+        crop->parameterAt(1 + i)->asFloat()->value = edges[i];
+    crop->straightenEntry->asFloat()->value = 2.0f;
+    stack.emplace_back(crop);
+    stack.emplace_back(new ImageModExposure(1.25f));
+    stack.emplace_back(new ImageModBlur(20.0f, 100.0f, 1));
+    stack.emplace_back(new ImageModBorderPlain(true, ColorRGBA(10.0f, 200.0f, 30.0f, 255.0f), 5.0f, 0.0f));
+    stack.back()->parameterAt(1)->asFloat()->value = 30.0f;
+    auto* size = new ImageModConstrainSize(2);
+    size->parameterAt(0)->asFloat()->value = 500.0f;
+    size->parameterAt(1)->asFloat()->value = 500.0f;
+    stack.emplace_back(size);
+    const GrowArray<ImageMod*> list = listOf(stack);
+
+    // straightenScale(900, 600, 2) = 1.05174; the natural photo 900 / s x 0.8 by 600 / s x 0.9
+    // = 684.58 x 513.43; its band int(513 x 0.05) = 25 makes 734.58 x 563.43, whose ratio
+    // 1.30375 in a 500 x 500 box gives 500 x int(500 / 1.30375 + 0.5) = 500 x 384.
+    int w = 0, h = 0;
+    bool resampled = false;
+    float scale = 0.0f;
+    computeOutputSize(&w, &h, &resampled, &scale, source.width, source.height, list, 0, 0);
+    EXPECT_EQ(w, 500);
+    EXPECT_EQ(h, 384);
+    EXPECT_TRUE(resampled);
+    EXPECT_NEAR(scale, 563.4348f / 384.0f, 1e-3f);
+
+    IntImage out(1, 1, IntImage::RGB, IntImage::Depth16);
+    renderForOutput(source, out, 0, 0, list, false, nullptr);
+    ASSERT_EQ(out.width, 500);
+    ASSERT_EQ(out.height, 384);
+
+    FloatImage canvas;
+    RenderGeometry geometry;
+    source.applyGeometryMods(canvas, list, 500, 384, true, &geometry);
+    // The band the geometry step finds from the output: int((384 - 384 / 1.1) / 2) = 17.
+    EXPECT_EQ(geometry.borderInsets.left, 17);
+    EXPECT_EQ(geometry.borderInsets.bottom, 17);
+    ProcessingPipeline pipeline(false);
+    FloatImage whole;
+    {
+        FloatImage in(canvas);
+        pipeline.renderLock.lock();
+        pipeline.ownGeometry = geometry;
+        pipeline.geometry = &pipeline.ownGeometry;
+        pipeline.render(list, &in, &whole);
+    }
+    ASSERT_EQ(whole.width, 500);
+    for (size_t i = 0; i < whole.sampleCount(); ++i) {
+        const float c = std::clamp(whole.data[i], 0.0f, 255.0f);
+        ASSERT_EQ(out.data16()[i], uint16_t(c * 257.0f)) << i;
+    }
+    EXPECT_EQ(out.data16()[(size_t(192) * 500 + 8) * 3 + 1], 200 * 257); // the band's green
+    EXPECT_EQ(out.data16()[(size_t(18) * 500 + 18) * 3 + 1], 200 * 257); // a rounded corner
+    EXPECT_NE(out.data16()[(size_t(192) * 500 + 250) * 3 + 1], 200 * 257); // the photo
+
+    const std::string mismatch = regionMismatch(stack, canvas, &geometry);
+    EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
 // ---- unclamped values ----
@@ -954,6 +1060,63 @@ TEST(AllModsGeometry, CropAndAspectWithUnclampedValuesGiveUsableOutputs)
                 for (size_t k = 0; k < target.sampleCount(); ++k)
                     ASSERT_TRUE(std::isfinite(target.data[k])) << k;
             }
+}
+
+// Every border and size mod steers the output geometry: with any entry holding a value a
+// filter file may give, behind a crop whose edges cross and a straighten angle, the size
+// stays a usable picture no larger than the limit, and the laid-out canvas paints.
+TEST(AllModsGeometry, BordersAndSizeModsWithUnclampedValuesGiveUsableOutputs)
+{
+    const FloatImage source = randomFloatImage(33, 17, 4, 4);
+    const float values[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                            -std::numeric_limits<float>::infinity(), -1e30f, 1e30f, 1e5f, 0.0f, 0.75f};
+    for (const ModCase& c : allModCases()) {
+        ModPtr probe(c.make());
+        if (!probe->hasRoleTag(RoleBorder) && !probe->hasRoleTag(RoleOutputSize))
+            continue;
+        for (int32_t index = 0; index < probe->parameterCount(); ++index) {
+            if (!probe->parameterAt(index)->asFloat())
+                continue;
+            for (const float v : values)
+                for (const bool crossedCrop : {false, true}) {
+                    SCOPED_TRACE(c.label + " " + probe->parameterAt(index)->name.c_str() + "=" + std::to_string(v) +
+                                 (crossedCrop ? " behind a crossed crop" : ""));
+                    std::vector<ModPtr> owned;
+                    if (crossedCrop) {
+                        auto* crop = new ImageModCrop();
+                        crop->parameterAt(1)->asFloat()->value = 0.7f;
+                        crop->parameterAt(2)->asFloat()->value = 0.6f;
+                        crop->straightenEntry->asFloat()->value = 12.0f;
+                        owned.emplace_back(crop);
+                    }
+                    ImageMod* mod = c.make();
+                    owned.emplace_back(mod);
+                    mod->parameterAt(index)->asFloat()->value = v;
+                    mod->parameterChanged(index);
+                    const GrowArray<ImageMod*> list = listOf(owned);
+                    int w = -1, h = -1;
+                    float scale = 0.0f;
+                    computeOutputSize(&w, &h, nullptr, &scale, source.width, source.height, list, 0, 0);
+                    EXPECT_GE(w, 1);
+                    EXPECT_GE(h, 1);
+                    EXPECT_LE(double(w) * double(h), kMaxOutputPixels);
+                    EXPECT_TRUE(std::isfinite(scale) && scale > 0.0f) << scale;
+                    // Laid out at a viewer's reduced size, so the test allocates little.
+                    FloatImage target;
+                    RenderGeometry geometry;
+                    source.applyGeometryMods(target, list, 64, 64, false, &geometry);
+                    EXPECT_GE(target.width, 1);
+                    EXPECT_GE(target.height, 1);
+                    EXPECT_LE(target.width, 64);
+                    EXPECT_LE(target.height, 64);
+                    ApplyContext context;
+                    context.geometry = &geometry;
+                    mod->renderFloat(target, &context);
+                    for (size_t k = 0; k < target.sampleCount(); ++k)
+                        ASSERT_TRUE(std::isfinite(target.data[k])) << k;
+                }
+        }
+    }
 }
 
 // A filter file may give any version number; the mod renders by one of its branches.

@@ -268,6 +268,58 @@ TEST(ApplyGeometryMods, BorderLaysOutTheBandAndReportsIt)
     EXPECT_EQ(g.borderInsets.left, 0);
 }
 
+struct AreaCase {
+    float w, h;
+    float expectW, expectH; // 0: checked against the limit only
+};
+
+class OutputAreaTest : public ::testing::TestWithParam<AreaCase> {};
+
+TEST_P(OutputAreaTest, SizesBeyondTheLimitShrinkKeepingTheirRatio)
+{
+    const AreaCase& c = GetParam();
+    float w = c.w, h = c.h;
+    limitOutputArea(w, h);
+    if (c.expectW > 0) {
+        EXPECT_FLOAT_EQ(w, c.expectW);
+        EXPECT_FLOAT_EQ(h, c.expectH);
+    } else {
+        EXPECT_LE(double(w) * double(h), kMaxOutputPixels * 1.000001);
+        EXPECT_GE(w, 1.0f);
+        EXPECT_GE(h, 1.0f);
+        if (std::isfinite(c.w) && std::isfinite(c.h))
+            EXPECT_NEAR(w / h, c.w / c.h, 1e-3f * (c.w / c.h));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, OutputAreaTest,
+                         ::testing::Values(AreaCase{3000, 2000, 3000, 2000}, AreaCase{16384, 16384, 16384, 16384},
+                                           AreaCase{100000, 100000, 0, 0}, AreaCase{1e30f, 1e30f, 0, 0},
+                                           AreaCase{1e9f, 10, 0, 0}, AreaCase{INFINITY, 500, 0, 0},
+                                           AreaCase{0.5f, 0.5f, 0.5f, 0.5f}));
+
+TEST(OutputArea, SizesThatAreNotPositiveNumbersAreLeftToTheCaller)
+{
+    float w = NAN, h = 5;
+    EXPECT_EQ(limitOutputArea(w, h), 1.0f);
+    EXPECT_TRUE(std::isnan(w));
+    w = -3;
+    EXPECT_EQ(limitOutputArea(w, h), 1.0f);
+    EXPECT_EQ(w, -3.0f);
+}
+
+TEST(ComputeOutputSize, AHugeSizeModIsCappedAndReportsTheReduction)
+{
+    ModList mods;
+    mods.add(new TestFixedSize(100000, 50000));
+    const Size s = outputSize(mods, 1000, 500);
+    EXPECT_LE(double(s.w) * double(s.h), kMaxOutputPixels);
+    EXPECT_NEAR(double(s.w) / s.h, 2.0, 1e-3);
+    EXPECT_TRUE(s.resampled);
+    // Source pixels per output pixel: 1000 / 100000 before the cap, then enlarged by it.
+    EXPECT_NEAR(s.scale, 1000.0f / float(s.w), 1e-4f);
+}
+
 // ---- placed points ----
 
 // A black source with a bright 5 x 5 spot centred on (px, py) in full-resolution pixels;

@@ -79,9 +79,20 @@ TEST(ImageModBorder, DegenerateCropStillGivesAPicture)
     TestPlainBorder border;
     CropFractions crop{0.6f, 0.6f, 0, 0};
     FloatImage target;
+    // Edges that cross keep one source pixel: a photo 1 x 80, fitted into the box.
+    float w = 0, h = 0;
+    border.outputSize(100, 80, &crop, 0, &w, &h);
+    EXPECT_EQ(w, 1.0f);
+    EXPECT_EQ(h, 80.0f);
     border.cropRotateResizeFloat(src, &target, 40, 30, &crop, 0, false);
+    EXPECT_EQ(target.width, 1);
+    EXPECT_EQ(target.height, 30);
+    EXPECT_EQ(target.pixelAt(0, 15)[0], 50.0f);
+    // With the exact flag the box is filled whatever the crop.
+    border.cropRotateResizeFloat(src, &target, 40, 30, &crop, 0, true);
     EXPECT_EQ(target.width, 40);
     EXPECT_EQ(target.height, 30);
+    EXPECT_EQ(target.pixelAt(20, 15)[0], 50.0f);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -141,6 +142,38 @@ TEST(ImageModAspectRatio, OutputSizes)
     EXPECT_TRUE(mod.hasRoleTag(RoleOutputSize));
     EXPECT_EQ(mod.stage(), StageOutput);
     EXPECT_TRUE(mod.fixesAspect());
+}
+
+// Custom ratios from a filter file: tiny, huge, infinite, not a number or negative. The
+// output keeps at least one pixel a side, and a ratio that is no positive number
+// constrains nothing ("None" would otherwise give a width of 0).
+TEST(ImageModAspectRatio, ExtremeCustomRatiosKeepAPicture)
+{
+    ImageModAspectRatio mod;
+    selectAspect(mod, "Custom");
+    struct Case {
+        float ratio;
+        float w, h;
+    };
+    const Case cases[] = {{1e-30f, 3000, 2000}, {1e30f, 3000, 2000}, {1e-30f, 2000, 3000}, {1e30f, 2000, 3000},
+                          {INFINITY, 3000, 2000}, {INFINITY, 2000, 3000}, {1e-45f, 3000, 2000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.ratio) + " on " + std::to_string(int(c.w)) + "x" + std::to_string(int(c.h)));
+        mod.customAspectEntry->asFloat()->value = c.ratio;
+        const float w = mod.outputWidth(c.w, c.h), h = mod.outputHeight(c.w, c.h);
+        EXPECT_GE(w, 1.0f);
+        EXPECT_GE(h, 1.0f);
+        EXPECT_LE(w, c.w);
+        EXPECT_LE(h, c.h);
+    }
+    for (const float none : {0.0f, -2.0f, NAN}) {
+        mod.customAspectEntry->asFloat()->value = none;
+        EXPECT_EQ(mod.outputWidth(3000, 2000), 3000.0f) << none;
+        EXPECT_EQ(mod.outputHeight(3000, 2000), 2000.0f) << none;
+    }
+    selectAspect(mod, "None");
+    EXPECT_EQ(mod.outputWidth(2000, 3000), 2000.0f);
+    EXPECT_EQ(mod.outputHeight(2000, 3000), 3000.0f);
 }
 
 TEST(ImageModAspectRatio, CustomShowsItsValueEntry)
