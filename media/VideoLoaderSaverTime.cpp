@@ -1,0 +1,6 @@
+#include "media/VideoLoaderSaverTime.h"
+
+int registerVideoLoaderSaverTimeType()
+{
+    return qRegisterMetaType<VideoLoaderSaverTime>("VideoLoaderSaverTime");
+}

@@ -1,0 +1,393 @@
+#include "media/DMMediaLoader.h"
+#include "media/DMMediaLoaderWindows.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <memory>
+
+#include "tests/support/MediaClips.h"
+
+namespace {
+
+using testsupport::MediaClips;
+
+std::unique_ptr<DMMediaLoader> openReader(const std::string& path, bool skipVideo = false)
+{
+    std::unique_ptr<DMMediaLoader> reader(createMediaLoader());
+    reader->setSkipVideo(skipVideo);
+    EXPECT_TRUE(reader->open(path)) << path;
+    return reader;
+}
+
+struct Sound {
+    std::vector<int16_t> left, right;
+    int answersOfOne = 0;
+    int lastAnswer = 0;
+};
+
+// Every block until the end (at most `limit` reads).
+Sound readAllAudio(DMMediaLoader& reader, int limit = 100000)
+{
+    Sound sound;
+    AudioBlock block;
+    for (int i = 0; i < limit; ++i) {
+        VideoLoaderSaverTime time;
+        sound.lastAnswer = reader.readAudio(block, time);
+        if (sound.lastAnswer == 1) {
+            ++sound.answersOfOne;
+            continue;
+        }
+        if (sound.lastAnswer != 3)
+            break;
+        EXPECT_EQ(block.size() % 2, 0u);
+        for (size_t k = 0; k + 1 < block.size(); k += 2) {
+            EXPECT_EQ(block[k] >> 16, 0u);
+            sound.left.push_back(int16_t(uint16_t(block[k])));
+            sound.right.push_back(int16_t(uint16_t(block[k + 1])));
+        }
+    }
+    return sound;
+}
+
+double rms(const std::vector<int16_t>& s)
+{
+    double sum = 0;
+    for (int16_t v : s)
+        sum += double(v) * v;
+    return s.empty() ? 0 : std::sqrt(sum / double(s.size()));
+}
+
+// Zero crossings per second, twice the frequency of a pure tone.
+double toneFrequency(const std::vector<int16_t>& s, int rate)
+{
+    int crossings = 0;
+    for (size_t i = 1; i < s.size(); ++i)
+        if ((s[i - 1] < 0) != (s[i] < 0))
+            ++crossings;
+    return s.empty() ? 0 : crossings / 2.0 / (double(s.size()) / rate);
+}
+
+TEST(DMMediaLoaderTest, CreatedReaderIsClosedAtTheDefaultTimes)
+{
+    testing::internal::CaptureStdout();
+    std::unique_ptr<DMMediaLoader> reader(createMediaLoader());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "CREATING VideoLoaderWindows\n");
+    EXPECT_FALSE(reader->isOpen());
+    EXPECT_FALSE(reader->hasAudio());
+    EXPECT_FALSE(reader->hasVideo());
+    EXPECT_EQ(reader->duration().count, 0u);
+    EXPECT_EQ(reader->duration().scale, 30000);
+    IntImage frame;
+    VideoLoaderSaverTime time;
+    AudioBlock block;
+    EXPECT_EQ(reader->readVideoFrame(frame, time), 2);
+    EXPECT_EQ(reader->readAudio(block, time), 2);
+    testing::internal::CaptureStdout();
+    reader.reset();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "DELETING DMMediaLoaderWindows\n");
+}
+
+TEST(DMMediaLoaderTest, MonoSourceGivesEqualLeftAndRight)
+{
+    MediaClips clips;
+    auto reader = openReader(clips.path("mono.wav"));
+    EXPECT_TRUE(reader->hasAudio());
+    EXPECT_FALSE(reader->hasVideo());
+    EXPECT_EQ(reader->audioSampleRate(), 44100);
+    const Sound sound = readAllAudio(*reader);
+    EXPECT_EQ(sound.lastAnswer, 2);
+    EXPECT_NEAR(double(sound.left.size()), 22050.0, 50.0);
+    EXPECT_EQ(sound.left, sound.right);
+    EXPECT_GT(rms(sound.left), 1000.0);
+}
+
+TEST(DMMediaLoaderTest, SixChannelsMixDownToTheirFrontPair)
+{
+    MediaClips clips;
+    auto reader = openReader(clips.path("six.wav"));
+    EXPECT_EQ(reader->audioSampleRate(), 48000);
+    const Sound sound = readAllAudio(*reader);
+    ASSERT_NEAR(double(sound.left.size()), 24000.0, 50.0);
+    // Front left carries 440 Hz and front right 1000 Hz at half scale; read as two
+    // interleaved channels the six would be a jumble of both and of silence.
+    EXPECT_NEAR(toneFrequency(sound.left, 48000), 440.0, 5.0);
+    EXPECT_NEAR(toneFrequency(sound.right, 48000), 1000.0, 5.0);
+    EXPECT_GT(rms(sound.left), 3000.0);
+    EXPECT_GT(rms(sound.right), 3000.0);
+}
+
+TEST(DMMediaLoaderTest, SoundIsDeliveredAtTheSourceRate)
+{
+    MediaClips clips;
+    auto reader = openReader(clips.path("low.wav"));
+    EXPECT_EQ(reader->audioSampleRate(), 22050);
+    const Sound sound = readAllAudio(*reader);
+    EXPECT_NEAR(double(sound.left.size()), 11025.0, 30.0);
+    EXPECT_NEAR(toneFrequency(sound.left, 22050), 300.0, 5.0);
+}
+
+struct DurationCase {
+    const char* clip;
+    bool audio;
+    bool video;
+    double seconds;
+    double tolerance;
+};
+
+class DMMediaLoaderDurationTest : public testing::TestWithParam<DurationCase> {};
+
+TEST_P(DMMediaLoaderDurationTest, ReportsTheStreamsAndTheDuration)
+{
+    const DurationCase c = GetParam();
+    MediaClips clips;
+    auto reader = openReader(clips.path(c.clip));
+    EXPECT_EQ(reader->hasAudio(), c.audio);
+    EXPECT_EQ(reader->hasVideo(), c.video);
+    EXPECT_NEAR(reader->duration().seconds(), c.seconds, c.tolerance);
+}
+
+// The A/V clip has 1 s of video and 1.5 s of sound: the video's length wins. A cover
+// picture is not a video stream.
+INSTANTIATE_TEST_SUITE_P(Clips, DMMediaLoaderDurationTest,
+                         testing::Values(DurationCase{"av.mp4", true, true, 1.0, 0.02},
+                                         DurationCase{"tone.m4a", true, false, 1.0, 0.05},
+                                         DurationCase{"mono.wav", true, false, 0.5, 0.001},
+                                         DurationCase{"tone.mp3", true, false, 1.0, 0.1},
+                                         DurationCase{"cover.mp3", true, false, 1.0, 0.1},
+                                         DurationCase{"silent.mp4", false, true, 1.0 / 3.0, 0.02}));
+
+TEST(DMMediaLoaderTest, SkippingVideoReadsSoundWithoutAnsweringOne)
+{
+    MediaClips clips;
+    auto reader = openReader(clips.path("av.mp4"), true);
+    const Sound sound = readAllAudio(*reader);
+    EXPECT_EQ(sound.answersOfOne, 0);
+    EXPECT_EQ(sound.lastAnswer, 2);
+    EXPECT_NEAR(double(sound.left.size()) / 44100.0, 1.5, 0.05);
+}
+
+TEST(DMMediaLoaderTest, ReadingSoundOfAVideoOnlyFileAnswersOnePerFrameThenTwo)
+{
+    MediaClips clips;
+    auto reader = openReader(clips.path("silent.mp4"));
+    const Sound sound = readAllAudio(*reader);
+    EXPECT_EQ(sound.answersOfOne, 10);
+    EXPECT_EQ(sound.lastAnswer, 2);
+    AudioBlock block;
+    VideoLoaderSaverTime time;
+    IntImage frame;
+    EXPECT_EQ(reader->readAudio(block, time), 2);
+    // The last frame decoded while sound was asked for is still there for the frame reader.
+    EXPECT_EQ(reader->readVideoFrame(frame, time), 3);
+    EXPECT_EQ(reader->readVideoFrame(frame, time), 2);
+
+    auto skipping = openReader(clips.path("silent.mp4"), true);
+    EXPECT_EQ(skipping->readAudio(block, time), 2);
+    EXPECT_EQ(skipping->readAudio(block, time), 2);
+}
+
+TEST(DMMediaLoaderTest, FramesOfAnAVFileComeWithTheirTimesAndTheSoundAlongside)
+{
+    MediaClips clips;
+    auto reader = openReader(clips.path("av.mp4"));
+    IntImage frame;
+    AudioBlock scratch;
+    int frames = 0;
+    double last = -1;
+    for (int i = 0; i < 1000; ++i) {
+        VideoLoaderSaverTime time;
+        const int answer = reader->nextVideoFrame(frame, time, scratch);
+        if (answer == 2)
+            break;
+        if (answer != 3)
+            continue;
+        EXPECT_NEAR(time.seconds(), frames / 30.0, 1e-6);
+        EXPECT_GT(time.seconds(), last);
+        last = time.seconds();
+        EXPECT_EQ(frame.width, 64);
+        EXPECT_EQ(frame.height, 48);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 30);
+    // A reader of frames alone comes to the end even with sound left waiting.
+    auto framesOnly = openReader(clips.path("av.mp4"));
+    VideoLoaderSaverTime time;
+    int answer = 0;
+    for (int reads = 0; reads < 10000 && answer != 2; ++reads)
+        answer = framesOnly->readVideoFrame(frame, time);
+    EXPECT_EQ(answer, 2);
+}
+
+struct FrameSizeCase {
+    const char* clip;
+    int width;
+    int height;
+};
+
+class DMMediaLoaderFrameSizeTest : public testing::TestWithParam<FrameSizeCase> {};
+
+TEST_P(DMMediaLoaderFrameSizeTest, FramesAreSixteenBitRgbAtTheShownSize)
+{
+    const FrameSizeCase c = GetParam();
+    MediaClips clips;
+    auto reader = openReader(clips.path(c.clip));
+    IntImage frame;
+    VideoLoaderSaverTime time;
+    ASSERT_EQ(reader->readVideoFrame(frame, time), 3);
+    EXPECT_EQ(frame.width, c.width);
+    EXPECT_EQ(frame.height, c.height);
+    EXPECT_EQ(frame.format, IntImage::RGB);
+    EXPECT_EQ(frame.depth, IntImage::Depth16);
+    EXPECT_EQ(time.count, 0u);
+}
+
+// 720 x 32 / 27 = 853.3; 1080p is coded 1088 rows high but shows 1080.
+INSTANTIATE_TEST_SUITE_P(Clips, DMMediaLoaderFrameSizeTest,
+                         testing::Values(FrameSizeCase{"sar.mp4", 853, 480}, FrameSizeCase{"hd.mp4", 1920, 1080},
+                                         FrameSizeCase{"patches.avi", 64, 32}));
+
+TEST(DMMediaLoaderTest, FrameTimesKeepTheTimeBaseNumerator)
+{
+    MediaClips clips;
+    auto reader = openReader(clips.path("ntsc.avi"));
+    IntImage frame;
+    VideoLoaderSaverTime time;
+    for (int i = 0; i <= 30; ++i)
+        ASSERT_EQ(reader->readVideoFrame(frame, time), 3) << i;
+    EXPECT_EQ(time.count, 30u * 1001u);
+    EXPECT_EQ(time.scale, 30000);
+    EXPECT_DOUBLE_EQ(time.seconds(), 1.001);
+    EXPECT_NEAR(reader->duration().seconds(), 36 * 1001 / 30000.0, 1e-9);
+}
+
+TEST(DMMediaLoaderTest, FullRangeJpegFramesReachBlackAndWhite)
+{
+    MediaClips clips;
+    auto reader = openReader(clips.path("patches.avi"));
+    IntImage frame;
+    VideoLoaderSaverTime time;
+    ASSERT_EQ(reader->readVideoFrame(frame, time), 3);
+    Rgba16 black, white;
+    frame.pixel16(16, 16, black);
+    frame.pixel16(48, 16, white);
+    EXPECT_EQ(black.r, 0);
+    EXPECT_EQ(black.g, 0);
+    EXPECT_EQ(black.b, 0);
+    EXPECT_EQ(white.r, 65535);
+    EXPECT_EQ(white.g, 65535);
+    EXPECT_EQ(white.b, 65535);
+}
+
+TEST(DMMediaLoaderTest, ReadingAfterTheEndKeepsAnsweringTwo)
+{
+    MediaClips clips;
+    auto reader = openReader(clips.path("silent.mp4"));
+    IntImage frame;
+    VideoLoaderSaverTime time;
+    int frames = 0;
+    int answer;
+    while ((answer = reader->readVideoFrame(frame, time)) == 3)
+        ++frames;
+    EXPECT_EQ(frames, 10);
+    EXPECT_EQ(answer, 2);
+    AudioBlock block;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(reader->readVideoFrame(frame, time), 2);
+        EXPECT_EQ(reader->readAudio(block, time), 2);
+        EXPECT_EQ(reader->nextVideoFrame(frame, time, block), 2);
+    }
+    // Opening again starts over.
+    ASSERT_TRUE(reader->open(clips.path("silent.mp4")));
+    EXPECT_EQ(reader->readVideoFrame(frame, time), 3);
+    reader->close();
+    EXPECT_FALSE(reader->isOpen());
+    EXPECT_FALSE(reader->hasVideo());
+    EXPECT_EQ(reader->readVideoFrame(frame, time), 2);
+}
+
+// Whatever a broken file holds, opening fails or reading comes to an end.
+TEST(DMMediaLoaderTest, BrokenFilesFailToOpenOrEndTheirReading)
+{
+    MediaClips clips;
+    const std::string folder = clips.folder();
+    testsupport::writeFile(folder + "/text.mp4", "this is not a video file, only some words\n");
+    testsupport::writeFile(folder + "/empty.wav", "");
+    const std::string whole = testsupport::readFile(clips.path("av.mp4"));
+    testsupport::writeFile(folder + "/cut.mp4", whole.substr(0, whole.size() / 2));
+    ASSERT_TRUE(testsupport::ffmpeg("-i " + testsupport::quoted(clips.path("av.mp4")) + " -c copy -movflags +faststart",
+                                    folder + "/fast.mp4"));
+    const std::string fast = testsupport::readFile(folder + "/fast.mp4");
+    testsupport::writeFile(folder + "/cutfast.mp4", fast.substr(0, fast.size() / 2));
+    const std::string wav = testsupport::readFile(clips.path("mono.wav"));
+    testsupport::writeFile(folder + "/cut.wav", wav.substr(0, 100));
+
+    struct Case {
+        std::string name;
+        bool opens;
+    };
+    for (const Case& c : {Case{"text.mp4", false}, Case{"empty.wav", false}, Case{"missing.mp4", false},
+                          Case{"cut.mp4", false}, Case{"cutfast.mp4", true}, Case{"cut.wav", true}}) {
+        std::unique_ptr<DMMediaLoader> reader(createMediaLoader());
+        EXPECT_EQ(reader->open(folder + "/" + c.name), c.opens) << c.name;
+        IntImage frame;
+        VideoLoaderSaverTime time;
+        AudioBlock block;
+        int video = 0, audio = 0;
+        for (int i = 0; i < 10000 && (video != 2 || audio != 2); ++i) {
+            if (video != 2)
+                video = reader->readVideoFrame(frame, time);
+            if (audio != 2)
+                audio = reader->readAudio(block, time);
+        }
+        EXPECT_EQ(video, 2) << c.name;
+        EXPECT_EQ(audio, 2) << c.name;
+    }
+}
+
+TEST(DMMediaLoaderTest, NamesThatLookLikeUrlsAreOpenedAsFiles)
+{
+    MediaClips clips;
+    const std::string folder = clips.folder();
+    const std::string local = folder + "/http:example.wav";
+    std::filesystem::copy_file(clips.path("mono.wav"), local);
+    std::unique_ptr<DMMediaLoader> reader(createMediaLoader());
+    ASSERT_TRUE(reader->open(local));
+    EXPECT_TRUE(reader->hasAudio());
+    // A playlist may name other protocols; none of them is run.
+    testsupport::writeFile(folder + "/list.m3u8",
+                           "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1,\ntcp://127.0.0.1:9/seg.ts\n#EXT-X-ENDLIST\n");
+    testsupport::writeFile(folder + "/list.ffconcat", "ffconcat version 1.0\nfile 'tcp://127.0.0.1:9/seg.ts'\n");
+    for (const char* name : {"list.m3u8", "list.ffconcat"}) {
+        if (reader->open(folder + "/" + name)) {
+            IntImage frame;
+            VideoLoaderSaverTime time;
+            EXPECT_EQ(reader->readVideoFrame(frame, time), 2) << name;
+        }
+    }
+}
+
+TEST(DMMediaLoaderTest, OffersTheAudioAndVideoFileTypes)
+{
+    std::unique_ptr<DMMediaLoader> reader(createMediaLoader());
+    std::vector<DMString> lists, names;
+    reader->audioFileTypes(lists, &names);
+    EXPECT_EQ(lists, (std::vector<DMString>{"mp3", "wav", "aiff aif", "aac", "m4a", "mp4"}));
+    EXPECT_EQ(names, (std::vector<DMString>{"MP3 Audio", "Wav Audio", "AIFF Audio", "AAC Audio", "M4A Audio",
+                                            "MP4 Audio"}));
+    std::vector<DMString> videoLists, videoNames;
+    reader->videoFileTypes(videoLists, &videoNames);
+    EXPECT_EQ(videoLists, (std::vector<DMString>{"mov", "m4v", "mp4", "mpeg mpg", "avi"}));
+    EXPECT_EQ(videoNames, (std::vector<DMString>{"Quicktime MOV Video", "Quicktime M4V Video", "MP4 Video",
+                                                 "MPEG Video", "Microsoft AVI Video"}));
+    // Rows are appended; the names may be left out; the older string arrays hold the same.
+    reader->videoFileTypes(videoLists, nullptr);
+    EXPECT_EQ(videoLists.size(), 10u);
+    GrowStringArray growLists, growNames;
+    reader->audioFileTypes(growLists, &growNames);
+    EXPECT_EQ(growLists.toStringVector(), lists);
+    EXPECT_EQ(growNames.toStringVector(), names);
+}
+
+} // namespace

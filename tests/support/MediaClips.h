@@ -1,0 +1,120 @@
+#pragma once
+// Test media made with the ffmpeg program from its lavfi sources, each clip on first
+// use in a private folder; and ffprobe read as key=value lines.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+#include "tests/support/TempFolder.h"
+
+namespace testsupport {
+
+// Runs the tests' own fixed command text through the shell; stdout into output.
+inline bool runCommand(const std::string& command, std::string* output = nullptr)
+{
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return false;
+    std::string text;
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, n);
+    const int status = ::pclose(pipe);
+    if (output)
+        *output = text;
+    return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+inline std::string quoted(const std::string& path) { return "'" + path + "'"; }
+
+// Runs ffmpeg with the arguments and the output path last.
+inline bool ffmpeg(const std::string& arguments, const std::string& output)
+{
+    return runCommand("ffmpeg -hide_banner -loglevel error -nostdin -y " + arguments + " " + quoted(output)
+                      + " 2>&1");
+}
+
+// ffprobe's entries of one stream ("v:0", "a:0") or of the format (stream empty),
+// e.g. probe(path, "v:0", "stream=codec_name,profile").
+inline std::map<std::string, std::string> probe(const std::string& path, const std::string& stream,
+                                                const std::string& entries)
+{
+    std::string out;
+    const std::string select = stream.empty() ? std::string() : " -select_streams " + stream;
+    runCommand("ffprobe -v error" + select + " -show_entries " + entries + " -of default=nw=1 " + quoted(path), &out);
+    std::map<std::string, std::string> values;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return values;
+}
+
+// The clips by name. Audio: mono, 6-channel (FL 440 Hz, FR 1000 Hz, the rest silent)
+// and 22050 Hz WAVs, an .m4a, an .mp3 and an .mp3 with a cover picture. Video: 720 x 480
+// at SAR 32:27, 1080p H.264, an AVI at 30000/1001, an MJPEG in yuvj420p with a black
+// and a white patch, an MP4 with 1 s of video and 1.5 s of sound, an MP4 of 10 frames
+// without sound.
+class MediaClips {
+public:
+    std::string path(const std::string& name)
+    {
+        const std::string file = folder_ / name;
+        if (made_.count(name))
+            return file;
+        made_.insert(name);
+        const auto recipe = recipes().find(name);
+        if (recipe == recipes().end()) {
+            ADD_FAILURE() << "no recipe for " << name;
+            return file;
+        }
+        EXPECT_TRUE(ffmpeg(recipe->second, file)) << "ffmpeg could not make " << name;
+        return file;
+    }
+
+    std::string folder() const { return folder_.path(); }
+
+private:
+    static const std::map<std::string, std::string>& recipes()
+    {
+        static const std::map<std::string, std::string> table = {
+            {"mono.wav", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=0.5 -ac 1 -c:a pcm_s16le"},
+            {"six.wav", "-f lavfi -i 'aevalsrc=0.5*sin(440*2*PI*t)|0.5*sin(1000*2*PI*t)|0|0|0|0:s=48000:d=0.5:c=5.1'"
+                        " -c:a pcm_s16le"},
+            {"low.wav", "-f lavfi -i sine=frequency=300:sample_rate=22050:duration=0.5 -c:a pcm_s16le"},
+            {"tone.m4a", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a aac"},
+            {"tone.mp3", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -c:a libmp3lame"},
+            {"cover.mp3", "-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1 -f lavfi -i color=red:s=32x32:d=0.04"
+                          " -map 0 -map 1 -c:a libmp3lame -c:v mjpeg -pix_fmt yuvj420p -disposition:v:0 attached_pic"},
+            {"sar.mp4", "-f lavfi -i testsrc=size=720x480:rate=30:duration=0.1 -vf setsar=32/27"
+                        " -c:v libx264 -preset ultrafast -pix_fmt yuv420p"},
+            {"hd.mp4", "-f lavfi -i testsrc=size=1920x1080:rate=30:duration=0.1"
+                       " -c:v libx264 -preset ultrafast -pix_fmt yuv420p"},
+            {"ntsc.avi", "-f lavfi -i testsrc=size=64x48:rate=30000/1001:duration=1.2 -c:v mjpeg -q:v 3"},
+            {"patches.avi", "-f lavfi -i 'color=c=black:s=32x32:d=0.2 [a]; color=c=white:s=32x32:d=0.2 [b];"
+                            " [a][b] hstack [out0]' -c:v mjpeg -pix_fmt yuvj420p -q:v 1"},
+            {"av.mp4", "-f lavfi -i testsrc=size=64x48:rate=30:duration=1"
+                       " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=1.5"
+                       " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac"},
+            {"silent.mp4", "-f lavfi -i testsrc=size=64x48:rate=30 -frames:v 10"
+                           " -c:v libx264 -preset ultrafast -pix_fmt yuv420p"},
+        };
+        return table;
+    }
+
+    TempFolder folder_;
+    std::set<std::string> made_;
+};
+
+} // namespace testsupport
