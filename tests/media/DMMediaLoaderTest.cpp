@@ -136,6 +136,8 @@ struct DurationCase {
     double tolerance;
 };
 
+void PrintTo(const DurationCase& c, std::ostream* os) { *os << c.clip; }
+
 class DMMediaLoaderDurationTest : public testing::TestWithParam<DurationCase> {};
 
 TEST_P(DMMediaLoaderDurationTest, ReportsTheStreamsAndTheDuration)
@@ -225,6 +227,8 @@ struct FrameSizeCase {
     int width;
     int height;
 };
+
+void PrintTo(const FrameSizeCase& c, std::ostream* os) { *os << c.clip; }
 
 class DMMediaLoaderFrameSizeTest : public testing::TestWithParam<FrameSizeCase> {};
 
