@@ -1,25 +1,16 @@
 #include "media/DMMediaLoader.h"
 
-#include "media/MediaTypeRows.h"
+#include "media/FileTypes.h"
 
 namespace {
 
-const MediaTypeRow kAudioTypes[] = {
-    {"MP3 Audio", "mp3"},
-    {"Wav Audio", "wav"},
-    {"AIFF Audio", "aiff aif"},
-    {"AAC Audio", "aac"},
-    {"M4A Audio", "m4a"},
-    {"MP4 Audio", "mp4"},
-};
-
-const MediaTypeRow kVideoTypes[] = {
-    {"Quicktime MOV Video", "mov"},
-    {"Quicktime M4V Video", "m4v"},
-    {"MP4 Video", "mp4"},
-    {"MPEG Video", "mpeg mpg"},
-    {"Microsoft AVI Video", "avi"},
-};
+void appendToArrays(const std::vector<DMString>& lists, const std::vector<DMString>& names,
+                    GrowStringArray& extensionLists, GrowStringArray* nameArray)
+{
+    extensionLists.appendAll(GrowStringArray(lists));
+    if (nameArray)
+        nameArray->appendAll(GrowStringArray(names));
+}
 
 } // namespace
 
@@ -39,20 +30,24 @@ void DMMediaLoader::setSkipVideo(bool) {}
 
 void DMMediaLoader::audioFileTypes(std::vector<DMString>& extensionLists, std::vector<DMString>* names) const
 {
-    appendMediaTypeRows(kAudioTypes, extensionLists, names);
+    mediaLoaderAudioFileTypes(extensionLists, names);
 }
 
 void DMMediaLoader::videoFileTypes(std::vector<DMString>& extensionLists, std::vector<DMString>* names) const
 {
-    appendMediaTypeRows(kVideoTypes, extensionLists, names);
+    mediaLoaderVideoFileTypes(extensionLists, names);
 }
 
 void DMMediaLoader::audioFileTypes(GrowStringArray& extensionLists, GrowStringArray* names) const
 {
-    appendMediaTypeRows(kAudioTypes, extensionLists, names);
+    std::vector<DMString> lists, rowNames;
+    mediaLoaderAudioFileTypes(lists, &rowNames);
+    appendToArrays(lists, rowNames, extensionLists, names);
 }
 
 void DMMediaLoader::videoFileTypes(GrowStringArray& extensionLists, GrowStringArray* names) const
 {
-    appendMediaTypeRows(kVideoTypes, extensionLists, names);
+    std::vector<DMString> lists, rowNames;
+    mediaLoaderVideoFileTypes(lists, &rowNames);
+    appendToArrays(lists, rowNames, extensionLists, names);
 }

@@ -7,6 +7,8 @@
 #include <limits>
 #include <string>
 
+#include <sys/stat.h>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -158,6 +160,11 @@ void DMMediaLoaderWindows::close()
 bool DMMediaLoaderWindows::open(const DMString& path)
 {
     close();
+    // Only a regular file: a FIFO given a video's name would block the demuxer for
+    // good, a device would feed it without end.
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
     // The user's path is always a local file: the "file:" prefix keeps a name like
     // "http:x" a file name, and the whitelist stops a playlist or reference file
     // from making the demuxer fetch URLs or run other protocols.

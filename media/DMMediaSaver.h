@@ -11,14 +11,8 @@
 #include "dunmarrow_std_core/data/GrowArray.h"
 #include "dunmarrow_std_core/graphics/IntImage.h"
 #include "media/DMMediaLoader.h"
+#include "media/FileTypes.h"
 #include "media/VideoLoaderSaverTime.h"
-
-// One row of a save-type table.
-struct SaveTypeOptions {
-    uint8_t usesQuality = 0;    // the save dialog offers its quality control
-    int32_t bitsPerSample = 8;
-    int32_t formatCode = 0;     // 6 8-bit image, 7 16-bit image, 1 H.264 video
-};
 
 class DMMediaSaver {
 public:
@@ -50,7 +44,7 @@ public:
     virtual void videoSaveTypes(std::vector<DMString>& extensionLists, std::vector<DMString>* names,
                                 std::vector<SaveTypeOptions>* options) const;
     void videoSaveTypes(GrowStringArray& extensionLists, GrowStringArray* names,
-                        std::vector<SaveTypeOptions>* options) const;
+                        GrowArray<SaveTypeOptions>* options) const;
 };
 
 // A new writer that the caller owns: audio on, codec 1, 30 frames per second, 44100 Hz

@@ -7,10 +7,13 @@
 #include <filesystem>
 #include <memory>
 
+#include <sys/stat.h>
+
 #include "tests/support/MediaClips.h"
 
 namespace {
 
+namespace fs = std::filesystem;
 using testsupport::MediaClips;
 
 std::unique_ptr<DMMediaLoader> openReader(const std::string& path, bool skipVideo = false)
@@ -327,11 +330,15 @@ TEST(DMMediaLoaderTest, BrokenFilesFailToOpenOrEndTheirReading)
     const std::string wav = testsupport::readFile(clips.path("mono.wav"));
     testsupport::writeFile(folder + "/cut.wav", wav.substr(0, 100));
 
+    ASSERT_EQ(::mkfifo((folder + "/pipe.mp4").c_str(), 0600), 0);
+    fs::create_directory(folder + "/folder.mp4");
+
     struct Case {
         std::string name;
         bool opens;
     };
     for (const Case& c : {Case{"text.mp4", false}, Case{"empty.wav", false}, Case{"missing.mp4", false},
+                          Case{"pipe.mp4", false}, Case{"folder.mp4", false},
                           Case{"cut.mp4", false}, Case{"cutfast.mp4", true}, Case{"cut.wav", true}}) {
         std::unique_ptr<DMMediaLoader> reader(createMediaLoader());
         EXPECT_EQ(reader->open(folder + "/" + c.name), c.opens) << c.name;
@@ -355,7 +362,7 @@ TEST(DMMediaLoaderTest, NamesThatLookLikeUrlsAreOpenedAsFiles)
     MediaClips clips;
     const std::string folder = clips.folder();
     const std::string local = folder + "/http:example.wav";
-    std::filesystem::copy_file(clips.path("mono.wav"), local);
+    fs::copy_file(clips.path("mono.wav"), local);
     std::unique_ptr<DMMediaLoader> reader(createMediaLoader());
     ASSERT_TRUE(reader->open(local));
     EXPECT_TRUE(reader->hasAudio());

@@ -459,9 +459,15 @@ TEST(DMMediaSaverTest, OffersTheVideoSaveTypes)
         EXPECT_EQ(o.bitsPerSample, 8);
         EXPECT_EQ(o.formatCode, 1);
     }
-    GrowStringArray growLists;
-    saver->videoSaveTypes(growLists, nullptr, nullptr);
+    GrowStringArray growLists, growNames;
+    GrowArray<SaveTypeOptions> growOptions;
+    saver->videoSaveTypes(growLists, &growNames, &growOptions);
     EXPECT_EQ(growLists.toStringVector(), lists);
+    EXPECT_EQ(growNames.toStringVector(), names);
+    ASSERT_EQ(growOptions.count, 3);
+    EXPECT_EQ(growOptions[2].formatCode, 1);
+    saver->videoSaveTypes(growLists, nullptr, nullptr);
+    EXPECT_EQ(growLists.count, 6);
 }
 
 } // namespace
