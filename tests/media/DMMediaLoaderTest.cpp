@@ -276,15 +276,8 @@ TEST(DMMediaLoaderTest, FullRangeJpegFramesReachBlackAndWhite)
     IntImage frame;
     VideoLoaderSaverTime time;
     ASSERT_EQ(reader->readVideoFrame(frame, time), 3);
-    Rgba16 black, white;
-    frame.pixel16(16, 16, black);
-    frame.pixel16(48, 16, white);
-    EXPECT_EQ(black.r, 0);
-    EXPECT_EQ(black.g, 0);
-    EXPECT_EQ(black.b, 0);
-    EXPECT_EQ(white.r, 65535);
-    EXPECT_EQ(white.g, 65535);
-    EXPECT_EQ(white.b, 65535);
+    EXPECT_EQ(testsupport::rgb16At(frame, 16, 16), (std::array<int, 3>{0, 0, 0}));
+    EXPECT_EQ(testsupport::rgb16At(frame, 48, 16), (std::array<int, 3>{65535, 65535, 65535}));
 }
 
 TEST(DMMediaLoaderTest, ReadingAfterTheEndKeepsAnsweringTwo)

@@ -344,13 +344,10 @@ TEST(DMMediaSaverTest, AGreyPatchReadsBackThroughTheReader)
     IntImage frame;
     VideoLoaderSaverTime time;
     ASSERT_EQ(reader->readVideoFrame(frame, time), 3);
-    Rgba16 centre, edge;
-    frame.pixel16(48, 32, centre);
-    frame.pixel16(2, 2, edge);
-    EXPECT_NEAR(centre.r / 257.0, 180, 6);
-    EXPECT_NEAR(centre.g / 257.0, 180, 6);
-    EXPECT_NEAR(centre.b / 257.0, 180, 6);
-    EXPECT_NEAR(edge.g / 257.0, 40, 6);
+    for (int v : testsupport::rgb16At(frame, 48, 32))
+        EXPECT_NEAR(v / 257.0, 180, 6);
+    for (int v : testsupport::rgb16At(frame, 2, 2))
+        EXPECT_NEAR(v / 257.0, 40, 6);
 }
 
 // ---- files: nothing half-made, nothing replaced by a failure ----

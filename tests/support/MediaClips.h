@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -12,6 +13,7 @@
 #include <string>
 #include <sys/wait.h>
 
+#include "dunmarrow_std_core/graphics/IntImage.h"
 #include "tests/support/TempFolder.h"
 
 namespace testsupport {
@@ -31,6 +33,14 @@ inline bool runCommand(const std::string& command, std::string* output = nullptr
     if (output)
         *output = text;
     return status != -1 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// R, G, B of a pixel as 16-bit values.
+inline std::array<int, 3> rgb16At(const IntImage& image, int x, int y)
+{
+    Rgba16 p;
+    image.pixel16(x, y, p);
+    return {p.r, p.g, p.b};
 }
 
 inline std::string quoted(const std::string& path) { return "'" + path + "'"; }
