@@ -5,6 +5,7 @@
 
 #include <QLabel>
 #include <QPixmap>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -208,22 +209,34 @@ void sendLeave(QWidget* w)
     QApplication::sendEvent(w, &leave);
 }
 
+// A shown 400 x 300 parent with one button at `place` whose help text is `text`.
+struct ButtonInParent {
+    QWidget parent;
+    DMPushButton* button;
+
+    explicit ButtonInParent(const char* text, QRect place = QRect(100, 150, 40, 20))
+    {
+        parent.resize(400, 300);
+        button = new DMPushButton(&parent);
+        button->setGeometry(place);
+        button->setTooltipText(text);
+        parent.show();
+    }
+    int labelCount() { return parent.findChildren<QLabel*>().size(); }
+};
+
 }  // namespace
 
 TEST(DMPushButton, TheHelpLabelShowsOneSecondAfterEnter)
 {
-    QWidget parent;
-    parent.resize(400, 300);
-    auto* button = new DMPushButton(&parent);
-    button->setGeometry(100, 150, 40, 20);
-    button->setTooltipText("Adds a tab");
-    parent.show();
+    ButtonInParent t("Adds a tab");
+    DMPushButton* button = t.button;
     sendEnter(button);
     QTest::qWait(700);
     EXPECT_EQ(button->tooltipLabel(), nullptr) << "shown too early";
     ASSERT_TRUE(QTest::qWaitFor([&] { return button->tooltipLabel() && button->tooltipLabel()->isVisible(); }, 3000));
     EXPECT_EQ(button->tooltipLabel()->text(), QString("Adds a tab"));
-    EXPECT_EQ(button->tooltipLabel()->parentWidget(), &parent);
+    EXPECT_EQ(button->tooltipLabel()->parentWidget(), &t.parent);
     EXPECT_EQ(button->tooltipLabel()->width(), 220);
     sendLeave(button);
     EXPECT_FALSE(button->tooltipLabel()->isVisible());
@@ -231,24 +244,20 @@ TEST(DMPushButton, TheHelpLabelShowsOneSecondAfterEnter)
 
 TEST(DMPushButton, LeavingWithinASecondShowsNoLabel)
 {
-    QWidget parent;
-    parent.resize(400, 300);
-    auto* button = new DMPushButton(&parent);
-    button->setGeometry(100, 150, 40, 20);
-    button->setTooltipText("Adds a tab");
-    parent.show();
+    ButtonInParent t("Adds a tab");
+    DMPushButton* button = t.button;
     sendEnter(button);
     QTest::qWait(300);
     sendLeave(button);
     QTest::qWait(1200);
     EXPECT_EQ(button->tooltipLabel(), nullptr);
-    EXPECT_TRUE(parent.findChildren<QLabel*>().isEmpty());
+    EXPECT_EQ(t.labelCount(), 0);
 }
 
 TEST(DMPushButton, AnEmptyTextNeverShowsALabelButEnterAndLeaveAreStillSignalled)
 {
-    QWidget parent;
-    auto* button = new DMPushButton(&parent);
+    ButtonInParent t("");
+    DMPushButton* button = t.button;
     QSignalSpy entered(button, &DMPushButton::mouseEnter);
     QSignalSpy left(button, &DMPushButton::mouseExit);
     sendEnter(button);
@@ -257,17 +266,13 @@ TEST(DMPushButton, AnEmptyTextNeverShowsALabelButEnterAndLeaveAreStillSignalled)
     EXPECT_EQ(entered.count(), 1);
     EXPECT_EQ(left.count(), 1);
     EXPECT_EQ(button->tooltipLabel(), nullptr);
-    EXPECT_TRUE(parent.findChildren<QLabel*>().isEmpty());
+    EXPECT_EQ(t.labelCount(), 0);
 }
 
 TEST(DMPushButton, APressHidesTheLabel)
 {
-    QWidget parent;
-    parent.resize(400, 300);
-    auto* button = new DMPushButton(&parent);
-    button->setGeometry(100, 150, 40, 20);
-    button->setTooltipText("Help");
-    parent.show();
+    ButtonInParent t("Help");
+    DMPushButton* button = t.button;
     button->tooltipTimerFired();
     ASSERT_NE(button->tooltipLabel(), nullptr);
     EXPECT_TRUE(button->tooltipLabel()->isVisible());
@@ -297,12 +302,8 @@ class DMPushButtonLabelPlacement : public testing::TestWithParam<PlacementCase> 
 TEST_P(DMPushButtonLabelPlacement, StaysInsideTheParentOnTheRightAndTop)
 {
     const PlacementCase c = GetParam();
-    QWidget parent;
-    parent.resize(400, 300);
-    auto* button = new DMPushButton(&parent);
-    button->setGeometry(c.button);
-    button->setTooltipText("A help text long enough to wrap onto a second line of the label");
-    parent.show();
+    ButtonInParent t("A help text long enough to wrap onto a second line of the label", c.button);
+    DMPushButton* button = t.button;
     button->tooltipTimerFired();
     QLabel* label = button->tooltipLabel();
     ASSERT_NE(label, nullptr);
@@ -328,32 +329,25 @@ INSTANTIATE_TEST_SUITE_P(Table, DMPushButtonLabelPlacement,
 
 TEST(DMPushButton, DeletingTheButtonWhileItsLabelShowsLeavesNoLabel)
 {
-    QWidget parent;
-    parent.resize(400, 300);
-    auto* button = new DMPushButton(&parent);
-    button->setGeometry(100, 150, 40, 20);
-    button->setTooltipText("Help");
-    parent.show();
+    ButtonInParent t("Help");
+    DMPushButton* button = t.button;
     button->tooltipTimerFired();
-    ASSERT_EQ(parent.findChildren<QLabel*>().size(), 1);
+    ASSERT_EQ(t.labelCount(), 1);
     delete button;
-    EXPECT_TRUE(parent.findChildren<QLabel*>().isEmpty());
+    EXPECT_EQ(t.labelCount(), 0);
 }
 
 TEST(DMPushButton, TheLabelIsMadeOnceAndReused)
 {
-    QWidget parent;
-    parent.resize(400, 300);
-    auto* button = new DMPushButton(&parent);
-    button->setGeometry(100, 150, 40, 20);
-    button->setTooltipText("First");
+    ButtonInParent t("First");
+    DMPushButton* button = t.button;
     button->tooltipTimerFired();
     QLabel* first = button->tooltipLabel();
     button->setTooltipText("Second");
     button->tooltipTimerFired();
     EXPECT_EQ(button->tooltipLabel(), first);
     EXPECT_EQ(first->text(), QString("Second"));
-    EXPECT_EQ(parent.findChildren<QLabel*>().size(), 1);
+    EXPECT_EQ(t.labelCount(), 1);
 }
 
 TEST(DMPushButton, AButtonWithoutAParentShowsNoLabel)
@@ -362,4 +356,30 @@ TEST(DMPushButton, AButtonWithoutAParentShowsNoLabel)
     button.setTooltipText("Help");
     button.tooltipTimerFired();
     EXPECT_EQ(button.tooltipLabel(), nullptr);
+}
+
+TEST(DMPushButton, AParentDeletedWhileTheLabelShowsTakesButtonAndLabelCleanly)
+{
+    auto* parent = new QWidget;
+    parent->resize(400, 300);
+    auto* button = new DMPushButton(parent);
+    button->setGeometry(100, 150, 40, 20);
+    button->setTooltipText("Help");
+    QPointer<QLabel> label;
+    button->tooltipTimerFired();
+    label = button->tooltipLabel();
+    ASSERT_FALSE(label.isNull());
+    delete parent;
+    EXPECT_TRUE(label.isNull());
+}
+
+TEST(DMPushButton, ALabelDeletedByItsParentLeavesTheButtonWorking)
+{
+    ButtonInParent t("Help");
+    t.button->tooltipTimerFired();
+    delete t.button->tooltipLabel();
+    EXPECT_EQ(t.button->tooltipLabel(), nullptr);
+    t.button->tooltipTimerFired();  // a fresh label
+    ASSERT_NE(t.button->tooltipLabel(), nullptr);
+    EXPECT_TRUE(t.button->tooltipLabel()->isVisible());
 }
