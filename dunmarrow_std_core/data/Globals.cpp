@@ -42,6 +42,18 @@ GrowArray<float> buildGrainNoiseTable()
 GrowArray<float> grainNoiseTable = buildGrainNoiseTable();
 
 namespace {
+thread_local uint32_t threadRandState = 1u;
+}
+
+int32_t threadRand15()
+{
+    threadRandState = threadRandState * 214013u + 2531011u;
+    return static_cast<int32_t>((threadRandState >> 16) & 0x7FFFu);
+}
+
+void seedThreadRand15(uint32_t seed) { threadRandState = seed; }
+
+namespace {
 const Curve grainCurveA("0 0 .1 1 .25 1 .5 1 .75 1 .95 1 1 0");
 const Curve grainCurveB("0 0 .1 1 .25 1 .5 1 .75 1 .90 1 1 0");
 } // namespace

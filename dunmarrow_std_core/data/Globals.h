@@ -3,6 +3,7 @@
 // table and curves, the shared-image locks of effects, font caches, copy buffers)
 // and three small services: a sleep, a detached background run and the UI scale.
 
+#include <cstdint>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -52,6 +53,13 @@ void clearTileCopyBuffer();
 
 // The photo properties the media code reads and writes, filled on first use.
 extern GrowArray<const char*> photoPropertyNames;
+
+// The 15-bit rand() of the platform's C runtime (state x 214013 + 2531011, draw
+// (state >> 16) & 0x7fff) with one state per thread, seed 1 on every new thread: the grain
+// effects draw from it, so render threads side by side never race on a shared state.
+int32_t threadRand15();
+// Restarts the calling thread's sequence (tests compare renders with it).
+void seedThreadRand15(uint32_t seed);
 
 // Blocks until the steady clock passes now + seconds (whole microseconds); zero or
 // negative returns at once.

@@ -179,6 +179,14 @@ void ImageBuffer<T>::fill(float r, float g, float b, float a)
 }
 
 template <>
+void ImageBuffer<float>::setAllSamples(float value)
+{
+    if (!data)
+        return;
+    std::fill(data, data + sampleCount(), value);
+}
+
+template <>
 void ImageBuffer<float>::clamp(float lo, float hi)
 {
     if (!data)

@@ -94,6 +94,8 @@ public:
     void fill(float r, float g, float b, float a);
     // FloatImage only: every sample into [lo, hi]; NaN becomes hi.
     void clamp(float lo, float hi);
+    // FloatImage only: every sample of every pixel becomes the value.
+    void setAllSamples(float value);
     // Copies size, samples (converting channels), insets and scale; never metadata or name.
     void copyFrom(const ImageBuffer& source, bool takeChannels = true);
     // FloatImage only: a new image, owned by the caller, turned by a quarter turn.
@@ -186,6 +188,8 @@ typedef ImageBuffer<float> FloatImage;
 // Members that exist for one sample type only.
 template <>
 void ImageBuffer<float>::clamp(float lo, float hi);
+template <>
+void ImageBuffer<float>::setAllSamples(float value);
 template <>
 ImageBuffer<float>* ImageBuffer<float>::rotated90(bool clockwise) const;
 template <>

@@ -8,22 +8,6 @@
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/styles/LegacySupport.h"
 
-// The interior grains draw from a generator of each thread's own (the 15-bit linear
-// congruence of the platform's C runtime, seed 1 on every new thread), not from the C
-// library's shared rand(): render threads run this serially side by side, and a shared
-// generator would make them race on its state.
-namespace {
-thread_local uint32_t threadRandomState = 1u;
-}
-
-int32_t ImageModGrainLegacy::drawThreadRandom()
-{
-    threadRandomState = threadRandomState * 214013u + 2531011u;
-    return static_cast<int32_t>((threadRandomState >> 16) & 0x7fffu);
-}
-
-void ImageModGrainLegacy::seedThreadRandom(uint32_t seed) { threadRandomState = seed; }
-
 ImageModGrainLegacy::ImageModGrainLegacy(float amount, float scale, float uniformity)
     : ImageMod(GrowString("Grain Legacy"), GrowString(""))
 {
@@ -162,7 +146,8 @@ void renderGrainLegacy(const ImageModGrainLegacy& mod, ImageBuffer<T>& image, co
                 seed = 0;
 
             // Grains in the band along the buffer's edges draw from the fixed table keyed by
-            // their place in the whole picture, so neighbouring tiles agree where they meet.
+            // their place in the whole picture, so neighbouring tiles agree where they meet;
+            // the others from the thread's own generator (never the C library's shared one).
             const bool inBand = R > 1.0f && tableSize > 0 &&
                                 (static_cast<float>(iy) < band || static_cast<float>(iy) > height - band - k ||
                                  static_cast<float>(ix) < band || static_cast<float>(ix) > width - band - k);
@@ -171,7 +156,7 @@ void renderGrainLegacy(const ImageModGrainLegacy& mod, ImageBuffer<T>& image, co
                 if (inBand)
                     d[i] = table[static_cast<int32_t>((seed + 1 + i) % tableSize)];
                 else
-                    d[i] = static_cast<float>(ImageModGrainLegacy::drawThreadRandom() % 10000) * 0.0001f;
+                    d[i] = static_cast<float>(threadRand15() % 10000) * 0.0001f;
             }
 
             const int gx = static_cast<int>(static_cast<float>(ix) - jitter + 2.0f * jitter * d[0]);

@@ -22,9 +22,4 @@ public:
     // or less counts as 1), never below 0.5; unclamped (may be null) receives it before that
     // bound.
     float grainRadius(int width, int height, float scale, float* unclamped = nullptr) const;
-
-    // The draw of the calling thread's own grain generator, 0..32767 (15 bits); each thread
-    // starts from seed 1. Tests restart it to compare renders.
-    static int32_t drawThreadRandom();
-    static void seedThreadRandom(uint32_t seed);
 };

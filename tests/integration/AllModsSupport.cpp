@@ -14,6 +14,8 @@
 #include "mods/ModParameter.h"
 #include "mods/ModRegistry.h"
 #include "mods/photographic/ImageModBlur.h"
+#include "mods/photographic/ImageModGrainFast.h"
+#include "mods/photographic/ImageModLightleak.h"
 #include "mods/styles/ImageModChannelMixerGreyscale.h"
 #include "mods/styles/ImageModColorCorrector.h"
 #include "mods/styles/ImageModColorFilter.h"
@@ -327,6 +329,14 @@ const std::vector<ModCase>& allModCases()
             {"BlurGaussian", [] { return new ImageModBlur(20.0f, 100.0f, 0); }},
             {"BlurBox", [] { return new ImageModBlur(20.0f, 75.0f, 1); }},
             {"BlurCircle", [] { return new ImageModBlur(20.0f, 100.0f, 2); }},
+            {"Lightleak", [] {
+                 auto* mod = new ImageModLightleak();
+                 mod->parameterAt(1)->asFloat()->value = 37.0f;
+                 return mod;
+             }},
+            {"Grain", [] { return new ImageModGrainFast(60.0f, 80.0f, 30.0f, 3); }},
+            {"GrainV2", [] { return new ImageModGrainFast(60.0f, 80.0f, 30.0f, 2); }},
+            {"GrainV1", [] { return new ImageModGrainFast(60.0f, 80.0f, 30.0f, 1); }},
             {"GammaLegacy", [] { return new ImageModGammaLegacy(1.5f, 2); }},
             {"GammaLegacyV1", [] { return new ImageModGammaLegacy(1.5f, 1); }},
             {"ChannelMixerGreyscale", [] { return new ImageModChannelMixerGreyscale(); }},
@@ -457,6 +467,8 @@ const ModRegistry& fullRegistry()
         r->addPrototype(new ImageModFilteredBW());
         r->addPrototype(new ImageModLUT3D());
         r->addPrototype(new ImageModBlur());
+        r->addPrototype(new ImageModLightleak());
+        r->addPrototype(new ImageModGrainFast());
         r->addPrototype(new ImageModColorSelector());
         r->addPrototype(new ImageModHueSelector());
         r->addPrototype(new ImageModHSVSelector(Curve(0), Curve(0), Curve(0)));

@@ -143,6 +143,15 @@ const std::map<std::string, std::string>& knownFaults()
         {"twins/GrainLegacy", "random interior grains (mods/styles/ImageModGrainLegacy.cpp)"},
         {"region/GrainLegacy", "random interior grains (mods/styles/ImageModGrainLegacy.cpp)"},
         {"stack/GrainLegacy", "random interior grains (mods/styles/ImageModGrainLegacy.cpp)"},
+        {"masked/GrainV1", "renders Grain Legacy: random interior grains (mods/photographic/ImageModGrainFast.cpp)"},
+        {"clone/GrainV1", "renders Grain Legacy: random interior grains (mods/photographic/ImageModGrainFast.cpp)"},
+        {"file/GrainV1", "renders Grain Legacy: random interior grains (mods/photographic/ImageModGrainFast.cpp)"},
+        {"animate/GrainV1", "renders Grain Legacy: random interior grains (mods/photographic/ImageModGrainFast.cpp)"},
+        {"pipeline/GrainV1", "renders Grain Legacy: random interior grains (mods/photographic/ImageModGrainFast.cpp)"},
+        {"fullmask/GrainV1", "renders Grain Legacy: random interior grains (mods/photographic/ImageModGrainFast.cpp)"},
+        {"twins/GrainV1", "renders Grain Legacy: random interior grains (mods/photographic/ImageModGrainFast.cpp)"},
+        {"region/GrainV1", "renders Grain Legacy: random interior grains (mods/photographic/ImageModGrainFast.cpp)"},
+        {"stack/GrainV1", "renders Grain Legacy: random interior grains (mods/photographic/ImageModGrainFast.cpp)"},
         // By design: in the RGB Curves kernel the mask strength takes the place of the
         // (hidden) Amount instead of multiplying it.
         {"fullmask/RGBCurves", "a mask replaces the hidden Amount (mods/tone_color/ImageModRGBCurves.cpp)"},

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <thread>
 
+#include "dunmarrow_std_core/data/Globals.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/ImageModVarAnimator.h"
 #include "tests/mods/styles/LegacyTestSupport.h"
@@ -61,7 +62,7 @@ TEST(ImageModGrainLegacy, EachThreadStartsFromSeedOne)
     EXPECT_FALSE(sameSamples(first, input));
     // On one thread the draws go on: the next render's grains differ.
     FloatImage again(input), next(input);
-    ImageModGrainLegacy::seedThreadRandom(1);
+    seedThreadRand15(1);
     mod.renderFloat(again, nullptr);
     mod.renderFloat(next, nullptr);
     EXPECT_TRUE(sameSamples(again, first));
@@ -109,10 +110,10 @@ TEST(ImageModGrainLegacy, TwinsOfOneSeedAgreeUpToTruncation)
         input.data[i] = uint8_t(70 + input.data[i] / 2);
     ImageModGrainLegacy mod(50.0f, 60.0f, 70.0f);
     ByteImage b(input);
-    ImageModGrainLegacy::seedThreadRandom(1);
+    seedThreadRand15(1);
     mod.render8(b, nullptr);
     FloatImage f = toFloat(input);
-    ImageModGrainLegacy::seedThreadRandom(1);
+    seedThreadRand15(1);
     mod.renderFloat(f, nullptr);
     // Each grain blend truncates in the 8-bit render; overlapping grains add a level or two.
     EXPECT_LE(largestTwinGap(b, f), 3.0f);

@@ -1,0 +1,88 @@
+// Grain (and the light effects) on a 24 MP float image at output size beside one memcpy of the
+// same image on the same run.
+//
+//   BM_Memcpy            one copy of the image's samples (the yardstick)
+//   BM_GrainFirstRender  a fresh Grain mod each time: the noise tile is built, then drawn
+//   BM_GrainReusedTile   the same mod again with unchanged inputs: the kept tile is drawn
+// Each iteration renders a fresh copy of the source (the copy is outside the timing). CPU is
+// the whole process's CPU time, so CPU / Time tells how many cores were kept busy.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <memory>
+
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "mods/photographic/ImageModGrainFast.h"
+#include "platform/Parallel.h"
+
+namespace {
+
+constexpr int kWidth = 6000;
+constexpr int kHeight = 4000;
+
+const FloatImage& source()
+{
+    static FloatImage made = [] {
+        FloatImage image(kWidth, kHeight, 3);
+        platform::parallelFor(0, kHeight, [&](int y) {
+            float* p = image.row(y);
+            for (int x = 0; x < kWidth * 3; ++x)
+                p[x] = float((x * 7 + y * 13) % 256);
+        });
+        return image;
+    }();
+    return made;
+}
+
+void restore(FloatImage& image)
+{
+    const FloatImage& s = source();
+    platform::parallelFor(0, kHeight, [&](int y) { std::memcpy(image.row(y), s.row(y), sizeof(float) * kWidth * 3); });
+}
+
+void BM_Memcpy(benchmark::State& state)
+{
+    const FloatImage& s = source();
+    FloatImage target(kWidth, kHeight, 3);
+    for (auto _ : state) {
+        std::memcpy(target.data, s.data, s.sampleCount() * sizeof(float));
+        benchmark::ClobberMemory();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.sampleCount() * sizeof(float)));
+}
+
+void BM_GrainFirstRender(benchmark::State& state)
+{
+    FloatImage image(source());
+    for (auto _ : state) {
+        state.PauseTiming();
+        restore(image);
+        std::unique_ptr<ImageModGrainFast> mod(new ImageModGrainFast(25.0f, 25.0f, 50.0f, 3));
+        state.ResumeTiming();
+        mod->renderFloat(image, nullptr);
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = platform::hardwareConcurrency();
+}
+
+void BM_GrainReusedTile(benchmark::State& state)
+{
+    FloatImage image(source());
+    ImageModGrainFast mod(25.0f, 25.0f, 50.0f, 3);
+    mod.renderFloat(image, nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        restore(image);
+        state.ResumeTiming();
+        mod.renderFloat(image, nullptr);
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = platform::hardwareConcurrency();
+}
+
+} // namespace
+
+BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_GrainFirstRender)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_GrainReusedTile)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
