@@ -93,9 +93,11 @@ TEST(MediaInfo, ACopyFreedOnOneThreadWhileAnotherReads)
         }
     });
     freer.join();
+    // On a busy machine the reader may not have run yet: let it read before it stops.
+    while (reads.load() == 0)
+        std::this_thread::yield();
     stop.store(true);
     reader.join();
-    EXPECT_GT(reads.load(), 0);
     EXPECT_EQ((*shared.propertyList)[0].value.text(), "Cam 1");
 }
 
