@@ -18,31 +18,29 @@ namespace testsupport {
 // later is closed, so a broken test fails instead of hanging.
 inline void whenModalShows(std::function<void(QWidget*)> act)
 {
-    auto* poll = new QTimer();
-    auto* clock = new QElapsedTimer();
-    clock->start();
+    // A child of the application, so a poll still running when the test ends goes with it.
+    auto* poll = new QTimer(qApp);
+    QElapsedTimer clock;
+    clock.start();
     QObject::connect(poll, &QTimer::timeout, [poll, clock, act, acted = false]() mutable {
         QWidget* modal = QApplication::activeModalWidget();
-        if (modal && !acted && (modal->isActiveWindow() || clock->elapsed() > 1000)) {
+        if (modal && !acted && (modal->isActiveWindow() || clock.elapsed() > 1000)) {
             acted = true;
             act(modal);
             return;
         }
         if (acted && !modal) {
+            poll->stop();
             poll->deleteLater();
-            delete clock;
             return;
         }
-        if (clock->elapsed() > 5000) {
+        if (clock.elapsed() > 5000) {
             ADD_FAILURE() << "a modal dialog was left open";
-            if (modal)
-                modal->close();
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isModal())
                     w->hide();
             poll->stop();
             poll->deleteLater();
-            delete clock;
         }
     });
     poll->start(10);
