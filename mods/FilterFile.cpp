@@ -337,7 +337,9 @@ void readVar(ImageMod& mod, const XmlElement& var)
         readButton(entry, var);
     else if (t == "boundary")
         readBoundary(entry, var);
-    if (t != "button")
+    if (t == "button")
+        mod.storedTextRead(index);
+    else
         mod.parameterChanged(index);
 }
 

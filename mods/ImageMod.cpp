@@ -312,6 +312,8 @@ bool ImageMod::takeLayoutChanged()
     return changed;
 }
 
+void ImageMod::storedTextRead(int32_t) {}
+
 int32_t ImageMod::indexOfParameter(const ModParameter* parameter) const
 {
     for (int32_t i = 0; i < parameters.count; ++i)

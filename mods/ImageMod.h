@@ -128,6 +128,10 @@ public:
     virtual void applyAnimators(int32_t frame);
     virtual bool dependsOnFraming() const;
     virtual bool takeLayoutChanged();
+    // Called by the filter reader after it read a Button's stored text into the entry at
+    // that index. The reader never calls parameterChanged for a Button (that would replay a
+    // press, such as a Reset), so mods that show their stored text refresh it here.
+    virtual void storedTextRead(int32_t index);
 
     // Convenience lookups over the entry list (not virtual).
     int32_t parameterCount() const { return parameters.count; }

@@ -122,6 +122,9 @@ public:
     int32_t selectedIndex = 0;
     bool hoverApply = true;
     int32_t separatorAfter = -1;
+    // The option the user last picked in the list control (which sets it together with
+    // selectedIndex); -1 until then, and for a value read from a filter file.
+    int32_t committedIndex = -1;
 
     ImageModVariableDataChoice(const GrowArray<GrowStringArray>& groups, int32_t selectedIndex,
                                int32_t separatorAfter = -1, bool hoverApply = true);

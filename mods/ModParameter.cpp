@@ -83,6 +83,12 @@ void ModParameter::setChoiceOptions(GrowStringArray options)
     choice->optionGroups.push(options);
 }
 
+void ModParameter::setChoice(const GrowStringArray& options, int32_t selectedIndex, int32_t separatorAfter)
+{
+    delete value;
+    value = new ImageModVariableDataChoice(options, selectedIndex, separatorAfter, true);
+}
+
 void ModParameter::setMultiChoiceSelection(GrowArray<int32_t> selection)
 {
     if (!value || value->type() != ImageModVariableData::TypeMultiChoice) {

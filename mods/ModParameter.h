@@ -38,6 +38,8 @@ public:
     void ensureCurve();
     // ensureChoice, then the texts become the only option group; selectedIndex is kept.
     void setChoiceOptions(GrowStringArray options);
+    // Replaces the value by a Choice of one option group, hover preview on.
+    void setChoice(const GrowStringArray& options, int32_t selectedIndex, int32_t separatorAfter);
     void setMultiChoiceSelection(GrowArray<int32_t> selection);
     void setColor(const ColorRGBA& color);
     ModParameter& setBoundary(float edge1, float edge2, float edge3, float edge4);

@@ -69,10 +69,11 @@ std::mutex& compositeImageLock = *new std::mutex;
 std::mutex& watermarkImageLock = *new std::mutex;
 std::mutex& fileBorderImageLock = *new std::mutex;
 
-std::vector<InstalledFont> installedFontCache;
-GrowStringArray fontChoiceNames;
-GrowStringArray favoriteFonts;
-GrowString lastFont;
+std::vector<InstalledFont> installedFontList;
+GrowStringArray fontNameList;
+GrowStringArray favoriteFontList;
+GrowString lastFontName;
+std::mutex& textOverlayFontLock = *new std::mutex;
 
 namespace {
 std::vector<Curve> curveCopies;

@@ -38,11 +38,14 @@ extern std::mutex& compositeImageLock;
 extern std::mutex& watermarkImageLock;
 extern std::mutex& fileBorderImageLock;
 
-// The text overlay's font caches.
-extern std::vector<InstalledFont> installedFontCache;  // filled on the first text overlay
-extern GrowStringArray fontChoiceNames;                // family + " " + style per record
-extern GrowStringArray favoriteFonts;
-extern GrowString lastFont;
+// The text overlay's font lists, shared by every Text Overlay. Mods are made on the
+// window's thread and on worker threads (filter files read for a batch or a thumbnail),
+// so every read and write of the four holds textOverlayFontLock.
+extern std::vector<InstalledFont> installedFontList; // filled by the first text overlay
+extern GrowStringArray fontNameList;                 // family + " " + style per record
+extern GrowStringArray favoriteFontList;             // most recent first, at most 10
+extern GrowString lastFontName;                      // the font last picked in any text overlay
+extern std::mutex& textOverlayFontLock;
 
 // Shared by every curve editor (Copy Curve, Paste Curve).
 std::vector<Curve>& curveCopyBuffer();

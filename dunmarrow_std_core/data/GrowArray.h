@@ -195,4 +195,8 @@ public:
 
     std::vector<DMString> toStringVector() const;
     void appendAll(const GrowArray<GrowString>& other) { append(other); }
+    // Removes the first element equal to the text (byte comparison); nothing when absent.
+    void removeValue(const GrowString& text) { removeAt(indexOf(text)); }
+    // Inserts the text before index (0..count), shifting the later elements up.
+    void insertAt(int index, const GrowString& text) { insert(index, text); }
 };
