@@ -56,8 +56,10 @@ std::vector<InstalledFont> installedFontsIn(const std::vector<DMString>& folders
                 continue;
             const DMString fullPath = prefix + name;
             FT_Face query = nullptr;
-            if (FT_New_Face(library, fullPath.c_str(), -1, &query) != 0)
+            if (FT_New_Face(library, fullPath.c_str(), -1, &query) != 0) {
+                std::fprintf(stderr, "skipping font file %s: FreeType cannot open it\n", fullPath.c_str());
                 continue;
+            }
             const FT_Long faceCount = query->num_faces;
             for (FT_Long index = faceCount - 1; index >= 0; --index) {
                 FT_Face face = nullptr;

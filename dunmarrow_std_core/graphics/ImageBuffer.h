@@ -171,6 +171,12 @@ public:
     void applyGeometryMods(ImageBuffer& target, GrowArray<ImageMod*> mods, int width, int height,
                            bool exactSize, RenderGeometry* geometry) const;
 
+    // ---- Soft disc (ImageBufferSoftDisc.cpp) ----
+    // Blends the colour (0..255, its alpha the opacity) into the disc of the radius around
+    // pixel (x, y): full inside the inner radius, falling off in squared distance to none at
+    // the radius. Rows in parallel; the 8-bit form truncates.
+    void paintSoftDisc(int x, int y, const ColorRGBA& colour, float innerRadius, float radius);
+
     // ---- Integer-image conversion (IntImage.cpp) ----
     // Converts an integer image into this one (takeFormat: adopt its channel layout).
     void fromIntImage(const IntImage& source, bool takeFormat);

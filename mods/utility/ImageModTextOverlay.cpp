@@ -249,6 +249,15 @@ bool ImageModTextOverlay::equals(const ImageMod& other) const
 
 bool ImageModTextOverlay::dependsOnFraming() const { return true; }
 
+int32_t ImageModTextOverlay::tileMargin(int32_t width, int32_t height, float) const
+{
+    const float shadowAlpha = floatAt(*this, kShadowStrengthIndex) * 0.01f;
+    const float shadowRadius = floatAt(*this, kShadowRadiusIndex) * 0.01f * textFrame(width, height, 0, 0).size;
+    if (!(shadowAlpha > 0.0f) || !(shadowRadius > 0.0f))
+        return 0;
+    return truncatedInt(std::min(shadowRadius, float(std::max(width, height)) * 3.0f)) + 1;
+}
+
 void ImageModTextOverlay::updateFontChoices(const GrowString& name, bool addToFavourites)
 {
     std::lock_guard<std::mutex> hold(textOverlayFontLock);

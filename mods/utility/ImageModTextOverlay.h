@@ -43,6 +43,9 @@ public:
     // its old caption) and the font name behind the selected option.
     bool equals(const ImageMod& other) const override;
     bool dependsOnFraming() const override;
+    // The reach of the shadow's blur, so that a region of the view blurs what lies beyond
+    // its edges as the whole picture does.
+    int32_t tileMargin(int32_t width, int32_t height, float scale) const override;
     void render8(ByteImage& image, const ApplyContext* context) override;
     void renderFloat(FloatImage& image, const ApplyContext* context) override;
 

@@ -14,6 +14,9 @@
 #include "mods/tone_color/ImageModRGBCurves.h"
 #include "mods/tone_color/ImageModSaturation.h"
 #include "mods/tone_color/ImageModToneCurve.h"
+#include "mods/utility/ImageModNotes.h"
+#include "mods/utility/ImageModStuckPixel.h"
+#include "mods/utility/ImageModTextOverlay.h"
 #include "tests/fuzz/FuzzTempFile.h"
 
 namespace {
@@ -71,6 +74,9 @@ const GrowArray<ImageMod*>& prototypes()
         r->addPrototype(new ImageModToneCurve());
         r->addPrototype(new ImageModRGBCurves());
         r->addPrototype(new ImageModBlur());
+        r->addPrototype(new ImageModTextOverlay());
+        r->addPrototype(new ImageModStuckPixel());
+        r->addPrototype(new ImageModNotes());
         r->addPrototype(new FuzzAllTypes());
         return r;
     }();

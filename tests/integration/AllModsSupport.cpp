@@ -71,6 +71,10 @@
 #include "mods/utility/ImageModConstrainSize.h"
 #include "mods/utility/ImageModCrop.h"
 #include "mods/utility/ImageModExactSize.h"
+#include "mods/utility/ImageModErase.h"
+#include "mods/utility/ImageModNotes.h"
+#include "mods/utility/ImageModStuckPixel.h"
+#include "mods/utility/ImageModTextOverlay.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -427,6 +431,35 @@ const std::vector<ModCase>& allModCases()
             {"StraightBorder", [] { return new ImageModBorderPlain(false, ColorRGBA(255.0f, 255.0f, 255.0f, 255.0f), 5.0f, 0.0f); }},
             {"StraightBorderRounded", [] { return new ImageModBorderPlain(false, ColorRGBA(0.0f, 90.0f, 0.0f, 255.0f), 12.0f, 25.0f); }},
             {"ColorProfile", [] { return new ImageModColorProfile(DMColorManager::ProfileSrgb); }},
+            {"TextOverlay", [] { return new ImageModTextOverlay(); }},
+            {"TextOverlayShadowed", [] {
+                 auto* text = new ImageModTextOverlay();
+                 text->parameterAt(9)->asFloat()->value = 60.0f;  // Shadow Strength
+                 text->parameterAt(2)->asFloat()->value = 180.0f; // Size
+                 return text;
+             }},
+            {"ChromaKey", [] { return new ImageModErase(ColorRGBA(40.0f, 200.0f, 60.0f, 255.0f)); }},
+            {"ChromaKeyV1", [] {
+                 auto* key = new ImageModErase(ColorRGBA(40.0f, 200.0f, 60.0f, 255.0f));
+                 key->setVersion(1);
+                 key->toleranceEntry->asFloat()->value = 0.3f;
+                 return key;
+             }},
+            {"DeadPixel", [] { return new ImageModStuckPixel(2); }},
+            {"DeadPixelPicked", [] {
+                 auto* fix = new ImageModStuckPixel(2);
+                 fix->pixelEntry->asPixel()->points.items[0] = {7.0f, 4.0f};
+                 fix->parameterAt(2)->asFloat()->value = 3.0f;
+                 fix->parameterChanged(3);
+                 return fix;
+             }},
+            {"DeadPixelV1", [] {
+                 auto* fix = new ImageModStuckPixel(1);
+                 fix->pixelEntry->asPixel()->points.items[0] = {5.0f, 6.0f};
+                 fix->parameterChanged(3);
+                 return fix;
+             }},
+            {"Notes", [] { return new ImageModNotes(); }},
         };
         return c;
     }();
@@ -487,6 +520,10 @@ const ModRegistry& fullRegistry()
         r->addPrototype(new ImageModBorderPlain(true));
         r->addPrototype(new ImageModBorderPlain(false));
         r->addPrototype(new ImageModColorProfile());
+        r->addPrototype(new ImageModTextOverlay());
+        r->addPrototype(new ImageModErase());
+        r->addPrototype(new ImageModStuckPixel());
+        r->addPrototype(new ImageModNotes());
         // The main window registers the legacy list after the panel's lists (it holds a crop
         // and the older spot mask again). Grain Legacy is in no list of the program; here it
         // is, so that the round trips of the table cover it too.

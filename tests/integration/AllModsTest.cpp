@@ -158,6 +158,10 @@ const std::map<std::string, std::string>& knownFaults()
         // Multi Tool of version 1 renders through the legacy exposure, so a mask before it is
         // ignored (mods/tone_color/ImageModMultiTool.cpp, under review).
         {"masked/MultiToolV1", "ignores a mask: renders through the legacy exposure (mods/tone_color/ImageModMultiTool.cpp)"},
+        // By design: a repaired sensor pixel is repaired whatever the mask says.
+        {"masked/DeadPixel", "the repair does not consult the mask (mods/utility/ImageModStuckPixel.cpp)"},
+        {"masked/DeadPixelPicked", "the repair does not consult the mask (mods/utility/ImageModStuckPixel.cpp)"},
+        {"masked/DeadPixelV1", "the repair does not consult the mask (mods/utility/ImageModStuckPixel.cpp)"},
     };
     return faults;
 }

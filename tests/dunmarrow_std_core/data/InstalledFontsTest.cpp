@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FontFiles.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
+using testsupport::makeCollection;
 using testsupport::readFile;
 using testsupport::TempFolder;
 using testsupport::TempHome;
@@ -18,46 +20,7 @@ using testsupport::writeFile;
 
 namespace {
 
-const std::string veraFolder = "/usr/share/fonts/truetype/ttf-bitstream-vera/";
-
-uint32_t be32(const std::string& b, size_t at)
-{
-    return (uint32_t(uint8_t(b[at])) << 24) | (uint32_t(uint8_t(b[at + 1])) << 16)
-        | (uint32_t(uint8_t(b[at + 2])) << 8) | uint32_t(uint8_t(b[at + 3]));
-}
-
-void putBe32(std::string& b, size_t at, uint32_t v)
-{
-    b[at] = char(v >> 24);
-    b[at + 1] = char(v >> 16);
-    b[at + 2] = char(v >> 8);
-    b[at + 3] = char(v);
-}
-
-// A TrueType collection of whole single-face files: each file's tables stay where
-// they were, moved by the file's offset in the collection.
-std::string makeCollection(const std::vector<std::string>& fonts)
-{
-    const uint32_t n = uint32_t(fonts.size());
-    std::string out(12 + 4 * n, '\0');
-    out.replace(0, 4, "ttcf");
-    putBe32(out, 4, 0x00010000);
-    putBe32(out, 8, n);
-    for (uint32_t i = 0; i < n; ++i) {
-        while (out.size() % 4)
-            out += '\0';
-        const uint32_t base = uint32_t(out.size());
-        putBe32(out, 12 + 4 * i, base);
-        std::string font = fonts[i];
-        const unsigned tables = (uint8_t(font[4]) << 8) | uint8_t(font[5]);
-        for (unsigned t = 0; t < tables; ++t) {
-            const size_t rec = 12 + 16 * t + 8;
-            putBe32(font, rec, be32(font, rec) + base);
-        }
-        out += font;
-    }
-    return out;
-}
+const std::string veraFolder = testsupport::veraFolder();
 
 std::vector<DMString> styles(const std::vector<InstalledFont>& fonts)
 {

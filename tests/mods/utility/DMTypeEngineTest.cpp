@@ -1,5 +1,6 @@
 #include "mods/utility/DMTypeEngine.h"
 
+#include "tests/support/FontFiles.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,8 @@
 
 namespace {
 
-const std::string kVeraFolder = "/usr/share/fonts/truetype/ttf-bitstream-vera/";
-const std::string kVera = kVeraFolder + "Vera.ttf";
-const std::string kVeraBold = kVeraFolder + "VeraBd.ttf";
+const std::string kVera = testsupport::veraFolder() + "Vera.ttf";
+const std::string kVeraBold = testsupport::veraFolder() + "VeraBd.ttf";
 
 std::unique_ptr<DMTypeEngine> veraEngine(float size = 20.0f)
 {
@@ -29,54 +29,6 @@ std::unique_ptr<DMTypeEngine> veraEngine(float size = 20.0f)
 }
 
 float widthOf(DMTypeEngine& engine, const std::string& text) { return engine.measureText(utf8ToUtf32(text)).width; }
-
-std::string readFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-uint32_t be32(const std::string& s, size_t at)
-{
-    return uint32_t(uint8_t(s[at])) << 24 | uint32_t(uint8_t(s[at + 1])) << 16 | uint32_t(uint8_t(s[at + 2])) << 8 |
-           uint32_t(uint8_t(s[at + 3]));
-}
-uint16_t be16(const std::string& s, size_t at) { return uint16_t(uint8_t(s[at]) << 8 | uint8_t(s[at + 1])); }
-void put32(std::string& s, size_t at, uint32_t v)
-{
-    for (int k = 0; k < 4; ++k)
-        s[at + size_t(k)] = char((v >> (24 - 8 * k)) & 0xFF);
-}
-
-// A font collection of the given TrueType files, in order: the collection header, then each
-// font's table directory with its offsets moved to where its tables are copied.
-std::string makeCollection(const std::vector<std::string>& fonts)
-{
-    std::string out = "ttcf";
-    out.append("\x00\x01\x00\x00", 4);
-    out.append(4, '\0');
-    put32(out, 8, uint32_t(fonts.size()));
-    out.append(4 * fonts.size(), '\0');
-    std::vector<size_t> directories;
-    for (size_t f = 0; f < fonts.size(); ++f) {
-        const uint16_t tables = be16(fonts[f], 4);
-        put32(out, 12 + 4 * f, uint32_t(out.size()));
-        directories.push_back(out.size());
-        out.append(fonts[f], 0, 12 + 16 * size_t(tables));
-    }
-    for (size_t f = 0; f < fonts.size(); ++f) {
-        const uint16_t tables = be16(fonts[f], 4);
-        for (uint16_t t = 0; t < tables; ++t) {
-            const size_t record = 12 + 16 * size_t(t);
-            const uint32_t offset = be32(fonts[f], record + 8), length = be32(fonts[f], record + 12);
-            while (out.size() % 4)
-                out.push_back('\0');
-            put32(out, directories[f] + record + 8, uint32_t(out.size()));
-            out.append(fonts[f], offset, length);
-        }
-    }
-    return out;
-}
 
 // ---- layout ----
 
@@ -197,10 +149,10 @@ TEST(DMTypeEngine, AFileThatCannotBeOpenedGivesNoFaceAndHarmlessResults)
 TEST(DMTypeEngine, ACollectionOpensTheLastMatchingFaceOrFaceZero)
 {
     testsupport::TempFolder folder;
-    const std::string regular = readFile(kVera), bold = readFile(kVeraBold);
+    const std::string regular = testsupport::readFile(kVera), bold = testsupport::readFile(kVeraBold);
     ASSERT_FALSE(regular.empty());
     const std::string path = folder / "three.ttc";
-    std::ofstream(path, std::ios::binary) << makeCollection({regular, bold, regular});
+    std::ofstream(path, std::ios::binary) << testsupport::makeCollection({regular, bold, regular});
 
     struct Want {
         const char* family;

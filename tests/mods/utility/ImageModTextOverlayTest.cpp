@@ -8,6 +8,7 @@
 #include "mods/FilterFile.h"
 #include "mods/ModRegistry.h"
 #include "mods/utility/DMTypeEngine.h"
+#include "tests/support/FontFiles.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -22,8 +23,6 @@
 
 namespace {
 
-const char* const kVeraFolder = "/usr/share/fonts/truetype/ttf-bitstream-vera";
-
 // Runs each test with the Vera fonts as the installed list, plus a few names that no file
 // on the machine carries, and no favourites or last font; the real lists come back after.
 class TextOverlayTest : public ::testing::Test {
@@ -35,7 +34,7 @@ protected:
         savedNames = fontNameList;
         savedFavourites = favoriteFontList;
         savedLast = lastFontName;
-        installedFontList = installedFontsIn({DMString(kVeraFolder)});
+        installedFontList = installedFontsIn({DMString(testsupport::veraFolder())});
         const size_t vera = installedFontList.size();
         for (int i = 0; i < 6; ++i) {
             InstalledFont extra = installedFontList.front();
@@ -341,6 +340,13 @@ TEST_F(TextOverlayTest, AShadowNeedsBothStrengthAndRadius)
     EXPECT_EQ(render(0.0f, 50.0f), 0);
     EXPECT_EQ(render(80.0f, 0.0f), 0);
     EXPECT_GT(render(80.0f, 50.0f), 200);
+
+    // A region of the view renders the blur's reach around it: 50% of a 15-point size.
+    ImageModTextOverlay mod;
+    EXPECT_EQ(mod.tileMargin(200, 100, 1.0f), 0);
+    mod.parameterAt(9)->asFloat()->value = 80.0f;
+    mod.parameterAt(10)->asFloat()->value = 50.0f;
+    EXPECT_EQ(mod.tileMargin(200, 100, 1.0f), 8);
 }
 
 TEST_F(TextOverlayTest, RegionsOfAReducedOutputDrawTheirPartOfTheText)
