@@ -14,6 +14,7 @@
 #include <vector>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "dunmarrow_std_core/graphics/IntImage.h"
 #include "platform/FileSystem.h"
@@ -43,11 +44,17 @@ struct FileCloser {
 // The pixels of a valid file, RGBA rows from the top; false for anything else.
 bool readPixels(const std::string& path, int& width, int& height, std::vector<uint8_t>& pixels)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
+    // Only a regular file: a FIFO named .lyi would block the reader for good.
+    const int fd = platform::openRegularFileForReading(path);
+    if (fd < 0)
         return false;
+    std::unique_ptr<std::FILE, FileCloser> file(::fdopen(fd, "rb"));
+    if (!file) {
+        ::close(fd);
+        return false;
+    }
     struct stat st;
-    if (::fstat(::fileno(file.get()), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd, &st) != 0)
         return false;
     uint8_t header[kHeaderBytes];
     if (std::fread(header, 1, kHeaderBytes, file.get()) != kHeaderBytes)

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -24,6 +25,14 @@ int createFileExclusive(const std::string& path);
 // link, the end of the chain of links (a relative link read from its own folder), which
 // need not exist yet. Empty when the chain does not end (a loop, or too many links).
 std::string resolveSymbolicLinks(const std::string& path);
+
+// Opens `path` for reading only when it is a regular file (symbolic links followed),
+// without blocking on a FIFO or a device. Returns an open file descriptor, or -1.
+int openRegularFileForReading(const std::string& path);
+
+// Reads the whole regular file into `bytes`. False, with `bytes` empty, when the file
+// cannot be opened as above, is larger than maxBytes or cannot be read in full.
+bool readRegularFile(const std::string& path, size_t maxBytes, std::vector<unsigned char>& bytes);
 
 // A file written under a temporary name beside its target and renamed over the
 // target on commit, so an interrupted or failed save leaves the old file whole. A

@@ -171,6 +171,10 @@ TEST(RawImageFile, BadFilesAnswerFalseAndLeaveTheImageAsItWas)
     IntImage image;
     EXPECT_FALSE(readRawImage(DMString(folder / "missing.lyi"), image));
     EXPECT_FALSE(readRawImage(DMString(folder.path()), image));
+    // A FIFO that no one writes: the reader must not wait for it.
+    const std::string fifo = folder / "pipe.lyi";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(readRawImage(DMString(fifo), image));
 }
 
 TEST(RawImageFile, ExtraBytesAfterThePixelsAreIgnored)

@@ -131,3 +131,33 @@ TEST(FileSystem, ReplacingFileCommitsOrLeavesTheTargetAlone)
     EXPECT_EQ(nowhere.file(), nullptr);
     EXPECT_FALSE(nowhere.commit());
 }
+
+TEST(FileSystem, ReadingTakesRegularFilesOnlyAndNeverBlocks)
+{
+    testsupport::TempFolder folder;
+    const std::string file = folder / "photo.bin";
+    testsupport::writeFile(file, "12345");
+    const std::string fifo = folder / "pipe.jpg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string link = folder / "link.bin";
+    ASSERT_EQ(::symlink(file.c_str(), link.c_str()), 0);
+
+    std::vector<unsigned char> bytes;
+    EXPECT_TRUE(platform::readRegularFile(file, 100, bytes));
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "12345");
+    EXPECT_TRUE(platform::readRegularFile(link, 5, bytes));
+    EXPECT_FALSE(platform::readRegularFile(file, 4, bytes));
+    EXPECT_TRUE(bytes.empty());
+    // No writer ever opens the FIFO: a blocking open would hang here.
+    EXPECT_FALSE(platform::readRegularFile(fifo, 100, bytes));
+    EXPECT_EQ(platform::openRegularFileForReading(fifo), -1);
+    EXPECT_EQ(platform::openRegularFileForReading(folder.path()), -1);
+    EXPECT_EQ(platform::openRegularFileForReading("/dev/zero"), -1);
+    EXPECT_EQ(platform::openRegularFileForReading(folder / "missing"), -1);
+    const int fd = platform::openRegularFileForReading(file);
+    ASSERT_GE(fd, 0);
+    char c = 0;
+    EXPECT_EQ(::read(fd, &c, 1), 1);
+    EXPECT_EQ(c, '1');
+    ::close(fd);
+}
