@@ -174,25 +174,13 @@ bool DMColorManager::matches(int otherKind, const std::vector<uint8_t>* iccBytes
 
 namespace {
 
-void convertIntImage(IntImage& image, const DMColorManager& manager, bool toDisplay)
+// Runs an RGB transform over every row of an 8- or 16-bit RGB(A) image, in parallel rows;
+// samples after the first three (alpha) stay as they are.
+void transformRows(IntImage& image, cmsHTRANSFORM transform, size_t sampleBytes)
 {
-    if (manager.kind == DMColorManager::ProfileNone || manager.kind == DMColorManager::ProfileDisplay)
-        return;
-    cmsHTRANSFORM transform = nullptr;
-    size_t sampleBytes = 0;
-    if (image.depth == IntImage::Depth8) {
-        transform = toDisplay ? manager.profileToDisplay8 : manager.displayToProfile8;
-        sampleBytes = 1;
-    } else if (image.depth == IntImage::Depth16) {
-        transform = toDisplay ? manager.profileToDisplay16 : manager.displayToProfile16;
-        sampleBytes = 2;
-    } else {
-        return;
-    }
     const int components = image.componentCount;
     // Grey has no three samples per pixel to hand to an RGB transform.
-    if (!manager.valid || !transform || !image.data || components < 3 || image.width <= 0
-        || image.height <= 0)
+    if (!transform || !image.data || components < 3 || image.width <= 0 || image.height <= 0)
         return;
     const int width = image.width;
     const size_t rowBytes = size_t(width) * size_t(components) * sampleBytes;
@@ -214,6 +202,26 @@ void convertIntImage(IntImage& image, const DMColorManager& manager, bool toDisp
         platform::parallelFor(0, image.height, row);
 }
 
+void convertIntImage(IntImage& image, const DMColorManager& manager, bool toDisplay)
+{
+    if (manager.kind == DMColorManager::ProfileNone || manager.kind == DMColorManager::ProfileDisplay)
+        return;
+    cmsHTRANSFORM transform = nullptr;
+    size_t sampleBytes = 0;
+    if (image.depth == IntImage::Depth8) {
+        transform = toDisplay ? manager.profileToDisplay8 : manager.displayToProfile8;
+        sampleBytes = 1;
+    } else if (image.depth == IntImage::Depth16) {
+        transform = toDisplay ? manager.profileToDisplay16 : manager.displayToProfile16;
+        sampleBytes = 2;
+    } else {
+        return;
+    }
+    if (!manager.valid)
+        return;
+    transformRows(image, transform, sampleBytes);
+}
+
 } // namespace
 
 void convertToDisplayProfile(IntImage& image, const DMColorManager& manager)
@@ -224,4 +232,26 @@ void convertToDisplayProfile(IntImage& image, const DMColorManager& manager)
 void convertFromDisplayProfile(IntImage& image, const DMColorManager& manager)
 {
     convertIntImage(image, manager, false);
+}
+
+bool convertBetweenProfiles(IntImage& image, const std::vector<uint8_t>& from, const std::vector<uint8_t>& to)
+{
+    if (image.depth != IntImage::Depth8 && image.depth != IntImage::Depth16)
+        return false;
+    cmsHPROFILE source = openProfile(from);
+    cmsHPROFILE target = source ? openProfile(to) : nullptr;
+    cmsHTRANSFORM transform = nullptr;
+    if (source && target) {
+        const cmsUInt32Number format = image.depth == IntImage::Depth8 ? TYPE_RGB_8 : TYPE_RGB_16;
+        transform = cmsCreateTransform(source, format, target, format, INTENT_PERCEPTUAL, 0);
+    }
+    if (target)
+        cmsCloseProfile(target);
+    if (source)
+        cmsCloseProfile(source);
+    if (!transform)
+        return false;
+    transformRows(image, transform, image.depth == IntImage::Depth8 ? 1 : 2);
+    cmsDeleteTransform(transform);
+    return true;
 }

@@ -74,3 +74,8 @@ void overrideDisplayProfileForTesting(std::optional<std::vector<uint8_t>> bytes)
 // 8 or 16 bits; alpha is left alone; anything else is left unchanged.
 void convertToDisplayProfile(IntImage& image, const DMColorManager& manager);
 void convertFromDisplayProfile(IntImage& image, const DMColorManager& manager);
+
+// In place, from one ICC profile straight to another with a single perceptual transform
+// (alpha left alone), whatever the display. False, with the image unchanged, when either
+// profile does not open or the image is not 8- or 16-bit.
+bool convertBetweenProfiles(IntImage& image, const std::vector<uint8_t>& from, const std::vector<uint8_t>& to);

@@ -221,7 +221,7 @@ TEST(RawImageFile, AWriteErrorHalfWayKeepsTheOldFile)
         IntImage image(100, 100, IntImage::RGBA, IntImage::Depth8);
         std::memset(image.data8(), 7, image.byteCount());
         const bool ok = writeRawImage(DMString(path), image);
-        std::exit(!ok && readFile(path) == "old contents" ? 0 : 1);
+        ::_exit(!ok && readFile(path) == "old contents" ? 0 : 1); // no static destructors in the child
     };
     EXPECT_EXIT(writeOverLimit(), ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(readFile(path), "old contents");

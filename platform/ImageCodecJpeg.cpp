@@ -1,0 +1,216 @@
+// JPEG through libjpeg-turbo. Library errors come back through longjmp; every object with
+// a destructor lives in the caller's frame, before setjmp, so none is skipped. A file that
+// ends before its last scan is an error here, not the grey rows libjpeg would invent.
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+#include <jerror.h>
+
+#include "platform/ImageCodecs.h"
+
+namespace platform {
+namespace codecs {
+
+namespace {
+
+struct ErrorManager {
+    jpeg_error_mgr base;
+    jmp_buf jump;
+};
+
+[[noreturn]] void errorExit(j_common_ptr cinfo)
+{
+    longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
+}
+
+void emitMessage(j_common_ptr cinfo, int level)
+{
+    // Level -1 is a warning; the one that says the data ran out means a cut file.
+    if (level == -1 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+        errorExit(cinfo);
+}
+
+void silentOutput(j_common_ptr) {}
+
+void setUpErrors(ErrorManager& err)
+{
+    jpeg_std_error(&err.base);
+    err.base.error_exit = errorExit;
+    err.base.emit_message = emitMessage;
+    err.base.output_message = silentOutput;
+}
+
+// Decoded rows as RGB bytes (CMYK converted) into 16-bit RGBA.
+void expandRow(const uint8_t* in, int components, bool cmyk, int width, uint16_t* out)
+{
+    for (int x = 0; x < width; ++x, out += 4) {
+        if (cmyk) {
+            // Adobe writes inverted CMYK: each sample is already 255 - ink.
+            const int k = in[3];
+            out[0] = uint16_t((in[0] * k / 255) * 257);
+            out[1] = uint16_t((in[1] * k / 255) * 257);
+            out[2] = uint16_t((in[2] * k / 255) * 257);
+            in += 4;
+        } else if (components == 1) {
+            out[0] = out[1] = out[2] = uint16_t(in[0] * 257);
+            in += 1;
+        } else {
+            out[0] = uint16_t(in[0] * 257);
+            out[1] = uint16_t(in[1] * 257);
+            out[2] = uint16_t(in[2] * 257);
+            in += 3;
+        }
+        out[3] = 65535;
+    }
+}
+
+// The destination of the encoder: a growing byte vector.
+struct VectorDestination {
+    jpeg_destination_mgr base;
+    std::vector<uint8_t>* file;
+};
+
+void initDestination(j_compress_ptr cinfo)
+{
+    auto* d = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    d->file->resize(1 << 16);
+    d->base.next_output_byte = d->file->data();
+    d->base.free_in_buffer = d->file->size();
+}
+
+boolean emptyBuffer(j_compress_ptr cinfo)
+{
+    auto* d = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    const size_t used = d->file->size();
+    try {
+        d->file->resize(used * 2);
+    } catch (...) {
+        ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    }
+    d->base.next_output_byte = d->file->data() + used;
+    d->base.free_in_buffer = d->file->size() - used;
+    return TRUE;
+}
+
+void termDestination(j_compress_ptr cinfo)
+{
+    auto* d = reinterpret_cast<VectorDestination*>(cinfo->dest);
+    d->file->resize(d->file->size() - d->base.free_in_buffer);
+}
+
+} // namespace
+
+DecodeStatus decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image)
+{
+    jpeg_decompress_struct cinfo;
+    ErrorManager err;
+    std::vector<uint8_t> row;
+    cinfo.err = &err.base;
+    setUpErrors(err);
+    jpeg_create_decompress(&cinfo);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return DecodeStatus::Failed;
+    }
+    jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_read_header(&cinfo, TRUE);
+
+    const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
+    const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
+    cinfo.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_RGB;
+    image.sourceFormat = cmyk ? SourcePixelFormat::Other : grey ? SourcePixelFormat::Gray : SourcePixelFormat::Rgb24;
+
+    const DecodeStatus sized = allocateRgba(image, cinfo.image_width, cinfo.image_height);
+    if (sized != DecodeStatus::Ok) {
+        jpeg_destroy_decompress(&cinfo);
+        return sized;
+    }
+    // The profile is allocated only once it was read whole, so no jump can leave it behind.
+    JOCTET* icc = nullptr;
+    unsigned int iccLength = 0;
+    if (jpeg_read_icc_profile(&cinfo, &icc, &iccLength) && icc) {
+        image.iccProfile.assign(icc, icc + iccLength);
+        std::free(icc);
+    }
+
+    jpeg_start_decompress(&cinfo);
+    const int width = int(cinfo.output_width);
+    const int components = cinfo.output_components;
+    row.resize(size_t(width) * size_t(components));
+    JSAMPROW rows[1] = {row.data()};
+    while (cinfo.output_scanline < cinfo.output_height) {
+        const int y = int(cinfo.output_scanline);
+        if (jpeg_read_scanlines(&cinfo, rows, 1) != 1)
+            ERREXIT(&cinfo, JERR_INPUT_EOF);
+        expandRow(row.data(), components, cmyk, width, image.rgba.get() + size_t(y) * size_t(width) * 4);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return DecodeStatus::Ok;
+}
+
+bool encodeJpeg(const EncodeRequest& r, std::vector<uint8_t>& file)
+{
+    jpeg_compress_struct cinfo;
+    ErrorManager err;
+    VectorDestination dest;
+    std::vector<uint8_t> row;
+    cinfo.err = &err.base;
+    setUpErrors(err);
+    jpeg_create_compress(&cinfo);
+    if (setjmp(err.jump)) {
+        jpeg_destroy_compress(&cinfo);
+        file.clear();
+        return false;
+    }
+    dest.base.init_destination = initDestination;
+    dest.base.empty_output_buffer = emptyBuffer;
+    dest.base.term_destination = termDestination;
+    dest.file = &file;
+    cinfo.dest = &dest.base;
+
+    cinfo.image_width = JDIMENSION(r.width);
+    cinfo.image_height = JDIMENSION(r.height);
+    cinfo.input_components = 3;
+    cinfo.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    const float q = r.quality < 0.0f ? 0.0f : r.quality > 1.0f ? 1.0f : r.quality;
+    jpeg_set_quality(&cinfo, int(q * 100.0f + 0.5f), TRUE);
+    jpeg_start_compress(&cinfo, TRUE);
+    if (!r.iccProfile.empty())
+        jpeg_write_icc_profile(&cinfo, r.iccProfile.data(), unsigned(r.iccProfile.size()));
+
+    // 8-bit RGB rows go in as they are; anything else is narrowed to RGB bytes first.
+    const bool direct = r.bits == 8 && r.channels == 3;
+    if (!direct)
+        row.resize(size_t(r.width) * 3);
+    JSAMPROW rows[1];
+    for (int y = 0; y < r.height; ++y) {
+        const size_t first = size_t(y) * size_t(r.width) * size_t(r.channels);
+        if (direct) {
+            rows[0] = const_cast<JSAMPLE*>(static_cast<const uint8_t*>(r.pixels) + first);
+        } else {
+            for (int x = 0; x < r.width; ++x)
+                for (int k = 0; k < 3; ++k) {
+                    const size_t i = first + size_t(x) * size_t(r.channels) + size_t(k);
+                    row[size_t(x) * 3 + size_t(k)] = r.bits == 16
+                                                         ? uint8_t(static_cast<const uint16_t*>(r.pixels)[i] >> 8)
+                                                         : static_cast<const uint8_t*>(r.pixels)[i];
+                }
+            rows[0] = row.data();
+        }
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    return true;
+}
+
+} // namespace codecs
+} // namespace platform

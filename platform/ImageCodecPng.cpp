@@ -1,0 +1,184 @@
+// PNG through libpng: every layout expanded by libpng itself to 16-bit RGBA in native
+// byte order, straight into the picture's rows. Errors come back through longjmp; objects
+// with destructors live before setjmp. A bad CRC on a critical chunk is an error.
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+#include <png.h>
+
+#include "platform/ImageCodecs.h"
+
+namespace platform {
+namespace codecs {
+
+namespace {
+
+// The largest chunk libpng will allocate for (an iCCP or text chunk), and the most
+// ancillary chunks it keeps: a hostile file cannot make it hold more.
+constexpr png_alloc_size_t kMaxChunkBytes = 64u << 20;
+constexpr png_uint_32 kMaxCachedChunks = 1000;
+constexpr png_uint_32 kMaxSide = 1u << 20;
+
+struct MemoryReader {
+    const uint8_t* data;
+    size_t size;
+    size_t at;
+};
+
+void readBytes(png_structp png, png_bytep out, png_size_t n)
+{
+    auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (n > r->size - r->at)
+        png_error(png, "file cut short");
+    std::memcpy(out, r->data + r->at, n);
+    r->at += n;
+}
+
+void writeBytes(png_structp png, png_bytep in, png_size_t n)
+{
+    auto* file = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    try {
+        file->insert(file->end(), in, in + n);
+    } catch (...) {
+        png_error(png, "out of memory");
+    }
+}
+
+void flushNothing(png_structp) {}
+
+[[noreturn]] void errorExit(png_structp png, png_const_charp)
+{
+    png_longjmp(png, 1);
+}
+
+void warningIgnored(png_structp, png_const_charp) {}
+
+SourcePixelFormat formatOf(int colorType, int bitDepth)
+{
+    switch (colorType) {
+    case PNG_COLOR_TYPE_GRAY:
+    case PNG_COLOR_TYPE_GRAY_ALPHA:
+        return bitDepth == 16 ? SourcePixelFormat::Gray16 : SourcePixelFormat::Gray;
+    case PNG_COLOR_TYPE_PALETTE:
+        return SourcePixelFormat::Indexed8;
+    case PNG_COLOR_TYPE_RGB:
+        return bitDepth == 16 ? SourcePixelFormat::Rgb48 : SourcePixelFormat::Rgb24;
+    case PNG_COLOR_TYPE_RGB_ALPHA:
+        return bitDepth == 16 ? SourcePixelFormat::Rgba64 : SourcePixelFormat::Rgba32;
+    default:
+        return SourcePixelFormat::Other;
+    }
+}
+
+bool nativeLittleEndian()
+{
+    const uint16_t one = 1;
+    uint8_t first;
+    std::memcpy(&first, &one, 1);
+    return first == 1;
+}
+
+} // namespace
+
+DecodeStatus decodePng(const uint8_t* data, size_t size, DecodedImage& image)
+{
+    MemoryReader reader{data, size, 0};
+    std::vector<png_bytep> rows;
+    volatile DecodeStatus failure = DecodeStatus::Failed;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, errorExit, warningIgnored);
+    if (!png)
+        return DecodeStatus::Failed;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_read_struct(&png, nullptr, nullptr);
+        return DecodeStatus::Failed;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_read_struct(&png, &info, nullptr);
+        return failure;
+    }
+    png_set_user_limits(png, kMaxSide, kMaxSide);
+    png_set_chunk_malloc_max(png, kMaxChunkBytes);
+    png_set_chunk_cache_max(png, kMaxCachedChunks);
+    png_set_read_fn(png, &reader, readBytes);
+    png_read_info(png, info);
+
+    const png_uint_32 width = png_get_image_width(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    const int colorType = png_get_color_type(png, info);
+    const int bitDepth = png_get_bit_depth(png, info);
+    image.sourceFormat = formatOf(colorType, bitDepth);
+
+    png_charp iccName = nullptr;
+    int compression = 0;
+    png_bytep icc = nullptr;
+    png_uint_32 iccLength = 0;
+    if (png_get_iCCP(png, info, &iccName, &compression, &icc, &iccLength) && icc && iccLength > 0)
+        image.iccProfile.assign(icc, icc + iccLength);
+
+    // Everything to 16-bit RGBA: palette and low-bit grey expanded, transparency to alpha,
+    // grey copied to the three colours, opaque alpha added where there is none.
+    png_set_expand(png);
+    png_set_expand_16(png);
+    png_set_gray_to_rgb(png);
+    png_set_add_alpha(png, 0xFFFF, PNG_FILLER_AFTER);
+    if (nativeLittleEndian())
+        png_set_swap(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    if (png_get_rowbytes(png, info) != size_t(width) * 8)
+        png_error(png, "unexpected row layout");
+
+    const DecodeStatus sized = allocateRgba(image, width, height);
+    if (sized != DecodeStatus::Ok) {
+        failure = sized;
+        png_error(png, "too large");
+    }
+    rows.resize(height);
+    for (png_uint_32 y = 0; y < height; ++y)
+        rows[y] = reinterpret_cast<png_bytep>(image.rgba.get() + size_t(y) * size_t(width) * 4);
+    png_read_image(png, rows.data());
+    png_read_end(png, nullptr);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return DecodeStatus::Ok;
+}
+
+bool encodePng(const EncodeRequest& r, std::vector<uint8_t>& file)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, errorExit, warningIgnored);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        file.clear();
+        return false;
+    }
+    // A profile libpng finds malformed is left out with a warning rather than failing the save.
+    png_set_benign_errors(png, 1);
+    png_set_write_fn(png, &file, writeBytes, flushNothing);
+    png_set_IHDR(png, info, png_uint_32(r.width), png_uint_32(r.height), r.bits,
+                 r.channels == 4 ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!r.iccProfile.empty())
+        png_set_iCCP(png, info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE, r.iccProfile.data(),
+                     png_uint_32(r.iccProfile.size()));
+    png_write_info(png, info);
+    if (r.bits == 16 && nativeLittleEndian())
+        png_set_swap(png);
+    const size_t rowBytes = size_t(r.width) * size_t(r.channels) * size_t(r.bits / 8);
+    for (int y = 0; y < r.height; ++y)
+        png_write_row(png, static_cast<png_const_bytep>(r.pixels) + size_t(y) * rowBytes);
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+} // namespace codecs
+} // namespace platform

@@ -1,0 +1,399 @@
+// TIFF through libtiff, first page only, from and to memory. RGB and grey pictures of
+// 8 and 16 bits and floating point are read sample by sample (alpha kept as stored);
+// every other layout (palette, bilevel, CMYK, YCbCr, Lab) goes through libtiff's RGBA
+// reader, asked to keep the stored row order so the EXIF orientation is applied once.
+
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include <tiffio.h>
+
+#include "platform/ImageCodecs.h"
+
+namespace platform {
+namespace codecs {
+
+namespace {
+
+struct Stream {
+    const uint8_t* data = nullptr;      // reading
+    std::vector<uint8_t>* file = nullptr; // writing
+    uint64_t size = 0;
+    uint64_t at = 0;
+};
+
+tsize_t readProc(thandle_t h, tdata_t out, tsize_t n)
+{
+    auto* s = static_cast<Stream*>(h);
+    const uint8_t* base = s->file ? s->file->data() : s->data;
+    const uint64_t size = s->file ? s->file->size() : s->size;
+    if (n <= 0 || s->at >= size)
+        return 0;
+    const uint64_t take = std::min<uint64_t>(uint64_t(n), size - s->at);
+    std::memcpy(out, base + s->at, size_t(take));
+    s->at += take;
+    return tsize_t(take);
+}
+
+tsize_t writeProc(thandle_t h, tdata_t in, tsize_t n)
+{
+    auto* s = static_cast<Stream*>(h);
+    if (!s->file || n < 0)
+        return -1;
+    try {
+        if (s->at + uint64_t(n) > s->file->size())
+            s->file->resize(size_t(s->at + uint64_t(n)));
+    } catch (...) {
+        return -1;
+    }
+    std::memcpy(s->file->data() + s->at, in, size_t(n));
+    s->at += uint64_t(n);
+    return n;
+}
+
+toff_t seekProc(thandle_t h, toff_t offset, int whence)
+{
+    auto* s = static_cast<Stream*>(h);
+    const uint64_t size = s->file ? s->file->size() : s->size;
+    uint64_t base = 0;
+    if (whence == SEEK_CUR)
+        base = s->at;
+    else if (whence == SEEK_END)
+        base = size;
+    const uint64_t target = base + uint64_t(offset);
+    if (target < base)
+        return toff_t(-1);
+    s->at = target;
+    return toff_t(target);
+}
+
+int closeProc(thandle_t) { return 0; }
+
+toff_t sizeProc(thandle_t h)
+{
+    auto* s = static_cast<Stream*>(h);
+    return toff_t(s->file ? s->file->size() : s->size);
+}
+
+int mapProc(thandle_t h, tdata_t* base, toff_t* size)
+{
+    auto* s = static_cast<Stream*>(h);
+    if (s->file)
+        return 0;
+    *base = const_cast<uint8_t*>(s->data);
+    *size = toff_t(s->size);
+    return 1;
+}
+
+void unmapProc(thandle_t, tdata_t, toff_t) {}
+
+int quietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
+
+struct TiffCloser {
+    void operator()(TIFF* t) const { TIFFClose(t); }
+};
+
+TIFF* openStream(Stream& stream, const char* mode)
+{
+    TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
+    if (!options)
+        return nullptr;
+    TIFFOpenOptionsSetErrorHandlerExtR(options, quietHandler, nullptr);
+    TIFFOpenOptionsSetWarningHandlerExtR(options, quietHandler, nullptr);
+    // No single buffer (a strip, a tile, a tag) beyond the size of the largest picture.
+    TIFFOpenOptionsSetMaxSingleMemAlloc(options, tmsize_t(std::min<uint64_t>(
+        decodedPixelLimit() * 8, uint64_t(std::numeric_limits<tmsize_t>::max()))));
+    TIFF* tif = TIFFClientOpenExt("memory", mode, &stream, readProc, writeProc, seekProc, closeProc, sizeProc,
+                                  mapProc, unmapProc, options);
+    TIFFOpenOptionsFree(options);
+    return tif;
+}
+
+float halfToFloat(uint16_t h)
+{
+    const int sign = h >> 15, exponent = (h >> 10) & 31, mantissa = h & 1023;
+    float v;
+    if (exponent == 0)
+        v = std::ldexp(float(mantissa), -24);
+    else if (exponent == 31)
+        v = mantissa ? NAN : INFINITY;
+    else
+        v = std::ldexp(float(mantissa + 1024), exponent - 25);
+    return sign ? -v : v;
+}
+
+uint16_t fromUnit(double v)
+{
+    if (!(v > 0.0))
+        return 0;
+    return v >= 1.0 ? 65535 : uint16_t(v * 65535.0 + 0.5);
+}
+
+// How the sample-by-sample reader takes the directory's samples.
+struct Layout {
+    int colours = 3;       // 3 RGB or 1 grey
+    int alpha = -1;        // index of the alpha sample, -1 for none
+    int samples = 3;       // samples per pixel
+    int bits = 8;
+    bool isFloat = false;
+    bool separate = false; // one plane per sample
+    bool whiteIsZero = false;
+};
+
+uint16_t sampleAt(const Layout& l, const uint8_t* block, size_t index)
+{
+    if (l.isFloat) {
+        if (l.bits == 16) {
+            uint16_t h;
+            std::memcpy(&h, block + index * 2, 2);
+            return fromUnit(halfToFloat(h));
+        }
+        if (l.bits == 32) {
+            float f;
+            std::memcpy(&f, block + index * 4, 4);
+            return fromUnit(f);
+        }
+        double d;
+        std::memcpy(&d, block + index * 8, 8);
+        return fromUnit(d);
+    }
+    if (l.bits == 8)
+        return uint16_t(block[index] * 257);
+    uint16_t v;
+    std::memcpy(&v, block + index * 2, 2);
+    return v;
+}
+
+// Stores a decoded block of rows x columns at (x0, y0). A contiguous block holds every
+// sample of a pixel; a separate one only the plane's sample.
+void storeBlock(const Layout& l, const uint8_t* block, uint32_t x0, uint32_t y0, uint32_t blockWidth,
+                uint32_t rows, int plane, DecodedImage& image)
+{
+    const uint32_t width = uint32_t(image.width);
+    const uint32_t height = uint32_t(image.height);
+    const size_t perPixel = plane < 0 ? size_t(l.samples) : 1;
+    for (uint32_t r = 0; r < rows && y0 + r < height; ++r) {
+        uint16_t* out = image.rgba.get() + (size_t(y0 + r) * width + x0) * 4;
+        for (uint32_t c = 0; c < blockWidth && x0 + c < width; ++c, out += 4) {
+            const size_t first = (size_t(r) * blockWidth + c) * perPixel;
+            for (int k = 0; k < l.samples; ++k) {
+                if (plane >= 0 && k != plane)
+                    continue;
+                if (k >= l.colours && k != l.alpha)
+                    continue;
+                uint16_t v = sampleAt(l, block, first + (plane < 0 ? size_t(k) : 0));
+                if (k == l.alpha) {
+                    out[3] = v;
+                } else if (l.colours == 1) {
+                    if (l.whiteIsZero)
+                        v = uint16_t(65535 - v);
+                    out[0] = out[1] = out[2] = v;
+                } else {
+                    out[k] = v;
+                }
+            }
+        }
+    }
+}
+
+bool readSamples(TIFF* tif, const Layout& l, DecodedImage& image)
+{
+    const uint32_t width = uint32_t(image.width), height = uint32_t(image.height);
+    // Opaque black first: planes or an alpha the file lacks leave their samples alone.
+    for (size_t i = 0, n = size_t(width) * height; i < n; ++i) {
+        uint16_t* p = image.rgba.get() + i * 4;
+        p[0] = p[1] = p[2] = 0;
+        p[3] = 65535;
+    }
+    const int planes = l.separate ? l.samples : 1;
+    std::vector<uint8_t> buffer;
+    if (TIFFIsTiled(tif)) {
+        uint32_t tw = 0, th = 0;
+        if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &th) || tw == 0 ||
+            th == 0)
+            return false;
+        const tmsize_t tileBytes = TIFFTileSize(tif);
+        const size_t expected = size_t(tw) * th * (l.separate ? 1 : size_t(l.samples)) * size_t(l.bits / 8);
+        if (tileBytes <= 0 || size_t(tileBytes) < expected)
+            return false;
+        buffer.resize(size_t(tileBytes));
+        for (int plane = 0; plane < planes; ++plane)
+            for (uint32_t y = 0; y < height; y += th)
+                for (uint32_t x = 0; x < width; x += tw) {
+                    const uint32_t tile = TIFFComputeTile(tif, x, y, 0, uint16_t(plane));
+                    if (TIFFReadEncodedTile(tif, tile, buffer.data(), tileBytes) < tmsize_t(expected))
+                        return false;
+                    storeBlock(l, buffer.data(), x, y, tw, th, l.separate ? plane : -1, image);
+                }
+        return true;
+    }
+    uint32_t rowsPerStrip = 0;
+    if (!TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) || rowsPerStrip == 0)
+        return false;
+    rowsPerStrip = std::min(rowsPerStrip, height);
+    const tmsize_t stripBytes = TIFFStripSize(tif);
+    if (stripBytes <= 0)
+        return false;
+    buffer.resize(size_t(stripBytes));
+    const size_t rowBytes = size_t(width) * (l.separate ? 1 : size_t(l.samples)) * size_t(l.bits / 8);
+    for (int plane = 0; plane < planes; ++plane)
+        for (uint32_t y = 0; y < height; y += rowsPerStrip) {
+            const uint32_t rows = std::min(rowsPerStrip, height - y);
+            const uint32_t strip = TIFFComputeStrip(tif, y, uint16_t(plane));
+            if (TIFFReadEncodedStrip(tif, strip, buffer.data(), stripBytes) < tmsize_t(rowBytes * rows))
+                return false;
+            storeBlock(l, buffer.data(), 0, y, width, rows, l.separate ? plane : -1, image);
+        }
+    return true;
+}
+
+bool readThroughRgba(TIFF* tif, DecodedImage& image)
+{
+    char message[1024];
+    if (!TIFFRGBAImageOK(tif, message))
+        return false;
+    TIFFRGBAImage rgba;
+    if (!TIFFRGBAImageBegin(&rgba, tif, 1, message))
+        return false;
+    // The stored order: the EXIF orientation is applied later, once.
+    rgba.req_orientation = rgba.orientation;
+    const uint32_t width = uint32_t(image.width), height = uint32_t(image.height);
+    std::unique_ptr<uint32_t[]> raster;
+    try {
+        raster.reset(new uint32_t[size_t(width) * height]);
+    } catch (...) {
+        TIFFRGBAImageEnd(&rgba);
+        return false;
+    }
+    const int ok = TIFFRGBAImageGet(&rgba, raster.get(), width, height);
+    TIFFRGBAImageEnd(&rgba);
+    if (!ok)
+        return false;
+    for (size_t i = 0, n = size_t(width) * height; i < n; ++i) {
+        uint16_t* p = image.rgba.get() + i * 4;
+        p[0] = uint16_t(TIFFGetR(raster[i]) * 257);
+        p[1] = uint16_t(TIFFGetG(raster[i]) * 257);
+        p[2] = uint16_t(TIFFGetB(raster[i]) * 257);
+        p[3] = uint16_t(TIFFGetA(raster[i]) * 257);
+    }
+    return true;
+}
+
+} // namespace
+
+DecodeStatus decodeTiff(const uint8_t* data, size_t size, DecodedImage& image)
+{
+    Stream stream;
+    stream.data = data;
+    stream.size = size;
+    std::unique_ptr<TIFF, TiffCloser> tif(openStream(stream, "r"));
+    if (!tif)
+        return DecodeStatus::Failed;
+
+    uint32_t width = 0, height = 0;
+    uint16_t bits = 1, samples = 1, photometric = 0, planar = PLANARCONFIG_CONTIG, format = SAMPLEFORMAT_UINT;
+    uint16_t extraCount = 0;
+    uint16_t* extraTypes = nullptr;
+    if (!TIFFGetField(tif.get(), TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif.get(), TIFFTAG_IMAGELENGTH, &height))
+        return DecodeStatus::Failed;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_SAMPLEFORMAT, &format);
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extraCount, &extraTypes);
+    if (!TIFFGetField(tif.get(), TIFFTAG_PHOTOMETRIC, &photometric))
+        photometric = samples >= 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK;
+    if (samples == 0 || samples > 16 || bits == 0 || bits > 64)
+        return DecodeStatus::Failed;
+
+    uint32_t iccLength = 0;
+    void* icc = nullptr;
+    if (TIFFGetField(tif.get(), TIFFTAG_ICCPROFILE, &iccLength, &icc) && icc && iccLength > 0)
+        image.iccProfile.assign(static_cast<uint8_t*>(icc), static_cast<uint8_t*>(icc) + iccLength);
+
+    Layout l;
+    l.samples = samples;
+    l.bits = bits;
+    l.isFloat = format == SAMPLEFORMAT_IEEEFP;
+    l.separate = planar == PLANARCONFIG_SEPARATE;
+    l.colours = photometric == PHOTOMETRIC_RGB ? 3 : 1;
+    l.whiteIsZero = photometric == PHOTOMETRIC_MINISWHITE;
+    if (samples > l.colours && extraCount > 0 &&
+        (extraTypes[0] == EXTRASAMPLE_ASSOCALPHA || extraTypes[0] == EXTRASAMPLE_UNASSALPHA))
+        l.alpha = l.colours;
+    const bool colourModel =
+        (photometric == PHOTOMETRIC_RGB && samples >= 3) ||
+        ((photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE) && samples >= 1);
+    const bool sampleType = l.isFloat ? (bits == 16 || bits == 32 || bits == 64)
+                                      : (format == SAMPLEFORMAT_UINT || format == SAMPLEFORMAT_VOID) &&
+                                            (bits == 8 || bits == 16);
+    const bool direct = colourModel && sampleType;
+
+    const bool hasAlpha = l.alpha >= 0;
+    if (l.isFloat)
+        image.sourceFormat = SourcePixelFormat::Float;
+    else if (photometric == PHOTOMETRIC_PALETTE)
+        image.sourceFormat = bits <= 8 ? SourcePixelFormat::Indexed8 : SourcePixelFormat::Other;
+    else if (l.colours == 1 && (photometric == PHOTOMETRIC_MINISBLACK || photometric == PHOTOMETRIC_MINISWHITE))
+        image.sourceFormat = bits <= 8 ? SourcePixelFormat::Gray : bits == 16 ? SourcePixelFormat::Gray16
+                                                                             : SourcePixelFormat::Other;
+    else if ((photometric == PHOTOMETRIC_RGB || photometric == PHOTOMETRIC_YCBCR) && bits == 8)
+        image.sourceFormat = hasAlpha ? SourcePixelFormat::Rgba32 : SourcePixelFormat::Rgb24;
+    else if (photometric == PHOTOMETRIC_RGB && bits == 16)
+        image.sourceFormat = hasAlpha ? SourcePixelFormat::Rgba64 : SourcePixelFormat::Rgb48;
+    else
+        image.sourceFormat = SourcePixelFormat::Other;
+
+    const DecodeStatus sized = allocateRgba(image, width, height);
+    if (sized != DecodeStatus::Ok)
+        return sized;
+    const bool ok = direct ? readSamples(tif.get(), l, image) : readThroughRgba(tif.get(), image);
+    return ok ? DecodeStatus::Ok : DecodeStatus::Failed;
+}
+
+bool encodeTiff(const EncodeRequest& r, std::vector<uint8_t>& file)
+{
+    Stream stream;
+    stream.file = &file;
+    std::unique_ptr<TIFF, TiffCloser> tif(openStream(stream, "w"));
+    if (!tif)
+        return false;
+    TIFF* t = tif.get();
+    bool ok = TIFFSetField(t, TIFFTAG_IMAGEWIDTH, uint32_t(r.width)) &&
+              TIFFSetField(t, TIFFTAG_IMAGELENGTH, uint32_t(r.height)) &&
+              TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(r.bits)) &&
+              TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(r.channels)) &&
+              TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB) &&
+              TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG) &&
+              TIFFSetField(t, TIFFTAG_SAMPLEFORMAT, SAMPLEFORMAT_UINT) &&
+              TIFFSetField(t, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE) &&
+              TIFFSetField(t, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT) &&
+              TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, TIFFDefaultStripSize(t, 0));
+    if (ok && r.channels == 4) {
+        const uint16_t extra[1] = {EXTRASAMPLE_UNASSALPHA};
+        ok = TIFFSetField(t, TIFFTAG_EXTRASAMPLES, 1, extra);
+    }
+    if (ok && !r.iccProfile.empty())
+        ok = TIFFSetField(t, TIFFTAG_ICCPROFILE, uint32_t(r.iccProfile.size()), r.iccProfile.data());
+    if (!ok)
+        return false;
+    const size_t rowBytes = size_t(r.width) * size_t(r.channels) * size_t(r.bits / 8);
+    std::vector<uint8_t> row(rowBytes);
+    for (int y = 0; y < r.height; ++y) {
+        std::memcpy(row.data(), static_cast<const uint8_t*>(r.pixels) + size_t(y) * rowBytes, rowBytes);
+        if (TIFFWriteScanline(t, row.data(), uint32_t(y), 0) < 0)
+            return false;
+    }
+    if (!TIFFWriteDirectory(t))
+        return false;
+    tif.reset();
+    return !file.empty();
+}
+
+} // namespace codecs
+} // namespace platform

@@ -1,0 +1,168 @@
+// Dispatch of the imaging layer. The decoder is chosen by the file's first bytes, never
+// by its name: PNG bytes in a file named ".jpg" decode as the PNG they are. TIFF-shaped
+// files go to LibRaw first, since most camera raw formats are TIFF inside and LibRaw
+// refuses ordinary RGB TIFFs.
+
+#include "platform/ImagingFactory.h"
+
+#include <atomic>
+#include <cstring>
+#include <limits>
+#include <new>
+
+#include "platform/FileSystem.h"
+#include "platform/ImageCodecs.h"
+
+namespace platform {
+
+namespace {
+
+std::atomic<uint64_t> gPixelLimit{0};
+
+bool startsWith(const uint8_t* data, size_t size, const char* magic, size_t n)
+{
+    return size >= n && std::memcmp(data, magic, n) == 0;
+}
+
+bool isTiff(const uint8_t* data, size_t size)
+{
+    return startsWith(data, size, "II*\0", 4) || startsWith(data, size, "MM\0*", 4) ||
+           startsWith(data, size, "II+\0", 4) || startsWith(data, size, "MM\0+", 4);
+}
+
+// An ISO media file whose brand is Canon's raw (CR3) rather than an image format.
+bool isCanonRawBox(const uint8_t* data, size_t size)
+{
+    return size >= 12 && std::memcmp(data + 4, "ftyp", 4) == 0 && std::memcmp(data + 8, "crx ", 4) == 0;
+}
+
+int propertyNumber(const PhotoPropertyReader* reader, const char* name)
+{
+    if (!reader)
+        return 0;
+    PropertyValue v;
+    if (!reader->get(name, v))
+        return 0;
+    std::vector<uint32_t> n;
+    return v.toUInt32Vector(n, 1) ? int(n[0]) : 0;
+}
+
+} // namespace
+
+uint64_t decodedPixelLimit()
+{
+    const uint64_t limit = gPixelLimit.load();
+    return limit == 0 || limit > kMaxDecodedPixels ? kMaxDecodedPixels : limit;
+}
+
+void setDecodedPixelLimitForTesting(uint64_t pixels)
+{
+    gPixelLimit.store(pixels);
+}
+
+namespace codecs {
+
+bool sizeAllowed(uint64_t width, uint64_t height)
+{
+    const uint64_t maxSide = uint64_t(std::numeric_limits<int32_t>::max());
+    return width > 0 && height > 0 && width <= maxSide && height <= maxSide &&
+           width <= decodedPixelLimit() / height;
+}
+
+DecodeStatus allocateRgba(DecodedImage& image, uint64_t width, uint64_t height)
+{
+    if (!sizeAllowed(width, height))
+        return DecodeStatus::TooLarge;
+    try {
+        image.rgba.reset(new uint16_t[size_t(width) * size_t(height) * 4]);
+    } catch (const std::bad_alloc&) {
+        return DecodeStatus::Failed;
+    }
+    image.width = int(width);
+    image.height = int(height);
+    return DecodeStatus::Ok;
+}
+
+} // namespace codecs
+
+DecodeStatus ImagingFactory::decodeBytes(const uint8_t* data, size_t size, DecodedImage& image) const
+{
+    image = DecodedImage();
+    if (!data || size < 12)
+        return DecodeStatus::NoDecoder;
+
+    DecodeStatus status;
+    bool turnedByDecoder = false;
+    if (startsWith(data, size, "\xFF\xD8\xFF", 3)) {
+        status = codecs::decodeJpeg(data, size, image);
+    } else if (startsWith(data, size, "\x89PNG\r\n\x1A\n", 8)) {
+        status = codecs::decodePng(data, size, image);
+    } else if (isCanonRawBox(data, size)) {
+        status = codecs::decodeRaw(data, size, image);
+        if (status == DecodeStatus::NoDecoder)
+            status = DecodeStatus::Failed;
+        turnedByDecoder = true;
+    } else if (codecs::isHeif(data, size)) {
+        status = codecs::decodeHeif(data, size, image);
+        turnedByDecoder = true;
+    } else if (isTiff(data, size)) {
+        status = codecs::decodeRaw(data, size, image);
+        turnedByDecoder = true;
+        if (status == DecodeStatus::NoDecoder) {
+            image = DecodedImage();
+            status = codecs::decodeTiff(data, size, image);
+            turnedByDecoder = false;
+        }
+    } else {
+        status = codecs::decodeRaw(data, size, image);
+        turnedByDecoder = true;
+    }
+    if (status != DecodeStatus::Ok) {
+        image = DecodedImage();
+        return status;
+    }
+
+    if (!image.properties)
+        image.properties = PhotoPropertyReader::fromFileBytes(data, size);
+    image.exifColorSpace = propertyNumber(image.properties.get(), "System.Image.ColorSpace");
+    const int orientation = propertyNumber(image.properties.get(), "System.Photo.Orientation");
+    image.orientation = !turnedByDecoder && orientation >= 1 && orientation <= 8 ? orientation : 0;
+    return DecodeStatus::Ok;
+}
+
+DecodeStatus ImagingFactory::decodeFile(const std::string& path, DecodedImage& image) const
+{
+    image = DecodedImage();
+    std::vector<unsigned char> bytes;
+    if (!readRegularFile(path, size_t(kMaxImageFileBytes), bytes))
+        return DecodeStatus::NoDecoder;
+    return decodeBytes(bytes.data(), bytes.size(), image);
+}
+
+bool ImagingFactory::encode(const EncodeRequest& request, std::vector<uint8_t>& file) const
+{
+    file.clear();
+    if (request.width <= 0 || request.height <= 0 || !request.pixels ||
+        (request.channels != 3 && request.channels != 4) || (request.bits != 8 && request.bits != 16))
+        return false;
+    bool ok = false;
+    switch (request.container) {
+    case EncodeContainer::Jpeg:
+        ok = codecs::encodeJpeg(request, file);
+        break;
+    case EncodeContainer::Png:
+        ok = codecs::encodePng(request, file);
+        break;
+    case EncodeContainer::Tiff:
+        ok = codecs::encodeTiff(request, file);
+        break;
+    }
+    if (!ok)
+        return false;
+    // A property the file cannot take is left out; the picture is still written.
+    if (request.properties && !request.properties->empty())
+        request.properties->writeInto(file);
+    return true;
+}
+
+} // namespace platform

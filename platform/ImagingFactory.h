@@ -1,0 +1,95 @@
+#pragma once
+// The imaging layer: still pictures decoded by content (JPEG, PNG, TIFF, HEIF, camera
+// raw) into 16-bit RGBA with their colour profile and photo properties, and encoded as
+// JPEG, PNG or TIFF. Backed by libjpeg-turbo, libpng, libtiff, libheif and LibRaw.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/PhotoProperties.h"
+
+namespace platform {
+
+// The largest picture the decoders open, in pixels: its 16-bit RGBA buffer takes 8 bytes
+// a pixel, so this keeps one decode under 2 GiB.
+constexpr uint64_t kMaxDecodedPixels = uint64_t(1) << 28;
+// The largest file read into memory for decoding.
+constexpr uint64_t kMaxImageFileBytes = uint64_t(1) << 30;
+
+// The pixel layout the file stores, as the callers' bit-depth tables tell them apart.
+enum class SourcePixelFormat {
+    Unknown,
+    Gray,     // 1 to 8 bits of grey (with or without alpha)
+    Gray16,   // 16-bit grey (with or without alpha)
+    Indexed8, // up to 8-bit palette indices
+    Rgb24,
+    Rgba32,
+    Rgb48,
+    Rgba64,
+    Float,    // floating-point samples
+    Other,    // anything else (CMYK, 32-bit integers, ...)
+};
+
+// Frame 0 of a picture.
+struct DecodedImage {
+    int width = 0;
+    int height = 0;
+    // width x height x 4 samples R, G, B, A, rows from the top, native byte order (left
+    // uninitialised by the allocation: every decoder writes each sample).
+    std::unique_ptr<uint16_t[]> rgba;
+    SourcePixelFormat sourceFormat = SourcePixelFormat::Unknown;
+    // The first embedded ICC profile, empty when none.
+    std::vector<uint8_t> iccProfile;
+    // The EXIF colour space tag (1 sRGB, 2 Adobe RGB, other values as stored), 0 when none.
+    int exifColorSpace = 0;
+    // The EXIF orientation (1..8) still to be applied; 0 when there is none or the
+    // decoder already turned the pixels (HEIF rotation and mirror, camera raw).
+    int orientation = 0;
+    // The photo's properties; null when its format carries none that could be read.
+    std::unique_ptr<PhotoPropertyReader> properties;
+};
+
+enum class DecodeStatus {
+    Ok,
+    NoDecoder, // missing or unreadable file, or content no decoder knows
+    Failed,    // the content is of a known kind but does not decode (damaged, cut)
+    TooLarge,  // larger than kMaxDecodedPixels (or the decoding limit of tests)
+};
+
+enum class EncodeContainer { Jpeg, Png, Tiff };
+
+struct EncodeRequest {
+    EncodeContainer container = EncodeContainer::Jpeg;
+    int width = 0;
+    int height = 0;
+    int channels = 3; // 3 RGB or 4 RGBA; JPEG takes the first three
+    int bits = 8;     // 8 or 16; JPEG always writes 8 (the high byte of 16-bit samples)
+    // width x height x channels samples, rows from the top: bytes for 8 bits, native
+    // 16-bit words for 16.
+    const void* pixels = nullptr;
+    float quality = 0.9f;              // JPEG only, 0..1
+    std::vector<uint8_t> iccProfile;   // embedded when not empty
+    const PhotoPropertyWriter* properties = nullptr; // merged in when given and not empty
+};
+
+// The decoder and encoder factory. It holds no state: one may be made for every call.
+class ImagingFactory {
+public:
+    // Decodes the file at path by its content. Only a regular file is opened.
+    DecodeStatus decodeFile(const std::string& path, DecodedImage& image) const;
+    DecodeStatus decodeBytes(const uint8_t* data, size_t size, DecodedImage& image) const;
+
+    // Encodes the request into a complete file in memory; false when an encoder refused
+    // it (the bytes are then undefined).
+    bool encode(const EncodeRequest& request, std::vector<uint8_t>& file) const;
+};
+
+// Tests and fuzzers only: lowers the decoding limit below kMaxDecodedPixels (0 restores it).
+void setDecodedPixelLimitForTesting(uint64_t pixels);
+// The limit in force.
+uint64_t decodedPixelLimit();
+
+} // namespace platform
