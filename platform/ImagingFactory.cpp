@@ -8,7 +8,10 @@
 #include <atomic>
 #include <cstring>
 #include <limits>
+#include <cstdlib>
 #include <new>
+
+#include <sys/mman.h>
 
 #include "platform/FileSystem.h"
 #include "platform/ImageCodecs.h"
@@ -49,6 +52,31 @@ int propertyNumber(const PhotoPropertyReader* reader, const char* name)
 
 } // namespace
 
+void PixelBufferFree::operator()(uint16_t* p) const
+{
+    std::free(p);
+}
+
+PixelBuffer allocatePixelBuffer(size_t samples)
+{
+    constexpr size_t kHugePage = size_t(2) << 20;
+    if (samples > std::numeric_limits<size_t>::max() / 2 - kHugePage)
+        throw std::bad_alloc();
+    const size_t bytes = samples * 2;
+    if (bytes < 4 * kHugePage) {
+        void* p = std::malloc(bytes > 0 ? bytes : 1);
+        if (!p)
+            throw std::bad_alloc();
+        return PixelBuffer(static_cast<uint16_t*>(p));
+    }
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (!p)
+        throw std::bad_alloc();
+    ::madvise(p, rounded, MADV_HUGEPAGE);
+    return PixelBuffer(static_cast<uint16_t*>(p));
+}
+
 uint64_t decodedPixelLimit()
 {
     const uint64_t limit = gPixelLimit.load();
@@ -74,7 +102,7 @@ DecodeStatus allocateRgba(DecodedImage& image, uint64_t width, uint64_t height)
     if (!sizeAllowed(width, height))
         return DecodeStatus::TooLarge;
     try {
-        image.rgba.reset(new uint16_t[size_t(width) * size_t(height) * 4]);
+        image.rgba = allocatePixelBuffer(size_t(width) * size_t(height) * 4);
     } catch (const std::bad_alloc&) {
         return DecodeStatus::Failed;
     }

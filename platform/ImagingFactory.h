@@ -33,13 +33,24 @@ enum class SourcePixelFormat {
     Other,    // anything else (CMYK, 32-bit integers, ...)
 };
 
+// Frees a pixel buffer of the decoders.
+struct PixelBufferFree {
+    void operator()(uint16_t* p) const;
+};
+typedef std::unique_ptr<uint16_t[], PixelBufferFree> PixelBuffer;
+
+// A buffer of n 16-bit samples, left uninitialised; large ones are laid out so the system
+// can back them with huge pages (a photo's buffer then costs a few hundred page faults
+// instead of tens of thousands). Throws std::bad_alloc.
+PixelBuffer allocatePixelBuffer(size_t samples);
+
 // Frame 0 of a picture.
 struct DecodedImage {
     int width = 0;
     int height = 0;
     // width x height x 4 samples R, G, B, A, rows from the top, native byte order (left
     // uninitialised by the allocation: every decoder writes each sample).
-    std::unique_ptr<uint16_t[]> rgba;
+    PixelBuffer rgba;
     SourcePixelFormat sourceFormat = SourcePixelFormat::Unknown;
     // The first embedded ICC profile, empty when none.
     std::vector<uint8_t> iccProfile;

@@ -459,3 +459,33 @@ TEST(LoadImage, FilesNoDecoderTakesAnswerFalseSilently)
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << path;
     }
 }
+
+TEST(LoadImage, OtherLayoutsDecodeAsImageMagickReadsThem)
+{
+    TempFolder folder;
+    const struct {
+        const char* file;
+        bool alpha;
+        int tolerance; // CMYK has no single conversion to RGB
+    } rows[] = {
+        {"palette.png", false, 0}, {"interlaced.png", false, 0}, {"greyalpha.png", true, 0},
+        {"tiled.tif", false, 0},   {"planar.tif", false, 0},     {"cmyk.jpg", false, 3},
+        {"grey.jpg", false, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        IntImage image;
+        ASSERT_TRUE(load(photoFixture(row.file), image));
+        EXPECT_EQ(image.format, row.alpha ? IntImage::RGBA : IntImage::RGB);
+        const std::string out = folder / "magick.raw";
+        const std::string command = "convert '" + photoFixture(row.file) + "' -depth 8 " +
+                                    (row.alpha ? "rgba:'" : "rgb:'") + out + "' 2>/dev/null";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const std::vector<uint8_t> expected = testsupport::readBytes(out);
+        ASSERT_EQ(expected.size(), image.byteCount());
+        int worst = 0;
+        for (size_t i = 0; i < expected.size(); ++i)
+            worst = std::max(worst, std::abs(int(expected[i]) - int(image.data8()[i])));
+        EXPECT_LE(worst, row.tolerance);
+    }
+}
