@@ -19,21 +19,19 @@ TEST(PhotoPropertyNames, ThePhotoNamesWithTheOrientationPairAndNoGps)
 {
     const GrowArray<const char*>& names = photoPropertyNames();
     ASSERT_EQ(names.count, 85);
-    std::vector<const char*> expected;
-    for (const char* name : fullPropertyNameList()) {
-        if (std::strncmp(name, "System.Photo.", 13) != 0)
-            continue;
-        expected.push_back(name);
-        if (std::strcmp(name, "System.Photo.MeteringModeText") == 0) {
-            expected.push_back("System.Photo.Orientation");
-            expected.push_back("System.Photo.OrientationText");
-        }
-    }
-    ASSERT_EQ(expected.size(), 85u);
-    for (int i = 0; i < names.count; ++i)
-        EXPECT_STREQ(names[i], expected[size_t(i)]) << i;
+    EXPECT_STREQ(names[62], "System.Photo.MeteringModeText");
     EXPECT_STREQ(names[63], "System.Photo.Orientation");
     EXPECT_STREQ(names[64], "System.Photo.OrientationText");
+    EXPECT_STREQ(names[65], "System.Photo.PeopleNames");
+    // Without the pair: the first 83 names of the full list, which are its photo names.
+    const std::vector<const char*> full = fullPropertyNameList();
+    for (int i = 0, j = 0; i < names.count; ++i) {
+        if (i == 63 || i == 64)
+            continue;
+        EXPECT_STREQ(names[i], full[size_t(j)]) << i;
+        ++j;
+    }
+    EXPECT_STREQ(full[83], "System.GPS.Altitude");
 }
 
 TEST(PhotoPropertyNames, FirstUsesOnSeveralThreadsSeeOneList)
