@@ -50,6 +50,8 @@ DMInputBox::DMInputBox(QWidget* parent)
 
 DMInputBox::~DMInputBox()
 {
+    // A focus leaving the entry while the children go must not reach textEdited.
+    disconnect(entry_, nullptr, this, nullptr);
     for (int32_t i = 0; i < owned_.count; ++i)
         delete owned_.items[i];
     owned_.clear();

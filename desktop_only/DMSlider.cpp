@@ -73,6 +73,9 @@ DMSlider::DMSlider(QWidget* parent)
 
 DMSlider::~DMSlider()
 {
+    // The entry outlives this part of the slider while the widget base deletes its
+    // children; a focus leaving it then must not reach textEdited.
+    disconnect(entry_, nullptr, this, nullptr);
     delete tickPicture_;
     delete handlePicture_;
 }
