@@ -324,6 +324,17 @@ TEST(DMMediaLoaderTest, BrokenFilesFailToOpenOrEndTheirReading)
     testsupport::writeFile(folder + "/cut.wav", wav.substr(0, 100));
 
     ASSERT_EQ(::mkfifo((folder + "/pipe.mp4").c_str(), 0600), 0);
+    // Headers FFmpeg itself accepts: a frame wider than the reader takes, a sample
+    // aspect ratio that would widen 720 pixels to 720 million.
+    testsupport::writeFile(folder + "/big.y4m", "YUV4MPEG2 W20000 H4000 F30:1 Ip A1:1 C420jpeg\nFRAME\n");
+    testsupport::writeFile(folder + "/wide.y4m", "YUV4MPEG2 W720 H480 F30:1 Ip A1000000:1 C420jpeg\nFRAME\n");
+    // The WAV header's sample rate (bytes 24 to 27) set to 0 and to 2^31 - 1.
+    for (const auto& [name, rate] : {std::pair<const char*, uint32_t>{"rate0.wav", 0u}, {"ratehuge.wav", 0x7FFFFFFFu}}) {
+        std::string bytes = wav;
+        for (int i = 0; i < 4; ++i)
+            bytes[24 + i] = char((rate >> (8 * i)) & 0xFF);
+        testsupport::writeFile(folder + "/" + name, bytes);
+    }
     fs::create_directory(folder + "/folder.mp4");
 
     struct Case {
@@ -331,7 +342,8 @@ TEST(DMMediaLoaderTest, BrokenFilesFailToOpenOrEndTheirReading)
         bool opens;
     };
     for (const Case& c : {Case{"text.mp4", false}, Case{"empty.wav", false}, Case{"missing.mp4", false},
-                          Case{"pipe.mp4", false}, Case{"folder.mp4", false},
+                          Case{"pipe.mp4", false}, Case{"folder.mp4", false}, Case{"big.y4m", false},
+                          Case{"wide.y4m", false}, Case{"rate0.wav", false}, Case{"ratehuge.wav", false},
                           Case{"cut.mp4", false}, Case{"cutfast.mp4", true}, Case{"cut.wav", true}}) {
         std::unique_ptr<DMMediaLoader> reader(createMediaLoader());
         EXPECT_EQ(reader->open(folder + "/" + c.name), c.opens) << c.name;
