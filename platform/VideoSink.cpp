@@ -257,6 +257,10 @@ bool VideoSink::open(const std::string& path, const VideoSinkFormat& format)
         finalize();
     if (format.width <= 0 || format.height <= 0 || format.frameDurationCount <= 0 || format.frameDurationScale <= 0)
         return false;
+    // 4:2:0 pictures come in whole pairs of rows and columns; the encoder would refuse
+    // an odd size only after it had started.
+    if (format.width % 2 != 0 || format.height % 2 != 0)
+        return false;
     if (format.audio && format.sampleRate <= 0)
         return false;
     const AVOutputFormat* container = containerFor(path, format.audio);

@@ -13,7 +13,7 @@ namespace platform {
 
 struct VideoSinkFormat {
     int width = 0;                // even; a YUY2 row holds width / 2 macro-pixels of 4 bytes
-    int height = 0;
+    int height = 0;               // even
     int frameDurationCount = 0;   // one frame lasts count / scale seconds (both above 0)
     int frameDurationScale = 0;
     uint32_t meanBitRate = 0;     // bits per second
