@@ -92,6 +92,24 @@ TEST(DMMediaLoaderTest, CreatedReaderIsClosedAtTheDefaultTimes)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "DELETING DMMediaLoaderWindows\n");
 }
 
+TEST(DMMediaLoaderTest, PrintsItsDiagnosticLines)
+{
+    MediaClips clips;
+    auto reader = openReader(clips.path("cover.mp3"));
+    testing::internal::CaptureStdout();
+    const Sound sound = readAllAudio(*reader);
+    const std::string audioLines = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sound.lastAnswer, 2);
+    // The cover picture's packet belongs to neither stream read.
+    EXPECT_NE(audioLines.find("DECODING ignoring packet at time "), std::string::npos);
+    EXPECT_NE(audioLines.find("reached end of stream audio\n"), std::string::npos);
+    IntImage frame;
+    VideoLoaderSaverTime time;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(reader->readVideoFrame(frame, time), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "reached end of stream video\n");
+}
+
 TEST(DMMediaLoaderTest, MonoSourceGivesEqualLeftAndRight)
 {
     MediaClips clips;
