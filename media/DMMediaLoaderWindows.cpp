@@ -1,5 +1,6 @@
 #include "media/DMMediaLoaderWindows.h"
 
+#include "platform/FileSystem.h"
 #include "platform/Parallel.h"
 
 #include <cstdio>
@@ -7,7 +8,7 @@
 #include <limits>
 #include <string>
 
-#include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -162,9 +163,10 @@ bool DMMediaLoaderWindows::open(const DMString& path)
     close();
     // Only a regular file: a FIFO given a video's name would block the demuxer for
     // good, a device would feed it without end.
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    const int fd = platform::openRegularFileForReading(path);
+    if (fd < 0)
         return false;
+    ::close(fd);
     // The user's path is always a local file: the "file:" prefix keeps a name like
     // "http:x" a file name, and the whitelist stops a playlist or reference file
     // from making the demuxer fetch URLs or run other protocols.
