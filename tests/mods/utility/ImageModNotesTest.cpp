@@ -2,9 +2,9 @@
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/ProcessingPipeline.h"
-#include "mods/FilterFile.h"
 #include "mods/ModRegistry.h"
 #include "mods/tone_color/ImageModExposure.h"
+#include "tests/support/FilterRoundTrip.h"
 #include "tests/support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -43,16 +43,12 @@ TEST(ImageModNotes, ATileReadFromAFileShowsItsNotesAtOnce)
     testsupport::TempFolder folder;
     ImageModNotes mod;
     setNotes(mod, "from the file");
-    GrowArray<ImageMod*> list;
-    list.push(&mod);
     const std::string path = folder / "notes.lyf";
-    ASSERT_TRUE(writeFilterFile(list, GrowString(path.c_str())));
+    ASSERT_TRUE(testsupport::writeOneMod(mod, path));
     ModRegistry registry;
     registry.addPrototype(new ImageModNotes());
-    int32_t status = -1;
-    GrowArray<ImageMod*> read = readFilterFile(GrowString(path.c_str()), registry.prototypes(), &status);
-    ASSERT_EQ(read.count, 1);
-    std::unique_ptr<ImageMod> owned(read.items[0]);
+    const std::unique_ptr<ImageMod> owned = testsupport::readOneMod(path, registry.prototypes());
+    ASSERT_TRUE(owned);
     const auto& back = static_cast<const ImageModNotes&>(*owned);
     EXPECT_EQ(back.editEntry->asButton()->storedText, GrowString("from the file"));
     EXPECT_EQ(back.editEntry->tooltip, GrowString("from the file"));

@@ -5,9 +5,10 @@
 #include "dunmarrow_std_core/data/PreferenceStore.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
-#include "mods/FilterFile.h"
 #include "mods/ModRegistry.h"
 #include "mods/utility/DMTypeEngine.h"
+#include "platform/Parallel.h"
+#include "tests/support/FilterRoundTrip.h"
 #include "tests/support/FontFiles.h"
 #include "tests/support/TempFolder.h"
 
@@ -469,17 +470,13 @@ TEST_F(TextOverlayTest, ReadingAFilterFileKeepsTheLastFontAndShowsTheText)
     ImageModTextOverlay mod;
     setText(mod, "From a file");
     selectFont(mod, "Bitstream Vera Serif Bold");
-    GrowArray<ImageMod*> list;
-    list.push(&mod);
     const std::string path = folder / "text.lyf";
-    ASSERT_TRUE(writeFilterFile(list, GrowString(path.c_str())));
+    ASSERT_TRUE(testsupport::writeOneMod(mod, path));
 
     ImageModTextOverlay user;
     pickByName(user, "Bitstream Vera Sans Oblique");
-    int32_t status = -1;
-    GrowArray<ImageMod*> read = readFilterFile(GrowString(path.c_str()), registry.prototypes(), &status);
-    ASSERT_EQ(read.count, 1);
-    std::unique_ptr<ImageMod> owned(read.items[0]);
+    const std::unique_ptr<ImageMod> owned = testsupport::readOneMod(path, registry.prototypes());
+    ASSERT_TRUE(owned);
     auto& back = static_cast<ImageModTextOverlay&>(*owned);
     EXPECT_EQ(std::string(lastFontName.c_str()), "Bitstream Vera Sans Oblique");
     EXPECT_EQ(favoriteFontList.count, 1);
@@ -525,21 +522,20 @@ TEST_F(TextOverlayTest, ThreadsReadingFilterFilesWhileFontsArePickedStaySound)
     ImageModTextOverlay written;
     setText(written, "Batch");
     selectFont(written, "Bitstream Vera Sans Mono Roman");
-    GrowArray<ImageMod*> list;
-    list.push(&written);
     const std::string path = folder / "batch.lyf";
-    ASSERT_TRUE(writeFilterFile(list, GrowString(path.c_str())));
+    ASSERT_TRUE(testsupport::writeOneMod(written, path));
 
+    // The pixel loops run serially here: the race looked for is in the font lists, and
+    // the ThreadSanitizer build does not see into the parallel-for's own library.
+    platform::setForceSerial(true);
     std::atomic<int> failures{0};
     auto reader = [&] {
         for (int i = 0; i < 25; ++i) {
-            int32_t status = -1;
-            GrowArray<ImageMod*> read = readFilterFile(GrowString(path.c_str()), registry.prototypes(), &status);
-            if (read.count != 1) {
+            const std::unique_ptr<ImageMod> mod = testsupport::readOneMod(path, registry.prototypes());
+            if (!mod) {
                 ++failures;
                 continue;
             }
-            std::unique_ptr<ImageMod> mod(read.items[0]);
             ByteImage image = blackImage(48, 24, 4);
             mod->render8(image, nullptr);
             if (!inkOf(image).any())
@@ -552,6 +548,7 @@ TEST_F(TextOverlayTest, ThreadsReadingFilterFilesWhileFontsArePickedStaySound)
         pick(window, favoriteFontList.count + (i % 5));
     a.join();
     b.join();
+    platform::setForceSerial(false);
     EXPECT_EQ(failures.load(), 0);
     EXPECT_EQ(selectedFont(window), std::string(lastFontName.c_str()));
     EXPECT_LE(favoriteFontList.count, 10);
