@@ -1,6 +1,7 @@
 // The dialog page: the standard dialogs, a message box and a form in the dark look.
 
 #include <QDialog>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
@@ -77,7 +78,17 @@ void build(QWidget* backdrop)
     newTab->setPixmaps(new QPixmap(":/img/new_tab_button.png"), new QPixmap(":/img/new_tab_button_down.png"),
                        true, true);
     newTab->move(kPictureButtonAt);
+    newTab->setTooltipText("Opens a new, empty document tab.");
     newTab->show();
+    newTab->tooltipTimerFired();  // the help label, without waiting for a pointer
+
+    auto* menu = new QMenu(backdrop);
+    applyStyleSheet(menu, floatingMenuStyleSheet());
+    menu->addAction("Copy Color");
+    menu->addAction("Paste Color")->setEnabled(false);
+    menu->addSeparator();
+    menu->addAction("Reset");
+    menu->popup(kMenuAt);
 }
 
 const Page page("dialogs", build);

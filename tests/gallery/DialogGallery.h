@@ -15,6 +15,8 @@ constexpr QPoint kTextFieldAt(40, 420);
 // Dialog buttons in the plain and the highlighted sheet, and a picture button.
 constexpr QRect kPlainButton(40, 900, 120, 40);
 constexpr QRect kHighlightedButton(200, 900, 120, 40);
-constexpr QPoint kPictureButtonAt(360, 900);
+constexpr QPoint kPictureButtonAt(360, 900);  // with its help label shown above it
+// A pop-up menu in the floating-menu sheet.
+constexpr QPoint kMenuAt(700, 500);
 
 }  // namespace gallery::dialogs

@@ -59,6 +59,14 @@ TEST(DialogGalleryScreenshot, ShowsTheDialogsInTheDarkLookWithBothButtonColours)
     EXPECT_EQ(shot.pixel(leftOfText(kPlainButton)), kPlainFace);
     EXPECT_EQ(shot.pixel(leftOfText(kHighlightedButton)), qRgb(55, 133, 205));
 
+    // The frames of the help label above the picture button and of the pop-up menu
+    // show their dark fill, stretched from their slices.
+    const QRgb frameFill = qRgb(0x26, 0x26, 0x26);
+    const QRect aboveButton(kPictureButtonAt.x() + 20, kPictureButtonAt.y() - 40, 180, 38);
+    EXPECT_GT(countPixels(shot, aboveButton, [&](QRgb p) { return p == frameFill; }), 2000);
+    EXPECT_EQ(shot.pixel(kPictureButtonAt.x() + 100, kPictureButtonAt.y() - 80), gallery::kBackdropColor);
+    EXPECT_EQ(shot.pixel(kMenuAt + QPoint(30, 5)), frameFill);
+
     // White text on the dialogs (the base sheet reaches them from their parent): the
     // message line of the standard dialog has bright grey pixels only.
     const QRect message(kDialogWindowAt.x() + 100, kDialogWindowAt.y() + 25, 300, 30);
