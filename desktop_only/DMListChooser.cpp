@@ -350,8 +350,13 @@ void DMListChooser::itemChosenFromList(int index)
 
 bool DMListChooser::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() != QEvent::FocusOut)
+        return false;
+    // The list also loses the focus while it is being destroyed, when it is no longer a
+    // list: ask the object what it is before touching it as one.
+    auto* list = qobject_cast<DMListChooserList*>(watched);
     // A list that was just closed loses the focus too; only an open list closes here.
-    if (watched == list_ && event->type() == QEvent::FocusOut && list_->isVisible()) {
+    if (list && list == list_.data() && list->isVisible()) {
         if (!rect().contains(mapFromGlobal(QCursor::pos())))
             closeList();
     }
