@@ -141,6 +141,13 @@ public:
     void paste(const ImageBuffer<uint8_t>& source, int x, int y, const int* insets, int mode);
     void paste(const ImageBuffer<uint8_t>& source, int x, int y, std::nullptr_t, int mode);
 
+    // ---- Disc masks of the light effects (ImageBufferDiscMask.cpp) ----
+    // ByteImage only, 3 channels: a soft disc centred in the image, 190 out to the inner
+    // radius and falling to 0 at the outer, written to channel 0 (channels 1 and 2 become 0);
+    // pixels beyond the outer radius keep their values. Scales other than 1 squash it into an
+    // ellipse turned by the angle (degrees). Rows in parallel.
+    void drawDiscMask(int innerRadius, int outerRadius, float scaleX, float scaleY, float angle);
+
     // ---- Crop, rotate and resample (ImageBufferResample.cpp) ----
     // Cuts the crop (null: none) out of this image, turns it by angle degrees about the
     // centre (zoomed so no corner shows outside), and resamples it to width x height
@@ -196,6 +203,8 @@ template <>
 void ImageBuffer<float>::clamp(float lo, float hi);
 template <>
 void ImageBuffer<float>::setAllSamples(float value);
+template <>
+void ImageBuffer<uint8_t>::drawDiscMask(int innerRadius, int outerRadius, float scaleX, float scaleY, float angle);
 template <>
 ImageBuffer<float>* ImageBuffer<float>::rotated90(bool clockwise) const;
 template <>

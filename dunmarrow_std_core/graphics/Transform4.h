@@ -30,6 +30,15 @@ struct Transform4 {
 // of four products with the running sum rounded to float after every addition.
 void multiplyMatrix4x4(double a[16], const double b[16]);
 
+// The rotation about the axis by the angle (degrees) into out (which it returns): the axis
+// normalised and negated, the sine and cosine rounded to single precision, every element in
+// single precision. For the axis (0, 0, 1), (x, y) maps to (c x + s y, -s x + c y).
+double* rotationMatrix4x4(double out[16], float axisX, float axisY, float axisZ, float angleDegrees);
+
+// Inverts the matrix in place through its adjugate; a matrix whose determinant is exactly 0
+// is left holding the adjugate.
+void invertMatrix4x4(double m[16]);
+
 // Double-precision counterparts of the Transform4 builders, used by IntImage.
 void matrix4x4Identity(double m[16]);
 void matrix4x4Scale(double m[16], double sx, double sy, double sz);

@@ -14,7 +14,9 @@
 #include "mods/ModParameter.h"
 #include "mods/ModRegistry.h"
 #include "mods/photographic/ImageModBlur.h"
+#include "mods/photographic/ImageModBokeh.h"
 #include "mods/photographic/ImageModGrainFast.h"
+#include "mods/photographic/ImageModLensFlare.h"
 #include "mods/photographic/ImageModLightleak.h"
 #include "mods/styles/ImageModChannelMixerGreyscale.h"
 #include "mods/styles/ImageModColorCorrector.h"
@@ -341,6 +343,35 @@ const std::vector<ModCase>& allModCases()
             {"Grain", [] { return new ImageModGrainFast(60.0f, 80.0f, 30.0f, 3); }},
             {"GrainV2", [] { return new ImageModGrainFast(60.0f, 80.0f, 30.0f, 2); }},
             {"GrainV1", [] { return new ImageModGrainFast(60.0f, 80.0f, 30.0f, 1); }},
+            {"Bokeh", [] {
+                 auto* mod = new ImageModBokeh(0.8f, 0.6f);
+                 mod->parameterAt(4)->asFloat()->value = 12.5f;
+                 return mod;
+             }},
+            {"BokehHighlights", [] {
+                 auto* mod = new ImageModBokeh(0.8f, 0.6f);
+                 mod->parameterAt(3)->asChoice()->selectedIndex = ImageModBokeh::kHighlights;
+                 mod->parameterAt(4)->asFloat()->value = 3.75f;
+                 return mod;
+             }},
+            {"BokehWholeImage", [] {
+                 auto* mod = new ImageModBokeh(0.8f, 0.6f);
+                 mod->parameterAt(3)->asChoice()->selectedIndex = ImageModBokeh::kWholeImage;
+                 mod->parameterAt(2)->asColor()->color = ColorRGBA(255.0f, 140.0f, 30.0f, 255.0f);
+                 return mod;
+             }},
+            {"LensFlare", [] {
+                 auto* mod = new ImageModLensFlare(0.8f, 2);
+                 mod->parameterAt(1)->asFloat()->value = 21.5f;
+                 mod->parameterAt(2)->asPixel()->points.items[0] = {0.2f, 0.3f};
+                 return mod;
+             }},
+            {"LensFlareV1", [] {
+                 auto* mod = new ImageModLensFlare(0.8f, 1);
+                 mod->parameterAt(2)->asPixel()->points.items[0] = {3.0f, 2.0f};
+                 mod->parameterAt(3)->asColor()->color = ColorRGBA(40.0f, 90.0f, 255.0f, 255.0f);
+                 return mod;
+             }},
             {"GammaLegacy", [] { return new ImageModGammaLegacy(1.5f, 2); }},
             {"GammaLegacyV1", [] { return new ImageModGammaLegacy(1.5f, 1); }},
             {"ChannelMixerGreyscale", [] { return new ImageModChannelMixerGreyscale(); }},
@@ -502,6 +533,8 @@ const ModRegistry& fullRegistry()
         r->addPrototype(new ImageModBlur());
         r->addPrototype(new ImageModLightleak());
         r->addPrototype(new ImageModGrainFast());
+        r->addPrototype(new ImageModBokeh());
+        r->addPrototype(new ImageModLensFlare());
         r->addPrototype(new ImageModColorSelector());
         r->addPrototype(new ImageModHueSelector());
         r->addPrototype(new ImageModHSVSelector(Curve(0), Curve(0), Curve(0)));
