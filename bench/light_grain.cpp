@@ -4,6 +4,8 @@
 //   BM_Memcpy            one copy of the image's samples (the yardstick)
 //   BM_GrainFirstRender  a fresh Grain mod each time: the noise tile is built, then drawn
 //   BM_GrainReusedTile   the same mod again with unchanged inputs: the kept tile is drawn
+//   BM_BokehLights       Bokeh Lights at density 0.5 over the whole image (the analysis of a
+//                        200-pixel copy is done once, outside the timing)
 // Each iteration renders a fresh copy of the source (the copy is outside the timing). CPU is
 // the whole process's CPU time, so CPU / Time tells how many cores were kept busy.
 
@@ -13,6 +15,7 @@
 #include <memory>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "mods/photographic/ImageModBokeh.h"
 #include "mods/photographic/ImageModGrainFast.h"
 #include "platform/Parallel.h"
 
@@ -81,8 +84,28 @@ void BM_GrainReusedTile(benchmark::State& state)
     state.counters["threads"] = platform::hardwareConcurrency();
 }
 
+void BM_BokehLights(benchmark::State& state)
+{
+    FloatImage image(source());
+    ImageModBokeh mod(0.8f, 0.5f);
+    mod.parameterAt(3)->asChoice()->selectedIndex = ImageModBokeh::kWholeImage;
+    mod.parameterAt(4)->asFloat()->value = 7.5f;
+    FloatImage analysis(200, 133, 3);
+    analysis.downsampleFrom(source());
+    mod.analyzeFloat(analysis, nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        restore(image);
+        state.ResumeTiming();
+        mod.renderFloat(image, nullptr);
+        benchmark::ClobberMemory();
+    }
+    state.counters["threads"] = platform::hardwareConcurrency();
+}
+
 } // namespace
 
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_GrainFirstRender)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_GrainReusedTile)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_BokehLights)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
