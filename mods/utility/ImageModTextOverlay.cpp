@@ -303,10 +303,15 @@ ImageModTextOverlay::TextFrame ImageModTextOverlay::textFrame(int32_t frameWidth
     const ImageModVariableDataBoundary* b = boundsEntry ? boundsEntry->asBoundary() : nullptr;
     const float b0 = b ? b->edge1 : 0.0f, b1 = b ? b->edge2 : 0.0f;
     const float b2 = b ? b->edge3 : 0.0f, b3 = b ? b->edge4 : 0.0f;
-    f.left = truncatedInt(f.e * b0) - offsetX;
-    f.top = truncatedInt(f.e * b1) - offsetY;
-    f.right = truncatedInt(float(frameWidth) - f.e * b2) - offsetX;
-    f.bottom = truncatedInt(float(frameHeight) - f.e * b3) - offsetY;
+    // Edges from a damaged file stay within 2^30 of the frame, so widths cannot overflow.
+    auto edge = [](float v, int32_t offset) {
+        const int64_t e = int64_t(truncatedInt(v)) - offset;
+        return int32_t(std::max<int64_t>(-(int64_t(1) << 30), std::min<int64_t>(int64_t(1) << 30, e)));
+    };
+    f.left = edge(f.e * b0, offsetX);
+    f.top = edge(f.e * b1, offsetY);
+    f.right = edge(float(frameWidth) - f.e * b2, offsetX);
+    f.bottom = edge(float(frameHeight) - f.e * b3, offsetY);
     float size = floatAt(*this, kSizeIndex) * (f.e * 0.001f);
     // A size from a damaged file: an em at most four times the frame's longer side (the
     // panel's range stays far below that), so drawing stays bounded.
@@ -359,7 +364,7 @@ void ImageModTextOverlay::renderText(ImageBuffer<T>& image, const ApplyContext* 
     engine->size = frame.size;
 
     // 8-10: lines, line step and colour.
-    const int32_t maxWidth = frame.right - frame.left;
+    const int64_t maxWidth = int64_t(frame.right) - frame.left;
     std::vector<float> widths;
     const std::vector<DMString> lines = engine->layoutLines(text, float(maxWidth), &widths);
     const float step = engine->lineHeight() * floatAt(*this, kLineHeightIndex);
