@@ -9,57 +9,15 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
-
-#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "bench/BenchImages.h"
 #include "mods/styles/ImageModChannelMixerGreyscale.h"
 #include "mods/styles/ImageModDiscolor.h"
-#include "platform/Parallel.h"
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+using benchimages::renderBench;
 
-const FloatImage& source()
-{
-    static FloatImage made = [] {
-        FloatImage image(kWidth, kHeight, 3);
-        platform::parallelFor(0, kHeight, [&](int y) {
-            float* p = image.row(y);
-            for (int x = 0; x < kWidth * 3; ++x)
-                p[x] = float((x * 7 + y * 13) % 256);
-        });
-        return image;
-    }();
-    return made;
-}
-
-void BM_Memcpy(benchmark::State& state)
-{
-    const FloatImage& s = source();
-    FloatImage target(kWidth, kHeight, 3);
-    for (auto _ : state) {
-        std::memcpy(target.data, s.data, s.sampleCount() * sizeof(float));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.sampleCount() * sizeof(float)));
-}
-
-void renderBench(benchmark::State& state, ImageMod& mod)
-{
-    const FloatImage& s = source();
-    FloatImage image(s);
-    for (auto _ : state) {
-        state.PauseTiming();
-        platform::parallelFor(0, kHeight,
-                              [&](int y) { std::memcpy(image.row(y), s.row(y), sizeof(float) * kWidth * 3); });
-        state.ResumeTiming();
-        mod.renderFloat(image, nullptr);
-        benchmark::ClobberMemory();
-    }
-    state.counters["threads"] = platform::hardwareConcurrency();
-}
+void BM_Memcpy(benchmark::State& state) { benchimages::memcpyBench(state); }
 
 void BM_Discolor(benchmark::State& state)
 {

@@ -11,49 +11,19 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
 #include <memory>
 
-#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "bench/BenchImages.h"
 #include "mods/photographic/ImageModBokeh.h"
 #include "mods/photographic/ImageModGrainFast.h"
 #include "platform/Parallel.h"
 
 namespace {
 
-constexpr int kWidth = 6000;
-constexpr int kHeight = 4000;
+using benchimages::restore;
+using benchimages::source;
 
-const FloatImage& source()
-{
-    static FloatImage made = [] {
-        FloatImage image(kWidth, kHeight, 3);
-        platform::parallelFor(0, kHeight, [&](int y) {
-            float* p = image.row(y);
-            for (int x = 0; x < kWidth * 3; ++x)
-                p[x] = float((x * 7 + y * 13) % 256);
-        });
-        return image;
-    }();
-    return made;
-}
-
-void restore(FloatImage& image)
-{
-    const FloatImage& s = source();
-    platform::parallelFor(0, kHeight, [&](int y) { std::memcpy(image.row(y), s.row(y), sizeof(float) * kWidth * 3); });
-}
-
-void BM_Memcpy(benchmark::State& state)
-{
-    const FloatImage& s = source();
-    FloatImage target(kWidth, kHeight, 3);
-    for (auto _ : state) {
-        std::memcpy(target.data, s.data, s.sampleCount() * sizeof(float));
-        benchmark::ClobberMemory();
-    }
-    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(s.sampleCount() * sizeof(float)));
-}
+void BM_Memcpy(benchmark::State& state) { benchimages::memcpyBench(state); }
 
 void BM_GrainFirstRender(benchmark::State& state)
 {
@@ -71,36 +41,21 @@ void BM_GrainFirstRender(benchmark::State& state)
 
 void BM_GrainReusedTile(benchmark::State& state)
 {
-    FloatImage image(source());
     ImageModGrainFast mod(25.0f, 25.0f, 50.0f, 3);
-    mod.renderFloat(image, nullptr);
-    for (auto _ : state) {
-        state.PauseTiming();
-        restore(image);
-        state.ResumeTiming();
-        mod.renderFloat(image, nullptr);
-        benchmark::ClobberMemory();
-    }
-    state.counters["threads"] = platform::hardwareConcurrency();
+    FloatImage first(source());
+    mod.renderFloat(first, nullptr);
+    benchimages::renderBench(state, mod);
 }
 
 void BM_BokehLights(benchmark::State& state)
 {
-    FloatImage image(source());
     ImageModBokeh mod(0.8f, 0.5f);
     mod.parameterAt(3)->asChoice()->selectedIndex = ImageModBokeh::kWholeImage;
     mod.parameterAt(4)->asFloat()->value = 7.5f;
     FloatImage analysis(200, 133, 3);
     analysis.downsampleFrom(source());
     mod.analyzeFloat(analysis, nullptr);
-    for (auto _ : state) {
-        state.PauseTiming();
-        restore(image);
-        state.ResumeTiming();
-        mod.renderFloat(image, nullptr);
-        benchmark::ClobberMemory();
-    }
-    state.counters["threads"] = platform::hardwareConcurrency();
+    benchimages::renderBench(state, mod);
 }
 
 } // namespace

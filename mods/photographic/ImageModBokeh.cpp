@@ -76,10 +76,8 @@ inline int clampIndex(int v, int n) { return v < 0 ? 0 : (v >= n ? n - 1 : v); }
 template <typename T>
 void renderBokeh(ImageModBokeh& mod, ImageBuffer<T>& image, const ApplyContext* context)
 {
-    if (!tone::holdsFloat(mod, 0))
-        return;
-    const float A = tone::floatValue(mod, 0);
-    if (A == 0.0f || std::isnan(A) || !image.data || image.width < 1 || image.height < 1)
+    float A;
+    if (!legacy::activeAmount(mod, 0, 0.0f, A) || !image.data || image.width < 1 || image.height < 1)
         return;
     const IntImage& copy = mod.analysis;
     const int aw = copy.width, ah = copy.height;
@@ -96,14 +94,8 @@ void renderBokeh(ImageModBokeh& mod, ImageBuffer<T>& image, const ApplyContext* 
     // light size; positions go through the placed-point map, so a light keeps its place on
     // the photo at every scale, crop and region.
     const RenderGeometry* geometry = tone::geometryOf(context);
-    float s = image.scale > 0.0f && std::isfinite(image.scale) ? image.scale : 1.0f;
-    float cx = float(image.width / 2), cy = float(image.height / 2);
-    if (geometry) {
-        s = geometry->scale > 0.0f && std::isfinite(geometry->scale) ? geometry->scale : 1.0f;
-        const PixelInsets& b = geometry->borderInsets;
-        cx = static_cast<float>((geometry->outputWidth - b.left - b.right) * 0.5 - geometry->regionX + b.left);
-        cy = static_cast<float>((geometry->outputHeight - b.top - b.bottom) * 0.5 - geometry->regionY + b.top);
-    }
+    float s, cx, cy;
+    light::frameCentre(geometry, image.width, image.height, image.scale, s, cx, cy);
     float sourceWidth, sourceHeight;
     light::sourceFrameSize(geometry, image.width, image.height, s, sourceWidth, sourceHeight);
     const float W = sourceWidth / s, H = sourceHeight / s; // the frame in image pixels

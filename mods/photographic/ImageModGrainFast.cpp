@@ -17,13 +17,7 @@ ImageModGrainFast::ImageModGrainFast(float amount, float scale, float uniformity
     : ImageMod(GrowString("Grain"), GrowString("Grain"))
 {
     description = GrowString("Apply film grain to the image.");
-    frameIntervalSeconds = 0.4f;
-    ModParameter* a = addParameter(tone::floatEntry("Amount", amount, 0.0f, 100.0f, false));
-    ModParameter* s = addParameter(tone::floatEntry("Scale", scale, 0.0f, 100.0f, false));
-    ModParameter* u = addParameter(tone::floatEntry("Uniformity", uniformity, 0.0f, 100.0f, false));
-    tone::addFloatKeys(*this, a, "60 20 60", 2.348);
-    tone::addFloatKeys(*this, s, "30 75 30", 3.577);
-    tone::addFloatKeys(*this, u, "0 100 0", 3.0);
+    legacy::addGrainEntries(*this, amount, scale, uniformity);
     this->version = version;
 }
 
@@ -42,15 +36,8 @@ int32_t ImageModGrainFast::passCount() const { return version == 1 ? 1 : 2; }
 
 namespace {
 
-// The entries as the grain uses them: inside their 0..100 limits (NaN as 0). A file may
-// hold any value, and the grain's size, tile and work follow Scale.
-inline float entryInRange(const ImageMod& mod, int index)
-{
-    const float v = tone::floatValue(mod, index);
-    return v > 0.0f ? (v < 100.0f ? v : 100.0f) : 0.0f;
-}
-
-inline float usableScale(float s) { return s > 0.0f && std::isfinite(s) ? s : 1.0f; }
+using legacy::usableScale;
+inline float entryInRange(const ImageMod& mod, int index) { return legacy::grainEntry(mod, index); }
 
 // The C runtime's 15-bit generator with a state of the tile's own, started at 1 for every
 // tile: the same describing values give the same tile in every clone, so the viewer's

@@ -61,10 +61,8 @@ struct FlareElement {
 template <typename T>
 void renderLensFlare(ImageModLensFlare& mod, ImageBuffer<T>& image, const ApplyContext* context)
 {
-    if (!tone::holdsFloat(mod, 0))
-        return;
-    const float A = tone::floatValue(mod, 0);
-    if (A == 0.0f || std::isnan(A) || !image.data || image.width < 1 || image.height < 1)
+    float A;
+    if (!legacy::activeAmount(mod, 0, 0.0f, A) || !image.data || image.width < 1 || image.height < 1)
         return;
     int32_t S;
     float F;
@@ -72,16 +70,13 @@ void renderLensFlare(ImageModLensFlare& mod, ImageBuffer<T>& image, const ApplyC
 
     const RenderGeometry* geometry = tone::geometryOf(context);
     float w = float(image.width), h = float(image.height);
-    float s = image.scale > 0.0f && std::isfinite(image.scale) ? image.scale : 1.0f;
-    float cx = float(image.width / 2), cy = float(image.height / 2);
     if (geometry) {
         const PixelInsets& b = geometry->borderInsets;
         w = float(geometry->outputWidth - b.left - b.right);
         h = float(geometry->outputHeight - b.top - b.bottom);
-        s = geometry->scale > 0.0f && std::isfinite(geometry->scale) ? geometry->scale : 1.0f;
-        cx = static_cast<float>((geometry->outputWidth - b.right - b.left) * 0.5 - geometry->regionX + b.left);
-        cy = static_cast<float>((geometry->outputHeight - b.bottom - b.top) * 0.5 - geometry->regionY + b.top);
     }
+    float s, cx, cy;
+    light::frameCentre(geometry, image.width, image.height, image.scale, s, cx, cy);
     const light::CustomColouring custom(legacy::colourAt(mod, 3));
 
     // The light source, in full-resolution source pixels, placed through the one map of

@@ -33,6 +33,20 @@ void sourceFrameSize(const RenderGeometry* geometry, int imageWidth, int imageHe
     height = float(geometry->cropTop + geometry->cropBottom) + float(geometry->outputHeight - b.top - b.bottom) * s;
 }
 
+void frameCentre(const RenderGeometry* geometry, int imageWidth, int imageHeight, float imageScale, float& scale,
+                 float& cx, float& cy)
+{
+    scale = imageScale > 0.0f && std::isfinite(imageScale) ? imageScale : 1.0f;
+    cx = float(imageWidth / 2);
+    cy = float(imageHeight / 2);
+    if (!geometry)
+        return;
+    const PixelInsets& b = geometry->borderInsets;
+    scale = geometry->scale > 0.0f && std::isfinite(geometry->scale) ? geometry->scale : 1.0f;
+    cx = static_cast<float>((geometry->outputWidth - b.left - b.right) * 0.5 - geometry->regionX + b.left);
+    cy = static_cast<float>((geometry->outputHeight - b.top - b.bottom) * 0.5 - geometry->regionY + b.top);
+}
+
 CustomColouring::CustomColouring(const ColorRGBA& c)
 {
     on = c.r > 0.0f || c.g > 0.0f || c.b > 0.0f;

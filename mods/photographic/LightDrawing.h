@@ -42,6 +42,11 @@ void splitVariation(float v, int32_t& whole, float& fraction);
 void sourceFrameSize(const RenderGeometry* geometry, int imageWidth, int imageHeight, float s, float& width,
                      float& height);
 
+// The render's scale (full-resolution pixels per image pixel) and the frame's centre in
+// image pixels (the border band left out).
+void frameCentre(const RenderGeometry* geometry, int imageWidth, int imageHeight, float imageScale, float& scale,
+                 float& cx, float& cy);
+
 // The custom colour: on when any of red, green, blue is above 0.
 struct CustomColouring {
     bool on = false;

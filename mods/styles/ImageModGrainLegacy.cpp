@@ -12,13 +12,7 @@ ImageModGrainLegacy::ImageModGrainLegacy(float amount, float scale, float unifor
     : ImageMod(GrowString("Grain Legacy"), GrowString(""))
 {
     description = GrowString("Apply film grain to the image.");
-    frameIntervalSeconds = 0.4f;
-    ModParameter* a = addParameter(tone::floatEntry("Amount", amount, 0.0f, 100.0f, false));
-    ModParameter* s = addParameter(tone::floatEntry("Scale", scale, 0.0f, 100.0f, false));
-    ModParameter* u = addParameter(tone::floatEntry("Uniformity", uniformity, 0.0f, 100.0f, false));
-    tone::addFloatKeys(*this, a, "60 20 60", 2.348);
-    tone::addFloatKeys(*this, s, "30 75 30", 3.577);
-    tone::addFloatKeys(*this, u, "0 100 0", 3.0);
+    legacy::addGrainEntries(*this, amount, scale, uniformity);
 }
 
 ImageMod* ImageModGrainLegacy::createInstance() const
@@ -30,15 +24,8 @@ ImageMod* ImageModGrainLegacy::createInstance() const
 
 namespace {
 
-// The entries as the grain uses them: inside their 0..100 limits (NaN as 0), since the
-// kernel size and the number of grains follow Scale and a file may hold any value.
-inline float entryInRange(const ImageMod& mod, int index)
-{
-    const float v = tone::floatValue(mod, index);
-    return v > 0.0f ? (v < 100.0f ? v : 100.0f) : 0.0f;
-}
-
-inline float usableScale(float scale) { return scale > 0.0f && std::isfinite(scale) ? scale : 1.0f; }
+using legacy::usableScale;
+inline float entryInRange(const ImageMod& mod, int index) { return legacy::grainEntry(mod, index); }
 
 // Kernels larger than this are never reached by pictures of real sizes; the bound keeps a
 // damaged geometry (a scale of almost 0) from asking for a huge kernel.

@@ -54,6 +54,30 @@ inline bool amountAndColour(const ImageMod& mod, float& amount, ColorRGBA& colou
     return true;
 }
 
+// A grain entry as the grain renders use it: inside its 0..100 limits (NaN as 0). A file
+// may hold any value, and the grains' size, number and kernels follow these entries.
+inline float grainEntry(const ImageMod& mod, int index)
+{
+    const float v = tone::floatValue(mod, index);
+    return v > 0.0f ? (v < 100.0f ? v : 100.0f) : 0.0f;
+}
+
+// A render scale that can divide: 0, negative and non-finite scales count as 1.
+inline float usableScale(float scale) { return scale > 0.0f && std::isfinite(scale) ? scale : 1.0f; }
+
+// The entries and hover animation of both grains: "Amount", "Scale", "Uniformity" 0..100 at a
+// frame interval of 0.4 s.
+inline void addGrainEntries(ImageMod& mod, float amount, float scale, float uniformity)
+{
+    mod.frameIntervalSeconds = 0.4f;
+    ModParameter* a = mod.addParameter(tone::floatEntry("Amount", amount, 0.0f, 100.0f, false));
+    ModParameter* s = mod.addParameter(tone::floatEntry("Scale", scale, 0.0f, 100.0f, false));
+    ModParameter* u = mod.addParameter(tone::floatEntry("Uniformity", uniformity, 0.0f, 100.0f, false));
+    tone::addFloatKeys(mod, a, "60 20 60", 2.348);
+    tone::addFloatKeys(mod, s, "30 75 30", 3.577);
+    tone::addFloatKeys(mod, u, "0 100 0", 3.0);
+}
+
 // body(pixel, x, y) for every pixel in memory order, on the calling thread.
 template <typename T, typename Body>
 void forEachPixelSerial(ImageBuffer<T>& image, Body&& body)
