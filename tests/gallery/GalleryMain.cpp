@@ -9,11 +9,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QPainter>
-#include <QStyleFactory>
 #include <QTimer>
 #include <QWidget>
 
-#include "desktop_only/InterfaceFonts.h"
+#include "desktop_only/ProgramStart.h"
 #include "desktop_only/StyleSheets.h"
 #include "tests/gallery/Gallery.h"
 
@@ -35,32 +34,6 @@ protected:
     void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), QColor(kBackdropColor)); }
 };
 
-// The program's dark palette, as its start-up installs it.
-void installDarkPalette()
-{
-    const QColor window(0x3c, 0x3c, 0x3c), shadow(0x28, 0x28, 0x28), button(0x50, 0x50, 0x50);
-    const QColor text(0x00, 0x00, 0x00), highlight(0x64, 0x64, 0x64);
-    const QColor base(0x46, 0x46, 0x46), alternateBase(0x40, 0x40, 0x40);
-    const QColor midlight(0x49, 0x49, 0x49), dark(0x2f, 0x2f, 0x2f);
-    QPalette p = QApplication::palette();
-    p.setColor(QPalette::Window, window);
-    p.setColor(QPalette::WindowText, text);
-    p.setColor(QPalette::Base, base);
-    p.setColor(QPalette::AlternateBase, alternateBase);
-    for (QPalette::ColorRole role : {QPalette::Text, QPalette::Link, QPalette::LinkVisited, QPalette::BrightText,
-                                     QPalette::HighlightedText, QPalette::ButtonText})
-        p.setColor(role, text);
-    p.setColor(QPalette::Highlight, highlight);
-    p.setColor(QPalette::Button, button);
-    p.setColor(QPalette::Disabled, QPalette::Text, shadow);
-    p.setColor(QPalette::Light, button);
-    p.setColor(QPalette::Midlight, midlight);
-    p.setColor(QPalette::Mid, window);
-    p.setColor(QPalette::Dark, dark);
-    p.setColor(QPalette::Shadow, shadow);
-    QApplication::setPalette(p);
-}
-
 }  // namespace
 
 Page::Page(const char* name, PageBuilder build)
@@ -74,9 +47,7 @@ int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
     std::setlocale(LC_NUMERIC, "C");
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
-    loadInterfaceFonts();
-    gallery::installDarkPalette();
+    installProgramTheme();
 
     const char* pageName = nullptr;
     const char* readyFile = nullptr;

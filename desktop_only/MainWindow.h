@@ -1,0 +1,225 @@
+// MainWindow: the program's single top-level window: the documents, the menus with the
+// two maps of every menu action by its text, the tab bar and its buttons, the mini
+// buttons of the tray row, and the areas the panel, the trays and the viewers live in.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+
+#include <QKeySequence>
+#include <QMainWindow>
+
+#include "desktop_only/DocumentTab.h"
+#include "dunmarrow_std_core/data/GrowArray.h"
+#include "dunmarrow_std_core/data/GrowString.h"
+
+class DMPushButton;
+class DMTabBar;
+class MultiImageLoaderSaver;
+class QAction;
+class QHBoxLayout;
+class QLabel;
+class QMenu;
+class QTimer;
+
+// The window's designer form: its central widget and that widget's layout.
+struct MainWindowForm {
+    QWidget* centralwidget = nullptr;
+    QHBoxLayout* horizontalLayout_2 = nullptr;
+
+    void setupUi(QMainWindow* window);
+    void retranslateUi(QMainWindow* window);
+};
+
+class MainWindow : public QMainWindow {
+    Q_OBJECT
+public:
+    // Builds the whole window, hidden; it shows once the start-up window closes.
+    MainWindow(QWidget* parent, const GrowString& styleSheet);
+    ~MainWindow() override;
+
+    // Opens a photo into the current document. Path in UTF-8.
+    void loadMedia(const GrowString& path);
+    // "Lumiyo", or "Lumiyo - <file name>" for a document with a file; the tab titles.
+    void updateWindowTitle();
+    // Places every child; does nothing before construction is done.
+    void layoutInterface();
+    // 0 single view, 1 vertical split, 2 horizontal split: checks the matching button
+    // and View item, unchecks the others, lays the window out.
+    void setViewportMode(int mode);
+    // Disables every tool-locked action while an editing tool is active (false) and
+    // enables them again (true). Hidden actions stay disabled.
+    void setToolLockedActionsEnabled(bool enabled);
+    // Stops whatever runs in the background before anything it uses is freed; called
+    // when the window closes and again by the destructor. Safe to call twice.
+    void stopBackgroundWork();
+
+    // ---- members, in the order the window declares them ----
+    int maxPixelDimension = 10000;  // largest width or height AI upscaling may produce
+    QMenu* fileMenu = nullptr;
+    QMenu* editMenu = nullptr;
+    QMenu* viewMenu = nullptr;
+    QMenu* helpMenu = nullptr;
+    GrowArray<QAction*> toolLockedActions;  // disabled while an editing tool is active
+    GrowArray<DocumentTab> documents;
+    int currentDocument = 0;  // index into documents
+    MainWindowForm formRecord;
+
+    QAction* loadPhotoAction = nullptr;
+    QAction* newTabAction = nullptr;
+    QAction* saveAsAction = nullptr;
+    QAction* exportFilterAction = nullptr;
+    QAction* saveFilterToPresetsAction = nullptr;
+    QAction* presetsQuicklookAction = nullptr;
+    QAction* toggleOriginalAction = nullptr;
+    QAction* randomPresetAction = nullptr;
+    QAction* nestTilesAction = nullptr;
+    QAction* showHideTrayAction = nullptr;
+    QAction* showHideToolPanelAction = nullptr;
+    // Every menu action by its UTF-8 text, and each one's primary shortcut as built
+    // (before the user's overrides); filled at the end of construction.
+    std::map<std::string, QAction*> actionsByText;
+    std::map<std::string, QKeySequence> defaultShortcuts;
+
+    QWidget* documentArea = nullptr;  // parent of the viewers, sub-windows and currentFrame
+    DMTabBar* tabBar = nullptr;       // one tab per document
+    QWidget* trayArea = nullptr;      // parent of the documents' trays
+
+    int pickSwatchRadius = 28;               // half the colour-pick swatch's side
+    QLabel* pickSwatch = nullptr;            // follows the pointer while a colour is picked
+    std::function<bool()> pickFinished;      // ends a colour pick; true consumes the press
+
+    DMPushButton* singleViewButton = nullptr;
+    DMPushButton* verticalSplitButton = nullptr;
+    DMPushButton* horizontalSplitButton = nullptr;
+    DMPushButton* newTabButton = nullptr;
+    DMPushButton* hidePanelButton = nullptr;
+    DMPushButton* hideTrayButton = nullptr;
+    DMPushButton* nextPresetButton = nullptr;
+    DMPushButton* previousPresetButton = nullptr;
+    DMPushButton* bypassButton = nullptr;
+    DMPushButton* deleteTilesButton = nullptr;
+    DMPushButton* cancelProcessingButton = nullptr;
+    DMPushButton* quickSearchButton = nullptr;
+    QLabel* trayTitleLabel = nullptr;
+    QLabel* processingInfoLabel = nullptr;  // render-queue progress; hidden at start
+
+    QAction* hoverPreviewsAction = nullptr;
+    QAction* autohideControlsAction = nullptr;
+    QAction* singleViewAction = nullptr;
+    QAction* splitHorizontalAction = nullptr;
+    QAction* splitVerticalAction = nullptr;
+
+    bool autohideControls = true;  // "AutohideControls"
+    int stripHideLine = 0;         // pointer heights that start the control strip's slide
+    int stripShowLine = 0;
+    bool trayVisible = true;       // requested visibility of the tray area and the panel
+    bool panelVisible = true;
+    QTimer* stripAnimationTimer = nullptr;  // 30 ms steps of the strip's slide
+    int stripAnimationStep = 0;             // pixels per step; negative slides back
+    float stripOffset = 0;                  // how far the control strip is pushed down
+    int currentPresetIndex = 0;             // position of Next Preset and Previous Preset
+    QLabel* backgroundLabel = nullptr;      // the window-filling background picture
+
+    QTimer* processingInfoTimer = nullptr;   // polls the render queue; started by the save flows
+    QTimer* previewProcessorTimer = nullptr; // polls the preview queue
+    int nextTabId = 0;                       // tab id handed to the next document
+    bool constructionDone = false;           // the layout pass does nothing before
+    int viewportMode = 0;                    // 0 single, 1 vertical split, 2 horizontal split
+    QWidget* currentFrame = nullptr;         // 1-pixel frame around the current viewer
+    int sessionPresetCounter = 1;            // number given to the next session preset
+
+    // The program-wide image loader; owned, installed for the whole program.
+    std::unique_ptr<MultiImageLoaderSaver> imageLoader;
+
+public slots:
+    void startupWindowClosed(int result);
+    void viewportButtonPressed();
+    void newTabButtonPressed();
+    void documentTabChosen(int tabId);
+    void documentTabWantsClosing(int tabId);
+    void cancelRenderQueueItem(int index);
+    void processingInfoTimerFired();
+    void previewProcessorTimerFired();
+    void menuTriggered(QAction* action);
+    void actionTriggered();
+    void hidePanelButtonPressed();
+    void hideTrayButtonPressed();
+    void nextPresetButtonPressed();
+    void previousPresetButtonPressed();
+    void previewButtonPressed();
+    void deleteNodesButtonPressed();
+    void cancelProcessingButtonPressed();
+    void nodeControlAnimationTimerFired();
+    void startupButtonPressed();
+    // No feature uses these two yet; they exist for the panel and tool wiring.
+    void renameFavoriteClicked();
+    void clearCrop();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // ---- the construction steps, in order ----
+    void initializeMembers();                          // 1
+    void applyWindowStyle(const GrowString& sheet);    // 2
+    void createProcessingTimers();                     // 3
+    void createImageLoaders();                         // 4
+    void readAutohideSetting();                        // 5
+    bool ensureUserDataFolder();                       // 6
+    void installDefaultFilters(bool& updated, bool& announce);  // 7
+    void registerMetaTypes();                          // 8
+    void setupForm();                                  // 9
+    void createBackgroundAndToolTip();                 // 10
+    void createDocumentAndTrayAreas();                 // 11
+    void createTabBar();                               // 12
+    void addDocumentTab();                             // 13
+    void buildToolPanel();                             // 14
+    void createRenderQueueWindow();                    // 15
+    void createPixelInspector();                       // 16
+    void loadPresetLibrary();                          // 17
+    void setBrowseFolder(const GrowString& folder);    // 17
+    void createPreviewChoosers();                      // 18
+    void seedRandomGenerator();                        // 19
+    void applyWindowLook();                            // 20
+    void buildMenus();                                 // 21
+    void createButtons();                              // 22
+    void createTrayLabels();                           // 22
+    void createPickSwatch();                           // 23
+    void buildStartupButtons();                        // 24
+    void prepareQuicklookModel();                      // 24
+    void pushTrayToViewer();                           // 25
+    void announceStartupProblems(bool dataFolderMissing, bool filtersUpdated, bool announceFilters);  // 25
+    void showStartupWindow(bool startupMode);          // 26
+    void restoreSettings();                            // 26
+    void fillActionMaps();                             // 27
+    void loadShortcutOverrides();                      // 27
+
+    // ---- menus ----
+    void buildFileMenu();
+    void buildEditMenu();
+    void buildViewMenu();
+    void buildHelpMenu();
+    void addWindowActions();
+    // "Load From Clipboard" is usable from the open File menu only over an image.
+    void fileMenuAboutToShow();
+    void fileMenuAboutToHide();
+
+    // ---- commands that later features fill in ----
+    bool finishColorPick();
+    void newBlankImage();
+    void pasteImageFromClipboard();
+    void copyImageToClipboard();
+    void showCommandPalette();
+    bool saveDocument(bool videoFrame, bool saveAs, int multiKind);
+    void exportWithFavoritePresets() { saveDocument(false, true, 1); }
+    void exportWithSessionPresets() { saveDocument(false, true, 2); }
+    void exportWithPresetsInFolder() { saveDocument(false, true, 3); }
+
+    QAction* loadFromClipboardAction_ = nullptr;
+    bool toolActionsLocked_ = false;  // an editing tool holds the locked actions disabled
+    bool backgroundWorkStopped_ = false;
+};

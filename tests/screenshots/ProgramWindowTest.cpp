@@ -1,0 +1,113 @@
+// The real program on an X server, started as a new user starts it: the main window
+// shows quickly with its dark menu bar, and a click on "File" opens the menu with its
+// items. A home where the data folder cannot be made still starts, after one message.
+
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/TempFolder.h"
+
+using testsupport::readFile;
+using testsupport::TempFolder;
+
+namespace {
+
+struct ProgramRun {
+    bool ran = false;
+    std::map<std::string, int> geometry;  // X, Y, WIDTH, HEIGHT
+    int elapsedMs = -1;
+    std::string stdoutText;
+    QImage window;
+    QImage fileMenu;
+    QImage message;
+    std::string messageTitle;
+};
+
+ProgramRun runProgram(const TempFolder& folder, const std::string& mode = "")
+{
+    const std::string command = "xvfb-run -a -s '-screen 0 1600x1000x24 -nolisten tcp' sh '" +
+                                std::string(LUMIYO_SOURCE_DIR) + "/tests/screenshots/run_program.sh' '" +
+                                LUMIYO_PROGRAM + "' '" + folder.path() + "' " + mode;
+    ProgramRun run;
+    // Two servers started at the same moment can pick the same display; try again.
+    for (int attempt = 0; attempt < 3 && !run.ran; ++attempt)
+        run.ran = std::system(command.c_str()) == 0;
+    std::istringstream lines(readFile(folder / "geometry"));
+    for (std::string line; std::getline(lines, line);) {
+        const size_t eq = line.find('=');
+        if (eq != std::string::npos)
+            run.geometry[line.substr(0, eq)] = std::atoi(line.c_str() + eq + 1);
+    }
+    const std::string elapsed = readFile(folder / "elapsed-ms");
+    run.elapsedMs = elapsed.empty() ? -1 : std::atoi(elapsed.c_str());
+    run.stdoutText = readFile(folder / "stdout.txt");
+    run.window = QImage(QString::fromStdString(folder / "window.png")).convertToFormat(QImage::Format_RGB32);
+    run.fileMenu = QImage(QString::fromStdString(folder / "file-menu.png")).convertToFormat(QImage::Format_RGB32);
+    run.message = QImage(QString::fromStdString(folder / "message.png")).convertToFormat(QImage::Format_RGB32);
+    run.messageTitle = readFile(folder / "message-title");
+    return run;
+}
+
+// Rows of the area holding at least one light (text) pixel.
+int rowsWithLightPixels(const QImage& shot, const QRect& area)
+{
+    int rows = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        bool light = false;
+        for (int x = area.left(); x <= area.right() && !light; ++x)
+            light = qGray(shot.pixel(x, y)) > 190;
+        rows += light ? 1 : 0;
+    }
+    return rows;
+}
+
+}  // namespace
+
+TEST(ProgramWindow, ShowsTheDarkWindowQuicklyAndOpensTheFileMenu)
+{
+    TempFolder folder;
+    const ProgramRun run = runProgram(folder);
+    ASSERT_TRUE(run.ran) << readFile(folder / "stderr.txt");
+    ASSERT_FALSE(run.window.isNull());
+    ASSERT_FALSE(run.fileMenu.isNull());
+
+    EXPECT_GE(run.elapsedMs, 0);
+    EXPECT_LT(run.elapsedMs, 2000) << "the window took " << run.elapsedMs << " ms to show";
+    const int x = run.geometry.at("X"), y = run.geometry.at("Y");
+    const int width = run.geometry.at("WIDTH"), height = run.geometry.at("HEIGHT");
+    EXPECT_GE(width, 600);
+    EXPECT_GE(height, 400);
+    // Equal resolutions at ratio 1: no extra scaling.
+    EXPECT_NE(run.stdoutText.find("resolution numbers are 1000 1000 1.000000 1.000000\n"), std::string::npos)
+        << run.stdoutText;
+
+    // The menu bar's colour right of "Help ", and the titles' light text left of it.
+    EXPECT_EQ(run.window.pixel(x + 400, y + 6), qRgb(0x44, 0x44, 0x44));
+    EXPECT_EQ(run.window.pixel(x + width - 40, y + 12), qRgb(0x44, 0x44, 0x44));
+    EXPECT_GT(rowsWithLightPixels(run.window, QRect(x, y, 200, 22)), 5);
+
+    // Below the bar, before the click: no light pixels; after it, the File menu's
+    // twenty-odd lines of text.
+    const QRect menuArea(x + 30, y + 60, 180, 440);
+    EXPECT_EQ(rowsWithLightPixels(run.window, menuArea), 0);
+    EXPECT_GT(rowsWithLightPixels(run.fileMenu, menuArea), 120);
+}
+
+TEST(ProgramWindow, StartsAfterOneMessageWhenTheDataFolderCannotBeMade)
+{
+    TempFolder folder;
+    const ProgramRun run = runProgram(folder, "no-data-folder");
+    ASSERT_TRUE(run.ran) << readFile(folder / "stderr.txt");
+    EXPECT_EQ(run.messageTitle, "Settings Cannot Be Kept\n");
+    ASSERT_FALSE(run.message.isNull());
+    ASSERT_FALSE(run.window.isNull());
+    EXPECT_GE(run.geometry.at("WIDTH"), 600);
+    EXPECT_EQ(run.window.pixel(run.geometry.at("X") + 400, run.geometry.at("Y") + 6), qRgb(0x44, 0x44, 0x44));
+    EXPECT_NE(run.stdoutText.find("cannot create the data folder"), std::string::npos) << run.stdoutText;
+}

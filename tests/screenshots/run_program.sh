@@ -1,0 +1,62 @@
+#!/bin/sh
+# Starts the real program the way a new user does, on the X server that xvfb-run made:
+# a fresh home, no settings. Times how long the main window takes to show, shoots the
+# screen, opens the File menu with a click on its title and shoots again.
+#
+#   run_program.sh <program> <output folder> [no-data-folder]
+#
+# no-data-folder: the home's Documents is a plain file, so the data folder cannot be
+# made; the message about it is shot, answered with Return, and then the window.
+# Writes into the output folder: stdout.txt, elapsed-ms, geometry (xdotool's shell
+# form), window.png, file-menu.png and, for no-data-folder, message.png and message-title.
+set -u
+program="$1"
+out="$2"
+mode="${3:-}"
+
+export HOME="$out/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+export XDG_RUNTIME_DIR="$out/runtime"
+unset XDG_DOCUMENTS_DIR
+export QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
+[ "$mode" = "no-data-folder" ] && : > "$HOME/Documents"
+
+# The id of the first visible window whose name is exactly $1, waiting up to 10 s.
+wait_for_window() {
+    i=0
+    while [ $i -lt 500 ]; do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.02
+        i=$((i + 1))
+    done
+    return 1
+}
+
+start=$(date +%s%N)
+"$program" > "$out/stdout.txt" 2> "$out/stderr.txt" &
+pid=$!
+trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
+
+if [ "$mode" = "no-data-folder" ]; then
+    message=$(wait_for_window "Settings Cannot Be Kept") || exit 1
+    sleep 0.5
+    import -window root "$out/message.png"
+    xdotool getwindowname "$message" > "$out/message-title"
+    xdotool windowfocus --sync "$message"
+    xdotool key Return
+fi
+
+window=$(wait_for_window "Lumiyo") || exit 1
+end=$(date +%s%N)
+echo $(( (end - start) / 1000000 )) > "$out/elapsed-ms"
+xdotool getwindowgeometry --shell "$window" > "$out/geometry"
+# Let it paint before the first shot, and the menu open before the second.
+sleep 0.7
+import -window root "$out/window.png"
+eval "$(cat "$out/geometry")"
+xdotool mousemove $((X + 18)) $((Y + 11)) click 1
+sleep 0.7
+import -window root "$out/file-menu.png"
