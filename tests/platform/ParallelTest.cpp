@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <numeric>
+#include <stdexcept>
 #include <vector>
 
 namespace {
@@ -42,6 +43,27 @@ TEST(ParallelFor, ForcedSerialRunsInOrderOnCallingThread)
     std::vector<int> expected(50);
     std::iota(expected.begin(), expected.end(), 0);
     EXPECT_EQ(order, expected);
+}
+
+TEST(ParallelFor, AnExceptionOfABodyReachesTheCaller)
+{
+    std::atomic<int> ran{0};
+    EXPECT_THROW(platform::parallelFor(0, 1000, [&](int i) {
+        ran.fetch_add(1);
+        if (i == 500)
+            throw std::runtime_error("body failed");
+    }), std::runtime_error);
+    EXPECT_GE(ran.load(), 1);
+}
+
+TEST(ParallelFor, NestedLoopsCoverEveryPair)
+{
+    std::vector<std::atomic<int>> visits(40 * 30);
+    platform::parallelFor(0, 40, [&](int y) {
+        platform::parallelFor(0, 30, [&](int x) { visits[size_t(y * 30 + x)].fetch_add(1); });
+    });
+    for (auto& v : visits)
+        ASSERT_EQ(v.load(), 1);
 }
 
 TEST(ParallelFor, HardwareConcurrencyIsPositive)

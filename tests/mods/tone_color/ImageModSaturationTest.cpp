@@ -52,7 +52,12 @@ TEST(ImageModSaturation, FactorRisesSteeplyAndIsCapped)
     }
     // The cap 1.99999 gives the factor 1 / (2 - 1.99999) in single precision: finite, so a
     // grey pixel stays grey at Amount 2, and a pixel a hair off grey moves by that factor.
+    // Its products reach 1e7, where one float step is 1, so the moved samples are good to a
+    // level (exact comparisons would only hold for one rounding order: a compiler that fuses
+    // the expectation's multiply and add gets 170.09 where the render gets 170).
     const float factor = 1.0f / (2.0f - 1.99999f);
+    EXPECT_GT(factor, 99000.0f);
+    EXPECT_LT(factor, 100000.0f);
     for (float amount : {1.99999f, 2.0f, 7.0f}) {
         ImageModSaturation capped(amount, 1);
         FloatImage near(2, 1, 3);
@@ -60,8 +65,11 @@ TEST(ImageModSaturation, FactorRisesSteeplyAndIsCapped)
         std::copy(in, in + 6, near.data);
         const float y = float(0.299 * in[0] + 0.587 * in[1] + 0.114 * in[2]);
         capped.renderFloat(near, nullptr);
-        EXPECT_FLOAT_EQ(near.data[0], in[0] * factor + y * (1.0f - factor)) << amount;
-        EXPECT_FLOAT_EQ(near.data[1], in[1] * factor + y * (1.0f - factor)) << amount;
+        for (int k = 0; k < 2; ++k) {
+            const double exact = double(in[k]) * factor + double(y) * (1.0 - double(factor));
+            EXPECT_NEAR(near.data[k], exact, 1.0) << amount << " sample " << k;
+        }
+        EXPECT_GT(near.data[0], in[0] + 60.0f) << amount; // moved by about 0.0007 x 1e5
         for (int k = 3; k < 6; ++k)
             EXPECT_FLOAT_EQ(near.data[k], 77.0f) << amount;
     }
