@@ -1,7 +1,7 @@
 // Tone effects on a 24 MP float image beside one memcpy of the same image on the same run.
 //
 //   BM_Memcpy              one copy of the image's samples (the yardstick)
-//   BM_Exposure            Exposure 0.7 (pixel blocks over every hardware thread)
+//   BM_Exposure            Exposure 0.7 (pixel blocks, about eight per hardware thread)
 //   BM_Contrast            Contrast 1.4 (pixel blocks)
 //   BM_Saturation          Saturation 1.3, version 2 (rows)
 //   BM_ToneCurve/<method>  Tone Curve with a 4-point curve, method 0 RGB .. 3 Lightness (rows)

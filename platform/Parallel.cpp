@@ -69,6 +69,8 @@ int hardwareConcurrency()
 
 void setForceSerial(bool serial) { gForceSerial.store(serial); }
 
+bool serialForced() { return gForceSerial.load(std::memory_order_relaxed); }
+
 void parallelForRaw(int first, int last, void (*call)(void*, int), void* ctx)
 {
     if (last <= first)

@@ -26,6 +26,8 @@ void parallelFor(int first, int last, Body&& body)
 
 // Tests only: forces every parallelFor onto the calling thread when true.
 void setForceSerial(bool serial);
+// Whether setForceSerial holds the loops serial now (splits of their own follow it).
+bool serialForced();
 
 } // namespace platform
 

@@ -2,6 +2,7 @@
 // Shared pieces of the tone effects: typed parameter reads, the two parallel splits, the
 // mask query, the contrast curve and its pixel loop, and the per-row kernels of Dynamics.
 
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -110,27 +111,54 @@ void renderStep(ImageMod& step, ImageBuffer<T>& image, const ApplyContext* conte
         step.renderFloat(image, context);
 }
 
-// Pixel blocks: max(1, hardware threads) blocks of ceil(pixels / threads) pixels in row
-// order, one parallel index per block; serial when the hardware reports one thread.
-// body(first, last) handles the pixels [first, last).
+// The pixel-block split: contiguous blocks in row order of at most ceil(pixels / threads)
+// pixels, cut finer for large images (about eight per thread, none below 32768 pixels) so
+// that one pre-empted block cannot hold up the whole render on a busy machine. The work on
+// a pixel never depends on its block, so every split gives the same result.
+struct PixelBlocks {
+    int64_t size;  // pixels per block (the last one shorter)
+    int64_t count; // number of blocks
+};
+
+inline PixelBlocks pixelBlocks(int64_t pixels, int threads)
+{
+    constexpr int64_t kBlocksPerThread = 8;
+    constexpr int64_t kMinBlock = 32768;
+    if (pixels <= 0)
+        return {0, 0};
+    const int64_t t = threads > 1 ? threads : 1;
+    const int64_t ceiling = (pixels + t - 1) / t;
+    int64_t size = (pixels + t * kBlocksPerThread - 1) / (t * kBlocksPerThread);
+    if (size < kMinBlock)
+        size = kMinBlock;
+    if (size > ceiling)
+        size = ceiling;
+    return {size, (pixels + size - 1) / size};
+}
+
+// Pixel blocks (pixelBlocks above), one parallel index per block; the whole image as one
+// block on the calling thread when the hardware reports one thread (or a test forces the
+// loops serial). body(first, last) handles the pixels [first, last).
 template <typename Body>
 void forEachPixelBlock(int64_t pixels, Body&& body)
 {
     if (pixels <= 0)
         return;
     const int reported = platform::hardwareConcurrency();
-    const int threads = reported > 1 ? reported : 1;
-    const int64_t block = (pixels + threads - 1) / threads;
-    if (reported > 1) {
-        platform::parallelFor(0, threads, [&](int k) {
-            const int64_t first = int64_t(k) * block;
-            const int64_t last = first + block < pixels ? first + block : pixels;
-            if (first < last)
-                body(first, last);
-        });
-    } else {
+    if (reported <= 1 || platform::serialForced()) {
         body(int64_t(0), pixels);
+        return;
     }
+    const PixelBlocks blocks = pixelBlocks(pixels, reported);
+    if (blocks.count > int64_t(INT32_MAX)) {
+        body(int64_t(0), pixels);
+        return;
+    }
+    platform::parallelFor(0, int(blocks.count), [&](int k) {
+        const int64_t first = int64_t(k) * blocks.size;
+        const int64_t last = first + blocks.size < pixels ? first + blocks.size : pixels;
+        body(first, last);
+    });
 }
 
 // Rows: one parallel index per row; a one-row image runs on the calling thread.

@@ -3,8 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
+#include "mods/tone_color/ImageModAdvancedContrast.h"
+#include "mods/tone_color/ImageModContrast.h"
+#include "mods/tone_color/ImageModExposure.h"
+#include "platform/Parallel.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
 namespace {
@@ -91,6 +99,71 @@ TEST(ToneKernels, PixelBlocksCoverEachPixelOnce)
         for (int64_t i = 0; i < n; ++i)
             ASSERT_EQ(seen[size_t(i)].load(), 1) << n << " " << i;
     }
+}
+
+TEST(ToneKernels, PixelBlocksStayWithinTheirCeilingAndAreCutFinerForLargeImages)
+{
+    struct Case {
+        int64_t pixels;
+        int threads;
+        int64_t size, count;
+    };
+    const Case cases[] = {
+        {0, 15, 0, 0},
+        {1, 15, 1, 1},
+        {100, 15, 7, 15},            // small images: the ceiling, one block per thread
+        {10, 64, 1, 10},
+        {1000000, 15, 32768, 31},    // no block below 32768 pixels
+        {24000000, 15, 200000, 120}, // a 24 MP photo: eight blocks per thread
+        {24000000, 1, 3000000, 8},
+    };
+    for (const Case& c : cases) {
+        const tone::PixelBlocks b = tone::pixelBlocks(c.pixels, c.threads);
+        EXPECT_EQ(b.size, c.size) << c.pixels << " / " << c.threads;
+        EXPECT_EQ(b.count, c.count) << c.pixels << " / " << c.threads;
+        if (c.pixels > 0) {
+            EXPECT_LE(b.size, (c.pixels + c.threads - 1) / c.threads);
+            EXPECT_GE(b.size * b.count, c.pixels);
+            EXPECT_LT(b.size * (b.count - 1), c.pixels);
+        }
+    }
+}
+
+// The effects on pixel blocks, cut into many blocks, render every sample bit for bit as the
+// whole image taken as one block does (with and without a mask that varies per pixel).
+TEST(ToneKernels, BlockSplitRendersMatchTheOneBlockRender)
+{
+    const int width = 1024, height = 640; // 655,360 pixels: many blocks on any machine
+    ASSERT_GT(tone::pixelBlocks(int64_t(width) * height, 2).count, 2);
+    TestMask mask;
+    mask.byPosition = [](int x, int y) { return float((x * 7 + y * 3) % 9) * 0.125f; };
+    const ApplyContext masked = maskContext(&mask);
+    std::vector<std::function<std::unique_ptr<ImageMod>()>> makers = {
+        [] { return std::unique_ptr<ImageMod>(new ImageModExposure(0.6f)); },
+        [] { return std::unique_ptr<ImageMod>(new ImageModExposure(1.4f)); },
+        [] { return std::unique_ptr<ImageMod>(new ImageModContrast(1.4f, 120.0f, 1)); },
+        [] { return std::unique_ptr<ImageMod>(new ImageModContrast(0.7f, 60.0f, 2)); },
+        [] { return std::unique_ptr<ImageMod>(new ImageModAdvancedContrast(1.3f, 100.0f, 1)); },
+    };
+    const ByteImage input8 = randomByteImage(width, height, 3, 77);
+    FloatImage inputF = toFloat(input8);
+    for (size_t i = 0; i < inputF.sampleCount(); i += 7)
+        inputF.data[i] += 0.37f; // float values an 8-bit image cannot hold
+    for (size_t m = 0; m < makers.size(); ++m)
+        for (const ApplyContext* context : {static_cast<const ApplyContext*>(nullptr), &masked}) {
+            std::unique_ptr<ImageMod> mod = makers[m]();
+            ByteImage split8(input8), whole8(input8);
+            FloatImage splitF(inputF), wholeF(inputF);
+            mod->render8(split8, context);
+            mod->renderFloat(splitF, context);
+            platform::setForceSerial(true);
+            mod->render8(whole8, context);
+            mod->renderFloat(wholeF, context);
+            platform::setForceSerial(false);
+            EXPECT_FALSE(sameSamples(split8, input8)) << m; // the effect did something
+            EXPECT_EQ(std::memcmp(split8.data, whole8.data, split8.sampleCount()), 0) << m;
+            EXPECT_EQ(std::memcmp(splitF.data, wholeF.data, splitF.sampleCount() * sizeof(float)), 0) << m;
+        }
 }
 
 } // namespace
