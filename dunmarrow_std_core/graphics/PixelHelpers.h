@@ -101,12 +101,14 @@ inline uint8_t gammaSample8(uint8_t c, float x, float power)
     return c;
 }
 
+// The fraction is c / 255 in floating point, as in the 8-bit form: the rounded 0.003921569
+// moves half of the fractions by an ulp.
 inline float gammaSampleF(float c, float x, float power)
 {
     if (x < 1.0f)
-        return 255.0f * std::pow(clampSample(c) * 0.003921569f, power);
+        return 255.0f * std::pow(clampSample(c) / 255.0f, power);
     if (x > 1.0f)
-        return 255.0f - 255.0f * std::pow((255.0f - clampSample(c)) * 0.003921569f, power);
+        return 255.0f - 255.0f * std::pow((255.0f - clampSample(c)) / 255.0f, power);
     return c;
 }
 

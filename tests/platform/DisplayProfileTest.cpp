@@ -83,9 +83,9 @@ bool setRootProperty(const std::string& displayName, const std::vector<uint8_t>*
 
 TEST(DisplayProfileTest, ReadsTheRootWindowProperty)
 {
+    // The set-up scripts install Xvfb, so a server that does not start is a failure.
     PrivateXServer server;
-    if (!server.running())
-        GTEST_SKIP() << "Xvfb is not available";
+    ASSERT_TRUE(server.running()) << "Xvfb did not start";
     // No property yet: no profile.
     EXPECT_TRUE(platform::readX11IccProfile(server.name.c_str()).empty());
 

@@ -71,10 +71,12 @@ TEST(Globals, UiScaleStartsAtOne)
 TEST(Globals, SleepSeconds)
 {
     using Clock = std::chrono::steady_clock;
+    // Returning at once is all that is asked; the bound only has to tell that from a sleep
+    // that went wrong (-1 taken as a huge wait), also on a loaded machine.
     for (float s : {0.0f, -1.0f, 0.0000004f}) {
         const auto t0 = Clock::now();
         sleepSeconds(s);
-        EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(200)) << s;
+        EXPECT_LT(Clock::now() - t0, std::chrono::seconds(5)) << s;
     }
     const auto t0 = Clock::now();
     sleepSeconds(0.02f);

@@ -201,6 +201,24 @@ TEST(PixelHelpers, GammaMapsTheTableSamples)
     EXPECT_EQ(f[2], 0.0f); // NaN counts as 0
 }
 
+// Both forms take the fraction c / 255 in floating point (not the rounded 0.003921569, which
+// is an ulp off for half of the samples), so the float form is the 8-bit form before its
+// truncation.
+TEST(PixelHelpers, GammaTwinsShareTheFraction)
+{
+    for (float e : {0.5f, 0.8f, 1.25f, 1.6f}) {
+        const float power = e < 1.0f ? 1.0f / e : 1.0f / (2.0f - e);
+        for (int c = 0; c < 256; ++c) {
+            const float v = float(c);
+            const float expected = e < 1.0f ? 255.0f * std::pow(v / 255.0f, power)
+                                            : 255.0f - 255.0f * std::pow((255.0f - v) / 255.0f, power);
+            ASSERT_EQ(gammaSampleF(v, e), expected) << e << " " << c;
+            if (e < 1.0f)
+                ASSERT_EQ(int(gammaSampleF(v, e)), gammaSample8(uint8_t(c), e)) << e << " " << c;
+        }
+    }
+}
+
 TEST(PixelHelpers, SaturateSetLuminanceAndOverlay)
 {
     ByteImage image(1, 1, 3);

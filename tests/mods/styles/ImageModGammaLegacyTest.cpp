@@ -44,6 +44,29 @@ TEST(ImageModGammaLegacy, Version2LightensAndTruncatesTheTermBeforeSubtracting)
         EXPECT_EQ(image.data[k], 255 - int(255.0 * std::pow((255.0 - values[k]) / 255.0, 2.0))) << k;
 }
 
+// Amount 1.5 on 128. Version 2 lightens: 255 - 255 (127 / 255)^2 = 191.749; the 8-bit render
+// truncates the term 63.251 before subtracting it, so it stores 192, not 191. Other
+// versions raise to 2 - a = 0.5: 255 (128 / 255)^0.5 = 180.665, 8-bit 180.
+TEST(ImageModGammaLegacy, AmountOneAndAHalfOn128)
+{
+    struct Case {
+        int version;
+        float exact;
+        int stored;
+    };
+    for (const Case& c : {Case{2, 191.749f, 192}, Case{1, 180.665f, 180}}) {
+        ImageModGammaLegacy mod(1.5f, c.version);
+        ByteImage image = pixels8({{128, 128, 128}});
+        mod.render8(image, nullptr);
+        FloatImage f = toFloat(pixels8({{128, 128, 128}}));
+        mod.renderFloat(f, nullptr);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(image.data[k], c.stored) << c.version;
+            EXPECT_NEAR(f.data[k], c.exact, 1e-3) << c.version;
+        }
+    }
+}
+
 TEST(ImageModGammaLegacy, FloatVersion2ClampsFirstOtherVersionsDoNot)
 {
     FloatImage v2(1, 1, 3);

@@ -307,7 +307,7 @@ TEST(ColorEffects, HoverAnimatorPeriods)
     }
 }
 
-TEST(ColorEffects, HugeValuesFromFilterFilesStoreDefinedSamples)
+TEST(ColorEffects, HugeValuesFromFilterFilesLeaveAlphaAlone)
 {
     // Filter files hand over any finite float, also far outside an entry's limits.
     const float wild[] = {FLT_MAX, -FLT_MAX, 1e20f, -1e-30f};
@@ -326,16 +326,23 @@ TEST(ColorEffects, HugeValuesFromFilterFilesStoreDefinedSamples)
                     curve->curve.hueOffset = w;
                 }
             }
-            ByteImage image = randomByteImage(9, 4, 4, 3);
+            // Under the sanitizers: no undefined conversion, no stray access. Here: the
+            // effects write colour samples only, so every alpha sample keeps its value.
+            const ByteImage input = randomByteImage(9, 4, 4, 3);
+            ByteImage image(input);
             mod->render8(image, nullptr);
-            FloatImage f = toFloat(randomByteImage(9, 4, 4, 3));
+            FloatImage f = toFloat(input);
             f.data[0] = NAN;
             f.data[5] = INFINITY;
-            f.data[7] = -1e30f;
+            f.data[7] = -1e30f; // an alpha sample
+            const FloatImage inputF(f);
             mod->renderFloat(f, nullptr);
+            for (size_t i = 3; i < input.sampleCount(); i += 4) {
+                ASSERT_EQ(image.data[i], input.data[i]) << c.name << " " << w << " sample " << i;
+                ASSERT_EQ(f.data[i], inputF.data[i]) << c.name << " " << w << " sample " << i;
+            }
         }
     }
-    SUCCEED(); // meaningful under the sanitizers: no undefined conversion, no stray access
 }
 
 } // namespace

@@ -128,19 +128,28 @@ TEST(ColorMethods, GreyImagesWriteOnlyTheirOneSample)
     }
 }
 
-TEST(ColorMethods, WildValuesStoreDefinedSamples)
+// Wild colours and strengths (under the sanitizers: no undefined conversion) write the
+// colour samples of their own pixel only: its alpha and the neighbours keep their values.
+TEST(ColorMethods, WildValuesWriteOnlyTheColourOfTheirPixel)
 {
     const float colours[][3] = {{NAN, 0, 0}, {INFINITY, -INFINITY, 1e30f}, {-1e30f, 3e38f, 0}};
     const float strengths[] = {NAN, INFINITY, -1e30f, 1e30f};
+    const ByteImage input = pixels8({{10, 200, 90, 17}, {30, 60, 120, 33}, {250, 5, 40, 99}}, 4);
+    const FloatImage inputF = toFloat(input);
     for (int method = 0; method < ColorMethodCount; ++method)
         for (const auto& colour : colours)
             for (float strength : strengths) {
-                ByteImage image = pixels8({{10, 200, 90}});
-                applyColorMethod8(image, image.data, colour, strength, method);
-                FloatImage f = toFloat(pixels8({{10, 200, 90}}));
-                applyColorMethodF(f, f.data, colour, strength, method);
+                ByteImage image(input);
+                applyColorMethod8(image, image.pixelAt(1, 0), colour, strength, method);
+                FloatImage f(inputF);
+                applyColorMethodF(f, f.pixelAt(1, 0), colour, strength, method);
+                for (size_t i = 0; i < input.sampleCount(); ++i) {
+                    if (i >= 4 && i < 7)
+                        continue; // the colour of the middle pixel
+                    ASSERT_EQ(image.data[i], input.data[i]) << "method " << method << " sample " << i;
+                    ASSERT_EQ(f.data[i], inputF.data[i]) << "method " << method << " sample " << i;
+                }
             }
-    SUCCEED(); // run under the sanitizers: no undefined conversion, no stray write
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "mods/ImageModVarAnimator.h"
@@ -37,35 +38,53 @@ TEST(ImageModExposure, AmountTwoTurnsEverySampleAboveZeroWhite)
         EXPECT_EQ(image.data[i], expected[i]) << i;
 }
 
+// Amount 0.5 on 200, 120, 40: the gamma 255 (c / 255)^2 gives 156.86, 56.47, 6.27 (8-bit
+// 156, 56, 6); the weight s = 0.5^0.4 = 0.7579 mixes each sample with the luma L of the
+// gamma result (80.2 in 8-bit, 80.77 in float): c s + L (1 - s).
 TEST(ImageModExposure, DarkeningAppliesGammaThenTheSaturationWeight)
 {
     ImageModExposure mod(0.5f);
     ByteImage image = pixels8({{200, 120, 40}});
-    ByteImage expected(image);
-    expected.gamma(expected.data, 0.5f);
-    expected.saturatePixel(expected.data, std::pow(0.5f, 0.4f));
     mod.render8(image, nullptr);
-    EXPECT_TRUE(sameSamples(image, expected));
-    // Brightening leaves the colour alone: only the gamma.
-    ImageModExposure up(1.5f);
-    ByteImage bright = pixels8({{200, 120, 40}});
-    ByteImage gammaOnly(bright);
-    gammaOnly.gamma(gammaOnly.data, 1.5f);
-    up.render8(bright, nullptr);
-    EXPECT_TRUE(sameSamples(bright, gammaOnly));
+    EXPECT_EQ(image.data[0], 137);
+    EXPECT_EQ(image.data[1], 61);
+    EXPECT_EQ(image.data[2], 23);
+    FloatImage f = toFloat(pixels8({{200, 120, 40}}));
+    mod.renderFloat(f, nullptr);
+    EXPECT_NEAR(f.data[0], 138.4364f, 1e-3);
+    EXPECT_NEAR(f.data[1], 62.3534f, 1e-3);
+    EXPECT_NEAR(f.data[2], 24.3119f, 1e-3);
 }
 
+// Amount 1.5 brightens with 255 - 255 ((255 - c) / 255)^2 and leaves the colour alone; the
+// 8-bit form truncates the subtracted term first (11.86, 71.47, 181.27 give 244, 184, 74).
+TEST(ImageModExposure, BrighteningAppliesOnlyTheGamma)
+{
+    ImageModExposure up(1.5f);
+    ByteImage image = pixels8({{200, 120, 40}});
+    up.render8(image, nullptr);
+    EXPECT_EQ(image.data[0], 244);
+    EXPECT_EQ(image.data[1], 184);
+    EXPECT_EQ(image.data[2], 74);
+    FloatImage f = toFloat(pixels8({{200, 120, 40}}));
+    up.renderFloat(f, nullptr);
+    EXPECT_NEAR(f.data[0], 243.1373f, 1e-3);
+    EXPECT_NEAR(f.data[1], 183.5294f, 1e-3);
+    EXPECT_NEAR(f.data[2], 73.7255f, 1e-3);
+}
+
+// A mask strength of 0.5 draws Amount 0.5 to e = 0.75: the gamma power 1 / 0.75 gives
+// 184.44, 93.34, 21.57 and the weight 0.75^0.4 then 176.61, 95.41, 31.45.
 TEST(ImageModExposure, MaskStrengthScalesTheAmountTowardOne)
 {
     ImageModExposure mod(0.5f);
     TestMask mask(0.5f);
     const ApplyContext context = maskContext(&mask);
     FloatImage image = toFloat(pixels8({{200, 120, 40}}));
-    FloatImage expected(image);
-    expected.gamma(expected.data, 0.75f);
-    expected.saturatePixel(expected.data, std::pow(0.75f, 0.4f));
     mod.renderFloat(image, &context);
-    EXPECT_TRUE(sameSamples(image, expected));
+    EXPECT_NEAR(image.data[0], 176.6109f, 1e-3);
+    EXPECT_NEAR(image.data[1], 95.4103f, 1e-3);
+    EXPECT_NEAR(image.data[2], 31.4450f, 1e-3);
 }
 
 // The pixel blocks cover every pixel whatever the size; each pixel gets its own mask position.
@@ -79,14 +98,15 @@ TEST(ImageModExposure, PixelBlocksCoverEveryPixelAtItsPosition)
         const ByteImage input = randomByteImage(size.first, size.second, 3, 21);
         ByteImage image(input);
         mod.render8(image, &context);
+        // Each pixel as the unmasked render of its own amount e = 1 + (0.3 - 1) m gives it.
         ByteImage expected(input);
         for (int y = 0; y < input.height; ++y)
             for (int x = 0; x < input.width; ++x) {
-                const float e = 1.0f + (0.3f - 1.0f) * mask.byPosition(x, y);
-                uint8_t* p = expected.pixelAt(x, y);
-                expected.gamma(p, e);
-                if (e < 1.0f)
-                    expected.saturatePixel(p, std::pow(1.0f - std::fabs(e - 1.0f), 0.4f));
+                ImageModExposure own(1.0f + (0.3f - 1.0f) * mask.byPosition(x, y));
+                ByteImage pixel(1, 1, 3);
+                std::memcpy(pixel.data, input.pixelAt(x, y), 3);
+                own.render8(pixel, nullptr);
+                std::memcpy(expected.pixelAt(x, y), pixel.data, 3);
             }
         EXPECT_TRUE(sameSamples(image, expected)) << size.first << "x" << size.second;
         EXPECT_EQ(mask.queries.load(), size.first * size.second);
@@ -101,11 +121,12 @@ TEST(ImageModExposure, GreyImageStaysGreyAndAmountIsTheFirstEntry)
     grey.data[1] = 90;
     grey.data[2] = 180;
     grey.data[3] = 255;
-    ByteImage expected(grey);
-    for (int i = 0; i < 4; ++i)
-        expected.gamma(expected.data + i, 0.4f); // the grey's own luma: saturation changes nothing
+    // 255 (c / 255)^2.5; the grey is its own luma, so the saturation step changes nothing.
     mod.render8(grey, nullptr);
-    EXPECT_TRUE(sameSamples(grey, expected));
+    EXPECT_EQ(grey.data[0], 0);
+    EXPECT_EQ(grey.data[1], 18);
+    EXPECT_EQ(grey.data[2], 106);
+    EXPECT_EQ(grey.data[3], 255);
     EXPECT_EQ(mod.amountParameter(), mod.parameterAt(0));
     EXPECT_STREQ(mod.name.c_str(), "Exposure");
     ASSERT_EQ(mod.animators.count, 1);

@@ -256,7 +256,10 @@ TEST_F(LutFiles, TableValuesOutsideZeroToOneGiveClampedBytes)
     EXPECT_EQ(image.data[2], 255);
 }
 
-TEST_F(LutFiles, HugeAmountsFromFilterFilesStoreDefinedSamples)
+// Amounts far outside 0..100 from filter files (under the sanitizers: no undefined
+// conversion). A strength of 1e-40 moves no sample; black, which an identity table maps to
+// 0, stays black at any strength.
+TEST_F(LutFiles, HugeAmountsFromFilterFilesKeepWhatTheTableLeaves)
 {
     const std::string paths[] = {write("idh3.cube", identity3D(2)),
                                  write("idh1.cube", table1D(3, [](double t, int) { return t; }))};
@@ -264,12 +267,22 @@ TEST_F(LutFiles, HugeAmountsFromFilterFilesStoreDefinedSamples)
         for (float amount : {3.0e38f, -3.0e38f, 1e-38f}) {
             ImageModLUT3D mod{GrowString(path.c_str())};
             mod.parameterAt(0)->asFloat()->value = amount;
-            ByteImage image = randomByteImage(5, 3, 3, 1);
+            ByteImage input = randomByteImage(5, 3, 3, 1);
+            input.data[0] = input.data[1] = input.data[2] = 0;
+            ByteImage image(input);
             mod.render8(image, nullptr);
-            FloatImage f = toFloat(randomByteImage(5, 3, 3, 1));
+            const FloatImage inputF = toFloat(input);
+            FloatImage f(inputF);
             mod.renderFloat(f, nullptr);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_EQ(image.data[k], 0) << path << " " << amount;
+                EXPECT_EQ(f.data[k], 0.0f) << path << " " << amount;
+            }
+            if (amount == 1e-38f) {
+                EXPECT_TRUE(sameSamples(image, input)) << path;
+                EXPECT_TRUE(sameSamples(f, inputF)) << path;
+            }
         }
-    SUCCEED(); // meaningful under the sanitizers
 }
 
 TEST_F(LutFiles, EntriesAndFactory)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cfloat>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -227,6 +228,8 @@ TEST_P(ActiveEffect, ACloneComparesEqualAndRendersIdentically)
     }
 }
 
+// Wild values in every Float entry (under the sanitizers: no undefined conversion, no
+// stray access). The effects write colour samples only: alpha keeps its value.
 TEST_P(ActiveEffect, WildValuesNeverBreakTheRender)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
@@ -240,6 +243,16 @@ TEST_P(ActiveEffect, WildValuesNeverBreakTheRender)
         mod->render8(image8, nullptr);
         FloatImage imageF = toFloat(randomByteImage(9, 5, 3, 11));
         mod->renderFloat(imageF, nullptr);
+
+        const ByteImage input = randomByteImage(9, 5, 4, 11);
+        ByteImage withAlpha(input);
+        mod->render8(withAlpha, nullptr);
+        FloatImage withAlphaF = toFloat(input);
+        mod->renderFloat(withAlphaF, nullptr);
+        for (size_t i = 3; i < input.sampleCount(); i += 4) {
+            ASSERT_EQ(withAlpha.data[i], input.data[i]) << wild << " sample " << i;
+            ASSERT_EQ(withAlphaF.data[i], float(input.data[i])) << wild << " sample " << i;
+        }
     }
 }
 
@@ -262,7 +275,10 @@ TEST_P(ActiveEffect, ImagesWithoutSamplesAreLeftAlone)
 INSTANTIATE_TEST_SUITE_P(Tone, ActiveEffect, ::testing::ValuesIn(activeCases()),
                          [](const auto& info) { return info.param.name; });
 
-// Curves from filter files may hold one point or points that are not numbers.
+// Curves from filter files may hold one point or points that are not numbers: their
+// tables stay numbers within 0..1, so every float sample stays a number within 0..255.
+// Through a curve whose points leave 0..1 the samples leave it too (the luminance methods
+// scale the colour by the curve's ratio, so no span bounds them), but stay finite numbers.
 TEST(ToneEffects, OddCurvesStayWithinTheirTables)
 {
     Curve onePoint("0 0 1 1");
@@ -271,18 +287,31 @@ TEST(ToneEffects, OddCurvesStayWithinTheirTables)
     notANumber.pointAt(1)->y = std::numeric_limits<float>::quiet_NaN();
     notANumber.update();
     Curve outside("0 -5 .5 9 1 40");
-    for (const Curve* curve : {&onePoint, &notANumber, &outside}) {
+    struct Odd {
+        const Curve* curve;
+        float lowest, highest; // the float samples' span
+    };
+    for (const Odd& odd : {Odd{&onePoint, 0.0f, 255.0f}, Odd{&notANumber, 0.0f, 255.0f},
+                           Odd{&outside, -FLT_MAX, FLT_MAX}}) {
+        const Curve& curve = *odd.curve;
         std::vector<std::unique_ptr<ImageMod>> mods;
         for (int method = 0; method < 5; ++method)
-            mods.emplace_back(new ImageModToneCurve(1.0f, *curve, method));
-        mods.emplace_back(new ImageModExposureCurve(1.0f, *curve, 1));
-        mods.emplace_back(new ImageModRGBCurves(*curve, *curve, *curve, *curve, 1.0f));
-        mods.emplace_back(new ImageModComponentCurve(1.0f, *curve));
+            mods.emplace_back(new ImageModToneCurve(1.0f, curve, method));
+        // The Exposure Curve takes a power from its curve: a point far outside 0..1 gives
+        // powers whose results are not bounded by the curve (its arithmetic, left as it is).
+        const bool exposureBounded = odd.curve != &outside;
+        mods.emplace_back(new ImageModExposureCurve(1.0f, curve, 1));
+        mods.emplace_back(new ImageModRGBCurves(curve, curve, curve, curve, 1.0f));
+        mods.emplace_back(new ImageModComponentCurve(1.0f, curve));
         for (auto& mod : mods) {
             ByteImage image8 = randomByteImage(9, 5, 3, 5);
             mod->render8(image8, nullptr);
-            FloatImage imageF = toFloat(image8);
+            FloatImage imageF = toFloat(randomByteImage(9, 5, 3, 5));
             mod->renderFloat(imageF, nullptr);
+            if (!exposureBounded && dynamic_cast<ImageModExposureCurve*>(mod.get()))
+                continue;
+            const long at = firstSampleOutside(imageF, odd.lowest, odd.highest);
+            EXPECT_EQ(at, -1) << mod->name.c_str() << " sample " << at << " = " << (at >= 0 ? imageF.data[at] : 0.0f);
         }
     }
 }

@@ -114,6 +114,15 @@ inline float largestTwinGap(const ByteImage& b, const FloatImage& f)
     return gap;
 }
 
+// The first float sample that is not a number between lo and hi, -1 when there is none.
+inline long firstSampleOutside(const FloatImage& image, float lo, float hi, size_t from = 0)
+{
+    for (size_t i = from; i < image.sampleCount(); ++i)
+        if (!(image.data[i] >= lo && image.data[i] <= hi))
+            return long(i);
+    return -1;
+}
+
 inline ApplyContext maskContext(ImageModSelector* mask)
 {
     ApplyContext context;
