@@ -38,39 +38,33 @@ TEST(ImageModExposure, AmountTwoTurnsEverySampleAboveZeroWhite)
         EXPECT_EQ(image.data[i], expected[i]) << i;
 }
 
-// Amount 0.5 on 200, 120, 40: the gamma 255 (c / 255)^2 gives 156.86, 56.47, 6.27 (8-bit
-// 156, 56, 6); the weight s = 0.5^0.4 = 0.7579 mixes each sample with the luma L of the
-// gamma result (80.2 in 8-bit, 80.77 in float): c s + L (1 - s).
-TEST(ImageModExposure, DarkeningAppliesGammaThenTheSaturationWeight)
+// 200, 120, 40 at two amounts. 0.5 darkens: the gamma 255 (c / 255)^2 gives 156.86, 56.47,
+// 6.27 (8-bit 156, 56, 6), then the weight s = 0.5^0.4 = 0.7579 mixes each sample with the
+// luma L of the gamma result (80.2 in 8-bit, 80.77 in float): c s + L (1 - s). 1.5 brightens
+// with 255 - 255 ((255 - c) / 255)^2 and leaves the colour alone; the 8-bit form truncates
+// the subtracted term first (11.86, 71.47, 181.27 give 244, 184, 74).
+TEST(ImageModExposure, GammaAndSaturationWeightGiveTheWorkedValues)
 {
-    ImageModExposure mod(0.5f);
-    ByteImage image = pixels8({{200, 120, 40}});
-    mod.render8(image, nullptr);
-    EXPECT_EQ(image.data[0], 137);
-    EXPECT_EQ(image.data[1], 61);
-    EXPECT_EQ(image.data[2], 23);
-    FloatImage f = toFloat(pixels8({{200, 120, 40}}));
-    mod.renderFloat(f, nullptr);
-    EXPECT_NEAR(f.data[0], 138.4364f, 1e-3);
-    EXPECT_NEAR(f.data[1], 62.3534f, 1e-3);
-    EXPECT_NEAR(f.data[2], 24.3119f, 1e-3);
-}
-
-// Amount 1.5 brightens with 255 - 255 ((255 - c) / 255)^2 and leaves the colour alone; the
-// 8-bit form truncates the subtracted term first (11.86, 71.47, 181.27 give 244, 184, 74).
-TEST(ImageModExposure, BrighteningAppliesOnlyTheGamma)
-{
-    ImageModExposure up(1.5f);
-    ByteImage image = pixels8({{200, 120, 40}});
-    up.render8(image, nullptr);
-    EXPECT_EQ(image.data[0], 244);
-    EXPECT_EQ(image.data[1], 184);
-    EXPECT_EQ(image.data[2], 74);
-    FloatImage f = toFloat(pixels8({{200, 120, 40}}));
-    up.renderFloat(f, nullptr);
-    EXPECT_NEAR(f.data[0], 243.1373f, 1e-3);
-    EXPECT_NEAR(f.data[1], 183.5294f, 1e-3);
-    EXPECT_NEAR(f.data[2], 73.7255f, 1e-3);
+    struct Case {
+        float amount;
+        int bytes[3];
+        float floats[3];
+    };
+    const Case cases[] = {
+        {0.5f, {137, 61, 23}, {138.4364f, 62.3534f, 24.3119f}},
+        {1.5f, {244, 184, 74}, {243.1373f, 183.5294f, 73.7255f}},
+    };
+    for (const Case& c : cases) {
+        ImageModExposure mod(c.amount);
+        ByteImage image = pixels8({{200, 120, 40}});
+        mod.render8(image, nullptr);
+        FloatImage f = toFloat(pixels8({{200, 120, 40}}));
+        mod.renderFloat(f, nullptr);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_EQ(image.data[k], c.bytes[k]) << c.amount << " sample " << k;
+            EXPECT_NEAR(f.data[k], c.floats[k], 1e-3) << c.amount << " sample " << k;
+        }
+    }
 }
 
 // A mask strength of 0.5 draws Amount 0.5 to e = 0.75: the gamma power 1 / 0.75 gives
