@@ -39,6 +39,17 @@
 #include "mods/styles/ImageModTint.h"
 #include "mods/styles/ImageModWhiteBalance.h"
 #include "mods/styles/LegacyModList.h"
+#include "mods/styles/CameraModList.h"
+#include "mods/styles/ImageMod1958.h"
+#include "mods/styles/ImageMod1962.h"
+#include "mods/styles/ImageMod1974.h"
+#include "mods/styles/ImageModAutochrome.h"
+#include "mods/styles/ImageModColorcross.h"
+#include "mods/styles/ImageModLolo.h"
+#include "mods/styles/ImageModMagazine.h"
+#include "mods/styles/ImageModMatteLegacy.h"
+#include "mods/styles/ImageModMono.h"
+#include "mods/styles/ImageModSilver.h"
 #include "mods/tone_color/ImageModAdvancedContrast.h"
 #include "mods/tone_color/ImageModAutoEnhance.h"
 #include "mods/tone_color/ImageModBrightness.h"
@@ -406,6 +417,17 @@ const std::vector<ModCase>& allModCases()
             {"NoiseV2", [] { return new ImageModNoise(40.0f, 20.0f, 0.0f, 2); }},
             {"NoiseV1", [] { return new ImageModNoise(40.0f, 20.0f, 0.0f, 1); }},
             {"GrainLegacy", [] { return new ImageModGrainLegacy(40.0f, 30.0f, 60.0f); }},
+            // The camera looks at the versions the program creates them with.
+            {"Look1958", [] { return new ImageMod1958(2); }},
+            {"Look1962", [] { return new ImageMod1962(4); }},
+            {"Look1974", [] { return new ImageMod1974(3); }},
+            {"LookAutochrome", [] { return new ImageModAutochrome(3); }},
+            {"LookColorcross", [] { return new ImageModColorcross(1.0f, 0.0f, 2); }},
+            {"LookLolo", [] { return new ImageModLolo(); }},
+            {"LookMagazine", [] { return new ImageModMagazine(3); }},
+            {"LookMatte", [] { return new ImageModMatteLegacy(4); }},
+            {"LookMono", [] { return new ImageModMono(1.0f, 0.0f, 2); }},
+            {"LookSilver", [] { return new ImageModSilver(2); }},
             {"ColorSelector", [] { return new ImageModColorSelector(ColorRGBA(200.0f, 120.0f, 60.0f, 255.0f)); }},
             {"HueSelector", [] { return new ImageModHueSelector(); }},
             {"HSVSelector", [] {
@@ -565,6 +587,12 @@ const ModRegistry& fullRegistry()
         for (int i = 0; i < legacy.count; ++i)
             r->addPrototype(legacy.items[i]);
         r->addPrototype(new ImageModGrainLegacy());
+        GrowArray<ImageMod*> cameras, more;
+        cameraModList(cameras, more);
+        for (int i = 0; i < cameras.count; ++i)
+            r->addPrototype(cameras.items[i]);
+        for (int i = 0; i < more.count; ++i)
+            r->addPrototype(more.items[i]);
         return r;
     }();
     return *registry;

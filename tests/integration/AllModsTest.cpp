@@ -158,6 +158,23 @@ const std::map<std::string, std::string>& knownFaults()
         // Multi Tool of version 1 renders through the legacy exposure, so a mask before it is
         // ignored (mods/tone_color/ImageModMultiTool.cpp, under review).
         {"masked/MultiToolV1", "ignores a mask: renders through the legacy exposure (mods/tone_color/ImageModMultiTool.cpp)"},
+        // By design: a look hands the mask to every stage, and these looks have stages that
+        // apply none (the legacy curves, exposure, colour filter and grain, or a pixel pass
+        // of their own), so they change the unmasked area too (mods/styles/ImageModStyle.h).
+        {"masked/Look1958", "a stage applies no mask (mods/styles/ImageMod1958.cpp)"},
+        {"masked/Look1962", "a stage applies no mask (mods/styles/ImageMod1962.cpp)"},
+        {"masked/Look1974", "a stage applies no mask (mods/styles/ImageMod1974.cpp)"},
+        {"masked/LookAutochrome", "a stage applies no mask (mods/styles/ImageModAutochrome.cpp)"},
+        {"masked/LookColorcross", "its pixel pass applies no mask (mods/styles/ImageModColorcross.cpp)"},
+        {"masked/LookMatte", "a stage applies no mask (mods/styles/ImageModMatteLegacy.cpp)"},
+        {"masked/LookMono", "its pixel pass applies no mask (mods/styles/ImageModMono.cpp)"},
+        {"masked/LookSilver", "a stage applies no mask (mods/styles/ImageModSilver.cpp)"},
+        // By design: six stages each truncate their 8-bit result, and the contrast and curve
+        // stages after them widen the gap; tests/mods/styles/ImageModStyleTest.cpp compares
+        // the twins stage by stage.
+        {"twins/Look1962", "six truncating stages (mods/styles/ImageMod1962.cpp)"},
+        {"twins/Look1974", "six truncating stages (mods/styles/ImageMod1974.cpp)"},
+        {"twins/LookAutochrome", "six truncating stages (mods/styles/ImageModAutochrome.cpp)"},
         // By design: a repaired sensor pixel is repaired whatever the mask says.
         {"masked/DeadPixel", "the repair does not consult the mask (mods/utility/ImageModStuckPixel.cpp)"},
         {"masked/DeadPixelPicked", "the repair does not consult the mask (mods/utility/ImageModStuckPixel.cpp)"},

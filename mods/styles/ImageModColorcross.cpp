@@ -1,0 +1,78 @@
+#include "mods/styles/ImageModColorcross.h"
+
+#include <type_traits>
+
+#include "mods/styles/LegacySupport.h"
+
+ImageModColorcross::ImageModColorcross(float amount, float remix, int version)
+    : ImageModStyle("Colorcross", "Chemical color-swapping straight from the darkroom. ", version, amount, remix)
+{
+}
+
+ImageMod* ImageModColorcross::createInstance() const
+{
+    ImageMod* look = new ImageModColorcross(1.0f, 0.0f, 2);
+    look->setVersion(version);
+    return look;
+}
+
+Curve ImageModColorcross::channelCurve(int channel, float remix)
+{
+    const double g = static_cast<double>(static_cast<float>(static_cast<double>(0.5f * remix) - 1667.67));
+    const double i = channel;
+    CurvePointArray points;
+    for (int j = 0; j <= 4; ++j)
+        points.push(CurvePoint(float(j) * 0.25f, float(j) * 0.25f));
+    for (int l = 1; l <= 3; ++l) {
+        const double dl = l;
+        const double ty = std::cos(static_cast<double>(static_cast<float>(dl * 1.59 + 1.0 + i * 0.376)) * 0.0628318531 * g +
+                                   static_cast<double>(static_cast<float>(40.0 * dl + i * 1.2)));
+        const double tx = std::cos(static_cast<double>(static_cast<float>(dl * 0.956 + i * 0.79 + 2.0)) * 0.0628318531 * g +
+                                   static_cast<double>(static_cast<float>(dl * 1.89 + i * 2.2)));
+        CurvePoint& p = points.items[l];
+        const CurvePoint& before = points.items[l - 1];
+        auto move = [](float v, double t, float floor) {
+            v += static_cast<float>(t * static_cast<double>(0.1175f));
+            v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
+            return v > floor ? v : floor;
+        };
+        p.x = move(p.x, tx, before.x);
+        p.y = move(p.y, ty, before.y);
+    }
+    Curve curve;
+    curve.setPoints(points);
+    return curve;
+}
+
+namespace {
+
+// Serial over every pixel; the mask is not consulted.
+template <typename T>
+void renderColorcross(const ImageMod& look, ImageBuffer<T>& image)
+{
+    float a, r;
+    if (!style::readValues(look, a, r) || !image.data)
+        return;
+    const Curve curves[3] = {ImageModColorcross::channelCurve(0, r), ImageModColorcross::channelCurve(1, r),
+                             ImageModColorcross::channelCurve(2, r)};
+    const int colour = image.colorChannels < 3 ? image.colorChannels : 3;
+    const float scaled = a * 255.0f;
+    const float keep = 1.0f - a;
+    legacy::forEachPixelSerial(image, [&](T* p, int, int) {
+        for (int k = 0; k < colour; ++k) {
+            if constexpr (std::is_same_v<T, uint8_t>) {
+                const float v = curves[k].valueAt(legacy::unitOf(p[k]));
+                p[k] = toSample8(static_cast<double>(scaled * v) + static_cast<double>(p[k]) * static_cast<double>(keep));
+            } else {
+                const float v = curves[k].valueAt(p[k] * (1.0f / 255.0f));
+                p[k] = scaled * v + keep * p[k];
+            }
+        }
+    });
+}
+
+} // namespace
+
+void ImageModColorcross::renderFloat(FloatImage& image, const ApplyContext*) { renderColorcross(*this, image); }
+
+void ImageModColorcross::render8(ByteImage& image, const ApplyContext*) { renderColorcross(*this, image); }

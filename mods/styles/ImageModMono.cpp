@@ -1,0 +1,110 @@
+#include "mods/styles/ImageModMono.h"
+
+#include <type_traits>
+
+#include "dunmarrow_std_core/graphics/PixelHelpers.h"
+#include "mods/styles/ImageModColorcross.h"
+#include "mods/styles/ImageModLuminanceContrast.h"
+#include "mods/styles/LegacySupport.h"
+#include "mods/tone_color/ImageModSaturation.h"
+
+using namespace style;
+
+ImageModMono::ImageModMono(float amount, float remix, int version)
+    : ImageModStyle("Mono", "Smoothly filtered black and white, for those times when less is more.", version, amount,
+                    remix)
+{
+}
+
+ImageMod* ImageModMono::createInstance() const
+{
+    ImageMod* look = new ImageModMono(1.0f, 0.0f, 2);
+    look->setVersion(version);
+    return look;
+}
+
+ImageModMono::Weights ImageModMono::weightsFor(float remix)
+{
+    auto weight = [](float shifted, double k) {
+        return f((std::cos(static_cast<double>(shifted) * k) + 1.0) * 0.5);
+    };
+    Weights w;
+    w.red = weight(remix + 3.0f, 0.1884955593);
+    w.green = weight(remix + 4.0f, 0.10053096645802813);
+    w.blue = weight(remix + 5.0f, 0.15079645343211248);
+    float n = f(0.59 * w.green + 0.3 * w.red + 0.11 * w.blue);
+    if (!(n >= 0.01f))
+        n = 0.01f;
+    else if (n > 1.0f)
+        n = 1.0f;
+    w.normaliser = n;
+    return w;
+}
+
+void ImageModMono::runStages(StageSink& sink, const ApplyContext* context) const
+{
+    float a, r;
+    if (!readValues(*this, a, r) || version == 2)
+        return;
+    const float e = r;
+    ImageModColorcross cross(a, f(static_cast<double>(r) + 970.699), 2);
+    sink(cross, context);
+    ImageModSaturation grey(1.0f - a, 1);
+    sink(grey, context);
+    ImageModLuminanceContrast contrast((f(c(e, 0.10838494809552812, 1.725f) * 0.1f) + 0.100000024f) * a + 1.0f,
+                                       f(c(e, 0.13320352138146505, 2.12f) * 25.0 + 5.0) + 63.0f);
+    sink(contrast, context);
+}
+
+namespace {
+
+// Serial, rows in order; the mask is not consulted. The 8-bit pass truncates each weighted
+// sample before the sum and each result after the 0..255 limit.
+template <typename T>
+void monoPass(const ImageModMono& look, ImageBuffer<T>& image)
+{
+    float a, r;
+    if (!readValues(look, a, r) || !image.data)
+        return;
+    const ImageModMono::Weights w = ImageModMono::weightsFor(r);
+    const float inverse = 1.0f / w.normaliser;
+    const float keep = 1.0f - a;
+    const int channels = image.fPixelWidth;
+    const int colour = image.colorChannels < 3 ? image.colorChannels : 3;
+    auto weighted = [](T s, float weight) {
+        const float q = static_cast<float>(s) * weight;
+        if constexpr (std::is_same_v<T, uint8_t>)
+            return static_cast<float>(toSample8(q));
+        else
+            return q;
+    };
+    legacy::forEachPixelSerial(image, [&](T* p, int, int) {
+        float grey;
+        if (channels >= 3)
+            grey = f(0.587 * weighted(p[1], w.green) + 0.299 * weighted(p[0], w.red) +
+                     0.114 * weighted(p[2], w.blue));
+        else
+            grey = weighted(p[0], w.red);
+        const float t = grey * inverse * a;
+        for (int k = 0; k < colour; ++k)
+            storeSample(p[k], clampSample(static_cast<float>(p[k]) * keep + t));
+    });
+}
+
+} // namespace
+
+void ImageModMono::renderFloat(FloatImage& image, const ApplyContext* context)
+{
+    if (version == 2)
+        monoPass(*this, image);
+    else
+        renderStages(*this, image, context);
+}
+
+void ImageModMono::render8(ByteImage& image, const ApplyContext* context)
+{
+    if (version == 2)
+        monoPass(*this, image);
+    else
+        renderStages(*this, image, context);
+}
