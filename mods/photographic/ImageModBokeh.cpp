@@ -84,9 +84,13 @@ void renderBokeh(ImageModBokeh& mod, ImageBuffer<T>& image, const ApplyContext* 
     // Without an analysis there is nowhere known to place lights.
     if (aw < 1 || ah < 1 || !copy.data || copy.depth != IntImage::Depth8)
         return;
+    // A Variation or Density that is not a number (a damaged file) places no light.
+    const float variation = tone::floatValue(mod, 4);
+    if (std::isnan(variation) || std::isnan(tone::floatValue(mod, 1)))
+        return;
     int32_t S;
     float F;
-    light::splitVariation(tone::floatValue(mod, 4), S, F);
+    light::splitVariation(variation, S, F);
     if (F < 0.0f)
         F += 1.0f;
 

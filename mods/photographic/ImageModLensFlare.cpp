@@ -64,9 +64,13 @@ void renderLensFlare(ImageModLensFlare& mod, ImageBuffer<T>& image, const ApplyC
     float A;
     if (!legacy::activeAmount(mod, 0, 0.0f, A) || !image.data || image.width < 1 || image.height < 1)
         return;
+    // A Variation that is not a number (a damaged file) draws no flare.
+    const float variation = tone::floatValue(mod, 1);
+    if (std::isnan(variation))
+        return;
     int32_t S;
     float F;
-    light::splitVariation(tone::floatValue(mod, 1), S, F);
+    light::splitVariation(variation, S, F);
 
     const RenderGeometry* geometry = tone::geometryOf(context);
     float w = float(image.width), h = float(image.height);

@@ -112,7 +112,11 @@ TEST(ImageModBokeh, DensityZeroPlacesNoLightAndHugeValuesStayBounded)
     const FloatImage photo = smoothPhoto();
     auto none = bokeh(1.0f, 0.0f, 2.0f, ImageModBokeh::kWholeImage);
     EXPECT_TRUE(sameSamples(rendered(*none, photo), photo));
-    for (const float v : {1e30f, -1e30f, NAN, 2147483647.0f}) {
+    for (const float v : {NAN}) {
+        auto unchanged = bokeh(1.0f, 0.5f, v, ImageModBokeh::kWholeImage);
+        EXPECT_TRUE(sameSamples(rendered(*unchanged, photo), photo));
+    }
+    for (const float v : {1e30f, -1e30f, 2147483647.0f}) {
         auto wild = bokeh(1.0f, 1e30f, v, ImageModBokeh::kBlurredAreas);
         const FloatImage out = rendered(*wild, photo);
         for (size_t i = 0; i < out.sampleCount(); ++i)
