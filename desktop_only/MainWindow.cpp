@@ -9,7 +9,6 @@
 #include <ctime>
 
 #include <QAction>
-#include <QCloseEvent>
 #include <QColor>
 #include <QEvent>
 #include <QGuiApplication>
@@ -131,12 +130,6 @@ void MainWindow::stopBackgroundWork()
     // here, each waited for, before the window frees what they read.
 }
 
-void MainWindow::closeEvent(QCloseEvent* event)
-{
-    stopBackgroundWork();
-    QMainWindow::closeEvent(event);
-}
-
 // 1. Every member starts with its declared value.
 void MainWindow::initializeMembers() {}
 
@@ -144,7 +137,9 @@ void MainWindow::initializeMembers() {}
 void MainWindow::applyWindowStyle(const GrowString& sheet)
 {
     applyStyleSheet(this, sheet);
+    // Tracking alone delivers moves; the hover handling needs the hover events too.
     setMouseTracking(true);
+    setAttribute(Qt::WA_Hover);
     constructionDone = false;
     trayVisible = true;
     panelVisible = true;
@@ -195,7 +190,7 @@ bool MainWindow::ensureUserDataFolder()
 // 8. Signals carrying a media time can be queued.
 void MainWindow::registerMetaTypes()
 {
-    qRegisterMetaType<VideoLoaderSaverTime>("VideoLoaderSaverTime");
+    registerVideoLoaderSaverTimeType();
 }
 
 // 9.
@@ -300,6 +295,15 @@ void MainWindow::updateWindowTitle()
             title = title + " - " + path.fileName();
     }
     setWindowTitle(QString::fromUtf8(title.c_str()));
+
+    // The labels come late in construction; the first document's tab comes earlier.
+    if (trayTitleLabel && currentDocument >= 0 && currentDocument < documents.count) {
+        const int right = processingInfoLabel->x() + processingInfoLabel->width() - 1;
+        trayTitleLabel->setText(QString::fromUtf8(trayTitleText(documents[currentDocument]).c_str()));
+        trayTitleLabel->adjustSize();
+        const int x = trayTitleLabel->x() + trayTitleLabel->width();
+        processingInfoLabel->setGeometry(x, processingInfoLabel->y(), right - x + 1, processingInfoLabel->height());
+    }
     for (int i = 0; i < documents.count; ++i) {
         const GrowString& path = documents[i].filePath;
         tabBar->setTabTitle(documents[i].tabId, path.length() > 0 ? path.fileName() : GrowString("Empty Tab"));
@@ -319,6 +323,7 @@ void MainWindow::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
     layoutInterface();
+    layoutControlStrip(true);
 }
 
 // The start-up window was accepted: the main window shows.

@@ -10,19 +10,26 @@
 
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QPoint>
 
+#include "desktop_only/ControlBinding.h"
 #include "desktop_only/DocumentTab.h"
+#include "desktop_only/PixelSample.h"
 #include "dunmarrow_std_core/data/GrowArray.h"
 #include "dunmarrow_std_core/data/GrowString.h"
 
 class DMPushButton;
 class DMTabBar;
+class ModParameter;
 class MultiImageLoaderSaver;
 class QAction;
 class QHBoxLayout;
+class QHoverEvent;
+class QKeyEvent;
 class QLabel;
 class QMenu;
 class QTimer;
+class qtWidgetDivider;
 
 // The window's designer form: its central widget and that widget's layout.
 struct MainWindowForm {
@@ -46,6 +53,16 @@ public:
     void updateWindowTitle();
     // Places every child; does nothing before construction is done.
     void layoutInterface();
+    // Sizes (when full) and places the controls of the strip along the bottom.
+    void layoutControlStrip(bool full);
+    // Every on-image overlay covers the current viewer.
+    void fitOverlays();
+    // The buttons over an empty document, in one row in the middle of the document area.
+    void layoutStartupButtons();
+    // Creates a document with its tab and makes it current.
+    void addDocumentTab();
+    // Closes the document of that tab; the last document stays.
+    void closeDocumentTab(int tabId);
     // 0 single view, 1 vertical split, 2 horizontal split: checks the matching button
     // and View item, unchecks the others, lays the window out.
     void setViewportMode(int mode);
@@ -83,9 +100,13 @@ public:
     std::map<std::string, QAction*> actionsByText;
     std::map<std::string, QKeySequence> defaultShortcuts;
 
+    QWidget* activeTool = nullptr;    // the editing tool in use, over the current viewer; or null
     QWidget* documentArea = nullptr;  // parent of the viewers, sub-windows and currentFrame
     DMTabBar* tabBar = nullptr;       // one tab per document
+    QWidget* toolPanel = nullptr;     // the side panel
     QWidget* trayArea = nullptr;      // parent of the documents' trays
+    PixelSample pointerSample;        // the pixel under the pointer, refreshed on hover
+    ModParameter* pickParameter = nullptr;   // the colour parameter waiting for a pick, or null
 
     int pickSwatchRadius = 28;               // half the colour-pick swatch's side
     QLabel* pickSwatch = nullptr;            // follows the pointer while a colour is picked
@@ -106,12 +127,19 @@ public:
     QLabel* trayTitleLabel = nullptr;
     QLabel* processingInfoLabel = nullptr;  // render-queue progress; hidden at start
 
+    GrowArray<ControlBinding> controlBindings;  // the strip's ordinary controls, in parameter order
+    GrowArray<ControlBinding> overlayBindings;  // the on-image overlays of the current viewer
+    GrowArray<QWidget*> noticeBoxes;            // parameter notices near the top of the window
+    GrowArray<QLabel*> controlCaptions;         // one per entry of controlBindings
+    ControlLists controlLists;
+
     QAction* hoverPreviewsAction = nullptr;
     QAction* autohideControlsAction = nullptr;
     QAction* singleViewAction = nullptr;
     QAction* splitHorizontalAction = nullptr;
     QAction* splitVerticalAction = nullptr;
 
+    GrowArray<QWidget*> startupButtons;  // shown over an empty document
     bool autohideControls = true;  // "AutohideControls"
     int stripHideLine = 0;         // pointer heights that start the control strip's slide
     int stripShowLine = 0;
@@ -128,6 +156,7 @@ public:
     int nextTabId = 0;                       // tab id handed to the next document
     bool constructionDone = false;           // the layout pass does nothing before
     int viewportMode = 0;                    // 0 single, 1 vertical split, 2 horizontal split
+    GrowArray<float> splitFractions;         // each document's share in split view; empty: equal
     QWidget* currentFrame = nullptr;         // 1-pixel frame around the current viewer
     int sessionPresetCounter = 1;            // number given to the next session preset
 
@@ -154,11 +183,19 @@ public slots:
     void cancelProcessingButtonPressed();
     void nodeControlAnimationTimerFired();
     void startupButtonPressed();
+    void tabDividerAdjusted(qtWidgetDivider* divider);
+    void toggleInterfaceVisibility();
+    void cycleInterfaceVisibility();
+    void toolRequestedExit(QWidget* tool);
+    void traySelectionChanged();
     // No feature uses these two yet; they exist for the panel and tool wiring.
     void renameFavoriteClicked();
     void clearCrop();
 
 protected:
+    bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
@@ -176,7 +213,6 @@ private:
     void createBackgroundAndToolTip();                 // 10
     void createDocumentAndTrayAreas();                 // 11
     void createTabBar();                               // 12
-    void addDocumentTab();                             // 13
     void buildToolPanel();                             // 14
     void createRenderQueueWindow();                    // 15
     void createPixelInspector();                       // 16
@@ -208,6 +244,29 @@ private:
     void fileMenuAboutToShow();
     void fileMenuAboutToHide();
 
+    // ---- layout and pointer ----
+    void updateStripLines();
+    void hoverMoved(QHoverEvent* event);
+    void showPickSwatch(QPoint at);
+
+    // ---- what the documents' viewers, trays and timelines answer ----
+    QWidget* createDocumentViewer();
+    QWidget* createDocumentTray();
+    QWidget* createDocumentTimeline();
+    void stopDocumentViewer(const DocumentTab& document);
+    void emptyDocumentTray(const DocumentTab& document);
+    bool viewerHasMedia(const DocumentTab& document) const;
+    PixelSample sampleViewer(const DocumentTab& document, QPoint at) const;
+    GrowString trayTitleText(const DocumentTab& document) const;
+    void clearTraySelection();
+    void deleteSelectedTiles();
+    void refreshControls();
+    void nextPreset();
+    void previousPreset();
+    void endPanelHover();
+    void saveSettings();
+    GrowString thumbnailCacheFolder() const;
+
     // ---- commands that later features fill in ----
     bool finishColorPick();
     void newBlankImage();
@@ -222,4 +281,5 @@ private:
     QAction* loadFromClipboardAction_ = nullptr;
     bool toolActionsLocked_ = false;  // an editing tool holds the locked actions disabled
     bool backgroundWorkStopped_ = false;
+    QPoint lastHoverPosition_;  // of the previous hover event
 };

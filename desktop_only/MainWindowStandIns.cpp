@@ -3,10 +3,32 @@
 // replaced by the feature itself (moved to that feature's file) without touching the
 // others.
 
+#include <QLabel>
 #include <QTimer>
 
-#include "desktop_only/DMTabBar.h"
 #include "desktop_only/MainWindow.h"
+#include "dunmarrow_std_core/data/Files.h"
+#include "dunmarrow_std_core/data/PreferenceStore.h"
+
+namespace {
+
+// An empty frame where a panel or a tray will show its items; the tray's leaves the
+// row of mini buttons below it free.
+const char* const kEmptyFrameSheet =
+    "QLabel {"
+    "background:none;"
+    "border-image: url(:/img/generic_tool_bg.png) 16 16 16 16;"
+    "border: 8px transparent;"
+    "}";
+const char* const kEmptyTraySheet =
+    "QLabel {"
+    "background:none;"
+    "border-image: url(:/img/generic_tool_bg.png) 16 16 16 16;"
+    "border: 8px transparent;"
+    "margin-bottom: 30px;"
+    "}";
+
+}  // namespace
 
 // ---- construction steps ----
 
@@ -17,19 +39,12 @@ void MainWindow::installDefaultFilters(bool& updated, bool& announce)
     announce = false;
 }
 
-// Document tabs: one empty document with its tab, so the title rule has a document.
-void MainWindow::addDocumentTab()
+// Tool panel: an empty framed column where the panel goes.
+void MainWindow::buildToolPanel()
 {
-    DocumentTab document;
-    document.tabId = nextTabId++;
-    documents.push(document);
-    currentDocument = documents.count - 1;
-    tabBar->addTab(document.tabId, "Empty Tab");
-    tabBar->setActiveTab(document.tabId);
+    toolPanel = new QLabel(this);
+    toolPanel->setStyleSheet(QString::fromUtf8(kEmptyFrameSheet));
 }
-
-// Tool panel.
-void MainWindow::buildToolPanel() {}
 
 // Render queue window.
 void MainWindow::createRenderQueueWindow() {}
@@ -68,22 +83,97 @@ void MainWindow::restoreSettings() {}
 // Shortcut overrides.
 void MainWindow::loadShortcutOverrides() {}
 
+// ---- documents: viewer, tray and timeline ----
+
+// Viewer: nothing drawn without media, so the window's background shows.
+QWidget* MainWindow::createDocumentViewer()
+{
+    return new QWidget(documentArea);
+}
+
+// Tray: an empty frame along the bottom.
+QWidget* MainWindow::createDocumentTray()
+{
+    auto* tray = new QLabel(trayArea);
+    tray->setStyleSheet(QString::fromUtf8(kEmptyTraySheet));
+    return tray;
+}
+
+// Timeline: kept hidden until a video is loaded.
+QWidget* MainWindow::createDocumentTimeline()
+{
+    return new QWidget(this);
+}
+
+// Stops the viewer's render thread and waits for it.
+void MainWindow::stopDocumentViewer(const DocumentTab&) {}
+
+// Empties the tray's tiles and tool mods, pinned ones too.
+void MainWindow::emptyDocumentTray(const DocumentTab&) {}
+
+bool MainWindow::viewerHasMedia(const DocumentTab&) const
+{
+    return false;
+}
+
+PixelSample MainWindow::sampleViewer(const DocumentTab&, QPoint) const
+{
+    return PixelSample();
+}
+
+// The tray's name, with "*" when modified.
+GrowString MainWindow::trayTitleText(const DocumentTab&) const
+{
+    return GrowString("");
+}
+
+void MainWindow::clearTraySelection() {}
+void MainWindow::traySelectionChanged() {}
+void MainWindow::deleteSelectedTiles() {}
+
+// Parameter controls: the strip for the tray's single selected tile.
+void MainWindow::refreshControls() {}
+
+// Presets.
+void MainWindow::nextPreset() {}
+void MainWindow::previousPreset() {}
+
+// Tool panel: the end of a hover.
+void MainWindow::endPanelHover() {}
+
+// Editing tools: the tool goes and the locked actions come back.
+void MainWindow::toolRequestedExit(QWidget* tool)
+{
+    if (!tool || tool != activeTool)
+        return;
+    activeTool = nullptr;
+    tool->hide();
+    setToolLockedActionsEnabled(true);
+    layoutInterface();
+}
+
+// ---- settings and caches ----
+
+// Settings kept between runs: for now only the preferences file is written.
+void MainWindow::saveSettings()
+{
+    preferencesDocument.save();
+}
+
+// Quicklook thumbnail cache: the folder the model is given.
+GrowString MainWindow::thumbnailCacheFolder() const
+{
+    return userDataFolder() + "Thumb Cache/";
+}
+
 // ---- commands and slots ----
 
 // Loading photos.
 void MainWindow::loadMedia(const GrowString&) {}
 
-// Command dispatch by the action's text.
-void MainWindow::menuTriggered(QAction*) {}
-
-void MainWindow::newTabButtonPressed() {}
-void MainWindow::documentTabChosen(int) {}
-void MainWindow::documentTabWantsClosing(int) {}
 void MainWindow::cancelRenderQueueItem(int) {}
 void MainWindow::processingInfoTimerFired() {}
 void MainWindow::previewProcessorTimerFired() {}
-void MainWindow::hidePanelButtonPressed() {}
-void MainWindow::hideTrayButtonPressed() {}
 void MainWindow::nextPresetButtonPressed() {}
 void MainWindow::previousPresetButtonPressed() {}
 void MainWindow::previewButtonPressed() {}

@@ -5,8 +5,10 @@
 
 #include "tests/gallery/DialogGallery.h"
 #include "tests/screenshots/GalleryShot.h"
+#include "tests/screenshots/ShotPixels.h"
 
 using namespace gallery::dialogs;
+using testsupport::countPixels;
 
 namespace {
 
@@ -22,16 +24,6 @@ int windowWidthAt(const QImage& shot, QPoint at)
     while (x < shot.width() && shot.pixel(x, y) != gallery::kBackdropColor)
         ++x;
     return x - at.x();
-}
-
-template <typename Test>
-int countPixels(const QImage& shot, const QRect& area, Test test)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += test(shot.pixel(x, y)) ? 1 : 0;
-    return n;
 }
 
 }  // namespace

@@ -11,10 +11,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/screenshots/ShotPixels.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::readFile;
 using testsupport::TempFolder;
+using testsupport::countPixels;
 
 namespace {
 
@@ -27,6 +29,8 @@ struct ProgramRun {
     QImage fileMenu;
     QImage message;
     std::string messageTitle;
+    QImage split;
+    QImage hidden;
 };
 
 ProgramRun runProgram(const TempFolder& folder, const std::string& mode = "")
@@ -51,6 +55,8 @@ ProgramRun runProgram(const TempFolder& folder, const std::string& mode = "")
     run.fileMenu = QImage(QString::fromStdString(folder / "file-menu.png")).convertToFormat(QImage::Format_RGB32);
     run.message = QImage(QString::fromStdString(folder / "message.png")).convertToFormat(QImage::Format_RGB32);
     run.messageTitle = readFile(folder / "message-title");
+    run.split = QImage(QString::fromStdString(folder / "split.png")).convertToFormat(QImage::Format_RGB32);
+    run.hidden = QImage(QString::fromStdString(folder / "hidden.png")).convertToFormat(QImage::Format_RGB32);
     return run;
 }
 
@@ -110,4 +116,32 @@ TEST(ProgramWindow, StartsAfterOneMessageWhenTheDataFolderCannotBeMade)
     EXPECT_GE(run.geometry.at("WIDTH"), 600);
     EXPECT_EQ(run.window.pixel(run.geometry.at("X") + 400, run.geometry.at("Y") + 6), qRgb(0x44, 0x44, 0x44));
     EXPECT_NE(run.stdoutText.find("cannot create the data folder"), std::string::npos) << run.stdoutText;
+}
+
+TEST(ProgramWindow, ThreeTabsSplitSideBySideAndTheKeysHideTrayAndPanel)
+{
+    TempFolder folder;
+    const ProgramRun run = runProgram(folder, "tabs");
+    ASSERT_TRUE(run.ran) << readFile(folder / "stderr.txt");
+    ASSERT_FALSE(run.split.isNull());
+    ASSERT_FALSE(run.hidden.isNull());
+    const int x = run.geometry.at("X"), y = run.geometry.at("Y");
+    const int width = run.geometry.at("WIDTH"), height = run.geometry.at("HEIGHT");
+
+    // Right of the three tabs and the new-tab button: the viewport buttons, the chosen
+    // one with white panes; none of them with a single document.
+    const QRect besideTabs(x + 380, y + 25, 300, 30);
+    const auto white = [](QRgb p) { return p == qRgb(255, 255, 255); };
+    EXPECT_EQ(countPixels(run.window, besideTabs, white), 0);
+    EXPECT_GT(countPixels(run.split, besideTabs, white), 60);
+
+    // The panel's column: its dark fill while shown, the window's background once
+    // "Shift+T" hid it, as it is beside the tray row once "T" hid the tray.
+    const QRect panelColumn(x + width - 224 + 12, y + 80, 224 - 50, height - 200);
+    const auto panelFill = [](QRgb p) { return p == qRgb(0x26, 0x26, 0x26); };
+    EXPECT_GT(countPixels(run.split, panelColumn, panelFill), 10000);
+    EXPECT_EQ(countPixels(run.hidden, panelColumn, panelFill), 0);
+    const QRect trayBand(x + 200, y + height - 90, 300, 50);
+    EXPECT_GT(countPixels(run.split, trayBand, panelFill), 5000);
+    EXPECT_EQ(countPixels(run.hidden, trayBand, panelFill), 0);
 }

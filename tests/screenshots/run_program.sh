@@ -3,12 +3,15 @@
 # a fresh home, no settings. Times how long the main window takes to show, shoots the
 # screen, opens the File menu with a click on its title and shoots again.
 #
-#   run_program.sh <program> <output folder> [no-data-folder]
+#   run_program.sh <program> <output folder> [no-data-folder | tabs]
 #
 # no-data-folder: the home's Documents is a plain file, so the data folder cannot be
 # made; the message about it is shot, answered with Return, and then the window.
+# tabs: after the File menu, two more tabs with Ctrl+T, "Split Screen Horizontal" from
+# the View menu (shot), then "T" and "Shift+T" hide the tray and the panel (shot).
 # Writes into the output folder: stdout.txt, elapsed-ms, geometry (xdotool's shell
-# form), window.png, file-menu.png and, for no-data-folder, message.png and message-title.
+# form), window.png, file-menu.png; for no-data-folder message.png and message-title;
+# for tabs split.png and hidden.png.
 set -u
 program="$1"
 out="$2"
@@ -60,3 +63,23 @@ eval "$(cat "$out/geometry")"
 xdotool mousemove $((X + 18)) $((Y + 11)) click 1
 sleep 0.7
 import -window root "$out/file-menu.png"
+
+if [ "$mode" = "tabs" ]; then
+    xdotool key Escape
+    xdotool windowfocus --sync "$window"
+    xdotool key ctrl+t
+    sleep 0.2
+    xdotool key ctrl+t
+    sleep 0.3
+    # The View menu's fourth item from the bottom.
+    xdotool mousemove $((X + 96)) $((Y + 11)) click 1
+    sleep 0.5
+    xdotool key Up Up Up Up Return
+    sleep 0.7
+    import -window root "$out/split.png"
+    xdotool key t
+    sleep 0.2
+    xdotool key shift+t
+    sleep 0.7
+    import -window root "$out/hidden.png"
+fi
