@@ -7,8 +7,17 @@
 #include <QString>
 #include <QThread>
 
+namespace {
+thread_local int silenceDepth = 0;
+}
+
+CodecErrorBoxSilence::CodecErrorBoxSilence() { ++silenceDepth; }
+CodecErrorBoxSilence::~CodecErrorBoxSilence() { --silenceDepth; }
+
 void showCodecErrorBox(const DMString& message)
 {
+    if (silenceDepth > 0)
+        return;
     QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     if (!app || QThread::currentThread() != app->thread()) {
         std::fprintf(stderr, "Error: %s\n", message.c_str());

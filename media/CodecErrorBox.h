@@ -8,3 +8,13 @@
 // render thread, a program without widgets) the message goes to standard error, so no
 // widget is ever touched off the GUI thread.
 void showCodecErrorBox(const DMString& message);
+
+// While one lives, the codec paths on this thread report nothing: a caller that reports
+// its own failures (an effect loading a picture at every render) keeps them quiet.
+class CodecErrorBoxSilence {
+public:
+    CodecErrorBoxSilence();
+    ~CodecErrorBoxSilence();
+    CodecErrorBoxSilence(const CodecErrorBoxSilence&) = delete;
+    CodecErrorBoxSilence& operator=(const CodecErrorBoxSilence&) = delete;
+};

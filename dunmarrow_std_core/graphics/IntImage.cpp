@@ -293,7 +293,9 @@ void IntImage::copyFrom(const IntImage& source, bool takeFormat, bool takeDepth)
     if (!data || !source.data)
         return;
     const int w = width;
-    if (depth == source.depth) {
+    // Samples copy as they are only between equal layouts: an RGB source copied into RGBA
+    // needs its alpha made full, a grey one its colour spread, as the converting path does.
+    if (depth == source.depth && format == source.format) {
         const size_t n = size_t(std::min(source.componentCount, componentCount));
         const size_t sc = size_t(source.componentCount), dc = size_t(componentCount);
         if (depth == Depth8) {
@@ -512,6 +514,19 @@ void IntImage::pixel16(int x, int y, Rgba16& out) const
     if (!data)
         return;
     readPixel(*this, pixelIndex(x, y), out);
+}
+
+BlendColor IntImage::pixelColor(int x, int y) const
+{
+    BlendColor c(0.0, 0.0, 0.0, 1.0);
+    if (!data || x < 0 || y < 0 || x >= width || y >= height)
+        return c;
+    double* parts[4] = {&c.r, &c.g, &c.b, &c.a};
+    const int n = std::min(componentCount, 4);
+    const size_t at = pixelIndex(x, y) * size_t(componentCount);
+    for (int k = 0; k < n; ++k)
+        *parts[k] = depth == Depth8 ? double(data8()[at + size_t(k)]) / 255.0 : double(data16()[at + size_t(k)]) / 65535.0;
+    return c;
 }
 
 void IntImage::setPixel16(int x, int y, const Rgba16& value)

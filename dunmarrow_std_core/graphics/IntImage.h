@@ -72,6 +72,10 @@ public:
     // One pixel as 16-bit samples / written from them; x and y must lie inside the image.
     void pixel16(int x, int y, Rgba16& out) const;
     void setPixel16(int x, int y, const Rgba16& value);
+    // The pixel's samples in component order as r, g, b and a, each over 255 (8-bit) or
+    // 65535 (16-bit); components the image lacks keep r = g = b = 0 and a = 1, so an RGB
+    // pixel is opaque. Outside the image: (0, 0, 0, 1).
+    BlendColor pixelColor(int x, int y) const;
     bool hasTransparency() const;
     void premultiplyAlpha();
 

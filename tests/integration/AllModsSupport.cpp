@@ -85,7 +85,10 @@
 #include "mods/utility/ImageModCrop.h"
 #include "mods/utility/ImageModExactSize.h"
 #include "mods/utility/ImageModErase.h"
+#include "mods/utility/ImageModBorderFile.h"
 #include "mods/utility/ImageModNotes.h"
+#include "mods/utility/ImageModOverlayImage.h"
+#include "mods/utility/ImageModWatermark.h"
 #include "mods/utility/ImageModStuckPixel.h"
 #include "mods/utility/ImageModTextOverlay.h"
 
@@ -95,6 +98,9 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+
+#include <QColor>
+#include <QImage>
 
 namespace integration {
 
@@ -111,6 +117,40 @@ std::string writeCubeFile(const std::string& folder)
             for (int r = 0; r < 2; ++r)
                 out << (0.05 + 0.9 * r) << ' ' << g << ' ' << (0.1 + 0.75 * b) << '\n';
     return path;
+}
+
+// A 120 x 80 frame picture with a transparent window, and a 60 x 30 logo with a soft
+// edge, for the picture effects.
+std::string writeFramePicture(const std::string& folder)
+{
+    const std::string path = folder + "/frame.png";
+    QImage picture(120, 80, QImage::Format_ARGB32);
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 120; ++x) {
+            const bool window = x >= 12 && x < 108 && y >= 8 && y < 72;
+            picture.setPixelColor(x, y, window ? QColor(0, 0, 0, 0) : QColor(230 - x, 200, 40 + y, 255));
+        }
+    picture.save(QString::fromStdString(path), "PNG");
+    return path;
+}
+
+std::string writeLogoPicture(const std::string& folder)
+{
+    const std::string path = folder + "/logo.png";
+    QImage picture(60, 30, QImage::Format_ARGB32);
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < 60; ++x)
+            picture.setPixelColor(x, y, QColor(4 * x, 255 - 8 * y, 120, x < 6 ? 40 * x : 255));
+    picture.save(QString::fromStdString(path), "PNG");
+    return path;
+}
+
+template <typename Mod>
+Mod* withFile(Mod* mod, const std::string& path)
+{
+    mod->parameterAt(0)->asFile()->path = GrowString(path.c_str());
+    mod->parameterChanged(0);
+    return mod;
 }
 
 class FixtureFolder {
@@ -304,6 +344,8 @@ const std::vector<ModCase>& allModCases()
 {
     static const std::vector<ModCase> cases = [] {
         const std::string cube = writeCubeFile(fixtureFolder());
+        const std::string frame = writeFramePicture(fixtureFolder());
+        const std::string logo = writeLogoPicture(fixtureFolder());
         std::vector<ModCase> c = {
             {"Exposure", [] { return new ImageModExposure(1.5f); }},
             {"Brightness", [] { return new ImageModBrightness(1.25f); }},
@@ -513,6 +555,31 @@ const std::vector<ModCase>& allModCases()
                  return fix;
              }},
             {"Notes", [] { return new ImageModNotes(); }},
+            {"ImageBorder", [frame] { return withFile(new ImageModBorderFileCustom(), frame); }},
+            {"ImageBorderEmpty", [] { return new ImageModBorderFileCustom(); }},
+            {"ImageOverlayFill", [logo] { return withFile(new ImageModOverlayImage(), logo); }},
+            {"ImageOverlayFitScreen", [logo] {
+                 auto* overlay = withFile(new ImageModOverlayImage(), logo);
+                 overlay->parameterAt(1)->asBoundary()->edge1 = 0.1f;
+                 overlay->parameterAt(3)->asChoice()->selectedIndex = 1;  // Screen
+                 overlay->parameterAt(4)->asChoice()->selectedIndex = 1;  // Bounds Fit
+                 overlay->parameterChanged(4);
+                 return overlay;
+             }},
+            {"ImageOverlayFreeform", [logo] {
+                 auto* overlay = withFile(new ImageModOverlayImage(), logo);
+                 overlay->parameterAt(4)->asChoice()->selectedIndex = 2;
+                 overlay->parameterChanged(4);
+                 overlay->parameterAt(5)->asPixel()->points.items[1] = {0.9f, 0.2f};
+                 return overlay;
+             }},
+            {"Watermark", [logo] { return withFile(new ImageModWatermark(), logo); }},
+            {"WatermarkCenterOwnSize", [logo] {
+                 auto* mark = withFile(new ImageModWatermark(), logo);
+                 mark->parameterAt(1)->asChoice()->selectedIndex = 8;
+                 mark->parameterAt(3)->asFloat()->value = 0.0f;
+                 return mark;
+             }},
         };
         return c;
     }();
@@ -579,6 +646,9 @@ const ModRegistry& fullRegistry()
         r->addPrototype(new ImageModErase());
         r->addPrototype(new ImageModStuckPixel());
         r->addPrototype(new ImageModNotes());
+        r->addPrototype(new ImageModBorderFileCustom());
+        r->addPrototype(new ImageModOverlayImage());
+        r->addPrototype(new ImageModWatermark());
         // The main window registers the legacy list after the panel's lists (it holds a crop
         // and the older spot mask again). Grain Legacy is in no list of the program; here it
         // is, so that the round trips of the table cover it too.

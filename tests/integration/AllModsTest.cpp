@@ -270,7 +270,12 @@ TEST_P(AllModsTest, NonDefaultValuesRoundTripThroughAFilterFile)
     ModPtr mod(GetParam().make());
     ModPtr fresh(GetParam().make());
     setNonDefaultValues(*mod);
-    if (mod->parameterCount() > 0)
+    // File paths are not changed (they name the fixtures), so a mod of File entries only
+    // (the custom border) stays equal to a fresh one.
+    bool changeable = false;
+    for (int32_t i = 0; i < mod->parameterCount(); ++i)
+        changeable = changeable || (mod->parameterAt(i) && !mod->parameterAt(i)->asFile());
+    if (changeable)
         EXPECT_FALSE(mod->equals(*fresh)) << "the changed values make no difference to equals";
 
     const std::string path = folder / "one.lyf";
