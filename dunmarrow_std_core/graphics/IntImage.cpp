@@ -293,9 +293,11 @@ void IntImage::copyFrom(const IntImage& source, bool takeFormat, bool takeDepth)
     if (!data || !source.data)
         return;
     const int w = width;
-    // Samples copy as they are only between equal layouts: an RGB source copied into RGBA
-    // needs its alpha made full, a grey one its colour spread, as the converting path does.
-    if (depth == source.depth && format == source.format) {
+    // At equal depths the samples copy as they are, and a destination that kept its
+    // buffer keeps the samples the source lacks (its alpha). A buffer made just now holds
+    // nothing yet: there an RGB source gets full alpha and a grey one its colour spread,
+    // as the converting path does.
+    if (depth == source.depth && (format == source.format || !realloc)) {
         const size_t n = size_t(std::min(source.componentCount, componentCount));
         const size_t sc = size_t(source.componentCount), dc = size_t(componentCount);
         if (depth == Depth8) {

@@ -501,3 +501,17 @@ TEST(IntImage, FromImageBuffersClampsInsteadOfWrapping)
 }
 
 } // namespace
+
+TEST(IntImage, CopyIntoAFreshRgbaBufferMakesAnRgbSourceOpaque)
+{
+    IntImage rgb(3, 2, IntImage::RGB, IntImage::Depth16);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            rgb.setPixel16(x, y, Rgba16{1000, 2000, 3000, 0});
+    IntImage picture(0, 0, IntImage::RGBA, IntImage::Depth16);  // empty: the copy makes its buffer
+    picture.copyFrom(rgb, false, false);
+    ASSERT_EQ(picture.format, IntImage::RGBA);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_TRUE(isPixel(px16(picture, x, y), 1000, 2000, 3000, 65535)) << x << "," << y;
+}
