@@ -164,6 +164,19 @@ public:
     // a pixel, bilinear below 1, a box above 1. out is left alone when no pixel weighs.
     static void sampleFiltered(const ImageBuffer& image, float x, float y, float footprint, T* out);
 
+    // ---- Kernels at one pixel (ImageBufferKernels.cpp) ----
+    // Writes into target (a pixel of another image) the colour samples (the first
+    // min(channels, 3)) of this image convolved at (x, y) with the kw x kh kernel centred
+    // there (offsets kw / 2, kh / 2), coordinates clamped into the image, taps of weight 0
+    // skipped; sums in single precision, the 8-bit form truncated (and held to 0..255) once
+    // at the end. Alpha is not touched.
+    void convolveAt(int x, int y, const float* kernel, int kw, int kh, T* target) const;
+    // The disc average of that radius at (x, y) into target: cells at distance q weigh 1
+    // inside the radius and fall to 0 over the next pixel (radius + 1 - q), normalised;
+    // the colour samples written are held to 0..255. No allocation once a thread has
+    // made its first disc of that size.
+    void discAverageAt(int x, int y, float radius, T* target) const;
+
     // ---- Rounded corners (ImageBufferCorners.cpp) ----
     // Rounds the four inner corners of the window the insets leave (left, right, top,
     // bottom) with arcs of that radius in the colour, soft over two pixels: the corner

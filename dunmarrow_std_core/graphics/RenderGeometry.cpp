@@ -151,8 +151,8 @@ void computeOutputSize(int* width, int* height, bool* resampled, float* scale, i
         *scale = s;
 }
 
-void placedPointInImage(const RenderGeometry* geometry, float imageScale, float x, float y,
-                        float* imageX, float* imageY)
+void placedPointInOutput(const RenderGeometry* geometry, float imageScale, float x, float y,
+                         float* outputX, float* outputY)
 {
     float px, py;
     if (!geometry) {
@@ -161,15 +161,28 @@ void placedPointInImage(const RenderGeometry* geometry, float imageScale, float 
         py = y * k;
     } else if (geometry->placement.known) {
         const SourcePlacement& m = geometry->placement;
-        px = m.xx * x + m.xy * y + m.x0 - static_cast<float>(geometry->regionX);
-        py = m.yx * x + m.yy * y + m.y0 - static_cast<float>(geometry->regionY);
+        px = m.xx * x + m.xy * y + m.x0;
+        py = m.yx * x + m.yy * y + m.y0;
     } else {
         const float s = geometry->scale;
         const float k = s > 0.0f && std::isfinite(s) ? 1.0f / s : 1.0f;
-        px = x * k - static_cast<float>(geometry->cropLeft) + static_cast<float>(geometry->borderInsets.left)
-             - static_cast<float>(geometry->regionX);
-        py = y * k - static_cast<float>(geometry->cropTop) + static_cast<float>(geometry->borderInsets.top)
-             - static_cast<float>(geometry->regionY);
+        px = x * k - static_cast<float>(geometry->cropLeft) + static_cast<float>(geometry->borderInsets.left);
+        py = y * k - static_cast<float>(geometry->cropTop) + static_cast<float>(geometry->borderInsets.top);
+    }
+    if (outputX)
+        *outputX = px;
+    if (outputY)
+        *outputY = py;
+}
+
+void placedPointInImage(const RenderGeometry* geometry, float imageScale, float x, float y,
+                        float* imageX, float* imageY)
+{
+    float px = 0.0f, py = 0.0f;
+    placedPointInOutput(geometry, imageScale, x, y, &px, &py);
+    if (geometry) {
+        px -= static_cast<float>(geometry->regionX);
+        py -= static_cast<float>(geometry->regionY);
     }
     if (imageX)
         *imageX = px;

@@ -61,6 +61,11 @@ struct RenderGeometry {
 //   left and top band, less the region origin.
 void placedPointInImage(const RenderGeometry* geometry, float imageScale, float x, float y,
                         float* imageX, float* imageY);
+// The same point in the whole output's pixels (the region origin not subtracted): effects
+// that round a placed point round it here, then subtract the origin, so that every region
+// rounds it the same way.
+void placedPointInOutput(const RenderGeometry* geometry, float imageScale, float x, float y,
+                         float* outputX, float* outputY);
 
 // The placement FloatImage::cropRotateResize gives a source of that size and scale
 // (full-resolution pixels per source pixel) rendered at width x height with the crop,

@@ -18,6 +18,9 @@
 #include "mods/photographic/ImageModGrainFast.h"
 #include "mods/photographic/ImageModLensFlare.h"
 #include "mods/photographic/ImageModLightleak.h"
+#include "mods/photographic/ImageModRadialBlur.h"
+#include "mods/photographic/ImageModSharpen.h"
+#include "mods/photographic/ImageModVignette.h"
 #include "mods/styles/ImageModChannelMixerGreyscale.h"
 #include "mods/styles/ImageModColorCorrector.h"
 #include "mods/styles/ImageModColorFilter.h"
@@ -425,6 +428,23 @@ const std::vector<ModCase>& allModCases()
                  mod->parameterAt(3)->asColor()->color = ColorRGBA(40.0f, 90.0f, 255.0f, 255.0f);
                  return mod;
              }},
+            {"Vignette", [] { return new ImageModVignette(0.75f, 50.0f, 0.5f); }},
+            {"VignetteLighten", [] { return new ImageModVignette(-1.0f, 20.0f, 0.75f); }},
+            {"VignettePlaced", [] {
+                 auto* vignette = new ImageModVignette(1.0f, 70.0f, 0.5f);
+                 vignette->centerEntry->asPixel()->points.items[0] = {3.0f, 2.0f};
+                 return vignette;
+             }},
+            {"RadialBlurGaussian", [] { return new ImageModRadialBlur(1.0f, 30.0f, 0.5f, 0); }},
+            {"RadialBlurBox", [] { return new ImageModRadialBlur(1.0f, 50.0f, 0.4f, 1); }},
+            {"RadialBlurCircle", [] { return new ImageModRadialBlur(1.0f, 50.0f, 0.4f, 2); }},
+            {"RadialBlurPlaced", [] {
+                 auto* blur = new ImageModRadialBlur(1.0f, 10.0f, 0.3f, 1);
+                 blur->centerEntry->asPixel()->points.items[0] = {9.0f, 1.0f};
+                 return blur;
+             }},
+            {"Sharpen", [] { return new ImageModSharpen(60.0f, 2); }},
+            {"SharpenV1", [] { return new ImageModSharpen(60.0f, 1); }},
             {"GammaLegacy", [] { return new ImageModGammaLegacy(1.5f, 2); }},
             {"GammaLegacyV1", [] { return new ImageModGammaLegacy(1.5f, 1); }},
             {"ChannelMixerGreyscale", [] { return new ImageModChannelMixerGreyscale(); }},
@@ -624,6 +644,9 @@ const ModRegistry& fullRegistry()
         r->addPrototype(new ImageModGrainFast());
         r->addPrototype(new ImageModBokeh());
         r->addPrototype(new ImageModLensFlare());
+        r->addPrototype(new ImageModVignette());
+        r->addPrototype(new ImageModRadialBlur());
+        r->addPrototype(new ImageModSharpen());
         r->addPrototype(new ImageModColorSelector());
         r->addPrototype(new ImageModHueSelector());
         r->addPrototype(new ImageModHSVSelector(Curve(0), Curve(0), Curve(0)));

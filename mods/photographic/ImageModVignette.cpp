@@ -1,0 +1,132 @@
+// The "Vignette" effect.
+
+#include "mods/photographic/ImageModVignette.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "dunmarrow_std_core/graphics/PixelHelpers.h"
+#include "mods/ImageModSelector.h"
+#include "mods/ImageModVarAnimator.h"
+#include "mods/photographic/FrameFalloff.h"
+#include "platform/Parallel.h"
+
+namespace {
+
+enum { EntryAmount = 0, EntrySharpness = 1, EntryRadius = 2, EntryCenter = 3 };
+
+// Frames of a hover animation: seconds over the single-precision interval, truncated.
+int32_t framesFor(double seconds, float interval)
+{
+    return int32_t(seconds / double(interval));
+}
+
+// An entry's value held to the entry's own limits; a value that is not a number gives 0.
+float heldValue(const ImageMod& mod, int index, float lo, float hi)
+{
+    const ModParameter* p = mod.parameterAt(index);
+    const float v = p ? floatParameterValue(*p) : 0.0f;
+    if (!(v == v))
+        return 0.0f;
+    return std::min(std::max(v, lo), hi);
+}
+
+float maskAt(const ImageModSelector& mask, const ByteImage& image, int x, int y, const RenderGeometry* g)
+{
+    return mask.maskValue8(image, x, y, g);
+}
+float maskAt(const ImageModSelector& mask, const FloatImage& image, int x, int y, const RenderGeometry* g)
+{
+    return mask.maskValueFloat(image, x, y, g);
+}
+
+template <typename T>
+void renderVignette(const ImageModVignette& mod, ImageBuffer<T>& image, const ApplyContext* context)
+{
+    const ModParameter* amountEntry = mod.parameterAt(EntryAmount);
+    if (!amountEntry || !amountEntry->asFloat())
+        return;
+    const float amount = heldValue(mod, EntryAmount, -1.0f, 1.0f);
+    if (amount == 0.0f || !image.data || image.width <= 0 || image.height <= 0)
+        return;
+    const float k = falloffExponent(floatParameterValue(*mod.parameterAt(EntrySharpness)));
+    const float radius = heldValue(mod, EntryRadius, 0.0f, 2.0f);
+    const FalloffFrame frame = falloffFrame(image.width, image.height, image.scale, context, mod.centerEntry);
+    const float reach = falloffReach(frame, 2.0f * radius);
+    const ImageModSelector* mask = context ? context->mask : nullptr;
+    const RenderGeometry* geometry = context ? context->geometry : nullptr;
+    const int width = image.width;
+    const int colours = std::min(image.fPixelWidth, 3);
+    const int64_t cx = frame.centreX, cy = frame.centreY;
+
+    auto row = [&](int y) {
+        const float dy = float(int64_t(y) - cy);
+        T* p = image.row(y);
+        for (int x = 0; x < width; ++x, p += image.fPixelWidth) {
+            const float dx = float(int64_t(x) - cx);
+            const float d = std::sqrt(dx * dx + dy * dy);
+            const float e = falloffWeight(distanceRatio(d, reach), k);
+            float b = amount;
+            if (mask)
+                b = maskAt(*mask, image, x, y, geometry) * amount;
+            const float change = e * b * 255.0f;
+            for (int c = 0; c < colours; ++c)
+                storeSample(p[c], clampSample(float(p[c]) - change));
+        }
+    };
+    if (image.height == 1)
+        row(0);
+    else
+        platform::parallelFor(0, image.height, row);
+}
+
+} // namespace
+
+ImageModVignette::ImageModVignette(float amount, float sharpness, float radius) : ImageMod("Vignette", "")
+{
+    ModParameter a("Amount", true);
+    a.setFloat(amount, -1.0f, 1.0f, true, true);
+    ImageModVariableDataFloat* af = a.asFloat();
+    af->displayMinimum = -100.0f;
+    af->displayMaximum = 100.0f;
+    af->useDisplayRange = true;
+    ModParameter* amountEntry = addParameter(a);
+
+    ModParameter s("Sharpness", true);
+    s.setFloat(sharpness, 0.0f, 100.0f, true, true);
+    s.setAlias("Falloff");
+    ModParameter* sharpnessEntry = addParameter(s);
+
+    ModParameter r("Radius", true);
+    r.setFloat(radius, 0.0f, 2.0f, true, true);
+    ModParameter* radiusEntry = addParameter(r);
+
+    ModParameter c("Center", true);
+    c.value = new ImageModVariableDataPixel(-1.0f, -1.0f, true, true);
+    c.controlStyle = 13;
+    centerEntry = addParameter(c);
+
+    description = "Simulate vignetting around the corners of the image. Falloff and Radius affect the "
+                  "intensity and size of the effect.";
+
+    animators.push(new ImageModVarAnimatorFloat(amountEntry, ".5 1 .5", framesFor(2.348f, frameInterval())));
+    animators.push(new ImageModVarAnimatorFloat(sharpnessEntry, "30 70 30", framesFor(1.961f, frameInterval())));
+    animators.push(new ImageModVarAnimatorFloat(radiusEntry, ".75 1.2 .75", framesFor(2.844f, frameInterval())));
+}
+
+ImageMod* ImageModVignette::createInstance() const
+{
+    return new ImageModVignette(1.0f, 50.0f, 1.0f);
+}
+
+void ImageModVignette::render8(ByteImage& image, const ApplyContext* context)
+{
+    renderVignette(*this, image, context);
+}
+
+void ImageModVignette::renderFloat(FloatImage& image, const ApplyContext* context)
+{
+    renderVignette(*this, image, context);
+}

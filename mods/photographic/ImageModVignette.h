@@ -1,0 +1,18 @@
+#pragma once
+// The "Vignette" effect: darkens the frame toward its edges (lightens it for a negative
+// Amount) with a strength rising from 0 at a centre along a power S-curve of the distance.
+
+#include "mods/ImageMod.h"
+
+class ImageModVignette : public ImageMod {
+public:
+    ModParameter* centerEntry = nullptr; // entry 3, "Center" (not owned)
+
+    // amount -1..1, sharpness ("Falloff") 0..100, radius 0..2; the factory makes (1, 50, 1).
+    ImageModVignette(float amount = 1.0f, float sharpness = 50.0f, float radius = 1.0f);
+
+    ImageMod* createInstance() const override;
+    void render8(ByteImage& image, const ApplyContext* context) override;
+    void renderFloat(FloatImage& image, const ApplyContext* context) override;
+    bool dependsOnFraming() const override { return true; }
+};
