@@ -61,13 +61,24 @@ void renderVignette(const ImageModVignette& mod, ImageBuffer<T>& image, const Ap
     const int colours = std::min(image.fPixelWidth, 3);
     const int64_t cx = frame.centreX, cy = frame.centreY;
 
+    // Columns at the same distance from the centre column get the same strength: a row
+    // works it out once per distance (half the powers when the centre is in the picture).
+    const int64_t nearest = cx < 0 ? -cx : (cx >= width ? cx - (width - 1) : 0);
+    const int64_t farthest = std::max<int64_t>(std::abs(cx), std::abs(int64_t(width - 1) - cx));
+    const size_t distances = size_t(farthest - nearest + 1);
     auto row = [&](int y) {
+        thread_local std::vector<float> strengths;
+        if (strengths.size() < distances)
+            strengths.resize(distances);
         const float dy = float(int64_t(y) - cy);
+        for (size_t i = 0; i < distances; ++i) {
+            const float dx = float(nearest + int64_t(i));
+            const float d = std::sqrt(dx * dx + dy * dy);
+            strengths[i] = falloffWeight(distanceRatio(d, reach), k);
+        }
         T* p = image.row(y);
         for (int x = 0; x < width; ++x, p += image.fPixelWidth) {
-            const float dx = float(int64_t(x) - cx);
-            const float d = std::sqrt(dx * dx + dy * dy);
-            const float e = falloffWeight(distanceRatio(d, reach), k);
+            const float e = strengths[size_t(std::abs(int64_t(x) - cx) - nearest)];
             float b = amount;
             if (mask)
                 b = maskAt(*mask, image, x, y, geometry) * amount;

@@ -918,6 +918,43 @@ TEST(AllModsGeometry, CropStraightenBorderAndMaximumSizeEndToEnd)
     EXPECT_TRUE(mismatch.empty()) << mismatch;
 }
 
+// The effects placed in the frame, through a real geometry (a straightened crop, a basic
+// border and a maximum size) at full size and as a half-size preview: every region the
+// viewer renders of that output matches the whole.
+TEST(AllModsRegions, FrameEffectsRenderEveryRegionOfARealGeometryLikeTheWhole)
+{
+    for (const ModCase& c : allModCases()) {
+        ModPtr probe(c.make());
+        if (probe->stage() != StageEffect || !(probe->dependsOnFraming() || probe->needsFullResolution()))
+            continue;
+        for (const float sourceScale : {1.0f, 2.0f}) {
+            const FloatImage source = [&] {
+                FloatImage im = randomFloatImage(int(240 / sourceScale), int(160 / sourceScale), 4, 31);
+                im.scale = sourceScale;
+                return im;
+            }();
+            std::vector<ModPtr> stack;
+            auto* crop = new ImageModCrop();
+            crop->parameterAt(1)->asFloat()->value = 0.1f;
+            crop->parameterAt(4)->asFloat()->value = 0.15f;
+            crop->straightenEntry->asFloat()->value = 3.0f;
+            stack.emplace_back(crop);
+            stack.emplace_back(c.make());
+            setNonDefaultValues(*stack.back());
+            stack.emplace_back(new ImageModBorderPlain(true, ColorRGBA(250.0f, 250.0f, 250.0f, 255.0f), 5.0f, 0.0f));
+            auto* size = new ImageModConstrainSize(2);
+            size->parameterAt(0)->asFloat()->value = 200.0f / sourceScale;
+            size->parameterAt(1)->asFloat()->value = 200.0f / sourceScale;
+            stack.emplace_back(size);
+            FloatImage canvas;
+            RenderGeometry geometry;
+            source.applyGeometryMods(canvas, listOf(stack), 0, 0, false, &geometry);
+            const std::string mismatch = regionMismatch(stack, canvas, &geometry);
+            EXPECT_TRUE(mismatch.empty()) << c.label << " from a source at scale " << sourceScale << ": " << mismatch;
+        }
+    }
+}
+
 // ---- unclamped values ----
 
 const float kBadValues[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
