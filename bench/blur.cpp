@@ -6,28 +6,15 @@
 
 #include <memory>
 
+#include "BenchPhoto.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 
 namespace {
 
-FloatImage& photo()
-{
-    static std::unique_ptr<FloatImage> image = [] {
-        std::unique_ptr<FloatImage> im(new FloatImage(6000, 4000, 3));
-        unsigned s = 1;
-        for (size_t i = 0; i < im->sampleCount(); ++i) {
-            s = s * 1103515245u + 12345u;
-            im->data[i] = float((s >> 16) % 256);
-        }
-        return im;
-    }();
-    return *image;
-}
-
 void blurBench(benchmark::State& state, int method)
 {
     const float radius = float(state.range(0));
-    FloatImage work(photo());
+    FloatImage work(benchPhoto());
     for (auto _ : state) {
         work.blur(method, radius, 1.0f);
         benchmark::DoNotOptimize(work.data);

@@ -13,26 +13,13 @@
 
 #include <vips/vips.h>
 
+#include "BenchPhoto.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "mods/photographic/ImageModRadialBlur.h"
 #include "mods/photographic/ImageModSharpen.h"
 #include "mods/photographic/ImageModVignette.h"
 
 namespace {
-
-FloatImage& photo()
-{
-    static std::unique_ptr<FloatImage> image = [] {
-        std::unique_ptr<FloatImage> im(new FloatImage(6000, 4000, 3));
-        unsigned s = 1;
-        for (size_t i = 0; i < im->sampleCount(); ++i) {
-            s = s * 1103515245u + 12345u;
-            im->data[i] = float((s >> 16) % 256);
-        }
-        return im;
-    }();
-    return *image;
-}
 
 void pixelsProcessed(benchmark::State& state, const FloatImage& image)
 {
@@ -41,7 +28,7 @@ void pixelsProcessed(benchmark::State& state, const FloatImage& image)
 
 void BM_CopyImage(benchmark::State& state)
 {
-    const FloatImage& src = photo();
+    const FloatImage& src = benchPhoto();
     FloatImage work(src);
     for (auto _ : state) {
         std::memcpy(work.data, src.data, src.sampleCount() * sizeof(float));
@@ -53,7 +40,7 @@ void BM_CopyImage(benchmark::State& state)
 
 void BM_Vignette(benchmark::State& state)
 {
-    FloatImage work(photo());
+    FloatImage work(benchPhoto());
     ImageModVignette vignette(0.75f, 50.0f, 1.0f);
     for (auto _ : state) {
         vignette.renderFloat(work, nullptr);
@@ -64,7 +51,7 @@ void BM_Vignette(benchmark::State& state)
 
 void BM_Convolve3x3(benchmark::State& state)
 {
-    const FloatImage& src = photo();
+    const FloatImage& src = benchPhoto();
     FloatImage out(0, 0, 3);
     const float kernel[9] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
     for (auto _ : state) {
@@ -76,7 +63,7 @@ void BM_Convolve3x3(benchmark::State& state)
 
 void BM_Sharpen(benchmark::State& state)
 {
-    FloatImage work(photo());
+    FloatImage work(benchPhoto());
     ImageModSharpen sharpen(50.0f, 2);
     for (auto _ : state) {
         sharpen.renderFloat(work, nullptr);
@@ -88,11 +75,11 @@ void BM_Sharpen(benchmark::State& state)
 // Amount in hundredths as the argument.
 void radialBlur(benchmark::State& state, int method)
 {
-    FloatImage work(photo());
+    FloatImage work(benchPhoto());
     ImageModRadialBlur blur(float(state.range(0)) * 0.01f, 50.0f, 1.0f, method);
     for (auto _ : state) {
         state.PauseTiming();
-        std::memcpy(work.data, photo().data, work.sampleCount() * sizeof(float));
+        std::memcpy(work.data, benchPhoto().data, work.sampleCount() * sizeof(float));
         state.ResumeTiming();
         blur.renderFloat(work, nullptr);
         benchmark::DoNotOptimize(work.data);
@@ -127,7 +114,7 @@ void BM_VipsGaussblur(benchmark::State& state)
         state.SkipWithError("libvips did not start");
         return;
     }
-    const FloatImage& src = photo();
+    const FloatImage& src = benchPhoto();
     ImageModRadialBlur blur(float(state.range(0)) * 0.01f, 50.0f, 1.0f, 0);
     const double sigma = softKernelSigma(blur.largestRadius(src.width, src.height));
     VipsImage* in = vips_image_new_from_memory(src.data, src.sampleCount() * sizeof(float), src.width,

@@ -9,20 +9,13 @@
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/ImageModSelector.h"
 #include "mods/ImageModVarAnimator.h"
+#include "mods/photographic/PhotographicSupport.h"
 
 namespace {
 
-enum { EntryAmount = 0, EntryMix = 1, EntryMethod = 2 };
+using photographic::framesFor;
 
-// Hover-preview periods: the duration over the single-precision frame interval, divided in
-// double precision and truncated (1 s gives 19 frames, 3 s gives 59).
-int32_t framesFor(float seconds, float interval)
-{
-    const double q = double(seconds) / double(interval);
-    if (!(q > 0.0))
-        return 0;
-    return q >= 2147483647.0 ? 2147483647 : int32_t(q);
-}
+enum { EntryAmount = 0, EntryMix = 1, EntryMethod = 2 };
 
 // Amount and Mix are 0..100 entries; a value a filter file left beyond that is taken at the
 // nearest limit, so a stored 1e30 blurs like 100 instead of asking for a kernel as wide as

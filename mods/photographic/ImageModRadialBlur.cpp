@@ -15,28 +15,18 @@
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/ImageModSelector.h"
 #include "mods/ImageModVarAnimator.h"
+#include "mods/photographic/PhotographicSupport.h"
+#include "mods/tone_color/ToneKernels.h"
 #include "mods/photographic/FrameFalloff.h"
 #include "platform/Parallel.h"
 
 namespace {
 
+using photographic::framesFor;
+using photographic::valueWithin;
+
 enum { EntryAmount = 0, EntryFalloff = 1, EntryRadius = 2, EntryMethod = 3, EntryCenter = 4 };
 enum { MethodGaussian = 0, MethodBox = 1 };
-
-int32_t framesFor(double seconds, float interval)
-{
-    return int32_t(seconds / double(interval));
-}
-
-// An entry's value held to the entry's own limits; a value that is not a number gives 0.
-float heldValue(const ImageMod& mod, int index, float lo, float hi)
-{
-    const ModParameter* p = mod.parameterAt(index);
-    const float v = p ? floatParameterValue(*p) : 0.0f;
-    if (!(v == v))
-        return 0.0f;
-    return std::min(std::max(v, lo), hi);
-}
 
 template <typename Body>
 void forEachRow(int rows, Body&& body)
@@ -70,15 +60,6 @@ void convolveLineAt(const ImageBuffer<T>& source, ImageBuffer<T>& target, int x,
     T* out = target.pixelAt(x, y);
     for (int k = 0; k < channels; ++k)
         storeSample(out[k], acc[k]);
-}
-
-float maskAt(const ImageModSelector& mask, const ByteImage& image, int x, int y, const RenderGeometry* g)
-{
-    return mask.maskValue8(image, x, y, g);
-}
-float maskAt(const ImageModSelector& mask, const FloatImage& image, int x, int y, const RenderGeometry* g)
-{
-    return mask.maskValueFloat(image, x, y, g);
 }
 
 // One buffer of taps per thread, grown to the largest kernel it has made.
@@ -117,12 +98,12 @@ void renderRadialBlur(const ImageModRadialBlur& mod, ImageBuffer<T>& image, cons
     const ModParameter* amountEntry = mod.parameterAt(EntryAmount);
     if (!amountEntry || !amountEntry->asFloat())
         return;
-    const float amount = heldValue(mod, EntryAmount, 0.0f, 1.0f);
+    const float amount = valueWithin(mod, EntryAmount, 0.0f, 1.0f);
     if (amount == 0.0f || !image.data || image.width <= 0 || image.height <= 0)
         return;
     const ModParameter* falloffEntry = mod.parameterAt(EntryFalloff);
     const float k = falloffExponent(falloffEntry ? floatParameterValue(*falloffEntry) : 0.0f);
-    const float radius = heldValue(mod, EntryRadius, 0.0f, 2.0f);
+    const float radius = valueWithin(mod, EntryRadius, 0.0f, 2.0f);
     const FalloffFrame frame = falloffFrame(image.width, image.height, image.scale, context, mod.centerEntry);
     const float reach = falloffReach(frame, float(double(radius) * 1.85));
     // A kernel never needs to reach beyond the image: past its edges the taps repeat the
@@ -144,7 +125,7 @@ void renderRadialBlur(const ImageModRadialBlur& mod, ImageBuffer<T>& image, cons
             const float dx = float(int64_t(x) - cx);
             float w = falloffWeight(distanceRatio(std::sqrt(dx * dx + dy * dy), reach), k);
             if (mask)
-                w *= maskAt(*mask, image, x, y, geometry);
+                w *= tone::maskValue(mask, image, x, y, geometry);
             r[x] = w * largest;
         }
     });
@@ -156,25 +137,25 @@ void renderRadialBlur(const ImageModRadialBlur& mod, ImageBuffer<T>& image, cons
             return method == MethodGaussian ? ImageModRadialBlur::softKernel(rho, taps)
                                             : ImageModRadialBlur::boxKernel(rho, taps);
         };
-        forEachRow(H, [&](int y) {
-            for (int x = 0; x < W; ++x) {
-                const float rho = radiusAt(x, y);
-                if (!(rho > 0.0f))
-                    continue;
-                float* taps = tapBuffer(2 * int(std::ceil(rho)) + 1);
-                rowAt(*copy, image, x, y, taps, kernelFor(rho, taps));
-            }
-        });
+        // One pass: every pixel with a radius gets its kernel along a row or a column of the copy.
+        auto pass = [&](bool columns) {
+            forEachRow(H, [&](int y) {
+                for (int x = 0; x < W; ++x) {
+                    const float rho = radiusAt(x, y);
+                    if (!(rho > 0.0f))
+                        continue;
+                    float* taps = tapBuffer(2 * int(std::ceil(rho)) + 1);
+                    const int count = kernelFor(rho, taps);
+                    if (columns)
+                        columnAt(*copy, image, x, y, taps, count);
+                    else
+                        rowAt(*copy, image, x, y, taps, count);
+                }
+            });
+        };
+        pass(false);
         copy->copyFrom(image, true);
-        forEachRow(H, [&](int y) {
-            for (int x = 0; x < W; ++x) {
-                const float rho = radiusAt(x, y);
-                if (!(rho > 0.0f))
-                    continue;
-                float* taps = tapBuffer(2 * int(std::ceil(rho)) + 1);
-                columnAt(*copy, image, x, y, taps, kernelFor(rho, taps));
-            }
-        });
+        pass(true);
         clampAll(image);
     } else {
         forEachRow(H, [&](int y) {
@@ -241,7 +222,7 @@ int32_t ImageModRadialBlur::method() const
 
 float ImageModRadialBlur::largestRadius(int64_t frameWidth, int64_t frameHeight) const
 {
-    const float amount = heldValue(*this, EntryAmount, 0.0f, 1.0f);
+    const float amount = valueWithin(*this, EntryAmount, 0.0f, 1.0f);
     float m = float(std::max<int64_t>(std::max<int64_t>(frameHeight, frameWidth), 0)) * amount;
     if (method() == MethodGaussian)
         m *= 1.5f;

@@ -13,9 +13,14 @@
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/ImageModSelector.h"
 #include "mods/ImageModVarAnimator.h"
+#include "mods/photographic/PhotographicSupport.h"
+#include "mods/tone_color/ToneKernels.h"
 #include "platform/Parallel.h"
 
 namespace {
+
+using photographic::framesFor;
+using photographic::valueWithin;
 
 enum { EntryAmount = 0 };
 
@@ -33,15 +38,6 @@ int halfSize(float scale)
 float renderScale(float imageScale, const ApplyContext* context)
 {
     return context && context->geometry ? context->geometry->scale : imageScale;
-}
-
-float maskAt(const ImageModSelector& mask, const ByteImage& image, int x, int y, const RenderGeometry* g)
-{
-    return mask.maskValue8(image, x, y, g);
-}
-float maskAt(const ImageModSelector& mask, const FloatImage& image, int x, int y, const RenderGeometry* g)
-{
-    return mask.maskValueFloat(image, x, y, g);
 }
 
 // The image's samples as floats (the float image itself needs no copy).
@@ -76,7 +72,7 @@ void renderSharpen(const ImageModSharpen& mod, ImageBuffer<T>& image, const Appl
         T* p = image.row(y);
         const float* h = highPass.row(y);
         for (int x = 0; x < width; ++x, p += channels, h += channels) {
-            const float m = mask ? maskAt(*mask, image, x, y, geometry) * s : s;
+            const float m = mask ? tone::maskValue(mask, image, x, y, geometry) * s : s;
             for (int k = 0; k < channels; ++k)
                 storeSample(p[k], clampSample(float(p[k]) + h[k] * m));
         }
@@ -96,7 +92,7 @@ ImageModSharpen::ImageModSharpen(float amount, int32_t versionNumber) : ImageMod
     ModParameter* amountEntry = addParameter(a);
     description = "Sharpen the image using the specified amount.";
     ImageMod::setVersion(versionNumber);
-    animators.push(new ImageModVarAnimatorFloat(amountEntry, "0 100 0", int32_t(3.0 / double(frameInterval()))));
+    animators.push(new ImageModVarAnimatorFloat(amountEntry, "0 100 0", framesFor(3.0f, frameInterval())));
 }
 
 ImageMod* ImageModSharpen::createInstance() const
@@ -106,13 +102,7 @@ ImageMod* ImageModSharpen::createInstance() const
 
 float ImageModSharpen::strength() const
 {
-    const ModParameter* p = parameterAt(EntryAmount);
-    float amount = p ? floatParameterValue(*p) : 0.0f;
-    // The entry's limits: a filter file may hold anything.
-    if (!(amount > 0.0f))
-        amount = 0.0f;
-    else if (amount > 100.0f)
-        amount = 100.0f;
+    const float amount = valueWithin(*this, EntryAmount, 0.0f, 100.0f);
     float s = amount * 0.01f;
     if (version >= 2)
         s = s * std::sqrt(s);

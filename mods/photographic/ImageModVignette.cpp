@@ -10,37 +10,17 @@
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/ImageModSelector.h"
 #include "mods/ImageModVarAnimator.h"
+#include "mods/photographic/PhotographicSupport.h"
+#include "mods/tone_color/ToneKernels.h"
 #include "mods/photographic/FrameFalloff.h"
 #include "platform/Parallel.h"
 
 namespace {
 
+using photographic::framesFor;
+using photographic::valueWithin;
+
 enum { EntryAmount = 0, EntrySharpness = 1, EntryRadius = 2, EntryCenter = 3 };
-
-// Frames of a hover animation: seconds over the single-precision interval, truncated.
-int32_t framesFor(double seconds, float interval)
-{
-    return int32_t(seconds / double(interval));
-}
-
-// An entry's value held to the entry's own limits; a value that is not a number gives 0.
-float heldValue(const ImageMod& mod, int index, float lo, float hi)
-{
-    const ModParameter* p = mod.parameterAt(index);
-    const float v = p ? floatParameterValue(*p) : 0.0f;
-    if (!(v == v))
-        return 0.0f;
-    return std::min(std::max(v, lo), hi);
-}
-
-float maskAt(const ImageModSelector& mask, const ByteImage& image, int x, int y, const RenderGeometry* g)
-{
-    return mask.maskValue8(image, x, y, g);
-}
-float maskAt(const ImageModSelector& mask, const FloatImage& image, int x, int y, const RenderGeometry* g)
-{
-    return mask.maskValueFloat(image, x, y, g);
-}
 
 template <typename T>
 void renderVignette(const ImageModVignette& mod, ImageBuffer<T>& image, const ApplyContext* context)
@@ -48,11 +28,11 @@ void renderVignette(const ImageModVignette& mod, ImageBuffer<T>& image, const Ap
     const ModParameter* amountEntry = mod.parameterAt(EntryAmount);
     if (!amountEntry || !amountEntry->asFloat())
         return;
-    const float amount = heldValue(mod, EntryAmount, -1.0f, 1.0f);
+    const float amount = valueWithin(mod, EntryAmount, -1.0f, 1.0f);
     if (amount == 0.0f || !image.data || image.width <= 0 || image.height <= 0)
         return;
     const float k = falloffExponent(floatParameterValue(*mod.parameterAt(EntrySharpness)));
-    const float radius = heldValue(mod, EntryRadius, 0.0f, 2.0f);
+    const float radius = valueWithin(mod, EntryRadius, 0.0f, 2.0f);
     const FalloffFrame frame = falloffFrame(image.width, image.height, image.scale, context, mod.centerEntry);
     const float reach = falloffReach(frame, 2.0f * radius);
     const ImageModSelector* mask = context ? context->mask : nullptr;
@@ -81,7 +61,7 @@ void renderVignette(const ImageModVignette& mod, ImageBuffer<T>& image, const Ap
             const float e = strengths[size_t(std::abs(int64_t(x) - cx) - nearest)];
             float b = amount;
             if (mask)
-                b = maskAt(*mask, image, x, y, geometry) * amount;
+                b = tone::maskValue(mask, image, x, y, geometry) * amount;
             const float change = e * b * 255.0f;
             for (int c = 0; c < colours; ++c)
                 storeSample(p[c], clampSample(float(p[c]) - change));
