@@ -117,9 +117,10 @@ void renderRadialBlur(const ImageModRadialBlur& mod, ImageBuffer<T>& image, cons
     const int64_t cx = frame.centreX, cy = frame.centreY;
 
     // The local radius of every pixel, from the image before any pass writes it.
-    std::vector<float> radii(size_t(W) * size_t(H));
+    // Every entry is written below, so the buffer is left uninitialised.
+    std::unique_ptr<float[]> radii(new float[size_t(W) * size_t(H)]);
     forEachRow(H, [&](int y) {
-        float* r = radii.data() + size_t(y) * size_t(W);
+        float* r = radii.get() + size_t(y) * size_t(W);
         const float dy = float(int64_t(y) - cy);
         for (int x = 0; x < W; ++x) {
             const float dx = float(int64_t(x) - cx);
