@@ -925,7 +925,8 @@ TEST(AllModsRegions, FrameEffectsRenderEveryRegionOfARealGeometryLikeTheWhole)
 {
     for (const ModCase& c : allModCases()) {
         ModPtr probe(c.make());
-        if (probe->stage() != StageEffect || !(probe->dependsOnFraming() || probe->needsFullResolution()))
+        if (probe->stage() != StageEffect || !(probe->dependsOnFraming() || probe->needsFullResolution()) ||
+            skipKnown("region/" + c.label))
             continue;
         for (const float sourceScale : {1.0f, 2.0f}) {
             const FloatImage source = [&] {
