@@ -4,9 +4,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <memory>
 
-#include "BenchPhoto.h"
+#include "BenchImages.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 
 namespace {
@@ -14,7 +13,7 @@ namespace {
 void blurBench(benchmark::State& state, int method)
 {
     const float radius = float(state.range(0));
-    FloatImage work(benchPhoto());
+    FloatImage work(benchimages::source());
     for (auto _ : state) {
         work.blur(method, radius, 1.0f);
         benchmark::DoNotOptimize(work.data);

@@ -7,13 +7,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstring>
-#include <memory>
 #include <vector>
 
 #include <vips/vips.h>
 
-#include "BenchPhoto.h"
+#include "BenchImages.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "mods/photographic/ImageModRadialBlur.h"
 #include "mods/photographic/ImageModSharpen.h"
@@ -26,32 +24,18 @@ void pixelsProcessed(benchmark::State& state, const FloatImage& image)
     state.SetItemsProcessed(int64_t(state.iterations()) * int64_t(image.width) * image.height);
 }
 
-void BM_CopyImage(benchmark::State& state)
-{
-    const FloatImage& src = benchPhoto();
-    FloatImage work(src);
-    for (auto _ : state) {
-        std::memcpy(work.data, src.data, src.sampleCount() * sizeof(float));
-        benchmark::DoNotOptimize(work.data);
-        benchmark::ClobberMemory();
-    }
-    pixelsProcessed(state, work);
-}
+void BM_CopyImage(benchmark::State& state) { benchimages::memcpyBench(state); }
 
 void BM_Vignette(benchmark::State& state)
 {
-    FloatImage work(benchPhoto());
     ImageModVignette vignette(0.75f, 50.0f, 1.0f);
-    for (auto _ : state) {
-        vignette.renderFloat(work, nullptr);
-        benchmark::DoNotOptimize(work.data);
-    }
-    pixelsProcessed(state, work);
+    benchimages::renderBench(state, vignette);
+    pixelsProcessed(state, benchimages::source());
 }
 
 void BM_Convolve3x3(benchmark::State& state)
 {
-    const FloatImage& src = benchPhoto();
+    const FloatImage& src = benchimages::source();
     FloatImage out(0, 0, 3);
     const float kernel[9] = {-1, -1, -1, -1, 8, -1, -1, -1, -1};
     for (auto _ : state) {
@@ -63,27 +47,17 @@ void BM_Convolve3x3(benchmark::State& state)
 
 void BM_Sharpen(benchmark::State& state)
 {
-    FloatImage work(benchPhoto());
     ImageModSharpen sharpen(50.0f, 2);
-    for (auto _ : state) {
-        sharpen.renderFloat(work, nullptr);
-        benchmark::DoNotOptimize(work.data);
-    }
-    pixelsProcessed(state, work);
+    benchimages::renderBench(state, sharpen);
+    pixelsProcessed(state, benchimages::source());
 }
 
 // Amount in hundredths as the argument.
 void radialBlur(benchmark::State& state, int method)
 {
-    FloatImage work(benchPhoto());
     ImageModRadialBlur blur(float(state.range(0)) * 0.01f, 50.0f, 1.0f, method);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::memcpy(work.data, benchPhoto().data, work.sampleCount() * sizeof(float));
-        state.ResumeTiming();
-        blur.renderFloat(work, nullptr);
-        benchmark::DoNotOptimize(work.data);
-    }
+    benchimages::renderBench(state, blur);
+    const FloatImage& work = benchimages::source();
     state.counters["largest_radius"] = blur.largestRadius(work.width, work.height);
     pixelsProcessed(state, work);
 }
@@ -114,7 +88,7 @@ void BM_VipsGaussblur(benchmark::State& state)
         state.SkipWithError("libvips did not start");
         return;
     }
-    const FloatImage& src = benchPhoto();
+    const FloatImage& src = benchimages::source();
     ImageModRadialBlur blur(float(state.range(0)) * 0.01f, 50.0f, 1.0f, 0);
     const double sigma = softKernelSigma(blur.largestRadius(src.width, src.height));
     VipsImage* in = vips_image_new_from_memory(src.data, src.sampleCount() * sizeof(float), src.width,
