@@ -4,6 +4,8 @@
 //   BM_Memcpy               one copy of the image's samples (the yardstick)
 //   BM_Look1974             the 1974 look at version 3 (blur, curves, colouring, Colorcross, grain)
 //   BM_Look1974Stages       the same stages, each rendered alone on the image (the sum)
+//   BM_LookSkater           the Skater look at version 3 (blur, exposure, vignette, curves, grain)
+//   BM_LookSkaterStages     the same stages, each rendered alone on the image (the sum)
 //   BM_LookMono             the Mono look at version 2: one serial pass of its own
 // Each iteration renders a fresh copy of the source (the copy is outside the timing). CPU is
 // the whole process's CPU time, so CPU / Time tells how many cores were kept busy.
@@ -16,6 +18,7 @@
 #include "bench/BenchImages.h"
 #include "mods/styles/ImageMod1974.h"
 #include "mods/styles/ImageModMono.h"
+#include "mods/styles/ImageModSkater.h"
 
 namespace {
 
@@ -59,6 +62,14 @@ void BM_Look1974(benchmark::State& state)
 
 void BM_Look1974Stages(benchmark::State& state) { stagesBench(state, ImageMod1974(3)); }
 
+void BM_LookSkater(benchmark::State& state)
+{
+    ImageModSkater look(3);
+    renderBench(state, look);
+}
+
+void BM_LookSkaterStages(benchmark::State& state) { stagesBench(state, ImageModSkater(3)); }
+
 void BM_LookMono(benchmark::State& state)
 {
     ImageModMono look(1.0f, 0.0f, 2);
@@ -70,4 +81,6 @@ void BM_LookMono(benchmark::State& state)
 BENCHMARK(BM_Memcpy)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_Look1974)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_Look1974Stages)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_LookSkater)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_LookSkaterStages)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_LookMono)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

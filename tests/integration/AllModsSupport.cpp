@@ -53,6 +53,16 @@
 #include "mods/styles/ImageModMatteLegacy.h"
 #include "mods/styles/ImageModMono.h"
 #include "mods/styles/ImageModSilver.h"
+#include "mods/styles/ImageMod1983.h"
+#include "mods/styles/ImageModHelga.h"
+#include "mods/styles/ImageModHipster.h"
+#include "mods/styles/ImageModInstant.h"
+#include "mods/styles/ImageModItaliano.h"
+#include "mods/styles/ImageModPlastic.h"
+#include "mods/styles/ImageModPoolside.h"
+#include "mods/styles/ImageModSaloon.h"
+#include "mods/styles/ImageModSkater.h"
+#include "mods/styles/ImageModWedding.h"
 #include "mods/tone_color/ImageModAdvancedContrast.h"
 #include "mods/tone_color/ImageModAutoEnhance.h"
 #include "mods/tone_color/ImageModBrightness.h"
@@ -490,6 +500,16 @@ const std::vector<ModCase>& allModCases()
             {"LookMatte", [] { return new ImageModMatteLegacy(4); }},
             {"LookMono", [] { return new ImageModMono(1.0f, 0.0f, 2); }},
             {"LookSilver", [] { return new ImageModSilver(2); }},
+            {"Look1983", [] { return new ImageMod1983(3); }},
+            {"LookHelga", [] { return new ImageModHelga(2); }},
+            {"LookInstant", [] { return new ImageModInstant(2); }},
+            {"LookItaliano", [] { return new ImageModItaliano(2); }},
+            {"LookPoolside", [] { return new ImageModPoolside(2); }},
+            {"LookSkater", [] { return new ImageModSkater(3); }},
+            {"LookWedding", [] { return new ImageModWedding(); }},
+            {"LookHipster", [] { return new ImageModHipster(); }},
+            {"LookPlastic", [] { return new ImageModPlastic(); }},
+            {"LookSaloon", [] { return new ImageModSaloon(); }},
             {"ColorSelector", [] { return new ImageModColorSelector(ColorRGBA(200.0f, 120.0f, 60.0f, 255.0f)); }},
             {"HueSelector", [] { return new ImageModHueSelector(); }},
             {"HSVSelector", [] {

@@ -169,12 +169,37 @@ const std::map<std::string, std::string>& knownFaults()
         {"masked/LookMatte", "a stage applies no mask (mods/styles/ImageModMatteLegacy.cpp)"},
         {"masked/LookMono", "its pixel pass applies no mask (mods/styles/ImageModMono.cpp)"},
         {"masked/LookSilver", "a stage applies no mask (mods/styles/ImageModSilver.cpp)"},
-        // By design: six stages each truncate their 8-bit result, and the contrast and curve
-        // stages after them widen the gap; tests/mods/styles/ImageModStyleTest.cpp compares
+        {"masked/Look1983", "a stage applies no mask (mods/styles/ImageMod1983.cpp)"},
+        {"masked/LookHelga", "a stage applies no mask (mods/styles/ImageModHelga.cpp)"},
+        {"masked/LookHipster", "a stage applies no mask (mods/styles/ImageModHipster.cpp)"},
+        {"masked/LookInstant", "a stage applies no mask (mods/styles/ImageModInstant.cpp)"},
+        {"masked/LookItaliano", "a stage applies no mask (mods/styles/ImageModItaliano.cpp)"},
+        {"masked/LookPlastic", "a stage applies no mask (mods/styles/ImageModPlastic.cpp)"},
+        {"masked/LookPoolside", "a stage applies no mask (mods/styles/ImageModPoolside.cpp)"},
+        {"masked/LookSaloon", "a stage applies no mask (mods/styles/ImageModSaloon.cpp)"},
+        {"masked/LookSkater", "a stage applies no mask (mods/styles/ImageModSkater.cpp)"},
+        {"masked/LookWedding", "a stage applies no mask (mods/styles/ImageModWedding.cpp)"},
+        // By design: six to eight stages each truncate their 8-bit result, and the contrast,
+        // saturation and curve stages after them widen the gap; tests/mods/styles/ImageModStyleTest.cpp compares
         // the twins stage by stage.
         {"twins/Look1962", "six truncating stages (mods/styles/ImageMod1962.cpp)"},
         {"twins/Look1974", "six truncating stages (mods/styles/ImageMod1974.cpp)"},
         {"twins/LookAutochrome", "six truncating stages (mods/styles/ImageModAutochrome.cpp)"},
+        {"twins/Look1983", "six truncating stages (mods/styles/ImageMod1983.cpp)"},
+        {"twins/LookHelga", "eight truncating stages (mods/styles/ImageModHelga.cpp)"},
+        {"twins/LookItaliano", "seven truncating stages (mods/styles/ImageModItaliano.cpp)"},
+        {"twins/LookSkater", "six truncating stages (mods/styles/ImageModSkater.cpp)"},
+        {"twins/LookHipster", "seven truncating stages (mods/styles/ImageModHipster.cpp)"},
+        {"twins/LookPlastic", "seven truncating stages (mods/styles/ImageModPlastic.cpp)"},
+        // By design: these looks have an RGB Curves stage, in which a mask's strength takes
+        // the place of the hidden Amount (see fullmask/RGBCurves).
+        {"fullmask/Look1983", "an RGB Curves stage (mods/tone_color/ImageModRGBCurves.cpp)"},
+        {"fullmask/LookHelga", "an RGB Curves stage (mods/tone_color/ImageModRGBCurves.cpp)"},
+        {"fullmask/LookItaliano", "an RGB Curves stage (mods/tone_color/ImageModRGBCurves.cpp)"},
+        {"fullmask/LookPoolside", "an RGB Curves stage (mods/tone_color/ImageModRGBCurves.cpp)"},
+        {"fullmask/LookSkater", "an RGB Curves stage (mods/tone_color/ImageModRGBCurves.cpp)"},
+        {"fullmask/LookHipster", "an RGB Curves stage (mods/tone_color/ImageModRGBCurves.cpp)"},
+        {"fullmask/LookPlastic", "an RGB Curves stage (mods/tone_color/ImageModRGBCurves.cpp)"},
         // By design: a repaired sensor pixel is repaired whatever the mask says.
         {"masked/DeadPixel", "the repair does not consult the mask (mods/utility/ImageModStuckPixel.cpp)"},
         {"masked/DeadPixelPicked", "the repair does not consult the mask (mods/utility/ImageModStuckPixel.cpp)"},

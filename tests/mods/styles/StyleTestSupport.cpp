@@ -12,6 +12,16 @@
 #include "mods/styles/ImageModMatteLegacy.h"
 #include "mods/styles/ImageModMono.h"
 #include "mods/styles/ImageModSilver.h"
+#include "mods/styles/ImageMod1983.h"
+#include "mods/styles/ImageModHelga.h"
+#include "mods/styles/ImageModHipster.h"
+#include "mods/styles/ImageModInstant.h"
+#include "mods/styles/ImageModItaliano.h"
+#include "mods/styles/ImageModPlastic.h"
+#include "mods/styles/ImageModPoolside.h"
+#include "mods/styles/ImageModSaloon.h"
+#include "mods/styles/ImageModSkater.h"
+#include "mods/styles/ImageModWedding.h"
 
 namespace styletest {
 
@@ -62,6 +72,16 @@ const std::vector<LookCase>& lookCases()
         add<ImageModMatteLegacy>(c, "Matte", {4, 3, 2, 1});
         add<ImageModMono>(c, "Mono", {2, 1});
         add<ImageModSilver>(c, "Silver", {2, 1});
+        add<ImageMod1983>(c, "L1983", {3, 2, 1}, {3});
+        add<ImageModHelga>(c, "Helga", {2, 3, 1}, {2});
+        add<ImageModInstant>(c, "Instant", {2, 1}, {2});
+        add<ImageModItaliano>(c, "Italiano", {2, 1}, {2});
+        add<ImageModPoolside>(c, "Poolside", {2, 1});
+        add<ImageModSkater>(c, "Skater", {3, 2, 1}, {3});
+        add<ImageModWedding>(c, "Wedding", {1, 2});
+        add<ImageModHipster>(c, "Hipster", {1, 2});
+        add<ImageModPlastic>(c, "Plastic", {1, 2});
+        add<ImageModSaloon>(c, "Saloon", {1, 2});
         return c;
     }();
     return cases;
