@@ -38,16 +38,6 @@ int component(float v)
     return v >= 255.0f ? 255 : int(v);
 }
 
-GrowString entrySheet()
-{
-    GrowString sheet("border-image: url(:/img/text_entry_bg.png) 8 8 8 8;");
-    sheet += "border-top: 4px transparent;";
-    sheet += "border-bottom: 4px transparent;";
-    sheet += "border-right: 4px transparent;";
-    sheet += "border-left: 4px transparent;";
-    sheet += "color: #ffffff;";
-    return sheet;
-}
 
 }  // namespace
 
@@ -73,18 +63,13 @@ ColorChooserWidget::ColorChooserWidget(QWidget* parent, int mode)
         for (int i = 0; i < 3; ++i) {
             auto* e = new QLineEdit(this);
             e->setAlignment(Qt::AlignCenter);
-            applyStyleSheet(e, entrySheet());
+            applyStyleSheet(e, entryStyleSheet(""));
             e->setTextMargins(-2, -2, -2, -2);
             e->setFixedSize(36, rowHeight_);
             connect(e, &QLineEdit::editingFinished, this, &ColorChooserWidget::textEdited);
             entries_.push(e);
         }
-        GrowString sheet("background: none;");
-        sheet += "border-image: url(:/img/generic_tool_bg.png) 40 40 40 40;";
-        sheet += "border-top: 20px transparent;";
-        sheet += "border-bottom: 20px transparent;";
-        sheet += "border-right: 20px transparent;";
-        sheet += "border-left: 20px transparent;";
+        const GrowString sheet = toolFrameStyleSheet("background: none;");
         applyStyleSheet(this, sheet);
         caption_ = new QLabel(QStringLiteral("RGB"), this);
         caption_->setFixedHeight(rowHeight_);

@@ -40,12 +40,7 @@ int component(float v)
 
 DMColorChoiceWidget::DMColorChoiceWidget(QWidget* parent) : QLabel(parent)
 {
-    GrowString sheet("background: none;");
-    sheet += "border-image: url(:/img/generic_tool_bg.png) 40 40 40 40;";
-    sheet += "border-top: 20px transparent;";
-    sheet += "border-bottom: 20px transparent;";
-    sheet += "border-right: 20px transparent;";
-    sheet += "border-left: 20px transparent;";
+    const GrowString sheet = toolFrameStyleSheet("background: none;");
     applyStyleSheet(this, sheet);
     layoutSwatches();
 }

@@ -55,12 +55,7 @@ DMSlider::DMSlider(QWidget* parent)
     handlePicture_->setDevicePixelRatio(2.0);
 
     entry_->setAlignment(Qt::AlignHCenter);
-    GrowString entrySheet("border-image: url(:/img/text_entry_bg.png) 8 8 8 8;");
-    entrySheet += "border-top: 4px transparent;";
-    entrySheet += "border-bottom: 4px transparent;";
-    entrySheet += "border-right: 4px transparent;";
-    entrySheet += "border-left: 4px transparent;";
-    entrySheet += "color: #ffffff;";
+    const GrowString entrySheet = entryStyleSheet("");
     applyStyleSheet(entry_, entrySheet);
     entry_->setTextMargins(-2, -2, -2, -2);
     entry_->setFocusPolicy(Qt::ClickFocus);

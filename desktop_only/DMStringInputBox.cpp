@@ -23,25 +23,14 @@ DMStringInputBox::DMStringInputBox(QWidget* parent)
       chooserButton_(new DMPushButton(this)),
       entry_(new QLineEdit(this))
 {
-    GrowString backgroundSheet("background-color:transparent;");
-    backgroundSheet += "border-image: url(:/img/generic_tool_bg.png) 40 40 40 40;";
-    backgroundSheet += "border-top: 20px transparent;";
-    backgroundSheet += "border-bottom: 20px transparent;";
-    backgroundSheet += "border-right: 20px transparent;";
-    backgroundSheet += "border-left: 20px transparent;";
+    const GrowString backgroundSheet = toolFrameStyleSheet("background-color:transparent;");
     applyStyleSheet(background_, backgroundSheet);
     background_->setAlignment(Qt::AlignCenter);
     background_->setScaledContents(true);
 
     // The value starts empty, and so does the entry, until the owner sets a string.
     entry_->setAlignment(Qt::AlignHCenter);
-    GrowString entrySheet("background-color:transparent;");
-    entrySheet += "border-image: url(:/img/text_entry_bg.png) 8 8 8 8;";
-    entrySheet += "border-top: 4px transparent;";
-    entrySheet += "border-bottom: 4px transparent;";
-    entrySheet += "border-right: 4px transparent;";
-    entrySheet += "border-left: 4px transparent;";
-    entrySheet += "color: #ffffff;";
+    const GrowString entrySheet = entryStyleSheet("background-color:transparent;");
     applyStyleSheet(entry_, entrySheet);
     entry_->setTextMargins(-2, -2, -2, -2);
     connect(entry_, &QLineEdit::editingFinished, this, &DMStringInputBox::textEdited);

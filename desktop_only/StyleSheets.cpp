@@ -53,6 +53,29 @@ GrowString pushButtonStyleSheet(bool highlighted)
     return sheet;
 }
 
+GrowString entryStyleSheet(const char* lead)
+{
+    GrowString sheet(lead);
+    sheet += "border-image: url(:/img/text_entry_bg.png) 8 8 8 8;";
+    sheet += "border-top: 4px transparent;";
+    sheet += "border-bottom: 4px transparent;";
+    sheet += "border-right: 4px transparent;";
+    sheet += "border-left: 4px transparent;";
+    sheet += "color: #ffffff;";
+    return sheet;
+}
+
+GrowString toolFrameStyleSheet(const char* lead)
+{
+    GrowString sheet(lead);
+    sheet += "border-image: url(:/img/generic_tool_bg.png) 40 40 40 40;";
+    sheet += "border-top: 20px transparent;";
+    sheet += "border-bottom: 20px transparent;";
+    sheet += "border-right: 20px transparent;";
+    sheet += "border-left: 20px transparent;";
+    return sheet;
+}
+
 void applyStyleSheet(QWidget* widget, const GrowString& sheet)
 {
     widget->setStyleSheet(QString::fromUtf8(sheet.c_str()));

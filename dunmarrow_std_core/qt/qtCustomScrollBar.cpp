@@ -200,17 +200,7 @@ void qtCustomScrollBar::activateTimerFired()
         emit scrolled(position_);
     } else {
         velocity_ = accumulated_ * friction_;
-        position_ = clamped(position_ + velocity_);
-        const int before = handlePlace();
-        layoutHandle();
-        const bool moved = handlePlace() != before;
-        if (moved)
-            velocity_ *= 0.9f;
-        emit scrolled(position_);
-        if (position_ <= minimum_ || position_ >= maximum_ || !moved) {
-            velocity_ = 0.0f;
-            momentumTimer_->stop();
-        }
+        glide();
         if (!momentumTimer_->isActive())
             momentumTimer_->start(kMomentumMs);
     }
@@ -218,6 +208,11 @@ void qtCustomScrollBar::activateTimerFired()
 }
 
 void qtCustomScrollBar::momentumTimerFired()
+{
+    glide();
+}
+
+void qtCustomScrollBar::glide()
 {
     position_ = clamped(position_ + velocity_);
     const int before = handlePlace();

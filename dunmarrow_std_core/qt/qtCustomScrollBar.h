@@ -73,6 +73,9 @@ protected:
 
 private:
     void layoutHandle();
+    // One momentum step: moves by the velocity, slows it while the handle moves, and
+    // stops the glide at either end or once the handle no longer moves.
+    void glide();
     float clamped(float position) const;
     int handlePlace() const;
 

@@ -37,11 +37,6 @@ int choiceIndex(const ModParameter* p)
     return c ? c->selectedIndex : 0;
 }
 
-GrowString filePath(const ModParameter* p)
-{
-    const ImageModVariableDataFile* f = p ? p->asFile() : nullptr;
-    return f ? f->path : GrowString("");
-}
 
 // A float truncated toward zero, kept far inside int so later sums cannot overflow.
 
@@ -59,21 +54,13 @@ ImageModOverlayImage::ImageModOverlayImage() : ImageMod(GrowString("Composite Im
 {
     description = GrowString("Overlay another image on top of your image using the specified blend mode and opacity.");
 
-    ModParameter file{GrowString("File"), true};
-    file.value = new ImageModVariableDataFile(GrowString(""), GrowStringArray(imageExtensions(false)));
-    addParameter(file);
+    addParameter(picturecomposite::pictureFileEntry());
 
     ModParameter bounds{GrowString("Bounds"), true};
     bounds.setBoundary(0.0f, 0.0f, 0.0f, 0.0f);
     addParameter(bounds);
 
-    ModParameter opacity{GrowString("Opacity"), true};
-    opacity.setFloat(1.0f, 0.0f, 1.0f, true, true);
-    ImageModVariableDataFloat* f = opacity.asFloat();
-    f->displayMinimum = 0.0f;
-    f->displayMaximum = 100.0f;
-    f->useDisplayRange = true;
-    addParameter(opacity);
+    addParameter(picturecomposite::opacityEntry());
 
     ModParameter mode{GrowString("Blend Mode"), true};
     mode.setChoice(blendModeNames(), 0, -1);
@@ -126,18 +113,8 @@ void ImageModOverlayImage::parameterChanged(int32_t index)
             b->visible = bounds;
         layoutChanged = true;
     }
-    const GrowString path = filePath(parameterAt(kFileIndex));
-    if (!info_ && path.length() > 0)
-        info_ = std::make_shared<SharedImageInfo>();
-    if (index == kFileIndex) {
-        if (reportedPath_.length() > 0 && reportedPath_ != path)
-            forgetEffectPictureProblem(reportedPath_);
-        reportedPath_ = path;
-        if (info_) {
-            std::lock_guard<std::mutex> hold(overlayImageMutex);
-            info_->loadedPath = GrowString("");
-        }
-    }
+    picturecomposite::pictureEntryChanged(info_, reportedPath_, picturecomposite::filePathOf(parameterAt(kFileIndex)),
+                                          index == kFileIndex, overlayImageMutex);
 }
 
 void ImageModOverlayImage::render8(ByteImage& image, const ApplyContext* context)
@@ -156,7 +133,7 @@ void ImageModOverlayImage::render(ImageBuffer<T>& image, const ApplyContext* con
     if (!info_ || !image.data || image.width <= 0 || image.height <= 0)
         return;
     const std::shared_ptr<SharedImageInfo> info = info_;
-    const GrowString path = filePath(parameterAt(kFileIndex));
+    const GrowString path = picturecomposite::filePathOf(parameterAt(kFileIndex));
     if (path.length() == 0)
         return;
 

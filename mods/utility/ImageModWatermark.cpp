@@ -22,11 +22,6 @@ constexpr int kOffsetIndex = 2;
 constexpr int kScaleIndex = 3;
 constexpr int kOpacityIndex = 4;
 
-GrowString filePath(const ModParameter* p)
-{
-    const ImageModVariableDataFile* f = p ? p->asFile() : nullptr;
-    return f ? f->path : GrowString("");
-}
 
 float floatAt(const ImageMod& mod, int index)
 {
@@ -35,16 +30,10 @@ float floatAt(const ImageMod& mod, int index)
 }
 
 
-ModParameter clampedFloat(const char* name, float value, float maximum, bool shownTo100)
+ModParameter clampedFloat(const char* name, float value, float maximum)
 {
     ModParameter p{GrowString(name), true};
     p.setFloat(value, 0.0f, maximum, true, true);
-    if (shownTo100) {
-        ImageModVariableDataFloat* f = p.asFloat();
-        f->displayMinimum = 0.0f;
-        f->displayMaximum = 100.0f;
-        f->useDisplayRange = true;
-    }
     return p;
 }
 
@@ -53,17 +42,15 @@ ModParameter clampedFloat(const char* name, float value, float maximum, bool sho
 ImageModWatermark::ImageModWatermark() : ImageMod(GrowString("Watermark"), GrowString(""))
 {
     description = GrowString("Add a watermark or other overlay to your image.");
-    ModParameter file{GrowString("File"), true};
-    file.value = new ImageModVariableDataFile(GrowString(""), GrowStringArray(imageExtensions(false)));
-    addParameter(file);
+    addParameter(picturecomposite::pictureFileEntry());
     ModParameter anchor{GrowString("Anchor"), true};
     anchor.setChoice(GrowStringArray{"Lower Right", "Lower Left", "Upper Right", "Upper Left", "Left", "Right", "Top",
                                      "Bottom", "Center"},
                      0, -1);
     addParameter(anchor);
-    addParameter(clampedFloat("Offset", 5.0f, 100.0f, false));
-    addParameter(clampedFloat("Scale", 15.0f, 100.0f, false));
-    addParameter(clampedFloat("Opacity", 1.0f, 1.0f, true));
+    addParameter(clampedFloat("Offset", 5.0f, 100.0f));
+    addParameter(clampedFloat("Scale", 15.0f, 100.0f));
+    addParameter(picturecomposite::opacityEntry());
 }
 
 ImageModWatermark::~ImageModWatermark() = default;
@@ -82,18 +69,8 @@ void ImageModWatermark::copyFrom(const ImageMod& other)
 
 void ImageModWatermark::parameterChanged(int32_t index)
 {
-    const GrowString path = filePath(parameterAt(kFileIndex));
-    if (!info_ && path.length() > 0)
-        info_ = std::make_shared<SharedImageInfo>();
-    if (index == kFileIndex) {
-        if (reportedPath_.length() > 0 && reportedPath_ != path)
-            forgetEffectPictureProblem(reportedPath_);
-        reportedPath_ = path;
-        if (info_) {
-            std::lock_guard<std::mutex> hold(watermarkMutex);
-            info_->loadedPath = GrowString("");
-        }
-    }
+    picturecomposite::pictureEntryChanged(info_, reportedPath_, picturecomposite::filePathOf(parameterAt(kFileIndex)),
+                                          index == kFileIndex, watermarkMutex);
 }
 
 void ImageModWatermark::placement(int anchor, int W, int H, int sw, int sh, int m, int* x, int* y)
@@ -130,7 +107,7 @@ void ImageModWatermark::render(ImageBuffer<T>& image, const ApplyContext* contex
 {
     if (!image.data || image.width <= 0 || image.height <= 0)
         return;
-    const GrowString path = filePath(parameterAt(kFileIndex));
+    const GrowString path = picturecomposite::filePathOf(parameterAt(kFileIndex));
     if (path.length() == 0 || !info_)
         return;
     const std::shared_ptr<SharedImageInfo> info = info_;

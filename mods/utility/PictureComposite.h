@@ -3,10 +3,16 @@
 // pixel widened to four 16-bit samples for the blend, and written back.
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <type_traits>
 
 #include "dunmarrow_std_core/graphics/BlendModes.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
+#include "media/EffectPictures.h"
+#include "media/FileTypes.h"
+#include "mods/ModParameter.h"
+#include "mods/ImageModVariableData.h"
 
 namespace picturecomposite {
 
@@ -24,6 +30,53 @@ inline int truncated(double v)
 inline bool drawableSize(int width, int height)
 {
     return width > 0 && height > 0 && double(width) * double(height) <= kMaxOutputPixels;
+}
+
+// The "File" entry of a picture effect: any loadable image type.
+inline ModParameter pictureFileEntry()
+{
+    ModParameter file{GrowString("File"), true};
+    file.value = new ImageModVariableDataFile(GrowString(""), GrowStringArray(imageExtensions(false)));
+    return file;
+}
+
+// The "Opacity" entry: 0..1, both ends clamped, shown 0..100.
+inline ModParameter opacityEntry()
+{
+    ModParameter opacity{GrowString("Opacity"), true};
+    opacity.setFloat(1.0f, 0.0f, 1.0f, true, true);
+    ImageModVariableDataFloat* f = opacity.asFloat();
+    f->displayMinimum = 0.0f;
+    f->displayMaximum = 100.0f;
+    f->useDisplayRange = true;
+    return opacity;
+}
+
+inline GrowString filePathOf(const ModParameter* p)
+{
+    const ImageModVariableDataFile* f = p ? p->asFile() : nullptr;
+    return f ? f->path : GrowString("");
+}
+
+// What a change of a picture effect's entries does to its shared record: the first
+// non-empty path makes the record; a change of the File entry has the picture loaded
+// again at the next render (under the effect's lock) and lets a new path's problem be
+// reported again.
+template <typename Info>
+void pictureEntryChanged(std::shared_ptr<Info>& info, GrowString& reportedPath, const GrowString& path,
+                         bool fileEntryChanged, std::mutex& lock)
+{
+    if (!info && path.length() > 0)
+        info = std::make_shared<Info>();
+    if (!fileEntryChanged)
+        return;
+    if (reportedPath.length() > 0 && reportedPath != path)
+        forgetEffectPictureProblem(reportedPath);
+    reportedPath = path;
+    if (info) {
+        std::lock_guard<std::mutex> hold(lock);
+        info->loadedPath = GrowString("");
+    }
 }
 
 // Each sample times 257, truncated; a pixel without alpha counts as opaque. Float samples
