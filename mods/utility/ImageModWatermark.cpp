@@ -204,11 +204,14 @@ void ImageModWatermark::render(ImageBuffer<T>& image, const ApplyContext* contex
             if (fx < px || fx >= px + sw)
                 continue;
             const BlendColor colour = resized.pixelColor(fx - px, fy - py);
-            const double G = colour.a * double(o);
+            double G = colour.a * double(o);
             // Where the picture shows nothing the pixel is left as it is (the 16-bit round
-            // trip would round float samples).
-            if (G == 0.0)
+            // trip would round float samples). An opacity from a file beyond 0..1 (or not a
+            // number) is held inside it, so no sample leaves the 16-bit range.
+            if (!(G > 0.0))
                 continue;
+            if (G > 1.0)
+                G = 1.0;
             T* p = row + size_t(x) * size_t(channels);
             Rgba16 buffer = picturecomposite::widen(p, channels);
             {
