@@ -4,15 +4,6 @@
 
 #include "desktop_only/MainWindow.h"
 
-namespace {
-
-GrowString utf8(const QString& text)
-{
-    return GrowString(text.toUtf8().constData());
-}
-
-}  // namespace
-
 CustomApplication::CustomApplication(int& argc, char** argv) : QApplication(argc, argv) {}
 
 CustomApplication::~CustomApplication()
@@ -28,7 +19,7 @@ bool CustomApplication::event(QEvent* event)
         return QApplication::event(event);
     const QString name = static_cast<QFileOpenEvent*>(event)->file();
     if (mainWindow_)
-        mainWindow_->loadMedia(utf8(name));
+        mainWindow_->loadMedia(name);
     else
         pendingFiles.push(name);
     return true;
@@ -44,5 +35,5 @@ void CustomApplication::setMainWindow(MainWindow* window)
     const GrowArray<QString> names(pendingFiles);
     pendingFiles.clear();
     for (int i = 0; i < names.count; ++i)
-        mainWindow_->loadMedia(utf8(names[i]));
+        mainWindow_->loadMedia(names[i]);
 }

@@ -17,9 +17,11 @@
 #include "desktop_only/PixelSample.h"
 #include "dunmarrow_std_core/data/GrowArray.h"
 #include "dunmarrow_std_core/data/GrowString.h"
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
 
 class DMPushButton;
 class DMTabBar;
+class ImageMod;
 class ModParameter;
 class MultiImageLoaderSaver;
 class QAction;
@@ -28,6 +30,7 @@ class QHoverEvent;
 class QKeyEvent;
 class QLabel;
 class QMenu;
+struct MediaInfo;
 class QTimer;
 class qtWidgetDivider;
 
@@ -47,8 +50,42 @@ public:
     MainWindow(QWidget* parent, const GrowString& styleSheet);
     ~MainWindow() override;
 
-    // Opens a photo into the current document. Path in UTF-8.
-    void loadMedia(const GrowString& path);
+    // The single road of every photo into the current document: the file at the path, or
+    // the given image (taken) under that path or name. A failure says "Can't Load File"
+    // and leaves the open photo, its tiles and its history as they were.
+    bool loadMedia(const QString& path, FloatImage* image = nullptr, const MediaInfo* info = nullptr);
+    // "Load Photo...": offers only what loadMedia opens.
+    void loadMediaDialog();
+    // In split view, the document whose viewer holds the point (window coordinates)
+    // becomes current.
+    void selectDocumentAt(int x, int y);
+    // Reads a filter file into the current tray as one undo step, replacing the unpinned
+    // tiles when removeTrayNodes, else appending. Path in UTF-8.
+    void loadFilterFile(const GrowString& path, bool removeTrayNodes);
+    void loadFilterDialog();
+    // +1 the next loadable photo of the document's folder, -1 the previous; wraps.
+    void stepInFolder(int direction);
+    // The Presets tab's presets in turn; nothing when it lists none.
+    void nextPreset();
+    void previousPreset();
+    void randomPreset();
+    // The help page of a help item's text, beside the executable; empty for other texts.
+    static QString helpPagePath(const char* text);
+    // Shows the file in the desktop's file manager, or opens its folder.
+    void revealFile(const GrowString& path);
+    // Opens a folder in the desktop's file manager.
+    void revealFolder(const GrowString& folder);
+
+    // ---- what the documents' viewers and trays answer ----
+    bool viewerHasMedia(const DocumentTab& document) const;
+    void closeViewerMedia(const DocumentTab& document);
+    // Zoom 0 is fit mode.
+    float viewerZoom(const DocumentTab& document) const;
+    void setViewerZoom(const DocumentTab& document, float zoom);
+    // Empties the tray's tool compound, pinned mods too; the tiles stay.
+    void clearDocumentToolMods(const DocumentTab& document);
+    // "Undo" and "Redo": to the active tool, else to the current tray's history.
+    void undoCommand(bool redo);
     // "Lumiyo", or "Lumiyo - <file name>" for a document with a file; the tab titles.
     void updateWindowTitle();
     // Places every child; does nothing before construction is done.
@@ -159,6 +196,10 @@ public:
     GrowArray<float> splitFractions;         // each document's share in split view; empty: equal
     QWidget* currentFrame = nullptr;         // 1-pixel frame around the current viewer
     int sessionPresetCounter = 1;            // number given to the next session preset
+    // The prototypes every filter-file read makes its mods from; filled with the panel.
+    GrowArray<ImageMod*> modPrototypes;
+    QWidget* renderQueueWindow = nullptr;    // shown and hidden by its menu item
+    QWidget* pixelInspectorWindow = nullptr;
 
     // The program-wide image loader; owned, installed for the whole program.
     std::unique_ptr<MultiImageLoaderSaver> imageLoader;
@@ -183,6 +224,7 @@ public slots:
     void cancelProcessingButtonPressed();
     void nodeControlAnimationTimerFired();
     void startupButtonPressed();
+    void loadFilterSlot(QString fileName, bool removeTrayNodes = true);
     void tabDividerAdjusted(qtWidgetDivider* divider);
     void toggleInterfaceVisibility();
     void cycleInterfaceVisibility();
@@ -198,6 +240,8 @@ protected:
     void leaveEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // ---- the construction steps, in order ----
@@ -255,14 +299,22 @@ private:
     QWidget* createDocumentTimeline();
     void stopDocumentViewer(const DocumentTab& document);
     void emptyDocumentTray(const DocumentTab& document);
-    bool viewerHasMedia(const DocumentTab& document) const;
     PixelSample sampleViewer(const DocumentTab& document, QPoint at) const;
     GrowString trayTitleText(const DocumentTab& document) const;
     void clearTraySelection();
     void deleteSelectedTiles();
     void refreshControls();
-    void nextPreset();
-    void previousPreset();
+    void setViewerMedia(const DocumentTab& document, std::unique_ptr<FloatImage> image, const MediaInfo& info);
+    void resetDocumentTimeline(const DocumentTab& document);
+    void setDocumentFileProfile(const DocumentTab& document);
+    void trayWillChange(const DocumentTab& document);
+    void clearTrayKeepingPinned(const DocumentTab& document);
+    void addModToDocumentTray(const DocumentTab& document, const ImageMod* mod);
+    void setDocumentTrayName(const DocumentTab& document, const GrowString& name);
+    GrowArray<ImageMod*> presetsOfPanel() const;
+    void applyPresetToTray(ImageMod* preset);
+    void undoInDocument(const DocumentTab& document, bool redo);
+    void undoInTool(QWidget* tool, bool redo);
     void endPanelHover();
     void saveSettings();
     GrowString thumbnailCacheFolder() const;

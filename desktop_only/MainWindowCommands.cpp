@@ -1,41 +1,195 @@
-// Menu commands are found by the exact text of the triggered action; the first equal
-// text runs its command. Items wired to their own handler, and texts no command has
-// yet, do nothing here.
+// Menu commands are found by the exact text of the triggered action (same bytes, case
+// included); the first equal text runs its command. Items wired to their own handler,
+// and texts no command has yet, do nothing here.
 
+#include <cstdio>
 #include <cstring>
 
 #include <QAction>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QUrl>
 
+#include "desktop_only/DialogWindow.h"
 #include "desktop_only/MainWindow.h"
+#include "dunmarrow_std_core/data/Files.h"
+#include "dunmarrow_std_core/data/PreferenceStore.h"
 
 namespace {
 
 struct Command {
     const char* text;
-    void (*run)(MainWindow&);
+    void (*run)(MainWindow&, QAction&);
 };
 
+// The help items open the program's own pages, shipped beside the executable.
+struct HelpPage {
+    const char* text;
+    const char* file;
+};
+
+const HelpPage kHelpPages[] = {
+    {"Help Website", "index.html"},
+    {"Send Feedback", "feedback.html"},
+    {"Sign Up For The Newsletter", "newsletter.html"},
+    {"Dunmarrow Blog", "blog.html"},
+    {"Follow Us On Social Media", "social.html"},
+    {"Help Us By Leaving A Review", "review.html"},
+    {"30-Second How-To Video", "howto-short.html"},
+    {"5-Minute How-To Video", "howto-long.html"},
+    {"Video Channel", "videos.html"},
+};
+
+bool sameText(const char* text, const QByteArray& key)
+{
+    return std::strlen(text) == size_t(key.size()) && key == text;
+}
+
+// "Zoom Toggle": zoomed in to 100 % or more goes to fit; fit or below 100 % goes to 100 %.
+void toggleZoom(MainWindow& w)
+{
+    const DocumentTab& document = w.documents[w.currentDocument];
+    const float zoom = w.viewerZoom(document);
+    w.setViewerZoom(document, zoom != 0 && zoom >= 1 ? 0 : 1);
+}
+
+void closePhoto(MainWindow& w)
+{
+    DocumentTab& document = w.documents[w.currentDocument];
+    w.closeViewerMedia(document);
+    document.filePath = GrowString("");
+    w.clearDocumentToolMods(document);
+    if (w.documents.count > 1)
+        w.closeDocumentTab(document.tabId);
+    w.layoutInterface();
+    w.updateWindowTitle();
+}
+
+void revealCurrentFile(MainWindow& w)
+{
+    const DocumentTab& document = w.documents[w.currentDocument];
+    if (!w.viewerHasMedia(document)) {
+        runDialogWindowCentered(&w, QStringLiteral("No Media Loaded"), QStringLiteral("No media is currently loaded."),
+                                QStringLiteral("OK"), QString());
+        return;
+    }
+    w.revealFile(document.filePath);
+}
+
+void toggleWindow(QWidget* window)
+{
+    if (!window)
+        return;
+    window->setVisible(!window->isVisible());
+    if (window->isVisible())
+        window->raise();
+}
+
+void openHelpPage(MainWindow&, QAction& action)
+{
+    const QString page = MainWindow::helpPagePath(action.text().toUtf8().constData());
+    if (!page.isEmpty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(page));
+}
+
 }  // namespace
+
+QString MainWindow::helpPagePath(const char* text)
+{
+    const QByteArray key(text);
+    for (const HelpPage& page : kHelpPages)
+        if (sameText(page.text, key))
+            return QString::fromUtf8(executableFolder().c_str()) + QStringLiteral("/help/") +
+                   QString::fromUtf8(page.file);
+    return QString();
+}
+
+void MainWindow::revealFile(const GrowString& path)
+{
+    const QString file = QString::fromUtf8(path.c_str());
+    // The desktop's file manager selects the file; without one, its folder opens.
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("/org/freedesktop/FileManager1"),
+        QStringLiteral("org.freedesktop.FileManager1"), QStringLiteral("ShowItems"));
+    call << QStringList{QUrl::fromLocalFile(file).toString()} << QString();
+    const QDBusMessage reply = QDBusConnection::sessionBus().call(call, QDBus::Block, 3000);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFileInfo(file).absolutePath()));
+}
+
+void MainWindow::revealFolder(const GrowString& folder)
+{
+    QDesktopServices::openUrl(QUrl::fromLocalFile(QString::fromUtf8(folder.c_str())));
+}
 
 void MainWindow::menuTriggered(QAction* action)
 {
     static const Command commands[] = {
-        {"New Tab", [](MainWindow& w) { w.addDocumentTab(); }},
-        {"Show/Hide Tray", [](MainWindow& w) { w.hideTrayButtonPressed(); }},
-        {"Show/Hide Tool Panel", [](MainWindow& w) { w.hidePanelButtonPressed(); }},
-        {"Toggle Interface", [](MainWindow& w) { w.toggleInterfaceVisibility(); }},
-        {"Cycle Interface", [](MainWindow& w) { w.cycleInterfaceVisibility(); }},
-        {"Single View", [](MainWindow& w) { w.setViewportMode(0); }},
-        {"Split Screen Vertical", [](MainWindow& w) { w.setViewportMode(1); }},
-        {"Split Screen Horizontal", [](MainWindow& w) { w.setViewportMode(2); }},
+        {"Load Photo...", [](MainWindow& w, QAction&) { w.loadMediaDialog(); }},
+        {"Load Next", [](MainWindow& w, QAction&) { w.stepInFolder(1); }},
+        {"Load Previous", [](MainWindow& w, QAction&) { w.stepInFolder(-1); }},
+        // No document holds a video yet, so the frame steps are the folder steps.
+        {"Next Frame", [](MainWindow& w, QAction&) { w.stepInFolder(1); }},
+        {"Previous Frame", [](MainWindow& w, QAction&) { w.stepInFolder(-1); }},
+        {"New Tab", [](MainWindow& w, QAction&) { w.addDocumentTab(); }},
+        {"Close Photo", [](MainWindow& w, QAction&) { closePhoto(w); }},
+        {"Reveal Current File", [](MainWindow& w, QAction&) { revealCurrentFile(w); }},
+        {"Load Filter...", [](MainWindow& w, QAction&) { w.loadFilterDialog(); }},
+        {"Reveal Presets Folder", [](MainWindow& w, QAction&) { w.revealFolder(userDataFolder() + "Presets/"); }},
+        {"Undo", [](MainWindow& w, QAction&) { w.undoCommand(false); }},
+        {"Redo", [](MainWindow& w, QAction&) { w.undoCommand(true); }},
+        {"Toggle Original", [](MainWindow& w, QAction&) { w.previewButtonPressed(); }},
+        {"Next Preset", [](MainWindow& w, QAction&) { w.nextPreset(); }},
+        {"Previous Preset", [](MainWindow& w, QAction&) { w.previousPreset(); }},
+        {"Random Preset", [](MainWindow& w, QAction&) { w.randomPreset(); }},
+        {"Zoom To 100%", [](MainWindow& w, QAction&) { w.setViewerZoom(w.documents[w.currentDocument], 1); }},
+        {"Zoom To 200%", [](MainWindow& w, QAction&) { w.setViewerZoom(w.documents[w.currentDocument], 2); }},
+        {"Zoom To 400%", [](MainWindow& w, QAction&) { w.setViewerZoom(w.documents[w.currentDocument], 4); }},
+        {"Zoom To Fit", [](MainWindow& w, QAction&) { w.setViewerZoom(w.documents[w.currentDocument], 0); }},
+        {"Zoom Toggle", [](MainWindow& w, QAction&) { toggleZoom(w); }},
+        {"Show/Hide Tray", [](MainWindow& w, QAction&) { w.hideTrayButtonPressed(); }},
+        {"Show/Hide Tool Panel", [](MainWindow& w, QAction&) { w.hidePanelButtonPressed(); }},
+        {"Show/Hide Render Queue", [](MainWindow& w, QAction&) { toggleWindow(w.renderQueueWindow); }},
+        {"Show/Hide Pixel Inspector", [](MainWindow& w, QAction&) { toggleWindow(w.pixelInspectorWindow); }},
+        {"Toggle Interface", [](MainWindow& w, QAction&) { w.toggleInterfaceVisibility(); }},
+        {"Cycle Interface", [](MainWindow& w, QAction&) { w.cycleInterfaceVisibility(); }},
+        {"Single View", [](MainWindow& w, QAction&) { w.setViewportMode(0); }},
+        {"Split Screen Vertical", [](MainWindow& w, QAction&) { w.setViewportMode(1); }},
+        {"Split Screen Horizontal", [](MainWindow& w, QAction&) { w.setViewportMode(2); }},
+        {"Autohide Controls",
+         [](MainWindow& w, QAction& a) {
+             w.autohideControls = a.isChecked();
+             preferencesDocument.setBool(GrowString("AutohideControls"), w.autohideControls, true);
+         }},
+        {"Help Website", openHelpPage},
+        {"Send Feedback", openHelpPage},
+        {"Sign Up For The Newsletter", openHelpPage},
+        {"Dunmarrow Blog", openHelpPage},
+        {"Follow Us On Social Media", openHelpPage},
+        {"Help Us By Leaving A Review", openHelpPage},
+        {"30-Second How-To Video", openHelpPage},
+        {"5-Minute How-To Video", openHelpPage},
+        {"Video Channel", openHelpPage},
     };
     if (!action)
         return;
     const QByteArray text = action->text().toUtf8();
     for (const Command& command : commands) {
-        if (std::strlen(command.text) == size_t(text.size()) && text == command.text) {
-            command.run(*this);
+        if (sameText(command.text, text)) {
+            command.run(*this, *action);
             return;
         }
     }
+}
+
+void MainWindow::undoCommand(bool redo)
+{
+    // A tool keeps its own history while it is active; the tray's stays as it is.
+    if (activeTool)
+        undoInTool(activeTool, redo);
+    else
+        undoInDocument(documents[currentDocument], redo);
 }

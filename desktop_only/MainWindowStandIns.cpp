@@ -3,7 +3,12 @@
 // replaced by the feature itself (moved to that feature's file) without touching the
 // others.
 
+#include <algorithm>
+#include <memory>
+
+#include <QImage>
 #include <QLabel>
+#include <QPixmap>
 #include <QTimer>
 
 #include "desktop_only/MainWindow.h"
@@ -27,6 +32,39 @@ const char* const kEmptyTraySheet =
     "border: 8px transparent;"
     "margin-bottom: 30px;"
     "}";
+
+class StandInViewer : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    void showImage()
+    {
+        if (!image || image->width <= 0 || image->height <= 0)
+            return;
+        const int channels = image->fPixelWidth;
+        QImage shown(image->width, image->height, QImage::Format_RGB32);
+        for (int y = 0; y < image->height; ++y) {
+            const float* in = image->row(y);
+            auto* out = reinterpret_cast<QRgb*>(shown.scanLine(y));
+            for (int x = 0; x < image->width; ++x, in += channels) {
+                const auto level = [&](int k) { return int(std::clamp(in[k < channels ? k : 0], 0.0f, 255.0f)); };
+                out[x] = qRgb(level(0), level(1), level(2));
+            }
+        }
+        const QSize room = size().isEmpty() ? QSize(1, 1) : size();
+        setPixmap(QPixmap::fromImage(shown.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+
+    std::unique_ptr<FloatImage> image;
+    float zoom = 0;  // 0 fit
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        showImage();
+    }
+};
 
 }  // namespace
 
@@ -85,10 +123,44 @@ void MainWindow::loadShortcutOverrides() {}
 
 // ---- documents: viewer, tray and timeline ----
 
-// Viewer: nothing drawn without media, so the window's background shows.
+// Viewer: the photo as it loaded, fitted and centred, without effects; nothing drawn
+// without media, so the window's background shows.
 QWidget* MainWindow::createDocumentViewer()
 {
-    return new QWidget(documentArea);
+    auto* viewer = new StandInViewer(documentArea);
+    viewer->setAlignment(Qt::AlignCenter);
+    viewer->setStyleSheet(QStringLiteral("background:none;"));
+    return viewer;
+}
+
+void MainWindow::setViewerMedia(const DocumentTab& document, std::unique_ptr<FloatImage> image, const MediaInfo&)
+{
+    auto* viewer = dynamic_cast<StandInViewer*>(document.viewer);
+    if (!viewer || !image)
+        return;
+    viewer->image = std::move(image);
+    viewer->zoom = 0;
+    viewer->showImage();
+}
+
+void MainWindow::closeViewerMedia(const DocumentTab& document)
+{
+    if (auto* viewer = dynamic_cast<StandInViewer*>(document.viewer)) {
+        viewer->image.reset();
+        viewer->clear();
+    }
+}
+
+float MainWindow::viewerZoom(const DocumentTab& document) const
+{
+    auto* viewer = dynamic_cast<StandInViewer*>(document.viewer);
+    return viewer ? viewer->zoom : 0;
+}
+
+void MainWindow::setViewerZoom(const DocumentTab& document, float zoom)
+{
+    if (auto* viewer = dynamic_cast<StandInViewer*>(document.viewer))
+        viewer->zoom = zoom;
 }
 
 // Tray: an empty frame along the bottom.
@@ -111,9 +183,10 @@ void MainWindow::stopDocumentViewer(const DocumentTab&) {}
 // Empties the tray's tiles and tool mods, pinned ones too.
 void MainWindow::emptyDocumentTray(const DocumentTab&) {}
 
-bool MainWindow::viewerHasMedia(const DocumentTab&) const
+bool MainWindow::viewerHasMedia(const DocumentTab& document) const
 {
-    return false;
+    auto* viewer = dynamic_cast<StandInViewer*>(document.viewer);
+    return viewer && viewer->image;
 }
 
 PixelSample MainWindow::sampleViewer(const DocumentTab&, QPoint) const
@@ -134,9 +207,27 @@ void MainWindow::deleteSelectedTiles() {}
 // Parameter controls: the strip for the tray's single selected tile.
 void MainWindow::refreshControls() {}
 
-// Presets.
-void MainWindow::nextPreset() {}
-void MainWindow::previousPreset() {}
+// Presets: the Presets tab lists none yet.
+GrowArray<ImageMod*> MainWindow::presetsOfPanel() const
+{
+    return GrowArray<ImageMod*>();
+}
+void MainWindow::applyPresetToTray(ImageMod*) {}
+
+// Tray: the file's colour profile, the tool compound, the undo steps and the tiles.
+void MainWindow::setDocumentFileProfile(const DocumentTab&) {}
+void MainWindow::clearDocumentToolMods(const DocumentTab&) {}
+void MainWindow::trayWillChange(const DocumentTab&) {}
+void MainWindow::clearTrayKeepingPinned(const DocumentTab&) {}
+void MainWindow::addModToDocumentTray(const DocumentTab&, const ImageMod*) {}
+void MainWindow::setDocumentTrayName(const DocumentTab&, const GrowString&) {}
+void MainWindow::undoInDocument(const DocumentTab&, bool) {}
+
+// Editing tools: their own history.
+void MainWindow::undoInTool(QWidget*, bool) {}
+
+// Timeline.
+void MainWindow::resetDocumentTimeline(const DocumentTab&) {}
 
 // Tool panel: the end of a hover.
 void MainWindow::endPanelHover() {}
@@ -167,9 +258,6 @@ GrowString MainWindow::thumbnailCacheFolder() const
 }
 
 // ---- commands and slots ----
-
-// Loading photos.
-void MainWindow::loadMedia(const GrowString&) {}
 
 void MainWindow::cancelRenderQueueItem(int) {}
 void MainWindow::processingInfoTimerFired() {}

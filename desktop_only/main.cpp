@@ -54,7 +54,7 @@ int main(int argc, char** argv)
 
     const QString photo = commandLinePhoto(QCoreApplication::arguments());
     if (!photo.isEmpty())
-        window->loadMedia(GrowString(photo.toUtf8().constData()));
+        window->loadMedia(photo);
 
     const int code = app.exec();
     std::fflush(stdout);
