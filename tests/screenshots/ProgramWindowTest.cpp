@@ -1,6 +1,8 @@
 // The real program on an X server, started as a new user starts it: the main window
 // shows quickly with its dark menu bar, and a click on "File" opens the menu with its
 // items. A home where the data folder cannot be made still starts, after one message.
+// A photo named on the command line opens, Right steps to the next one of its folder
+// and "Load Photo..." opens the one typed into its dialog.
 
 #include <cstdlib>
 #include <map>
@@ -31,6 +33,9 @@ struct ProgramRun {
     std::string messageTitle;
     QImage split;
     QImage hidden;
+    std::string photoTitle, nextTitle, loadedTitle;
+    QImage next;
+    QImage loaded;
 };
 
 ProgramRun runProgram(const TempFolder& folder, const std::string& mode = "")
@@ -57,6 +62,11 @@ ProgramRun runProgram(const TempFolder& folder, const std::string& mode = "")
     run.messageTitle = readFile(folder / "message-title");
     run.split = QImage(QString::fromStdString(folder / "split.png")).convertToFormat(QImage::Format_RGB32);
     run.hidden = QImage(QString::fromStdString(folder / "hidden.png")).convertToFormat(QImage::Format_RGB32);
+    run.photoTitle = readFile(folder / "photo-title");
+    run.nextTitle = readFile(folder / "next-title");
+    run.loadedTitle = readFile(folder / "loaded-title");
+    run.next = QImage(QString::fromStdString(folder / "next.png")).convertToFormat(QImage::Format_RGB32);
+    run.loaded = QImage(QString::fromStdString(folder / "loaded.png")).convertToFormat(QImage::Format_RGB32);
     return run;
 }
 
@@ -144,4 +154,39 @@ TEST(ProgramWindow, ThreeTabsSplitSideBySideAndTheKeysHideTrayAndPanel)
     const QRect trayBand(x + 200, y + height - 90, 300, 50);
     EXPECT_GT(countPixels(run.split, trayBand, panelFill), 5000);
     EXPECT_EQ(countPixels(run.hidden, trayBand, panelFill), 0);
+}
+
+TEST(ProgramWindow, OpensTheCommandLinePhotoStepsWithRightAndLoadsThroughTheMenu)
+{
+    TempFolder folder;
+    const ProgramRun run = runProgram(folder, "photos");
+    ASSERT_TRUE(run.ran) << readFile(folder / "stderr.txt");
+    EXPECT_EQ(run.photoTitle, "Lumiyo - a.png\n");
+    EXPECT_EQ(run.nextTitle, "Lumiyo - b.png\n");
+    EXPECT_EQ(run.loadedTitle, "Lumiyo - c.png\n");
+    ASSERT_FALSE(run.window.isNull());
+    ASSERT_FALSE(run.next.isNull());
+    ASSERT_FALSE(run.loaded.isNull());
+    const int x = run.geometry.at("X"), y = run.geometry.at("Y");
+    const int width = run.geometry.at("WIDTH"), height = run.geometry.at("HEIGHT");
+
+    // The document area (left of the panel, between the tabs and the tray) shows each
+    // photo in its own colour, and only that one.
+    const QRect documentArea(x + 20, y + 80, width - 224 - 60, height - 240);
+    const auto near = [](QRgb want) {
+        return [want](QRgb p) {
+            return std::abs(qRed(p) - qRed(want)) < 8 && std::abs(qGreen(p) - qGreen(want)) < 8 &&
+                   std::abs(qBlue(p) - qBlue(want)) < 8;
+        };
+    };
+    const QRgb red = qRgb(200, 50, 50), green = qRgb(50, 180, 80), blue = qRgb(50, 80, 200);
+    const int area = documentArea.width() * documentArea.height();
+    EXPECT_GT(countPixels(run.window, documentArea, near(red)), area / 2);
+    EXPECT_EQ(countPixels(run.window, documentArea, near(green)), 0);
+    EXPECT_GT(countPixels(run.next, documentArea, near(green)), area / 2);
+    EXPECT_EQ(countPixels(run.next, documentArea, near(red)), 0);
+    // The tall photo, fitted: blue in the middle, the window's own grey beside it.
+    EXPECT_GT(countPixels(run.loaded, documentArea, near(blue)), area / 4);
+    EXPECT_EQ(countPixels(run.loaded, documentArea, near(green)), 0);
+    EXPECT_FALSE(near(blue)(run.loaded.pixel(x + 30, y + 200)));
 }

@@ -3,12 +3,16 @@
 # a fresh home, no settings. Times how long the main window takes to show, shoots the
 # screen, opens the File menu with a click on its title and shoots again.
 #
-#   run_program.sh <program> <output folder> [no-data-folder | tabs]
+#   run_program.sh <program> <output folder> [no-data-folder | tabs | photos]
 #
 # no-data-folder: the home's Documents is a plain file, so the data folder cannot be
 # made; the message about it is shot, answered with Return, and then the window.
 # tabs: after the File menu, two more tabs with Ctrl+T, "Split Screen Horizontal" from
 # the View menu (shot), then "T" and "Shift+T" hide the tray and the panel (shot).
+# photos: three generated photos a.png (red), b.png (green), c.png (blue) in a folder
+# of their own, the program started there with "a.png"; after the first two shots,
+# Right opens b.png (shot), then "Load Photo..." from the File menu with c.png typed
+# into its dialog (shot). Titles go to photo-title, next-title and loaded-title.
 # Writes into the output folder: stdout.txt, elapsed-ms, geometry (xdotool's shell
 # form), window.png, file-menu.png; for no-data-folder message.png and message-title;
 # for tabs split.png and hidden.png.
@@ -38,8 +42,20 @@ wait_for_window() {
     return 1
 }
 
+title="Lumiyo"
+set --
+if [ "$mode" = "photos" ]; then
+    mkdir -p "$out/photos"
+    convert -size 600x400 xc:'#c83232' "$out/photos/a.png"
+    convert -size 600x400 xc:'#32b450' "$out/photos/b.png"
+    convert -size 400x600 xc:'#3250c8' "$out/photos/c.png"
+    cd "$out/photos" || exit 1
+    set -- a.png
+    title="Lumiyo - a.png"
+fi
+
 start=$(date +%s%N)
-"$program" > "$out/stdout.txt" 2> "$out/stderr.txt" &
+"$program" "$@" > "$out/stdout.txt" 2> "$out/stderr.txt" &
 pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 
@@ -52,7 +68,7 @@ if [ "$mode" = "no-data-folder" ]; then
     xdotool key Return
 fi
 
-window=$(wait_for_window "Lumiyo") || exit 1
+window=$(wait_for_window "$title") || exit 1
 end=$(date +%s%N)
 echo $(( (end - start) / 1000000 )) > "$out/elapsed-ms"
 xdotool getwindowgeometry --shell "$window" > "$out/geometry"
@@ -82,4 +98,26 @@ if [ "$mode" = "tabs" ]; then
     xdotool key shift+t
     sleep 0.7
     import -window root "$out/hidden.png"
+fi
+
+if [ "$mode" = "photos" ]; then
+    xdotool getwindowname "$window" > "$out/photo-title"
+    xdotool key Escape
+    xdotool windowfocus --sync "$window"
+    xdotool key Right
+    wait_for_window "Lumiyo - b.png" > /dev/null || exit 1
+    sleep 0.5
+    xdotool getwindowname "$window" > "$out/next-title"
+    import -window root "$out/next.png"
+    xdotool key ctrl+o
+    dialog=$(wait_for_window "Load Image") || exit 1
+    sleep 0.5
+    import -window root "$out/dialog.png"
+    xdotool windowfocus --sync "$dialog"
+    xdotool type "$out/photos/c.png"
+    xdotool key Return
+    wait_for_window "Lumiyo - c.png" > /dev/null || exit 1
+    sleep 0.5
+    xdotool getwindowname "$window" > "$out/loaded-title"
+    import -window root "$out/loaded.png"
 fi
