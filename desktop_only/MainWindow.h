@@ -86,6 +86,10 @@ public:
     void clearDocumentToolMods(const DocumentTab& document);
     // "Undo" and "Redo": to the active tool, else to the current tray's history.
     void undoCommand(bool redo);
+    // Empties the Presets tab's "Session Presets" section.
+    void clearSessionPresets();
+    // Captures the desktop once the window has gone, and brings the window back.
+    void screenshotTimerFired();
     // "Lumiyo", or "Lumiyo - <file name>" for a document with a file; the tab titles.
     void updateWindowTitle();
     // Places every child; does nothing before construction is done.
@@ -320,6 +324,31 @@ private:
     GrowString thumbnailCacheFolder() const;
 
     // ---- commands that later features fill in ----
+    void showMediaInfo();
+    void openShortcutEditor();
+    void openPreferences();
+    void launchCropTool();
+    void launchSpotHeal();
+    void showPresetQuicklook(bool append);
+    void showFilesQuicklook(bool withAdjustments);
+    void exportFilter(bool asLut);
+    void saveFavoriteFilterPrompt();
+    void addSessionPreset();
+    void runBatchWizard();
+    void createSlideshow();
+    void createVideoWithAudio();
+    void toggleHistogramView(int graph);
+    void rotateMedia(bool clockwise);
+    void flipMedia(bool horizontal);
+    void upscaleImage(int factor);
+    void denoiseImage();
+    void bakeAdjustments();
+    void nestSelectedTiles();
+    void unnestSelectedTile();
+    void setHoverPreviews(bool on);
+    void setShuttleInPoint();
+    void setShuttleOutPoint();
+    void openVideoFrameInNewTab();
     bool finishColorPick();
     void newBlankImage();
     void pasteImageFromClipboard();

@@ -11,6 +11,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QUrl>
 
 #include "desktop_only/DialogWindow.h"
@@ -79,6 +80,31 @@ void revealCurrentFile(MainWindow& w)
     w.revealFile(document.filePath);
 }
 
+void clearSessionPresetsAsked(MainWindow& w)
+{
+    const int choice = runDialogWindowCentered(
+        &w, QStringLiteral("Clear Session Presets"),
+        QStringLiteral("Are you sure you want to clear all session presets? This action cannot be undone."),
+        QStringLiteral("Continue"), QStringLiteral("Cancel"));
+    std::printf("clear presets choice %i\n", choice);
+    std::fflush(stdout);
+    if (choice)
+        w.clearSessionPresets();
+}
+
+// The window goes first, so the capture shows the desktop without it.
+void captureDesktop(MainWindow& w)
+{
+    w.hide();
+    auto* timer = new QTimer(&w);
+    timer->setSingleShot(true);
+    QObject::connect(timer, &QTimer::timeout, &w, [&w, timer] {
+        timer->deleteLater();
+        w.screenshotTimerFired();
+    });
+    timer->start(2000);
+}
+
 void toggleWindow(QWidget* window)
 {
     if (!window)
@@ -135,16 +161,43 @@ void MainWindow::menuTriggered(QAction* action)
         {"Next Frame", [](MainWindow& w, QAction&) { w.stepInFolder(1); }},
         {"Previous Frame", [](MainWindow& w, QAction&) { w.stepInFolder(-1); }},
         {"New Tab", [](MainWindow& w, QAction&) { w.addDocumentTab(); }},
+        {"Save As...", [](MainWindow& w, QAction&) { w.saveDocument(false, true, 0); }},
+        {"Save Over Original", [](MainWindow& w, QAction&) { w.saveDocument(false, false, 0); }},
         {"Close Photo", [](MainWindow& w, QAction&) { closePhoto(w); }},
         {"Reveal Current File", [](MainWindow& w, QAction&) { revealCurrentFile(w); }},
+        {"Capture Desktop Screenshot...", [](MainWindow& w, QAction&) { captureDesktop(w); }},
+        {"Create Slideshow...", [](MainWindow& w, QAction&) { w.createSlideshow(); }},
+        {"Create Video Using Audio File...", [](MainWindow& w, QAction&) { w.createVideoWithAudio(); }},
+        {"Batch Process Folder...", [](MainWindow& w, QAction&) { w.runBatchWizard(); }},
+        {"Add Session Preset", [](MainWindow& w, QAction&) { w.addSessionPreset(); }},
+        {"Clear Session Presets", [](MainWindow& w, QAction&) { clearSessionPresetsAsked(w); }},
         {"Load Filter...", [](MainWindow& w, QAction&) { w.loadFilterDialog(); }},
+        {"Export Filter...", [](MainWindow& w, QAction&) { w.exportFilter(false); }},
+        {"Save Filter to Presets...", [](MainWindow& w, QAction&) { w.saveFavoriteFilterPrompt(); }},
         {"Reveal Presets Folder", [](MainWindow& w, QAction&) { w.revealFolder(userDataFolder() + "Presets/"); }},
         {"Undo", [](MainWindow& w, QAction&) { w.undoCommand(false); }},
         {"Redo", [](MainWindow& w, QAction&) { w.undoCommand(true); }},
+        {"Crop/Straighten", [](MainWindow& w, QAction&) { w.launchCropTool(); }},
+        {"Rotate Left", [](MainWindow& w, QAction&) { w.rotateMedia(false); }},
+        {"Rotate Right", [](MainWindow& w, QAction&) { w.rotateMedia(true); }},
+        {"Flip Horizontal", [](MainWindow& w, QAction&) { w.flipMedia(true); }},
+        {"Flip Vertical", [](MainWindow& w, QAction&) { w.flipMedia(false); }},
+        {"Spot Heal", [](MainWindow& w, QAction&) { w.launchSpotHeal(); }},
+        {"AI Upscale 2X", [](MainWindow& w, QAction&) { w.upscaleImage(2); }},
+        {"AI Upscale 4X", [](MainWindow& w, QAction&) { w.upscaleImage(4); }},
+        {"AI Denoise", [](MainWindow& w, QAction&) { w.denoiseImage(); }},
+        {"Bake Adjustments", [](MainWindow& w, QAction&) { w.bakeAdjustments(); }},
         {"Toggle Original", [](MainWindow& w, QAction&) { w.previewButtonPressed(); }},
         {"Next Preset", [](MainWindow& w, QAction&) { w.nextPreset(); }},
         {"Previous Preset", [](MainWindow& w, QAction&) { w.previousPreset(); }},
         {"Random Preset", [](MainWindow& w, QAction&) { w.randomPreset(); }},
+        {"Nest Selected Tiles", [](MainWindow& w, QAction&) { w.nestSelectedTiles(); }},
+        {"Unnest Selected Tile", [](MainWindow& w, QAction&) { w.unnestSelectedTile(); }},
+        {"Edit Keyboard Shortcuts...", [](MainWindow& w, QAction&) { w.openShortcutEditor(); }},
+        {"Presets Quicklook", [](MainWindow& w, QAction&) { w.showPresetQuicklook(false); }},
+        {"Presets Quicklook (Append)", [](MainWindow& w, QAction&) { w.showPresetQuicklook(true); }},
+        {"Files Quicklook", [](MainWindow& w, QAction&) { w.showFilesQuicklook(false); }},
+        {"Files Quicklook (Current Adjustments)", [](MainWindow& w, QAction&) { w.showFilesQuicklook(true); }},
         {"Zoom To 100%", [](MainWindow& w, QAction&) { w.setViewerZoom(w.documents[w.currentDocument], 1); }},
         {"Zoom To 200%", [](MainWindow& w, QAction&) { w.setViewerZoom(w.documents[w.currentDocument], 2); }},
         {"Zoom To 400%", [](MainWindow& w, QAction&) { w.setViewerZoom(w.documents[w.currentDocument], 4); }},
@@ -159,11 +212,25 @@ void MainWindow::menuTriggered(QAction* action)
         {"Single View", [](MainWindow& w, QAction&) { w.setViewportMode(0); }},
         {"Split Screen Vertical", [](MainWindow& w, QAction&) { w.setViewportMode(1); }},
         {"Split Screen Horizontal", [](MainWindow& w, QAction&) { w.setViewportMode(2); }},
+        {"Luminance Histogram", [](MainWindow& w, QAction&) { w.toggleHistogramView(0); }},
+        {"RGB Histogram", [](MainWindow& w, QAction&) { w.toggleHistogramView(1); }},
+        {"Luminance Waveform", [](MainWindow& w, QAction&) { w.toggleHistogramView(2); }},
+        {"RGB Waveform", [](MainWindow& w, QAction&) { w.toggleHistogramView(3); }},
+        {"Chrominance Chart", [](MainWindow& w, QAction&) { w.toggleHistogramView(4); }},
+        {"Show Hover Previews", [](MainWindow& w, QAction& a) { w.setHoverPreviews(a.isChecked()); }},
         {"Autohide Controls",
          [](MainWindow& w, QAction& a) {
              w.autohideControls = a.isChecked();
              preferencesDocument.setBool(GrowString("AutohideControls"), w.autohideControls, true);
          }},
+        {"Media Info", [](MainWindow& w, QAction&) { w.showMediaInfo(); }},
+        {"About", [](MainWindow& w, QAction&) { w.showStartupWindow(false); }},
+        {"Save Video Frame...", [](MainWindow& w, QAction&) { w.saveDocument(true, true, 0); }},
+        {"Open Video Frame In New Tab", [](MainWindow& w, QAction&) { w.openVideoFrameInNewTab(); }},
+        {"Export Filter LUT...", [](MainWindow& w, QAction&) { w.exportFilter(true); }},
+        {"Preferences...", [](MainWindow& w, QAction&) { w.openPreferences(); }},
+        {"Set Video Start Point", [](MainWindow& w, QAction&) { w.setShuttleInPoint(); }},
+        {"Set Video End Point", [](MainWindow& w, QAction&) { w.setShuttleOutPoint(); }},
         {"Help Website", openHelpPage},
         {"Send Feedback", openHelpPage},
         {"Sign Up For The Newsletter", openHelpPage},

@@ -289,3 +289,36 @@ bool MainWindow::saveDocument(bool, bool, int)
 {
     return false;
 }
+
+// Commands of features still to come, each reached from its menu item.
+void MainWindow::clearSessionPresets() {}
+// The desktop capture: for now the window only comes back.
+void MainWindow::screenshotTimerFired()
+{
+    show();
+}
+void MainWindow::showMediaInfo() {}
+void MainWindow::openShortcutEditor() {}
+void MainWindow::openPreferences() {}
+void MainWindow::launchCropTool() {}
+void MainWindow::launchSpotHeal() {}
+void MainWindow::showPresetQuicklook(bool) {}
+void MainWindow::showFilesQuicklook(bool) {}
+void MainWindow::exportFilter(bool) {}
+void MainWindow::saveFavoriteFilterPrompt() {}
+void MainWindow::addSessionPreset() {}
+void MainWindow::runBatchWizard() {}
+void MainWindow::createSlideshow() {}
+void MainWindow::createVideoWithAudio() {}
+void MainWindow::toggleHistogramView(int) {}
+void MainWindow::rotateMedia(bool) {}
+void MainWindow::flipMedia(bool) {}
+void MainWindow::upscaleImage(int) {}
+void MainWindow::denoiseImage() {}
+void MainWindow::bakeAdjustments() {}
+void MainWindow::nestSelectedTiles() {}
+void MainWindow::unnestSelectedTile() {}
+void MainWindow::setHoverPreviews(bool) {}
+void MainWindow::setShuttleInPoint() {}
+void MainWindow::setShuttleOutPoint() {}
+void MainWindow::openVideoFrameInNewTab() {}

@@ -154,3 +154,34 @@ TEST_F(MainWindowCommandsTest, EveryHelpItemHasItsOwnLocalPage)
         EXPECT_TRUE(QFileInfo(MainWindow::helpPagePath(text)).isFile()) << text;
     EXPECT_TRUE(MainWindow::helpPagePath("help website").isEmpty());
 }
+
+TEST_F(MainWindowCommandsTest, ClearSessionPresetsAsksAndPrintsTheAnswer)
+{
+    struct Case {
+        bool confirm;
+        const char* printed;
+    };
+    for (const Case& c : {Case{false, "clear presets choice 0\n"}, Case{true, "clear presets choice 1\n"}}) {
+        QString title, text;
+        whenModalShows([&](QWidget* modal) {
+            title = modal->windowTitle();
+            if (auto* dialog = qobject_cast<DialogWindow*>(modal)) {
+                text = dialog->ui.dialogText->text();
+                c.confirm ? dialog->accept() : dialog->reject();
+            }
+        });
+        testing::internal::CaptureStdout();
+        run("Clear Session Presets");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.printed);
+        EXPECT_EQ(title, QStringLiteral("Clear Session Presets"));
+        EXPECT_EQ(text, QStringLiteral(
+                            "Are you sure you want to clear all session presets? This action cannot be undone."));
+    }
+}
+
+TEST_F(MainWindowCommandsTest, DesktopCaptureHidesTheWindowFirst)
+{
+    window->show();
+    run("Capture Desktop Screenshot...");
+    EXPECT_FALSE(window->isVisible());
+}
