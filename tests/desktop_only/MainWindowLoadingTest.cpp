@@ -271,3 +271,25 @@ TEST_F(MainWindowLoadingTest, PresetStepsWithoutPresetsDoNothing)
     }
     EXPECT_EQ(window->currentPresetIndex, 2);
 }
+
+TEST_F(MainWindowLoadingTest, InSplitViewTheDocumentUnderTheDropBecomesCurrent)
+{
+    window->resize(1200, 800);
+    window->addDocumentTab();
+    window->setViewportMode(1);
+    window->layoutInterface();
+    ASSERT_EQ(window->currentDocument, 1);
+    const QWidget* first = window->documents[0].viewer;
+    ASSERT_FALSE(first->geometry().isEmpty());
+    const QPoint middle = first->mapTo(window.get(), first->rect().center());
+    window->selectDocumentAt(middle.x(), middle.y());
+    EXPECT_EQ(window->currentDocument, 0);
+
+    // In single view the point does not choose.
+    window->setViewportMode(0);
+    const QWidget* shown = window->documents[0].viewer;
+    const QPoint at = shown->mapTo(window.get(), shown->rect().center());
+    window->currentDocument = 1;
+    window->selectDocumentAt(at.x(), at.y());
+    EXPECT_EQ(window->currentDocument, 1);
+}
