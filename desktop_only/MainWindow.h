@@ -13,12 +13,15 @@
 #include <QPoint>
 
 #include "desktop_only/ControlBinding.h"
+#include "desktop_only/DMHistogramWidget.h"
 #include "desktop_only/DocumentTab.h"
 #include "desktop_only/PixelSample.h"
+#include "desktop_only/RecentPixelList.h"
 #include "dunmarrow_std_core/data/GrowArray.h"
 #include "dunmarrow_std_core/data/GrowString.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 
+class DMPixelInfoWindow;
 class DMPushButton;
 class DMTabBar;
 class ImageMod;
@@ -147,6 +150,8 @@ public:
     QWidget* toolPanel = nullptr;     // the side panel
     QWidget* trayArea = nullptr;      // parent of the documents' trays
     PixelSample pointerSample;        // the pixel under the pointer, refreshed on hover
+    DMPixelInfoWindow* pixelInspector = nullptr;  // child of documentArea; hidden at start
+    GrowArray<RecentPixelRecord> recentPixels;    // clicked pixels, newest first, at most 3
     ModParameter* pickParameter = nullptr;   // the colour parameter waiting for a pick, or null
 
     int pickSwatchRadius = 28;               // half the colour-pick swatch's side
@@ -203,7 +208,6 @@ public:
     // The prototypes every filter-file read makes its mods from; filled with the panel.
     GrowArray<ImageMod*> modPrototypes;
     QWidget* renderQueueWindow = nullptr;    // shown and hidden by its menu item
-    QWidget* pixelInspectorWindow = nullptr;
 
     // The program-wide image loader; owned, installed for the whole program.
     std::unique_ptr<MultiImageLoaderSaver> imageLoader;
@@ -234,6 +238,14 @@ public slots:
     void cycleInterfaceVisibility();
     void toolRequestedExit(QWidget* tool);
     void traySelectionChanged();
+    // The pixel inspector: a press in a viewer, and the end of a viewer's render pass.
+    void onEmptyClick();
+    void displayFinishedUpdating();
+    // The timeline: a user change of the current document's control, and the two
+    // commands that set its in and out points to its position.
+    void shuttleControlAdjusted(QWidget* control);
+    void setShuttleInPoint();
+    void setShuttleOutPoint();
     // No feature uses these two yet; they exist for the panel and tool wiring.
     void renameFavoriteClicked();
     void clearCrop();
@@ -292,6 +304,14 @@ private:
     void fileMenuAboutToShow();
     void fileMenuAboutToHide();
 
+    // ---- pixel inspector ----
+    // "Show/Hide Pixel Inspector".
+    void togglePixelInspector();
+    // Re-reads the recent pixels from their documents' viewers into the inspector.
+    void updateRecentPixels();
+    // The hover's sample goes to the inspector's live row.
+    void showPointerSample();
+
     // ---- layout and pointer ----
     void updateStripLines();
     void hoverMoved(QHoverEvent* event);
@@ -304,6 +324,9 @@ private:
     void stopDocumentViewer(const DocumentTab& document);
     void emptyDocumentTray(const DocumentTab& document);
     PixelSample sampleViewer(const DocumentTab& document, QPoint at) const;
+    // The processed pixel at (x, y) of the document's output, invalid when it lies outside
+    // the viewer's visible region or no photo is open.
+    PixelSample sampleOutputPixel(const DocumentTab& document, int x, int y) const;
     GrowString trayTitleText(const DocumentTab& document) const;
     void clearTraySelection();
     void deleteSelectedTiles();
@@ -346,8 +369,6 @@ private:
     void nestSelectedTiles();
     void unnestSelectedTile();
     void setHoverPreviews(bool on);
-    void setShuttleInPoint();
-    void setShuttleOutPoint();
     void openVideoFrameInNewTab();
     bool finishColorPick();
     void newBlankImage();

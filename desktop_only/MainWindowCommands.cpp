@@ -206,7 +206,7 @@ void MainWindow::menuTriggered(QAction* action)
         {"Show/Hide Tray", [](MainWindow& w, QAction&) { w.hideTrayButtonPressed(); }},
         {"Show/Hide Tool Panel", [](MainWindow& w, QAction&) { w.hidePanelButtonPressed(); }},
         {"Show/Hide Render Queue", [](MainWindow& w, QAction&) { toggleWindow(w.renderQueueWindow); }},
-        {"Show/Hide Pixel Inspector", [](MainWindow& w, QAction&) { toggleWindow(w.pixelInspectorWindow); }},
+        {"Show/Hide Pixel Inspector", [](MainWindow& w, QAction&) { w.togglePixelInspector(); }},
         {"Toggle Interface", [](MainWindow& w, QAction&) { w.toggleInterfaceVisibility(); }},
         {"Cycle Interface", [](MainWindow& w, QAction&) { w.cycleInterfaceVisibility(); }},
         {"Single View", [](MainWindow& w, QAction&) { w.setViewportMode(0); }},

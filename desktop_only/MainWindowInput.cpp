@@ -10,6 +10,7 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include "desktop_only/DMPixelInfoWindow.h"
 #include "desktop_only/MainWindow.h"
 
 bool MainWindow::event(QEvent* event)
@@ -22,7 +23,8 @@ bool MainWindow::event(QEvent* event)
 void MainWindow::hoverMoved(QHoverEvent* event)
 {
     const QPoint pointer = event->pos();
-    if (pickParameter) {
+    const bool inspecting = !pixelInspector->isHidden();
+    if (pickParameter || inspecting) {
         const QPoint at = documentArea->mapFrom(this, pointer) - QPoint(2, 2);
         pointerSample = PixelSample();
         for (int i = 0; i < documents.count; ++i) {
@@ -32,6 +34,10 @@ void MainWindow::hoverMoved(QHoverEvent* event)
                 break;
             }
         }
+    }
+    if (inspecting)
+        showPointerSample();
+    if (pickParameter) {
         if (pointerSample.valid)
             showPickSwatch(pointer);
         else

@@ -87,9 +87,6 @@ void MainWindow::buildToolPanel()
 // Render queue window.
 void MainWindow::createRenderQueueWindow() {}
 
-// Pixel inspector.
-void MainWindow::createPixelInspector() {}
-
 // Preset library.
 void MainWindow::loadPresetLibrary() {}
 
@@ -171,12 +168,6 @@ QWidget* MainWindow::createDocumentTray()
     return tray;
 }
 
-// Timeline: kept hidden until a video is loaded.
-QWidget* MainWindow::createDocumentTimeline()
-{
-    return new QWidget(this);
-}
-
 // Stops the viewer's render thread and waits for it.
 void MainWindow::stopDocumentViewer(const DocumentTab&) {}
 
@@ -190,6 +181,11 @@ bool MainWindow::viewerHasMedia(const DocumentTab& document) const
 }
 
 PixelSample MainWindow::sampleViewer(const DocumentTab&, QPoint) const
+{
+    return PixelSample();
+}
+
+PixelSample MainWindow::sampleOutputPixel(const DocumentTab&, int, int) const
 {
     return PixelSample();
 }
@@ -319,6 +315,4 @@ void MainWindow::bakeAdjustments() {}
 void MainWindow::nestSelectedTiles() {}
 void MainWindow::unnestSelectedTile() {}
 void MainWindow::setHoverPreviews(bool) {}
-void MainWindow::setShuttleInPoint() {}
-void MainWindow::setShuttleOutPoint() {}
 void MainWindow::openVideoFrameInNewTab() {}

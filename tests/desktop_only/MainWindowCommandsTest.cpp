@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop_only/DialogWindow.h"
+#include "desktop_only/DMPixelInfoWindow.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/StyleSheets.h"
 #include "dunmarrow_std_core/data/PreferenceStore.h"
@@ -99,13 +100,10 @@ TEST_F(MainWindowCommandsTest, ZoomToggleFitsFromHundredPercentUpAndElseGoesToHu
 
 TEST_F(MainWindowCommandsTest, WindowTogglesShowAndHide)
 {
-    QWidget inspector;
-    window->pixelInspectorWindow = &inspector;
     run("Show/Hide Pixel Inspector");
-    EXPECT_TRUE(inspector.isVisible());
+    EXPECT_FALSE(window->pixelInspector->isHidden());
     run("Show/Hide Pixel Inspector");
-    EXPECT_FALSE(inspector.isVisible());
-    window->pixelInspectorWindow = nullptr;
+    EXPECT_TRUE(window->pixelInspector->isHidden());
     run("Show/Hide Render Queue");  // none yet: nothing happens
 }
 
