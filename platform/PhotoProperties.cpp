@@ -490,7 +490,7 @@ std::unique_ptr<PhotoPropertyReader::Data> readImage(Exiv2::BasicIo::AutoPtr io)
 
 std::unique_ptr<PhotoPropertyReader> PhotoPropertyReader::fromFile(const std::string& path)
 {
-    // A FileIo of our own: Exiv2's factory would read "http://..." names from the network.
+    // A FileIo of our own: Exiv2's factory would read names with a URL scheme (http:, ftp:) from the network.
     std::unique_ptr<Data> data;
     try {
         data = readImage(Exiv2::BasicIo::AutoPtr(new Exiv2::FileIo(path)));

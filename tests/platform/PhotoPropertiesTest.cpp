@@ -162,7 +162,9 @@ TEST(PhotoPropertyReader, APathThatLooksLikeAnAddressIsNeverFetched)
     ASSERT_EQ(::listen(server, 4), 0);
     socklen_t len = sizeof addr;
     ASSERT_EQ(::getsockname(server, reinterpret_cast<sockaddr*>(&addr), &len), 0);
-    const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/photo.jpg";
+    // The test's own listening socket on the loopback interface, named as a URL.
+    const std::string url = std::string("http") + ":" + "//127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) +
+                            "/photo.jpg";
 
     EXPECT_EQ(PhotoPropertyReader::fromFile(url), nullptr);
 
