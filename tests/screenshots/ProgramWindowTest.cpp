@@ -83,6 +83,20 @@ int rowsWithLightPixels(const QImage& shot, const QRect& area)
     return rows;
 }
 
+// The sanitizer builds run the same program several times slower; the 2-second bound is
+// the ordinary build's.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kShowWithinMs = 10000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr int kShowWithinMs = 10000;
+#else
+constexpr int kShowWithinMs = 2000;
+#endif
+#else
+constexpr int kShowWithinMs = 2000;
+#endif
+
 }  // namespace
 
 TEST(ProgramWindow, ShowsTheDarkWindowQuicklyAndOpensTheFileMenu)
@@ -94,7 +108,7 @@ TEST(ProgramWindow, ShowsTheDarkWindowQuicklyAndOpensTheFileMenu)
     ASSERT_FALSE(run.fileMenu.isNull());
 
     EXPECT_GE(run.elapsedMs, 0);
-    EXPECT_LT(run.elapsedMs, 2000) << "the window took " << run.elapsedMs << " ms to show";
+    EXPECT_LT(run.elapsedMs, kShowWithinMs) << "the window took " << run.elapsedMs << " ms to show";
     const int x = run.geometry.at("X"), y = run.geometry.at("Y");
     const int width = run.geometry.at("WIDTH"), height = run.geometry.at("HEIGHT");
     EXPECT_GE(width, 600);
