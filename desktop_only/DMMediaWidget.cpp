@@ -68,11 +68,8 @@ DMMediaWidget::DMMediaWidget(QWidget* parent) : QWidget(parent), pipeline_(new P
     hiResTimer_.setInterval(kTimerMilliseconds);
     connect(&updateTimer_, &QTimer::timeout, this, &DMMediaWidget::updateDisplayTimerFired);
     connect(&hiResTimer_, &QTimer::timeout, this, &DMMediaWidget::hiResRefreshTimerFired);
-    // Emitted on the render thread: queued, so the slots run on the GUI thread.
-    connect(this, &DMMediaWidget::repaintDisplaySignal, this, &DMMediaWidget::repaintDisplaySlot,
-            Qt::QueuedConnection);
-    connect(this, &DMMediaWidget::startHiResTimerSignal, this, &DMMediaWidget::startHiResTimer,
-            Qt::QueuedConnection);
+    connect(this, &DMMediaWidget::repaintDisplaySignal, this, &DMMediaWidget::repaintDisplaySlot);
+    connect(this, &DMMediaWidget::startHiResTimerSignal, this, &DMMediaWidget::startHiResTimer);
 
     MultiImageLoaderSaver loader;
     if (!loader.load(GrowString(":/img/default_image_thumb.png"), defaultImage_))
@@ -615,6 +612,17 @@ void DMMediaWidget::hiResRefreshTimerFired()
 void DMMediaWidget::repaintDisplaySlot()
 {
     update();
+}
+
+void DMMediaWidget::deliverDisplaySignals()
+{
+    emit repaintDisplaySignal();
+    emit displayUpdatedSignal();
+}
+
+void DMMediaWidget::deliverHiResSignal()
+{
+    emit startHiResTimerSignal();
 }
 
 void DMMediaWidget::histogramWindowResized(DMSubWindow*)

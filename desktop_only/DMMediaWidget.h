@@ -147,6 +147,11 @@ public slots:
     void repaintDisplaySlot();
     void histogramWindowResized(DMSubWindow* window);
 
+private slots:
+    // Posted by the render thread, so every receiver of its signals runs on the GUI thread.
+    void deliverDisplaySignals();
+    void deliverHiResSignal();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -167,7 +172,6 @@ private:
     // One pass; answers whether render-requested was set again by its end.
     bool renderPass();
     void prepareRenderRegion(FloatImage& region, RenderGeometry& geometry);
-    void postToGui(void (DMMediaWidget::*signal)());
 
     // Media (media lock).
     FloatImage* loadedImage_ = nullptr;

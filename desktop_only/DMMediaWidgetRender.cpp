@@ -3,7 +3,7 @@
 //
 // The render thread reads no widget: each pass starts from a copy of the placement and the
 // widget size that the GUI thread keeps under the display lock, and it reaches the GUI only
-// through signals emitted with queued connections. The render-running flag is taken by
+// through calls posted to the GUI thread's queue, which emit the viewer's signals there. The render-running flag is taken by
 // whoever requests a render and given back by the render thread, so it is an atomic flag;
 // after giving it back the thread looks once more for a request that arrived between its
 // last check and the release, which would otherwise wait for the next change.
@@ -314,6 +314,8 @@ bool DMMediaWidget::renderPass()
         displayImage_ = QImage(displaySource_.width, displaySource_.height, QImage::Format_ARGB32);
         if (displaySource_.fPixelWidth >= 3)
             copyFloatImageToQImage(displaySource_, displayImage_, 0, 0, nullptr);
+        else
+            displayImage_.fill(Qt::black); // the display conversion needs colour channels
     }
     if (regionImage_.data && regionImage_.fPixelWidth >= 3 && !displayImage_.isNull()) {
         LockUnlessHeld state(stateLock_);
@@ -321,15 +323,14 @@ bool DMMediaWidget::renderPass()
     }
     display.unlock();
     media.unlock();
-    emit repaintDisplaySignal();
-    emit displayUpdatedSignal();
+    QMetaObject::invokeMethod(this, "deliverDisplaySignals", Qt::QueuedConnection);
 
     bool again;
     {
         LockUnlessHeld state(stateLock_);
         again = renderRequested_;
         if (d != 1.0f)
-            emit startHiResTimerSignal();
+            QMetaObject::invokeMethod(this, "deliverHiResSignal", Qt::QueuedConnection);
     }
     return again;
 }
