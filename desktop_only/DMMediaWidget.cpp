@@ -310,23 +310,28 @@ void DMMediaWidget::unlockVideo()
 
 PixelSample DMMediaWidget::pixelAt(int x, int y)
 {
-    PixelSample sample;
     LockUnlessHeld media(mediaLock_);
     if (!hasMedia_ || !(placement_.width > 0.0) || !(placement_.height > 0.0))
-        return sample;
-    const double u = (x - placement_.left) / placement_.width;
-    const double v = (y - placement_.top) / placement_.height;
-    if (!(u >= 0.0 && u < 1.0 && v >= 0.0 && v < 1.0))
+        return PixelSample();
+    return sampleRegion(float((x - placement_.left) / placement_.width),
+                        float((y - placement_.top) / placement_.height));
+}
+
+PixelSample DMMediaWidget::sampleRegion(float u, float v)
+{
+    LockUnlessHeld media(mediaLock_);
+    PixelSample sample;
+    if (!hasMedia_ || !(u >= 0.0f && u < 1.0f && v >= 0.0f && v < 1.0f))
         return sample;
     // The region image's own origin: after a pan it still holds the pixels it was cut at.
-    const int column = int(double(displaySource_.width) * u - regionLeft_);
-    const int row = int(double(displaySource_.height) * v - regionTop_);
+    const int column = int(float(displaySource_.width) * u - float(regionLeft_));
+    const int row = int(float(displaySource_.height) * v - float(regionTop_));
     if (column < 0 || row < 0 || column >= regionImage_.width || row >= regionImage_.height)
         return sample;
     const float* p = regionImage_.pixelAt(column, row);
     sample.valid = true;
-    sample.x = int(double(outputWidth_) * u);
-    sample.y = int(double(outputHeight_) * v);
+    sample.x = int(float(outputWidth_) * u);
+    sample.y = int(float(outputHeight_) * v);
     sample.red = p[0];
     sample.green = regionImage_.fPixelWidth > 1 ? p[1] : p[0];
     sample.blue = regionImage_.fPixelWidth > 2 ? p[2] : p[0];

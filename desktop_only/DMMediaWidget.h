@@ -80,6 +80,11 @@ public:
     DMMediaLoader* lockVideo();
     void unlockVideo();
     PixelSample pixelAt(int x, int y);
+    // The sampler behind pixelAt, for normalised picture coordinates (0..1 across the
+    // displayed picture); takes the media lock unless the caller holds it.
+    PixelSample sampleRegion(float u, float v);
+    // The output size the display is laid out for (every geometry kind exactly when shown).
+    QSize shownOutputSize() const { return QSize(outputWidth_, outputHeight_); }
     bool widgetToImage(float x, float y, float* outX, float* outY, bool addCropOffset, bool clamp);
     bool imageToWidget(float x, float y, float* outX, float* outY, bool subtractCropOffset);
     PixelRect visibleImageRect();

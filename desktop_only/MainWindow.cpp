@@ -128,6 +128,8 @@ void MainWindow::stopBackgroundWork()
     backgroundWorkStopped_ = true;
     // Render threads, the processing queues and the thumbnail builder are stopped
     // here, each waited for, before the window frees what they read.
+    for (int i = 0; i < documents.count; ++i)
+        stopDocumentViewer(documents[i]);
 }
 
 // 1. Every member starts with its declared value.

@@ -287,7 +287,7 @@ private:
     void createPickSwatch();                           // 23
     void buildStartupButtons();                        // 24
     void prepareQuicklookModel();                      // 24
-    void pushTrayToViewer();                           // 25
+    void pushTrayToViewer(bool fast = false);          // 25
     void announceStartupProblems(bool dataFolderMissing, bool filtersUpdated, bool announceFilters);  // 25
     void showStartupWindow(bool startupMode);          // 26
     void restoreSettings();                            // 26

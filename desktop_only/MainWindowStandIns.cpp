@@ -3,12 +3,7 @@
 // replaced by the feature itself (moved to that feature's file) without touching the
 // others.
 
-#include <algorithm>
-#include <memory>
-
-#include <QImage>
 #include <QLabel>
-#include <QPixmap>
 #include <QTimer>
 
 #include "desktop_only/MainWindow.h"
@@ -32,39 +27,6 @@ const char* const kEmptyTraySheet =
     "border: 8px transparent;"
     "margin-bottom: 30px;"
     "}";
-
-class StandInViewer : public QLabel {
-public:
-    using QLabel::QLabel;
-
-    void showImage()
-    {
-        if (!image || image->width <= 0 || image->height <= 0)
-            return;
-        const int channels = image->fPixelWidth;
-        QImage shown(image->width, image->height, QImage::Format_RGB32);
-        for (int y = 0; y < image->height; ++y) {
-            const float* in = image->row(y);
-            auto* out = reinterpret_cast<QRgb*>(shown.scanLine(y));
-            for (int x = 0; x < image->width; ++x, in += channels) {
-                const auto level = [&](int k) { return int(std::clamp(in[k < channels ? k : 0], 0.0f, 255.0f)); };
-                out[x] = qRgb(level(0), level(1), level(2));
-            }
-        }
-        const QSize room = size().isEmpty() ? QSize(1, 1) : size();
-        setPixmap(QPixmap::fromImage(shown.scaled(room, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-    }
-
-    std::unique_ptr<FloatImage> image;
-    float zoom = 0;  // 0 fit
-
-protected:
-    void resizeEvent(QResizeEvent* event) override
-    {
-        QLabel::resizeEvent(event);
-        showImage();
-    }
-};
 
 }  // namespace
 
@@ -102,9 +64,6 @@ void MainWindow::buildStartupButtons() {}
 // Quicklook thumbnail cache.
 void MainWindow::prepareQuicklookModel() {}
 
-// Viewer rendering.
-void MainWindow::pushTrayToViewer() {}
-
 // Start-up window: closes at once, once the event loop runs, so the main window shows.
 void MainWindow::showStartupWindow(bool startupMode)
 {
@@ -120,46 +79,6 @@ void MainWindow::loadShortcutOverrides() {}
 
 // ---- documents: viewer, tray and timeline ----
 
-// Viewer: the photo as it loaded, fitted and centred, without effects; nothing drawn
-// without media, so the window's background shows.
-QWidget* MainWindow::createDocumentViewer()
-{
-    auto* viewer = new StandInViewer(documentArea);
-    viewer->setAlignment(Qt::AlignCenter);
-    viewer->setStyleSheet(QStringLiteral("background:none;"));
-    return viewer;
-}
-
-void MainWindow::setViewerMedia(const DocumentTab& document, std::unique_ptr<FloatImage> image, const MediaInfo&)
-{
-    auto* viewer = dynamic_cast<StandInViewer*>(document.viewer);
-    if (!viewer || !image)
-        return;
-    viewer->image = std::move(image);
-    viewer->zoom = 0;
-    viewer->showImage();
-}
-
-void MainWindow::closeViewerMedia(const DocumentTab& document)
-{
-    if (auto* viewer = dynamic_cast<StandInViewer*>(document.viewer)) {
-        viewer->image.reset();
-        viewer->clear();
-    }
-}
-
-float MainWindow::viewerZoom(const DocumentTab& document) const
-{
-    auto* viewer = dynamic_cast<StandInViewer*>(document.viewer);
-    return viewer ? viewer->zoom : 0;
-}
-
-void MainWindow::setViewerZoom(const DocumentTab& document, float zoom)
-{
-    if (auto* viewer = dynamic_cast<StandInViewer*>(document.viewer))
-        viewer->zoom = zoom;
-}
-
 // Tray: an empty frame along the bottom.
 QWidget* MainWindow::createDocumentTray()
 {
@@ -168,27 +87,8 @@ QWidget* MainWindow::createDocumentTray()
     return tray;
 }
 
-// Stops the viewer's render thread and waits for it.
-void MainWindow::stopDocumentViewer(const DocumentTab&) {}
-
 // Empties the tray's tiles and tool mods, pinned ones too.
 void MainWindow::emptyDocumentTray(const DocumentTab&) {}
-
-bool MainWindow::viewerHasMedia(const DocumentTab& document) const
-{
-    auto* viewer = dynamic_cast<StandInViewer*>(document.viewer);
-    return viewer && viewer->image;
-}
-
-PixelSample MainWindow::sampleViewer(const DocumentTab&, QPoint) const
-{
-    return PixelSample();
-}
-
-PixelSample MainWindow::sampleOutputPixel(const DocumentTab&, int, int) const
-{
-    return PixelSample();
-}
 
 // The tray's name, with "*" when modified.
 GrowString MainWindow::trayTitleText(const DocumentTab&) const

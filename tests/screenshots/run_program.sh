@@ -21,26 +21,9 @@ program="$1"
 out="$2"
 mode="${3:-}"
 
-export HOME="$out/home"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
-export XDG_RUNTIME_DIR="$out/runtime"
-unset XDG_DOCUMENTS_DIR
-export QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
-chmod 700 "$XDG_RUNTIME_DIR"
+. "$(dirname "$0")/window_helpers.sh"
+fresh_home "$out"
 [ "$mode" = "no-data-folder" ] && : > "$HOME/Documents"
-
-# The id of the first visible window whose name is exactly $1, waiting up to 10 s.
-wait_for_window() {
-    i=0
-    while [ $i -lt 500 ]; do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.02
-        i=$((i + 1))
-    done
-    return 1
-}
 
 title="Lumiyo"
 set --

@@ -1,0 +1,97 @@
+// The main window's side of the documents' viewers: making one per document, stopping its
+// render thread before it goes, what it answers the window, handing it the document's mods,
+// its photo and its zoom.
+
+#include <memory>
+
+#include "desktop_only/DMMediaWidget.h"
+#include "desktop_only/MainWindow.h"
+#include "media/MediaInfo.h"
+
+namespace {
+
+DMMediaWidget* mediaWidget(const DocumentTab& document)
+{
+    return qobject_cast<DMMediaWidget*>(document.viewer);
+}
+
+} // namespace
+
+QWidget* MainWindow::createDocumentViewer()
+{
+    auto* viewer = new DMMediaWidget(documentArea);
+    // The on-image overlays cover the viewer wherever its picture moves.
+    connect(viewer, &DMMediaWidget::imageRepositionedSignal, this, &MainWindow::fitOverlays);
+    connect(viewer, &DMMediaWidget::emptyClickSignal, this, &MainWindow::onEmptyClick);
+    connect(viewer, &DMMediaWidget::displayUpdatedSignal, this, &MainWindow::displayFinishedUpdating);
+    return viewer;
+}
+
+void MainWindow::stopDocumentViewer(const DocumentTab& document)
+{
+    if (DMMediaWidget* viewer = mediaWidget(document))
+        viewer->stopRendering();
+}
+
+bool MainWindow::viewerHasMedia(const DocumentTab& document) const
+{
+    const DMMediaWidget* viewer = mediaWidget(document);
+    return viewer && viewer->hasMedia();
+}
+
+PixelSample MainWindow::sampleViewer(const DocumentTab& document, QPoint at) const
+{
+    DMMediaWidget* viewer = mediaWidget(document);
+    return viewer ? viewer->pixelAt(at.x(), at.y()) : PixelSample();
+}
+
+// The clicked pixel at output position (x, y), re-read from the processed region.
+PixelSample MainWindow::sampleOutputPixel(const DocumentTab& document, int x, int y) const
+{
+    DMMediaWidget* viewer = mediaWidget(document);
+    if (!viewer)
+        return PixelSample();
+    const QSize output = viewer->shownOutputSize();
+    if (!viewer->hasMedia() || output.width() <= 0 || output.height() <= 0)
+        return PixelSample();
+    return viewer->sampleRegion((float(x) + 0.5f) / float(output.width()),
+                                (float(y) + 0.5f) / float(output.height()));
+}
+
+// The document's flattened mods go to its viewer, which clones them at once. The
+// documents hold no tray of mods yet, so the list is empty: the photo shows as loaded.
+void MainWindow::pushTrayToViewer(bool fast)
+{
+    if (currentDocument < 0 || currentDocument >= documents.count)
+        return;
+    DMMediaWidget* viewer = mediaWidget(documents[currentDocument]);
+    if (!viewer)
+        return;
+    GrowArray<ImageMod*> mods;
+    viewer->setModList(mods, fast);
+}
+
+void MainWindow::setViewerMedia(const DocumentTab& document, std::unique_ptr<FloatImage> image, const MediaInfo& info)
+{
+    if (DMMediaWidget* viewer = mediaWidget(document))
+        viewer->setMediaImage(image.release(), &info);
+}
+
+void MainWindow::closeViewerMedia(const DocumentTab& document)
+{
+    if (DMMediaWidget* viewer = mediaWidget(document))
+        viewer->closeMedia();
+}
+
+float MainWindow::viewerZoom(const DocumentTab& document) const
+{
+    const DMMediaWidget* viewer = mediaWidget(document);
+    return !viewer || viewer->fitMode ? 0.0f : viewer->zoom;
+}
+
+// About the cursor, as the zoom commands are.
+void MainWindow::setViewerZoom(const DocumentTab& document, float zoom)
+{
+    if (DMMediaWidget* viewer = mediaWidget(document))
+        viewer->setZoom(zoom);
+}

@@ -1,0 +1,25 @@
+# Shell helpers of the whole-program runs (sourced): a fresh home for a new user, and
+# waiting for a window by its name on the X server that xvfb-run made.
+
+# A fresh home under $1, no settings, the X server's platform plugin.
+fresh_home() {
+    export HOME="$1/home"
+    export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+    export XDG_RUNTIME_DIR="$1/runtime"
+    unset XDG_DOCUMENTS_DIR
+    export QT_QPA_PLATFORM=xcb
+    mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
+    chmod 700 "$XDG_RUNTIME_DIR"
+}
+
+# The id of the first visible window whose name is exactly $1, waiting up to 10 s.
+wait_for_window() {
+    i=0
+    while [ $i -lt 500 ]; do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.02
+        i=$((i + 1))
+    done
+    return 1
+}
