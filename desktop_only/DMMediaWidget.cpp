@@ -101,6 +101,7 @@ void DMMediaWidget::setMediaImage(FloatImage* image, const MediaInfo* info)
             regionChanged_ = true;
             geometryPreviewStale_ = true;
             loadedImage_ = image;
+            ++mediaGeneration_;
             fitMode = true;
             mediaWidth_ = image->width;
             mediaHeight_ = image->height;

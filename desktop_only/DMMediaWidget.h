@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include "desktop_only/PixelSample.h"
+#include "desktop_only/UndoImageViewer.h"
 #include "dunmarrow_std_core/data/GrowArray.h"
 #include "dunmarrow_std_core/data/OwnedMutex.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
@@ -28,7 +29,7 @@ class DMSubWindow;
 class ImageMod;
 class ProcessingPipeline;
 
-class DMMediaWidget : public QWidget {
+class DMMediaWidget : public QWidget, public UndoImageViewer {
     Q_OBJECT
 public:
     // Where the displayed picture lies in the widget, in logical pixels.
@@ -69,6 +70,13 @@ public:
     void rotateMedia(bool clockwise);
     bool hasMedia() const { return hasMedia_; }
     const MediaInfo& mediaInfo() const { return mediaInfo_; }
+
+    // ---- the picture as the undo history's image steps see it ----
+    void lockMedia() override { mediaLock_.lock(); }
+    void unlockMedia() override { mediaLock_.unlock(); }
+    FloatImage* shownImage() override { return loadedImage_; }
+    uint64_t mediaGeneration() override { return mediaGeneration_; }
+    void shownImageChanged() override { mediaImageChanged(); }
 
     // ---- queries; each takes a lock only when the calling thread does not hold it ----
     QSize outputSize(bool includeCrop, bool includeBorder, bool includeSize, float* scaleOut = nullptr);
@@ -180,6 +188,7 @@ private:
 
     // Media (media lock).
     FloatImage* loadedImage_ = nullptr;
+    uint64_t mediaGeneration_ = 0; // raised by every photo set
     MediaInfo mediaInfo_;
     FloatImage displaySource_; // the photo after the geometry mods, at display resolution
     FloatImage regionImage_;   // the processed visible part of displaySource_

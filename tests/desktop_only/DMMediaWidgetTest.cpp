@@ -1,6 +1,6 @@
 // The viewer's placement and queries: fit and zoom with their limits, the wheel, the double
 // click and the drag, the mappings between the widget and the photo, pixel samples, flips
-// and quarter turns, and the empty answers without a photo.
+// and quarter turns, the empty answers without a photo, and the undo history's image steps.
 
 #include <cmath>
 #include <ostream>
@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop_only/DMMediaWidget.h"
+#include "desktop_only/UndoCommandChangeImage.h"
 #include "dunmarrow_std_core/data/Globals.h"
 #include "mods/utility/ImageModCrop.h"
 #include "tests/support/ViewerSupport.h"
@@ -421,6 +422,38 @@ TEST(MediaWidgetVisible, TheVisiblePartFollowsThePlacement)
     }
     const DMMediaWidget::PixelRect none = DMMediaWidget::visibleRect({0, 0, 10, 10}, 800, 600, 0, 0);
     EXPECT_LT(none.right, 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MediaWidgetUndo, AnImageStepRestoresThePixelsOfTheShownPhotoOnly)
+{
+    Viewer v;
+    v.open(quadrantPhoto(40, 30));
+    FloatImage* photo = v.viewer->lockMediaImage();
+    v.viewer->unlockMediaImage();
+    UndoCommandChangeImage step(photo, v.viewer);
+    ASSERT_TRUE(step.record());
+    photo = v.viewer->lockMediaImage();
+    photo->fill(0.0f, 0.0f, 0.0f, 255.0f);
+    v.viewer->unlockMediaImage();
+    v.viewer->mediaImageChanged();
+    settleRender(*v.viewer);
+    EXPECT_FLOAT_EQ(v.viewer->pixelAt(400, 300).red, 0.0f);
+
+    ASSERT_TRUE(step.undo());
+    settleRender(*v.viewer);
+    EXPECT_FLOAT_EQ(v.viewer->pixelAt(380 + 5, 285 + 5).red, 255.0f); // top-left quadrant again
+
+    // Another photo, even at the same address, is not the one the step was made for.
+    const uint64_t generation = v.viewer->mediaGeneration();
+    v.open(quadrantPhoto(40, 30));
+    EXPECT_GT(v.viewer->mediaGeneration(), generation);
+    step.undo(); // would bring back the black picture it now holds
+    settleRender(*v.viewer);
+    EXPECT_FLOAT_EQ(v.viewer->pixelAt(380 + 5, 285 + 5).red, 255.0f);
 }
 
 } // namespace
