@@ -207,8 +207,6 @@ void MainWindow::runBatchWizard() {}
 void MainWindow::createSlideshow() {}
 void MainWindow::createVideoWithAudio() {}
 void MainWindow::toggleHistogramView(int) {}
-void MainWindow::rotateMedia(bool) {}
-void MainWindow::flipMedia(bool) {}
 void MainWindow::upscaleImage(int) {}
 void MainWindow::denoiseImage() {}
 void MainWindow::bakeAdjustments() {}

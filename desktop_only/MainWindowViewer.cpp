@@ -1,6 +1,6 @@
 // The main window's side of the documents' viewers: making one per document, stopping its
 // render thread before it goes, what it answers the window, handing it the document's mods,
-// its photo and its zoom.
+// its photo, its zoom and the quarter turns and mirrorings of its photo.
 
 #include <memory>
 
@@ -94,4 +94,22 @@ void MainWindow::setViewerZoom(const DocumentTab& document, float zoom)
 {
     if (DMMediaWidget* viewer = mediaWidget(document))
         viewer->setZoom(zoom);
+}
+
+// "Rotate Left" and "Rotate Right"; the turned photo goes through the tray again.
+void MainWindow::rotateMedia(bool clockwise)
+{
+    if (DMMediaWidget* viewer = mediaWidget(documents[currentDocument])) {
+        viewer->rotateMedia(clockwise);
+        pushTrayToViewer(false);
+    }
+}
+
+// "Flip Horizontal" and "Flip Vertical".
+void MainWindow::flipMedia(bool horizontal)
+{
+    if (DMMediaWidget* viewer = mediaWidget(documents[currentDocument])) {
+        viewer->flipMedia(horizontal, !horizontal);
+        pushTrayToViewer(false);
+    }
 }

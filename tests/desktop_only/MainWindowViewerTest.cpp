@@ -1,6 +1,6 @@
 // The main window's viewers: each document gets one; a photo opened by path shows in the
-// current document's viewer; the zoom commands reach it; documents and the window close
-// while their viewers render.
+// current document's viewer; the zoom, turn and mirror commands reach it; documents and
+// the window close while their viewers render.
 
 #include <memory>
 
@@ -73,6 +73,34 @@ TEST_F(MainWindowViewerTest, TheZoomCommandsReachTheViewer)
     EXPECT_EQ(viewer()->zoom, 1.0f);
     window->actionsByText.at("Zoom Toggle")->trigger();
     EXPECT_TRUE(viewer()->fitMode);
+}
+
+TEST_F(MainWindowViewerTest, TurnsAndMirrorsChangeThePhotoAndTurnBack)
+{
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(qRgb(0, 0, 0));
+    picture.setPixel(0, 0, qRgb(255, 0, 0)); // a red top-left corner
+    const std::string path = folder / "corner.png";
+    ASSERT_TRUE(picture.save(QString::fromStdString(path)));
+    ASSERT_TRUE(window->loadMedia(QString::fromStdString(path)));
+    settleRender(*viewer());
+    const auto redAt = [this](int x, int y) {
+        FloatImage* photo = viewer()->lockMediaImage();
+        const float red = photo->pixelAt(x, y)[0];
+        viewer()->unlockMediaImage();
+        return red;
+    };
+    window->actionsByText.at("Rotate Right")->trigger();
+    EXPECT_EQ(viewer()->outputSize(true, true, true), QSize(20, 40));
+    EXPECT_GT(redAt(19, 0), 250.0f); // the top-left corner turned to the top-right
+    window->actionsByText.at("Rotate Left")->trigger();
+    EXPECT_EQ(viewer()->outputSize(true, true, true), QSize(40, 20));
+    EXPECT_GT(redAt(0, 0), 250.0f);
+    window->actionsByText.at("Flip Horizontal")->trigger();
+    EXPECT_GT(redAt(39, 0), 250.0f);
+    window->actionsByText.at("Flip Vertical")->trigger();
+    EXPECT_GT(redAt(39, 19), 250.0f);
+    settleRender(*viewer());
 }
 
 TEST_F(MainWindowViewerTest, DocumentsAndTheWindowCloseWhileTheirViewersRender)
