@@ -3,8 +3,8 @@
 // until the pass's display signals were delivered there.
 //
 //   BM_FirstFastFrame      the first change of a drag: divisor 1.4, display source rebuilt
-//   BM_FurtherFastFrame    each later change of the first mod during the drag
-//   BM_LastModFastFrame    a later change of the last mod only (the prefix cache)
+//   BM_FurtherFastFrame/0  each later change of the first mod during the drag
+//   BM_FurtherFastFrame/1  a later change of the last mod only (the prefix cache)
 //   BM_HiResPass           the full-resolution pass the hi-res timer starts
 //   BM_PanRefresh          the re-render after a pan (region moved, cache dropped)
 //
@@ -143,37 +143,24 @@ void BM_FirstFastFrame(benchmark::State& state)
 }
 BENCHMARK(BM_FirstFastFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// Later changes of a drag: of the first mod (0), or of the last one only (1), which the
+// prefix cache turns into about the cost of that mod alone.
 void BM_FurtherFastFrame(benchmark::State& state)
 {
     Scene scene;
+    ImageMod& changed = state.range(0) == 0 ? static_cast<ImageMod&>(scene.exposure) : scene.toneCurve;
     scene.push(true);
     scene.settle();
     float step = 0.01f;
     for (auto _ : state) {
         step = -step;
         state.SetIterationTime(scene.time([&] {
-            scene.nudge(scene.exposure, step);
+            scene.nudge(changed, step);
             scene.push(true);
         }));
     }
 }
-BENCHMARK(BM_FurtherFastFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
-
-void BM_LastModFastFrame(benchmark::State& state)
-{
-    Scene scene;
-    scene.push(true);
-    scene.settle();
-    float step = 0.01f;
-    for (auto _ : state) {
-        step = -step;
-        state.SetIterationTime(scene.time([&] {
-            scene.nudge(scene.toneCurve, step);
-            scene.push(true);
-        }));
-    }
-}
-BENCHMARK(BM_LastModFastFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FurtherFastFrame)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_HiResPass(benchmark::State& state)
 {

@@ -15,6 +15,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "desktop_only/DMHistogramWindow.h"
 #include "desktop_only/DMSubWindow.h"
 #include "dunmarrow_std_core/data/Globals.h"
 #include "dunmarrow_std_core/graphics/DMColorManager.h"
@@ -71,6 +72,12 @@ DMMediaWidget::DMMediaWidget(QWidget* parent) : QWidget(parent), pipeline_(new P
     connect(this, &DMMediaWidget::repaintDisplaySignal, this, &DMMediaWidget::repaintDisplaySlot);
     connect(this, &DMMediaWidget::startHiResTimerSignal, this, &DMMediaWidget::startHiResTimer);
 
+    histogramWindow_ = new DMHistogramWindow(this);
+    histogramWindow_->move(0, 0);
+    histogramWindow_->resize(300, 200);
+    histogramWindow_->hide();
+    connect(histogramWindow_, &DMSubWindow::windowResized, this, &DMMediaWidget::histogramWindowResized);
+
     MultiImageLoaderSaver loader;
     if (!loader.load(GrowString(":/img/default_image_thumb.png"), defaultImage_))
         defaultImage_.resize(0, 0);
@@ -125,14 +132,7 @@ void DMMediaWidget::closeMedia()
             LockUnlessHeld state(stateLock_);
             hasMedia_ = false;
         }
-        {
-            std::lock_guard<std::mutex> display(displayLock_);
-            displayImage_ = QImage();
-            displaySource_.resize(0, 0);
-            sourceWidth_ = 0;
-            sourceHeight_ = 0;
-        }
-        regionImage_.resize(0, 0);
+        releaseDisplay();
         mediaInfo_ = MediaInfo();
     }
     update();
@@ -143,14 +143,22 @@ void DMMediaWidget::clearDisplay()
     markGeometryPreviewStale();
     {
         LockUnlessHeld media(mediaLock_);
+        releaseDisplay();
+    }
+    update();
+}
+
+void DMMediaWidget::releaseDisplay()
+{
+    {
         std::lock_guard<std::mutex> display(displayLock_);
         displayImage_ = QImage();
         displaySource_.resize(0, 0);
         sourceWidth_ = 0;
         sourceHeight_ = 0;
-        regionImage_.resize(0, 0);
     }
-    update();
+    regionImage_.resize(0, 0);
+    computeHistogram(histogramWindow_->histogramWidget, nullptr);
 }
 
 void DMMediaWidget::mediaImageChanged()
@@ -565,12 +573,6 @@ void DMMediaWidget::setPreviewRotation(float degrees)
 {
     previewRotation = degrees;
     update();
-}
-
-void DMMediaWidget::setHistogramShown(bool shown)
-{
-    LockUnlessHeld state(stateLock_);
-    histogramShown_ = shown;
 }
 
 // ---- small helpers ----

@@ -14,6 +14,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "desktop_only/DMHistogramWidget.h"
 #include "desktop_only/PixelSample.h"
 #include "desktop_only/UndoImageViewer.h"
 #include "dunmarrow_std_core/data/GrowArray.h"
@@ -24,6 +25,7 @@
 #include "media/VideoLoaderSaverTime.h"
 
 class DMColorManager;
+class DMHistogramWindow;
 class DMMediaLoader;
 class DMSubWindow;
 class ImageMod;
@@ -113,8 +115,8 @@ public:
     void setShowGeometry(bool show);
     void setEffectsSuppressed(bool suppressed);
     void setPreviewRotation(float degrees);
-    // Kept by the histogram window's owner: a pass recomputes the histogram only while shown.
-    void setHistogramShown(bool shown);
+    // The viewer's graph window: its child, hidden until a graph command shows it.
+    DMHistogramWindow* histogramWindow() const { return histogramWindow_; }
 
     float zoom = 1.0f; // device pixels per output pixel
     bool fitMode = true;
@@ -178,6 +180,8 @@ private:
     void recomputeOutputSize();
     void setRenderFlags(bool sourceDirty, bool regionChanged);
     void markGeometryPreviewStale();
+    // Drops the display image, both cached images and the graph's data (media lock held).
+    void releaseDisplay();
     void startHiResTimer();
 
     // Render thread (DMMediaWidgetRender.cpp).
@@ -204,7 +208,8 @@ private:
     int mediaHeight_ = 0;
     bool showGeometry_ = true;
     bool effectsSuppressed_ = false;
-    bool histogramShown_ = false;
+    bool histogramShown_ = false;       // the graph window is shown: passes fill it
+    HistogramGraphSize histogramSize_;  // its graph's size as the GUI thread last saw it
     int outputWidth_ = -1;
     int outputHeight_ = -1;
     bool renderRequested_ = false;
@@ -245,4 +250,5 @@ private:
 
     QTimer updateTimer_;
     QTimer hiResTimer_;
+    DMHistogramWindow* histogramWindow_; // child
 };

@@ -18,6 +18,7 @@
 #include <new>
 #include <system_error>
 
+#include "desktop_only/DMHistogramWindow.h"
 #include "dunmarrow_std_core/graphics/DMColorManager.h"
 #include "dunmarrow_std_core/graphics/ImageModColorProfile.h"
 #include "dunmarrow_std_core/graphics/ProcessingPipeline.h"
@@ -104,6 +105,10 @@ void DMMediaWidget::startRender(bool fast, bool force)
         renderRequested_ = true;
         if (force)
             sourceDirty_ = true;
+        // Every request comes from the GUI thread, so it carries the graph window's state
+        // to the render thread, which reads no widget.
+        histogramShown_ = !histogramWindow_->isHidden();
+        histogramSize_ = histogramWindow_->histogramWidget->graphSize();
         bool vetoed = false;
         for (int i = 0; i < modClones_.count && !vetoed; ++i)
             vetoed = modClones_[i]->enabled && modClones_[i]->needsFullResolution();
@@ -202,7 +207,8 @@ bool DMMediaWidget::renderPass()
         s = displayScale_;
     }
     float d;
-    bool rebuild, regionMoved, suppressed;
+    bool rebuild, regionMoved, suppressed, graphShown;
+    HistogramGraphSize graphSize;
     int Wo, Ho;
     GrowArray<ImageMod*> passList;
     struct PassClones {
@@ -224,6 +230,8 @@ bool DMMediaWidget::renderPass()
         Wo = outputWidth_;
         Ho = outputHeight_;
         suppressed = effectsSuppressed_;
+        graphShown = histogramShown_;
+        graphSize = histogramSize_;
         for (int i = 0; i < modClones_.count; ++i)
             if (showGeometry_ || !isGeometryMod(*modClones_[i]))
                 passList.push(modClones_[i]->clone());
@@ -306,6 +314,9 @@ bool DMMediaWidget::renderPass()
         pipeline_->geometry = nullptr;
     }
     analysis.reset();
+    // The graphs always show the processed visible region.
+    if (graphShown && regionImage_.data)
+        computeHistogram(histogramWindow_->histogramWidget, &regionImage_, graphSize);
     deleteMods(passList);
 
     if (!display.owns_lock())

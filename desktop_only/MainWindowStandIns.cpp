@@ -206,7 +206,6 @@ void MainWindow::addSessionPreset() {}
 void MainWindow::runBatchWizard() {}
 void MainWindow::createSlideshow() {}
 void MainWindow::createVideoWithAudio() {}
-void MainWindow::toggleHistogramView(int) {}
 void MainWindow::upscaleImage(int) {}
 void MainWindow::denoiseImage() {}
 void MainWindow::bakeAdjustments() {}

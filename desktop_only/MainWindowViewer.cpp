@@ -1,9 +1,10 @@
 // The main window's side of the documents' viewers: making one per document, stopping its
 // render thread before it goes, what it answers the window, handing it the document's mods,
-// its photo, its zoom and the quarter turns and mirrorings of its photo.
+// its photo, its zoom, the quarter turns and mirrorings of its photo, and its graph window.
 
 #include <memory>
 
+#include "desktop_only/DMHistogramWindow.h"
 #include "desktop_only/DMMediaWidget.h"
 #include "desktop_only/MainWindow.h"
 #include "media/MediaInfo.h"
@@ -111,5 +112,15 @@ void MainWindow::flipMedia(bool horizontal)
     if (DMMediaWidget* viewer = mediaWidget(documents[currentDocument])) {
         viewer->flipMedia(horizontal, !horizontal);
         pushTrayToViewer(false);
+    }
+}
+
+// The five graph commands: show, switch or hide the current viewer's graph window; the
+// pass that follows fills a shown one.
+void MainWindow::toggleHistogramView(int graph)
+{
+    if (DMMediaWidget* viewer = mediaWidget(documents[currentDocument])) {
+        toggleHistogramWindow(viewer->histogramWindow(), DMHistogramWidget::HistogramWidgetGraph(graph));
+        viewer->startRender(false, false);
     }
 }

@@ -3,6 +3,8 @@
 
 #include "InterfacePictures.h"
 
+#include <array>
+
 #include <QLinearGradient>
 #include <QPainterPath>
 #include <QRadialGradient>
@@ -12,6 +14,20 @@ namespace {
 
 constexpr int kWidth = 600;
 constexpr int kHeight = 400;
+
+// A ridge from the left edge at height y through two curves (control, control, end
+// points as x, y pairs), closed along the bottom.
+QPainterPath hills(double y, std::array<double, 6> first, std::array<double, 6> second)
+{
+    QPainterPath path;
+    path.moveTo(0, y);
+    path.cubicTo(first[0], first[1], first[2], first[3], first[4], first[5]);
+    path.cubicTo(second[0], second[1], second[2], second[3], second[4], second[5]);
+    path.lineTo(kWidth, kHeight);
+    path.lineTo(0, kHeight);
+    path.closeSubpath();
+    return path;
+}
 
 void defaultImageThumb(QPainter& p)
 {
@@ -29,22 +45,9 @@ void defaultImageThumb(QPainter& p)
     p.setBrush(sun);
     p.drawEllipse(QPointF(410, 190), 70, 70);
 
-    QPainterPath farHills;
-    farHills.moveTo(0, 250);
-    farHills.cubicTo(120, 170, 220, 230, 320, 200);
-    farHills.cubicTo(420, 170, 520, 220, kWidth, 190);
-    farHills.lineTo(kWidth, kHeight);
-    farHills.lineTo(0, kHeight);
-    farHills.closeSubpath();
-    p.fillPath(farHills, QColor(92, 84, 120));
+    p.fillPath(hills(250, {120, 170, 220, 230, 320, 200}, {420, 170, 520, 220, kWidth, 190}), QColor(92, 84, 120));
 
-    QPainterPath nearHills;
-    nearHills.moveTo(0, 290);
-    nearHills.cubicTo(150, 230, 260, 300, 380, 260);
-    nearHills.cubicTo(470, 232, 540, 262, kWidth, 250);
-    nearHills.lineTo(kWidth, kHeight);
-    nearHills.lineTo(0, kHeight);
-    nearHills.closeSubpath();
+    const QPainterPath nearHills = hills(290, {150, 230, 260, 300, 380, 260}, {470, 232, 540, 262, kWidth, 250});
     QLinearGradient grass(0, 240, 0, kHeight);
     grass.setColorAt(0.0, QColor(70, 112, 64));
     grass.setColorAt(1.0, QColor(28, 52, 30));

@@ -1,9 +1,11 @@
 // The viewer's render thread: one thread and one pending pass however many requests come,
 // the request that lands between the last check and the release, the fast divisor and its
 // Grain veto, the hi-res timer, the analysis copy, the prefix cache over the visible region,
-// the display colour transform, the geometry preview, stopping and closing mid-render, and a
-// stress of mod lists handed over while passes run (run it under ThreadSanitizer too).
+// the display colour transform, the graph window, the geometry preview, stopping and closing
+// mid-render, and a stress of mod lists handed over while passes run (run it under
+// ThreadSanitizer too).
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <memory>
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_only/DMHistogramWindow.h"
 #include "desktop_only/DMMediaWidget.h"
 #include "dunmarrow_std_core/graphics/DMColorManager.h"
 #include "dunmarrow_std_core/graphics/ImageModColorProfile.h"
@@ -26,41 +29,10 @@ using testsupport::PaintMod;
 using testsupport::quadrantPhoto;
 using testsupport::runEventsFor;
 using testsupport::settleRender;
+using testsupport::Viewer;
 using RenderPoint = DMMediaWidget::RenderPoint;
 
 namespace {
-
-struct Viewer {
-    QWidget parent;
-    DMMediaWidget* viewer;
-    explicit Viewer(int width = 800, int height = 600)
-    {
-        parent.resize(width, height);
-        viewer = new DMMediaWidget(&parent);
-        viewer->resize(width, height);
-    }
-    void open(FloatImage* photo)
-    {
-        viewer->setMediaImage(photo, nullptr);
-        settleRender(*viewer);
-    }
-    void show(std::initializer_list<ImageMod*> mods, bool fast = false)
-    {
-        GrowArray<ImageMod*> list;
-        for (ImageMod* m : mods)
-            list.push(m);
-        viewer->setModList(list, fast);
-    }
-    // The display image's pixel under widget point (x, y).
-    QRgb shownAt(double x, double y)
-    {
-        const QImage image = viewer->displayImageCopy();
-        const DMMediaWidget::Placement p = viewer->placement();
-        const int column = int((x - p.left) / p.width * image.width());
-        const int row = int((y - p.top) / p.height * image.height());
-        return image.pixel(column, row);
-    }
-};
 
 // Stops the render thread the first time it reaches a point, until released.
 class Gate {
@@ -395,6 +367,40 @@ TEST(MediaWidgetRender, TheColourProfileConvertsForTheDisplayUnlessNoneOrDisplay
         EXPECT_FLOAT_EQ(v.viewer->pixelAt(400, 300).green, 200.0f) << c.kind;
     }
     overrideDisplayProfileForTesting(std::nullopt);
+}
+
+TEST(MediaWidgetRender, TheGraphIsFilledFromTheProcessedRegionOnlyWhileItsWindowShows)
+{
+    Viewer v;
+    DMHistogramWindow* window = v.viewer->histogramWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isHidden());
+    EXPECT_EQ(window->pos(), QPoint(0, 0));
+    EXPECT_EQ(window->size(), QSize(300, 200));
+    DMHistogramWidget* graph = window->histogramWidget;
+
+    v.open(quadrantPhoto(400, 300));
+    PaintMod paint({100, 100, 100});
+    v.show({&paint});
+    settleRender(*v.viewer);
+    EXPECT_FALSE(graph->hasData()); // hidden: the passes leave it alone
+
+    toggleHistogramWindow(window, DMHistogramWidget::LuminanceHistogram);
+    v.viewer->startRender(false, false);
+    settleRender(*v.viewer);
+    ASSERT_TRUE(graph->hasData());
+    const GrowArray<int> bins = graph->bins(0);
+    int total = 0, largest = 0;
+    for (int i = 0; i < bins.count; ++i) {
+        total += bins[i];
+        largest = std::max(largest, bins[i]);
+    }
+    const QSize region = v.viewer->displaySourceSize(); // fitted: all of it is visible
+    EXPECT_EQ(total, region.width() * region.height());
+    EXPECT_EQ(largest, total); // one grey everywhere: the painted picture, not the photo
+
+    v.viewer->closeMedia();
+    EXPECT_FALSE(graph->hasData());
 }
 
 TEST(MediaWidgetRender, SpotHealModeShowsTheUncroppedPhotoWithoutEffects)

@@ -19,25 +19,9 @@ using testsupport::quadrantPhoto;
 using testsupport::sendMouse;
 using testsupport::sendWheel;
 using testsupport::settleRender;
+using testsupport::Viewer;
 
 namespace {
-
-struct Viewer {
-    QWidget parent;
-    DMMediaWidget* viewer;
-    explicit Viewer(int width = 800, int height = 600)
-    {
-        parent.resize(width, height);
-        viewer = new DMMediaWidget(&parent);
-        viewer->resize(width, height);
-    }
-    void open(FloatImage* photo)
-    {
-        viewer->setMediaImage(photo, nullptr);
-        settleRender(*viewer);
-    }
-    DMMediaWidget::Placement placement() { return viewer->placement(); }
-};
 
 struct PlacementCase {
     const char* name;

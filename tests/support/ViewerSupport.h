@@ -1,8 +1,10 @@
 #pragma once
-// Test helpers for the viewer: photos with four flat quadrants, a fake effect that paints
-// one colour, mouse and wheel events, and waiting for the render thread to settle.
+// Test helpers for the viewer: a viewer in a parent, photos with four flat quadrants, a fake
+// effect that paints one colour, mouse and wheel events, and waiting for the render thread
+// to settle.
 
 #include <chrono>
+#include <initializer_list>
 #include <thread>
 
 #include <QCoreApplication>
@@ -68,9 +70,47 @@ public:
     }
 };
 
+void settleRender(DMMediaWidget& viewer, int ms = 10000);
+
+// A viewer of width x height in a parent of the same size (not shown).
+struct Viewer {
+    QWidget parent;
+    DMMediaWidget* viewer;
+    explicit Viewer(int width = 800, int height = 600)
+    {
+        parent.resize(width, height);
+        viewer = new DMMediaWidget(&parent);
+        viewer->resize(width, height);
+    }
+    // Takes the photo and waits for its first render.
+    void open(FloatImage* photo)
+    {
+        viewer->setMediaImage(photo, nullptr);
+        settleRender(*viewer);
+    }
+    DMMediaWidget::Placement placement() { return viewer->placement(); }
+    // Hands the mods over (they stay the caller's) and requests a render.
+    void show(std::initializer_list<ImageMod*> mods, bool fast = false)
+    {
+        GrowArray<ImageMod*> list;
+        for (ImageMod* m : mods)
+            list.push(m);
+        viewer->setModList(list, fast);
+    }
+    // The display image's pixel under widget point (x, y).
+    QRgb shownAt(double x, double y)
+    {
+        const QImage image = viewer->displayImageCopy();
+        const DMMediaWidget::Placement p = viewer->placement();
+        const int column = int((x - p.left) / p.width * image.width());
+        const int row = int((y - p.top) / p.height * image.height());
+        return image.pixel(column, row);
+    }
+};
+
 // Runs the GUI thread's events until the viewer's render thread has ended and its queued
 // signals were delivered (at most ten seconds).
-inline void settleRender(DMMediaWidget& viewer, int ms = 10000)
+inline void settleRender(DMMediaWidget& viewer, int ms)
 {
     QElapsedTimer clock;
     clock.start();
