@@ -1,6 +1,6 @@
 // The live render of the viewer: a 24 MP photo fitted in a 1600 x 1000 viewer with
-// Exposure, Contrast, Saturation and Tone Curve, timed from the request on the GUI thread
-// until the pass's display signals were delivered there.
+// Exposure, Contrast, Saturation, Tone Curve and Vignette, timed from the request on the
+// GUI thread until the pass's display signals were delivered there.
 //
 //   BM_FirstFastFrame      the first change of a drag: divisor 1.4, display source rebuilt
 //   BM_FurtherFastFrame/0  each later change of the first mod during the drag
@@ -23,6 +23,7 @@
 
 #include "desktop_only/DMMediaWidget.h"
 #include "mods/Curve.h"
+#include "mods/photographic/ImageModVignette.h"
 #include "mods/tone_color/ImageModContrast.h"
 #include "mods/tone_color/ImageModExposure.h"
 #include "mods/tone_color/ImageModSaturation.h"
@@ -67,6 +68,7 @@ struct Scene {
     ImageModContrast contrast{1.3f};
     ImageModSaturation saturation{1.2f};
     ImageModToneCurve toneCurve{1.0f, Curve("0 0 .3 .25 .7 .8 1 1"), 0};
+    ImageModVignette vignette{0.6f, 50.0f, 1.0f};
 
     Scene()
     {
@@ -85,6 +87,7 @@ struct Scene {
         list.push(&contrast);
         list.push(&saturation);
         list.push(&toneCurve);
+        list.push(&vignette);
         viewer->setModList(list, fast);
     }
     void settle()
@@ -143,12 +146,12 @@ void BM_FirstFastFrame(benchmark::State& state)
 }
 BENCHMARK(BM_FirstFastFrame)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Later changes of a drag: of the first mod (0), or of the last one only (1), which the
-// prefix cache turns into about the cost of that mod alone.
+// Later changes of a drag: of the first mod (0), or of the last one only (1, Vignette),
+// which the prefix cache turns into about the cost of that mod alone.
 void BM_FurtherFastFrame(benchmark::State& state)
 {
     Scene scene;
-    ImageMod& changed = state.range(0) == 0 ? static_cast<ImageMod&>(scene.exposure) : scene.toneCurve;
+    ImageMod& changed = state.range(0) == 0 ? static_cast<ImageMod&>(scene.exposure) : scene.vignette;
     scene.push(true);
     scene.settle();
     float step = 0.01f;
