@@ -103,11 +103,6 @@ GrowString formatNumbers(std::initializer_list<float> values)
     return out;
 }
 
-const ImageModCompound* asCompound(const ImageMod* mod)
-{
-    return mod && mod->kind() == KindCompound ? dynamic_cast<const ImageModCompound*>(mod) : nullptr;
-}
-
 struct ModSize {
     int64_t count = 1;  // the mod and everything nested in it
     int32_t depth = 0;  // levels of compounds

@@ -6,8 +6,6 @@
 #include "mods/ImageModSelector.h"
 #include "platform/Parallel.h"
 
-namespace {
-
 const ImageModCompound* asCompound(const ImageMod* mod)
 {
     return mod && mod->kind() == KindCompound ? dynamic_cast<const ImageModCompound*>(mod) : nullptr;
@@ -17,6 +15,8 @@ ImageModCompound* asCompound(ImageMod* mod)
 {
     return mod && mod->kind() == KindCompound ? dynamic_cast<ImageModCompound*>(mod) : nullptr;
 }
+
+namespace {
 
 // The mix of a child's result with the compound's input, per sample type.
 inline void mixSample(float& out, float kept, float a)

@@ -39,6 +39,9 @@ public:
     bool removeModRecursive(ImageMod* mod);
 };
 
+// The mod as a compound (kind 3), or null.
+ImageModCompound* asCompound(ImageMod* mod);
+const ImageModCompound* asCompound(const ImageMod* mod);
 // Compounds replaced by their children, recursively; the others appended to out in order.
 void flattenModList(const GrowArray<ImageMod*>& list, GrowArray<ImageMod*>& out);
 // Stage 0, then 1, then 2, list order kept within each stage; other stages are dropped.

@@ -227,6 +227,12 @@ void qtCustomScrollBar::glide()
     }
 }
 
+void qtCustomScrollBar::setHorizontal(bool horizontal)
+{
+    horizontal_ = horizontal;
+    layoutHandle();
+}
+
 void qtCustomScrollBar::attachToView(QAbstractScrollArea* view, bool horizontal)
 {
     if (!view)

@@ -47,6 +47,8 @@ public:
     // Wheel input: panels pass the negated vertical angle delta (-120 a notch).
     void addMomentum(float delta, bool momentumMode);
     void attachToView(QAbstractScrollArea* view, bool horizontal);
+    // A panel's bar along its bottom edge: the handle runs left to right.
+    void setHorizontal(bool horizontal);
 
     float minimum() const { return minimum_; }
     float maximum() const { return maximum_; }
@@ -54,6 +56,7 @@ public:
     float page() const { return page_; }
     float velocity() const { return velocity_; }
     float freeTrack() const { return freeTrack_; }
+    bool isHorizontal() const { return horizontal_; }
     qtCustomScrollBarHandle* handle() const { return handle_; }
     QTimer* momentumTimer() const { return momentumTimer_; }
     QTimer* activateTimer() const { return activateTimer_; }

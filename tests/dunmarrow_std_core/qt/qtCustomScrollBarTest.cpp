@@ -61,6 +61,23 @@ const HandleCase kHandleCases[] = {
 INSTANTIATE_TEST_SUITE_P(Ranges, ScrollBarHandleTest, testing::ValuesIn(kHandleCases),
                          [](const testing::TestParamInfo<HandleCase>& info) { return info.param.name; });
 
+// A panel's horizontal bar (the tray's: 992 x 12, inset ceil(0.6 x 12) = 8): a third of
+// 2976 visible gives a handle of a third of the 976-pixel track, running along x.
+TEST(ScrollBar, HorizontalPanelBarLaysItsHandleAlongTheBar)
+{
+    qtCustomScrollBar bar;
+    bar.setHorizontal(true);
+    bar.resize(992, 12);
+    bar.setRange(0, 1984, 992.0f / 2976.0f * 1984.0f);
+    bar.setPosition(0, false);
+    EXPECT_EQ(bar.handle()->height(), 12);
+    EXPECT_EQ(bar.handle()->width(), 325);
+    EXPECT_EQ(bar.handle()->x(), 8);
+    bar.setPosition(1984, false);
+    EXPECT_EQ(bar.handle()->x(), 658);  // 8 + 976 - 325.33, truncated
+    EXPECT_EQ(bar.handle()->y(), 0);
+}
+
 TEST(ScrollBar, EmptyRangeAndOverlongHandleNeverBreakTheLayout)
 {
     qtCustomScrollBar bar;
