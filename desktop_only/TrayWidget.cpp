@@ -392,6 +392,8 @@ void TrayWidget::enterNested(TrayNode* tile)
         return;
     clearSelection();
     edited = nested;
+    // A nested tile read from a file may hold its mods in any order.
+    sortCurrentByStage();
     rebuildTiles();
     emit trayAdjusted();
 }
@@ -467,6 +469,7 @@ bool TrayWidget::enterEditPath(const GrowArray<int>& path)
         }
         edited = next;
     }
+    sortCurrentByStage();
     // Also after a walk that stopped short, so the tiles show the compound now edited.
     rebuildTiles();
     return walked;

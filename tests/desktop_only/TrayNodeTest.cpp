@@ -1,0 +1,172 @@
+// A tray tile: its size and buttons by kind, the frame picture for each kind and state,
+// the caption's fading, and its own buttons.
+
+#include <ostream>
+
+#include <QLabel>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "desktop_only/DMPushButton.h"
+#include "desktop_only/TrayNode.h"
+#include "desktop_only/TrayNodeLabel.h"
+#include "mods/ImageModCompound.h"
+#include "mods/ImageModGradientSelector.h"
+#include "mods/tone_color/ImageModExposure.h"
+#include "tests/support/TrayFixture.h"
+
+using namespace testsupport;
+
+namespace {
+
+struct KindCase {
+    const char* what;
+    ImageMod* (*make)();
+    int kind;
+    int width;
+    const char* frame;
+    const char* selectedFrame;
+};
+
+std::ostream& operator<<(std::ostream& os, const KindCase& c)
+{
+    return os << c.what;
+}
+
+const KindCase kKinds[] = {
+    {"plain", [] { return static_cast<ImageMod*>(new ImageModExposure()); }, TrayNode::PlainTile, 92,
+     ":/img/traynode.png", ":/img/traynodesel.png"},
+    {"camera", [] { return static_cast<ImageMod*>(new TestCameraStyle()); }, TrayNode::CameraTile, 92,
+     ":/img/traynode_camera.png", ":/img/traynodesel.png"},
+    {"selector", [] { return static_cast<ImageMod*>(new ImageModGradientSelector()); }, TrayNode::SelectorTile, 99,
+     ":/img/traynode_selector.png", ":/img/traynode_selector_sel.png"},
+    {"nested", [] { return static_cast<ImageMod*>(new ImageModCompound(GrowString("Looks"))); },
+     TrayNode::NestedTile, 100, ":/img/traynode_combo.png", ":/img/traynodesel_combo.png"},
+};
+
+class TrayNodeKinds : public testing::TestWithParam<KindCase> {};
+
+TEST_P(TrayNodeKinds, SizeButtonsAndFrames)
+{
+    const KindCase& c = GetParam();
+    TrayNode tile(c.make(), true, nullptr);
+    EXPECT_EQ(tile.tileKind(), c.kind);
+    EXPECT_EQ(tile.size(), QSize(c.width, 65));
+    EXPECT_EQ(tile.contentsMargins(), QMargins(0, 0, c.width - 92, 0));
+    EXPECT_EQ(tile.captionLabel()->xShift(), (c.width - 92) / 2);
+    // The buttons: close at the left, pin and disable at the right of the face.
+    EXPECT_EQ(tile.closeButton()->geometry(), QRect(7, 8, 13, 13));
+    EXPECT_EQ(tile.disableButton()->geometry(), QRect(71, 8, 13, 13));
+    EXPECT_EQ(tile.pinButton()->geometry(), QRect(56, 8, 13, 13));
+
+    const QString plain = tile.backgroundLabel()->styleSheet();
+    EXPECT_TRUE(plain.startsWith("QWidget {border-image: url(" + QString(c.frame) + ") 20 40 20 40;")) << c.what;
+    EXPECT_TRUE(plain.contains("color:#000000;"));
+    EXPECT_EQ(tile.captionLabel()->textColor(), QColor(Qt::black));
+    tile.setSelected(true);
+    EXPECT_TRUE(tile.mod()->selected);
+    EXPECT_EQ(tile.backgroundLabel()->styleSheet(),
+              "border-image: url(" + QString(c.selectedFrame) + ") 20 40 20 40;color:#ffffff;background:none;");
+    EXPECT_EQ(tile.captionLabel()->textColor(), QColor(Qt::white));
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, TrayNodeKinds, testing::ValuesIn(kKinds));
+
+class FixedMod : public ImageModExposure {
+public:
+    bool canRemove() const override { return false; }
+    bool canDisable() const override { return false; }
+    ImageMod* createInstance() const override { return new FixedMod(); }
+};
+
+TEST(TrayNode, ButtonsAMayNotUseAreHidden)
+{
+    TrayNode tile(new FixedMod(), true, nullptr);
+    EXPECT_TRUE(tile.closeButton()->isHidden());
+    EXPECT_TRUE(tile.disableButton()->isHidden());
+    EXPECT_FALSE(tile.pinButton()->isHidden());
+}
+
+TEST(TrayNode, TheDisableButtonFadesTheCaptionAndTellsBeforeAndAfter)
+{
+    ImageModExposure mod;
+    TrayNode tile(&mod, false, nullptr);
+    tile.show();
+    EXPECT_EQ(tile.captionLabel()->caption(), GrowString("Exposure"));
+    EXPECT_TRUE(tile.disableButton()->styleSheet().contains("traynodedisablebuttonhigh.png"));
+    bool enabledWhenTold = false;
+    QObject::connect(&tile, &TrayNode::nodeEnabledWillChange, [&] { enabledWhenTold = mod.enabled; });
+    QSignalSpy after(&tile, &TrayNode::nodeEnabledChanged);
+
+    QTest::mouseClick(tile.disableButton(), Qt::LeftButton);
+    EXPECT_TRUE(enabledWhenTold);
+    EXPECT_EQ(after.count(), 1);
+    EXPECT_FALSE(mod.enabled);
+    EXPECT_TRUE(tile.disableButton()->isChecked());
+    EXPECT_EQ(tile.captionLabel()->captionOpacity(), 0.2f);
+    // No hover picture while the effect is off.
+    EXPECT_FALSE(tile.disableButton()->styleSheet().contains("hover"));
+
+    QTest::mouseClick(tile.disableButton(), Qt::LeftButton);
+    EXPECT_TRUE(mod.enabled);
+    EXPECT_FALSE(tile.disableButton()->isChecked());
+    EXPECT_EQ(tile.captionLabel()->captionOpacity(), 1.0f);
+}
+
+TEST(TrayNode, ThePinButtonTogglesThePinWithoutASignal)
+{
+    ImageModExposure mod;
+    TrayNode tile(&mod, false, nullptr);
+    tile.show();
+    QSignalSpy before(&tile, &TrayNode::nodeEnabledWillChange);
+    QTest::mouseClick(tile.pinButton(), Qt::LeftButton);
+    EXPECT_TRUE(mod.pinned);
+    EXPECT_TRUE(tile.pinButton()->isChecked());
+    EXPECT_FALSE(tile.pinButton()->styleSheet().contains("hover"));
+    QTest::mouseClick(tile.pinButton(), Qt::LeftButton);
+    EXPECT_FALSE(mod.pinned);
+    EXPECT_TRUE(tile.pinButton()->styleSheet().contains("traynodepinbuttonhigh.png"));
+    EXPECT_EQ(before.count(), 0);
+}
+
+TEST(TrayNode, PressesAndClicksBecomeTheTilesSignals)
+{
+    ImageModExposure mod;
+    TrayNode tile(&mod, false, nullptr);
+    tile.show();
+    QSignalSpy pressed(&tile, &TrayNode::nodePressed);
+    QSignalSpy released(&tile, &TrayNode::nodeReleased);
+    QSignalSpy right(&tile, &TrayNode::nodeRightClicked);
+    QSignalSpy twice(&tile, &TrayNode::nodeDoubleClicked);
+    QSignalSpy closing(&tile, &TrayNode::nodeCloseRequested);
+
+    QTest::mousePress(&tile, Qt::LeftButton, Qt::ShiftModifier, QPoint(40, 40));
+    EXPECT_EQ(tile.pressModifiers(), Qt::ShiftModifier);
+    EXPECT_EQ(tile.pressPoint(), QPoint(40, 40));
+    QTest::mouseRelease(&tile, Qt::LeftButton, Qt::NoModifier, QPoint(40, 40));
+    QTest::mousePress(&tile, Qt::RightButton, Qt::NoModifier, QPoint(30, 40));
+    QTest::mouseDClick(&tile, Qt::LeftButton, Qt::NoModifier, QPoint(30, 40));
+    QTest::mouseClick(tile.closeButton(), Qt::LeftButton);
+    EXPECT_EQ(pressed.count(), 1);
+    EXPECT_GE(released.count(), 1);
+    EXPECT_EQ(right.count(), 1);
+    EXPECT_EQ(twice.count(), 1);
+    EXPECT_EQ(closing.count(), 1);
+}
+
+TEST(TrayNode, RefreshTakesTheLabelAndTheStateAgain)
+{
+    ImageModExposure mod;
+    TrayNode tile(&mod, false, nullptr);
+    mod.labelText = "Brighter";
+    mod.enabled = false;
+    mod.pinned = true;
+    tile.refresh();
+    EXPECT_EQ(tile.captionLabel()->caption(), GrowString("Brighter"));
+    EXPECT_TRUE(tile.disableButton()->isChecked());
+    EXPECT_TRUE(tile.pinButton()->isChecked());
+}
+
+}  // namespace
