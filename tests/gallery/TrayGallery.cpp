@@ -17,6 +17,7 @@
 #include "mods/utility/ImageModBorderPlain.h"
 #include "tests/gallery/Gallery.h"
 #include "tests/gallery/TrayGallery.h"
+#include "tests/support/TrayFixture.h"
 
 namespace gallery::trays {
 namespace {
@@ -38,13 +39,15 @@ void add(TrayWidget* tray, ImageMod* mod)
 void build(QWidget* backdrop)
 {
     TrayWidget* stack = makeTray(backdrop, kStackTray);
-    add(stack, new ImageModExposure());
+    // A camera look first: its own face tells where it went after a drag.
+    add(stack, new testsupport::TestCameraStyle());
     add(stack, new ImageModContrast());
     add(stack, new ImageModSaturation());
     add(stack, new ImageModToneCurve());
     add(stack, new ImageModBorderPlain());
     // Undo as the main window's "Undo" does it.
     auto* undo = new QShortcut(QKeySequence(QStringLiteral("Ctrl+Z")), backdrop);
+    undo->setContext(Qt::ApplicationShortcut);
     QObject::connect(undo, &QShortcut::activated, stack, [stack] {
         stack->undoStack()->undo();
         emit stack->trayAdjusted();

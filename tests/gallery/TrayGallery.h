@@ -5,7 +5,8 @@
 
 namespace gallery::trays {
 
-// Four effects and a border: five tiles of two stages. Ctrl+Z undoes its last change.
+// A camera look, three effects and a border: five tiles of two stages. Ctrl+Z undoes its
+// last change.
 constexpr QRect kStackTray(40, 80, 1000, 90);
 // A mask over a blur, a nested tile, a selected, a disabled and a pinned tile.
 constexpr QRect kKindsTray(40, 230, 1000, 90);
