@@ -532,6 +532,18 @@ void TrayWidget::nodeEnabledWillChange()
     undo->push(new UndoCommandFilterSequence(this));
 }
 
+void TrayWidget::pushSnapshotIfChanged(UndoCommandFilterSequence* snapshot)
+{
+    if (!snapshot)
+        return;
+    if (!undo || snapshot->matchesTray()) {
+        delete snapshot;
+        return;
+    }
+    modified = true;
+    undo->push(snapshot);
+}
+
 void TrayWidget::nodeEnabledChanged()
 {
     emit trayAdjusted();

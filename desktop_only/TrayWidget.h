@@ -21,6 +21,7 @@ class QAction;
 class QLabel;
 class QMenu;
 class TrayNode;
+class UndoCommandFilterSequence;
 class UndoStack;
 class qtCustomScrollBar;
 
@@ -116,6 +117,9 @@ public:
     void setTrayName(const GrowString& text);
     // A parameter of the mod was written.
     void modAdjusted(ImageMod* mod);
+    // After a change that may have changed nothing: pushes the snapshot taken before it
+    // (marking the tray modified) when the tray differs from it, else deletes it.
+    void pushSnapshotIfChanged(UndoCommandFilterSequence* snapshot);
     // Before a control changes a value of the single selected tile: a parameter step.
     void pushAdjustUndo();
     UndoStack* undoStack() const { return undo; }

@@ -36,6 +36,19 @@ void restoreInto(ImageMod* added, const ImageMod& snapshot)
     added->reloadResources();
 }
 
+bool sameMods(const GrowArray<ImageMod*>& snapshots, const GrowArray<ImageMod*>& live)
+{
+    if (snapshots.count != live.count)
+        return false;
+    for (int32_t i = 0; i < live.count; ++i) {
+        const ImageMod* a = snapshots.items[i];
+        const ImageMod* b = live.items[i];
+        if (a->label() != b->label() || !a->equals(*b))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 ImageMod* undoSnapshotOf(const ImageMod& mod)
@@ -58,6 +71,12 @@ UndoCommandFilterSequence::~UndoCommandFilterSequence()
 {
     deleteAll(traySnapshots);
     deleteAll(toolSnapshots);
+}
+
+bool UndoCommandFilterSequence::matchesTray() const
+{
+    return !tray || (sameMods(traySnapshots, tray->flattenedMods(false, false)) &&
+                     sameMods(toolSnapshots, tray->toolMods()));
 }
 
 bool UndoCommandFilterSequence::undo()

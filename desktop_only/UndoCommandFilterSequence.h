@@ -19,6 +19,10 @@ public:
     bool undo() override;
     bool redo() override { return undo(); }
 
+    // Whether the tray still holds what the snapshot holds (the same mods, rendering the
+    // same, pinned alike), so that a step would take nothing back.
+    bool matchesTray() const;
+
     const GrowArray<ImageMod*>& trayMods() const { return traySnapshots; }
     const GrowArray<ImageMod*>& toolMods() const { return toolSnapshots; }
 

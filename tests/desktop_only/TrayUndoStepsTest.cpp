@@ -237,3 +237,46 @@ TEST_F(TrayUndo, ParameterStepsKeepTheEntryObjectsOfTheMod)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TrayUndo, ASnapshotOfAChangeThatChangedNothingIsNotPushed)
+{
+    tray.trayModAt(2)->pinned = true;
+    auto* snapshot = new UndoCommandFilterSequence(&tray);
+    EXPECT_TRUE(snapshot->matchesTray());
+    // Refused: the pinned border stays.
+    addTo(tray, new ImageModBorderPlain(false));
+    tray.pushSnapshotIfChanged(snapshot);
+    EXPECT_EQ(stack().undoCount(), 0);
+    EXPECT_FALSE(tray.isModified());
+
+    snapshot = new UndoCommandFilterSequence(&tray);
+    setAmount(tray.trayModAt(0), 0.6f);
+    EXPECT_FALSE(snapshot->matchesTray());
+    tray.pushSnapshotIfChanged(snapshot);
+    EXPECT_EQ(stack().undoCount(), 1);
+    EXPECT_TRUE(tray.isModified());
+    stack().undo();
+    EXPECT_EQ(amountOf(tray.trayModAt(0)), 1.0f);
+}
+
+TEST_F(TrayUndo, ASnapshotSeesOrderPinsAndToolModsChange)
+{
+    UndoCommandFilterSequence pinned(&tray);
+    tray.trayModAt(0)->pinned = true;
+    EXPECT_FALSE(pinned.matchesTray());
+
+    UndoCommandFilterSequence tools(&tray);
+    ImageModCrop crop;
+    tray.toolMod(&crop, false);
+    EXPECT_FALSE(tools.matchesTray());
+
+    UndoCommandFilterSequence order(&tray);
+    ImageMod* first = tray.trayCompound()->children.items[0];
+    tray.trayCompound()->children.items[0] = tray.trayCompound()->children.items[1];
+    tray.trayCompound()->children.items[1] = first;
+    EXPECT_FALSE(order.matchesTray());
+}
+
+}  // namespace
