@@ -6,12 +6,13 @@
 #include "media/VideoLoaderSaverTime.h"
 
 class QWidget;
+class TrayWidget;
 class qtWidgetDivider;
 
 // Copies share the widgets; the widgets belong to their Qt parents.
 struct DocumentTab {
     GrowString filePath;            // UTF-8; empty for an empty document ("Empty Tab")
-    QWidget* tray = nullptr;        // the effect stack; child of the window's tray area
+    TrayWidget* tray = nullptr;     // the effect stack; child of the window's tray area
     QWidget* viewer = nullptr;      // child of the window's document area
     QWidget* timeline = nullptr;    // child of the window
     VideoLoaderSaverTime length;    // of the loaded media

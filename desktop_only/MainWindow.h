@@ -35,6 +35,7 @@ class QLabel;
 class QMenu;
 struct MediaInfo;
 class QTimer;
+class TrayWidget;
 class qtWidgetDivider;
 
 // The window's designer form: its central widget and that widget's layout.
@@ -107,6 +108,8 @@ public:
     void addDocumentTab();
     // Closes the document of that tab; the last document stays.
     void closeDocumentTab(int tabId);
+    // The current document's tray; null only while there is no document.
+    TrayWidget* currentTray() const;
     // 0 single view, 1 vertical split, 2 horizontal split: checks the matching button
     // and View item, unchecks the others, lays the window out.
     void setViewportMode(int mode);
@@ -237,6 +240,8 @@ public slots:
     void toggleInterfaceVisibility();
     void cycleInterfaceVisibility();
     void toolRequestedExit(QWidget* tool);
+    // The current tray changed its content, or its selection.
+    void trayContentChanged();
     void traySelectionChanged();
     // The pixel inspector: a press in a viewer, and the end of a viewer's render pass.
     void onEmptyClick();
@@ -246,6 +251,14 @@ public slots:
     void shuttleControlAdjusted(QWidget* control);
     void setShuttleInPoint();
     void setShuttleOutPoint();
+    // Puts a clone of a chosen mod into the current tray (the panel, the preset choosers,
+    // the command palette, preset stepping): an effect or border is added on top; a camera
+    // look, a mask or a compound replaces the unpinned tiles unless appending; a preset
+    // (a compound not asNestedTile) adds its children and names the tray. One undo step,
+    // when the tray changed.
+    void applyModToTray(ImageMod* mod, bool append, bool selectAfter, bool asNestedTile);
+    // Makes the mod's place among the Presets tab's mods the one preset stepping goes from.
+    void rememberPresetIndex(ImageMod* mod);
     // No feature uses these two yet; they exist for the panel and tool wiring.
     void renameFavoriteClicked();
     void clearCrop();
@@ -319,7 +332,7 @@ private:
 
     // ---- what the documents' viewers, trays and timelines answer ----
     QWidget* createDocumentViewer();
-    QWidget* createDocumentTray();
+    TrayWidget* createDocumentTray();
     QWidget* createDocumentTimeline();
     void stopDocumentViewer(const DocumentTab& document);
     void emptyDocumentTray(const DocumentTab& document);

@@ -18,6 +18,7 @@
 #include "desktop_only/DMTabBar.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/ToneCurveWidget.h"
+#include "desktop_only/TrayWidget.h"
 #include "dunmarrow_std_core/qt/qtWidgetDivider.h"
 
 namespace {

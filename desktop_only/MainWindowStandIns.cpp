@@ -12,20 +12,12 @@
 
 namespace {
 
-// An empty frame where a panel or a tray will show its items; the tray's leaves the
-// row of mini buttons below it free.
+// An empty frame where the panel will show its items.
 const char* const kEmptyFrameSheet =
     "QLabel {"
     "background:none;"
     "border-image: url(:/img/generic_tool_bg.png) 16 16 16 16;"
     "border: 8px transparent;"
-    "}";
-const char* const kEmptyTraySheet =
-    "QLabel {"
-    "background:none;"
-    "border-image: url(:/img/generic_tool_bg.png) 16 16 16 16;"
-    "border: 8px transparent;"
-    "margin-bottom: 30px;"
     "}";
 
 }  // namespace
@@ -79,26 +71,6 @@ void MainWindow::loadShortcutOverrides() {}
 
 // ---- documents: viewer, tray and timeline ----
 
-// Tray: an empty frame along the bottom.
-QWidget* MainWindow::createDocumentTray()
-{
-    auto* tray = new QLabel(trayArea);
-    tray->setStyleSheet(QString::fromUtf8(kEmptyTraySheet));
-    return tray;
-}
-
-// Empties the tray's tiles and tool mods, pinned ones too.
-void MainWindow::emptyDocumentTray(const DocumentTab&) {}
-
-// The tray's name, with "*" when modified.
-GrowString MainWindow::trayTitleText(const DocumentTab&) const
-{
-    return GrowString("");
-}
-
-void MainWindow::clearTraySelection() {}
-void MainWindow::traySelectionChanged() {}
-void MainWindow::deleteSelectedTiles() {}
 
 // Parameter controls: the strip for the tray's single selected tile.
 void MainWindow::refreshControls() {}
@@ -108,16 +80,6 @@ GrowArray<ImageMod*> MainWindow::presetsOfPanel() const
 {
     return GrowArray<ImageMod*>();
 }
-void MainWindow::applyPresetToTray(ImageMod*) {}
-
-// Tray: the file's colour profile, the tool compound, the undo steps and the tiles.
-void MainWindow::setDocumentFileProfile(const DocumentTab&) {}
-void MainWindow::clearDocumentToolMods(const DocumentTab&) {}
-void MainWindow::trayWillChange(const DocumentTab&) {}
-void MainWindow::clearTrayKeepingPinned(const DocumentTab&) {}
-void MainWindow::addModToDocumentTray(const DocumentTab&, const ImageMod*) {}
-void MainWindow::setDocumentTrayName(const DocumentTab&, const GrowString&) {}
-void MainWindow::undoInDocument(const DocumentTab&, bool) {}
 
 // Editing tools: their own history.
 void MainWindow::undoInTool(QWidget*, bool) {}
@@ -160,8 +122,6 @@ void MainWindow::processingInfoTimerFired() {}
 void MainWindow::previewProcessorTimerFired() {}
 void MainWindow::nextPresetButtonPressed() {}
 void MainWindow::previousPresetButtonPressed() {}
-void MainWindow::previewButtonPressed() {}
-void MainWindow::deleteNodesButtonPressed() {}
 void MainWindow::cancelProcessingButtonPressed() {}
 void MainWindow::nodeControlAnimationTimerFired() {}
 void MainWindow::startupButtonPressed() {}
@@ -209,7 +169,5 @@ void MainWindow::createVideoWithAudio() {}
 void MainWindow::upscaleImage(int) {}
 void MainWindow::denoiseImage() {}
 void MainWindow::bakeAdjustments() {}
-void MainWindow::nestSelectedTiles() {}
-void MainWindow::unnestSelectedTile() {}
 void MainWindow::setHoverPreviews(bool) {}
 void MainWindow::openVideoFrameInNewTab() {}

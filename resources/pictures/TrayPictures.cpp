@@ -93,10 +93,10 @@ void nestedTile(QPainter& p, const Face& f)
 void nestedTilePlain(QPainter& p) { nestedTile(p, kNested); }
 void nestedTileSelected(QPainter& p) { nestedTile(p, kSelectedNested); }
 
-// The strip behind the tiles, cut at 16.
+// The strip behind the tiles, cut at 16, in the panel's fill.
 void trayBackground(QPainter& p)
 {
-    drawFrame(p, 64, 64, 1, 8, 2, tone::entryFill, QColor(0x3c, 0x3c, 0x3c));
+    drawFrame(p, 64, 64, 1, 8, 2, tone::panelFill, QColor(0x3c, 0x3c, 0x3c));
 }
 
 // Bypass: a dark veil with a bright rim over the ordinary effects, cut at 24.

@@ -15,6 +15,7 @@
 #include "desktop_only/DMTabBar.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/StyleSheets.h"
+#include "desktop_only/TrayWidget.h"
 #include "dunmarrow_std_core/data/Files.h"
 #include "dunmarrow_std_core/data/PreferenceStore.h"
 #include "tests/support/TempFolder.h"
