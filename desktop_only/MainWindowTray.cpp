@@ -143,9 +143,7 @@ void MainWindow::applyModToTray(ImageMod* mod, bool append, bool selectAfter, bo
     if (named)
         tray->setTrayName(mod->label());
 
-    refreshControls();
-    pushTrayToViewer();
-    updateWindowTitle();
+    trayContentChanged();
 }
 
 void MainWindow::applyPresetToTray(ImageMod* preset)
@@ -177,9 +175,7 @@ void MainWindow::deleteNodesButtonPressed()
         allPinned = allPinned && mods.items[i]->pinned;
     // The first press keeps the pinned tiles; a press with only pinned ones left takes them.
     tray->clearCurrent(!allPinned);
-    refreshControls();
-    pushTrayToViewer();
-    updateWindowTitle();
+    trayContentChanged();
 }
 
 void MainWindow::deleteSelectedTiles()
@@ -191,9 +187,7 @@ void MainWindow::deleteSelectedTiles()
     if (selected.count > 0)
         tray->nodeEnabledWillChange();
     tray->deleteNodes(selected);
-    refreshControls();
-    pushTrayToViewer();
-    updateWindowTitle();
+    trayContentChanged();
 }
 
 void MainWindow::previewButtonPressed()
