@@ -8,6 +8,8 @@
 // one mod carry each role tag, and is the only source of the list of mods to render.
 #pragma once
 
+#include <QMenu>
+#include <QPointer>
 #include <QWidget>
 
 #include "dunmarrow_std_core/data/GrowArray.h"
@@ -19,7 +21,6 @@ class ImageModColorProfile;
 class ImageModCompound;
 class QAction;
 class QLabel;
-class QMenu;
 class TrayNode;
 class UndoCommandFilterSequence;
 class UndoStack;
@@ -141,7 +142,7 @@ public:
     QLabel* nestedFrame() const { return encloser; }
     DMPushButton* exitNestedButton() const { return exitButton; }
     qtCustomScrollBar* scrollBar() const { return scroller; }
-    QMenu* tileMenu() const { return menu; }
+    QMenu* tileMenu() const { return menu.data(); }
     // The menu's action with that text, or null.
     QAction* menuAction(const char* text) const;
 
@@ -205,5 +206,5 @@ private:
     QLabel* encloser = nullptr;
     DMPushButton* exitButton = nullptr;      // child of encloser
     qtCustomScrollBar* scroller = nullptr;   // child of the tray
-    QMenu* menu = nullptr;                   // owned (its parent is the tray's parent)
+    QPointer<QMenu> menu;                    // owned, though its parent is the tray's parent
 };

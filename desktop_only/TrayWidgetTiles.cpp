@@ -76,9 +76,11 @@ void TrayWidget::nodeWasPressed(TrayNode* tile)
     if (!holdsTile(tile))
         return;
     const bool wasSelected = tile->isSelected();
-    pressedWasSelected = wasSelected;
     pressedTile = nullptr;
     dragStarted = false;
+    // Only a plain click on a selected tile deselects it on release; a Shift click on
+    // one leaves the selection as it is, and a Ctrl click has toggled it already.
+    pressedWasSelected = false;
     const Qt::KeyboardModifiers modifiers = tile->pressModifiers();
     if (modifiers & Qt::ControlModifier) {
         tile->setSelected(!wasSelected);
@@ -101,6 +103,7 @@ void TrayWidget::nodeWasPressed(TrayNode* tile)
         emit selectionChanged();
         return;
     }
+    pressedWasSelected = wasSelected;
     clearSelection();
     tile->setSelected(true);
     pressedTile = tile;

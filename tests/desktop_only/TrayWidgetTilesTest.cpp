@@ -223,6 +223,19 @@ TEST_P(TrayShiftClick, ShiftSelectsFromTheFirstToTheLastSelected)
 
 INSTANTIATE_TEST_SUITE_P(Ranges, TrayShiftClick, testing::ValuesIn(kShiftCases));
 
+TEST_F(TrayStrip, AShiftOrCtrlClickIsNeverTakenForAPlainClickOnASelectedTile)
+{
+    for (int i = 0; i < 3; ++i)
+        addTo(tray, exposure());
+    click(0);
+    click(2, Qt::ControlModifier);
+    click(2, Qt::ShiftModifier);  // already selected: nothing happens, on release neither
+    EXPECT_EQ(selectedOf(tray), "0,2");
+    click(1, Qt::ControlModifier);
+    click(1, Qt::ControlModifier);
+    EXPECT_EQ(selectedOf(tray), "0,2");
+}
+
 TEST_F(TrayStrip, APressOnTheEmptyStripDeselectsAndTurnsBypassOff)
 {
     addTo(tray, exposure());
