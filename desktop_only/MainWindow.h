@@ -79,6 +79,9 @@ public:
     void revealFile(const GrowString& path);
     // Opens a folder in the desktop's file manager.
     void revealFolder(const GrowString& folder);
+    // Where a new file of the extension is proposed: the folder last saved to and the
+    // current document's name.
+    DMString defaultSavePath(const DMString& extension) const;
 
     // ---- what the documents' viewers and trays answer ----
     bool viewerHasMedia(const DocumentTab& document) const;

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QMimeData>
 #include <QUrl>
@@ -19,6 +18,7 @@
 #include "desktop_only/DialogWindow.h"
 #include "desktop_only/MainWindow.h"
 #include "dunmarrow_std_core/data/DMString.h"
+#include "dunmarrow_std_core/data/FileDialogs.h"
 #include "dunmarrow_std_core/data/Files.h"
 #include "dunmarrow_std_core/data/PreferenceStore.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
@@ -31,27 +31,12 @@
 
 namespace {
 
-QString qs(const GrowString& text)
-{
-    return QString::fromUtf8(text.c_str());
-}
-
 std::vector<DMString> toVector(const GrowStringArray& list)
 {
     std::vector<DMString> out;
     for (int i = 0; i < list.count; ++i)
         out.push_back(DMString(list[i].c_str()));
     return out;
-}
-
-// The open dialog of the load commands: starts at the location (a file or a folder),
-// offers only the extensions; empty when cancelled.
-QString chooseOpenFile(QWidget* parent, const QString& caption, const QString& location,
-                       const std::vector<DMString>& extensions)
-{
-    const DMString filter = fileDialogFilter(extensions);
-    return QFileDialog::getOpenFileName(parent, caption, location, QString::fromUtf8(filter.c_str()), nullptr,
-                                        QFileDialog::DontUseNativeDialog);
 }
 
 void showMessage(QWidget* parent, const QString& title, const QString& message)
@@ -74,8 +59,8 @@ void MainWindow::loadMediaDialog()
     // Only what loadMedia opens: a video would pass the dialog only to be refused.
     const GrowString last = preferencesDocument.getString(GrowString("LastMediaLoadPath"), GrowString(""), false);
     const GrowString location = last.length() > 0 ? last : documents[currentDocument].filePath;
-    const QString chosen =
-        chooseOpenFile(this, QStringLiteral("Load Image"), qs(location), toVector(imageExtensionArray()));
+    const QString chosen = QString::fromUtf8(
+        chooseOpenFile(this, "Load Image", DMString(location.c_str()), toVector(imageExtensionArray())).c_str());
     if (chosen.isEmpty())
         return;
     if (loadMedia(chosen))
@@ -205,7 +190,8 @@ void MainWindow::loadFilterFile(const GrowString& path, bool removeTrayNodes)
 void MainWindow::loadFilterDialog()
 {
     const GrowString last = preferencesDocument.getString(GrowString("LastFilterLoadDir"), GrowString(""), false);
-    const QString chosen = chooseOpenFile(this, QStringLiteral("Load Filter"), qs(last), {DMString("lyf")});
+    const QString chosen =
+        QString::fromUtf8(chooseOpenFile(this, "Load Filter", DMString(last.c_str()), {DMString("lyf")}).c_str());
     if (chosen.isEmpty())
         return;
     const GrowString path(chosen.toUtf8().constData());
