@@ -7,6 +7,7 @@
 #include <string>
 
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -73,7 +74,10 @@ protected:
             ASSERT_NE(dialog, nullptr);
             filters = dialog->nameFilters();
             startFiles << dialog->selectedFiles().value(0);
-            dialog->selectFile(QString::fromStdString(name));
+            // As a person types it: the name field, not a selection in the list.
+            auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_NE(field, nullptr);
+            field->setText(QString::fromStdString(name));
             QMetaObject::invokeMethod(dialog, "accept");
             if (then)
                 then();
