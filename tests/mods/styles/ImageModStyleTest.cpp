@@ -265,9 +265,12 @@ TEST_P(LookTest, AmountsUpToOneKeepEveryStageValueInItsRange)
     ModPtr look(GetParam().make());
     int outside = 0;
     std::string first;
-    for (const float a : {0.001f, 0.25f, 0.5f, 0.875f, 1.0f})
-        for (int step = -500; step <= 500; ++step) {
-            const float r = float(step) * 7.37f + (step % 3) * 1e4f;
+    // Stage values follow the Amount in straight lines (some clipped), so its ends and middle
+    // cover it; Remix values spread over thousands of units reach each cosine term near both
+    // of its ends.
+    for (const float a : {0.001f, 0.5f, 1.0f})
+        for (int step = -150; step <= 150; ++step) {
+            const float r = float(step) * 37.37f + float(step % 3) * 1e4f;
             look->parameterAt(0)->asFloat()->value = a;
             look->parameterAt(1)->asFloat()->value = r;
             StageRecorder raw(false);
