@@ -1,6 +1,7 @@
 // The main window's construction, in the order its steps run, its title and its end.
 // Menus: MainWindowMenus.cpp; buttons: MainWindowButtons.cpp; placement:
-// MainWindowLayout.cpp; the steps of features still to come: MainWindowStandIns.cpp.
+// MainWindowLayout.cpp; the side panel: MainWindowToolPanel.cpp; the steps of features
+// still to come: MainWindowStandIns.cpp.
 
 #include "desktop_only/MainWindow.h"
 
@@ -28,6 +29,7 @@
 #include "dunmarrow_std_core/qt/qtLambdaEventFilter.h"
 #include "media/MultiImageLoaderSaver.h"
 #include "media/VideoLoaderSaverTime.h"
+#include "mods/ImageMod.h"
 
 namespace {
 
@@ -118,6 +120,11 @@ MainWindow::~MainWindow()
 {
     stopBackgroundWork();
     setProgramImageLoaderSaver(nullptr);
+    // The panel's rows only point at the prototypes and delete nothing through them.
+    for (int32_t i = 0; i < modPrototypes.count; ++i)
+        delete modPrototypes.items[i];
+    modPrototypes.clear();
+    cameraStyles.clear();
     // Widgets, menus, actions and timers go with the window as its children.
 }
 

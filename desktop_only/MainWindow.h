@@ -211,8 +211,10 @@ public:
     GrowArray<float> splitFractions;         // each document's share in split view; empty: equal
     QWidget* currentFrame = nullptr;         // 1-pixel frame around the current viewer
     int sessionPresetCounter = 1;            // number given to the next session preset
-    // The prototypes every filter-file read makes its mods from; filled with the panel.
+    // The prototypes every filter-file read makes its mods from; filled with the panel,
+    // owned by the window: the Adjustments tab's effects, the legacy effects, the looks.
     GrowArray<ImageMod*> modPrototypes;
+    GrowArray<ImageMod*> cameraStyles;       // the first 17 looks of modPrototypes (not owned)
     QWidget* renderQueueWindow = nullptr;    // shown and hidden by its menu item
 
     // The program-wide image loader; owned, installed for the whole program.

@@ -3,24 +3,11 @@
 // replaced by the feature itself (moved to that feature's file) without touching the
 // others.
 
-#include <QLabel>
 #include <QTimer>
 
 #include "desktop_only/MainWindow.h"
 #include "dunmarrow_std_core/data/Files.h"
 #include "dunmarrow_std_core/data/PreferenceStore.h"
-
-namespace {
-
-// An empty frame where the panel will show its items.
-const char* const kEmptyFrameSheet =
-    "QLabel {"
-    "background:none;"
-    "border-image: url(:/img/generic_tool_bg.png) 16 16 16 16;"
-    "border: 8px transparent;"
-    "}";
-
-}  // namespace
 
 // ---- construction steps ----
 
@@ -29,13 +16,6 @@ void MainWindow::installDefaultFilters(bool& updated, bool& announce)
 {
     updated = false;
     announce = false;
-}
-
-// Tool panel: an empty framed column where the panel goes.
-void MainWindow::buildToolPanel()
-{
-    toolPanel = new QLabel(this);
-    toolPanel->setStyleSheet(QString::fromUtf8(kEmptyFrameSheet));
 }
 
 // Render queue window.
