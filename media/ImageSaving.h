@@ -10,12 +10,15 @@ struct MediaInfo;
 
 // A ".lyi" path (any case) goes to writeRawImage; every other one to the encoders.
 bool saveImage(const DMString& path, const IntImage& image, float quality, MediaInfo* info);
-// The encoder path: "png" is PNG, "tif" and "tiff" TIFF (deflate), anything else JPEG
-// with the quality (0..100). 16 bits when info says more than 8 (JPEG always 8). The
+// The encoder path: "png" is PNG, "tif" and "tiff" TIFF (deflate), "jpg" and "jpeg" JPEG
+// with the quality (0..100); any other extension is refused (false, a line on standard
+// output, nothing written). 16 bits when info says more than 8 (JPEG always 8). The
 // file is replaced only once it was written whole: on any failure the answer is false
 // and an existing file at the path is left as it was.
 bool saveImageWithEncoder(const DMString& path, const IntImage& image, float quality, MediaInfo* info);
 
+// Whether the path ends in one of the encoders' extensions (ignoring case).
+bool hasEncoderExtension(const DMString& path);
 // The container a save path asks for, by its extension ignoring case.
 platform::EncodeContainer containerForPath(const DMString& path);
 // Encodes the request into a temporary file beside the path and renames it over the path

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <filesystem>
 #include <cstring>
 #include <string>
 
@@ -110,22 +111,26 @@ TEST(SaveImage, ContainersByExtension)
 {
     TempFolder folder;
     const IntImage rgba = pattern(IntImage::RGBA, IntImage::Depth8);
+    // An extension no encoder has is refused: nothing is written under it.
     const struct {
         const char* name;
-        const char* format;
+        const char* format;  // null: refused
     } rows[] = {
-        {"a.png", "PNG 8"}, {"a.jpg", "JPEG 8"}, {"a.bmp", "JPEG 8"}, {"noextension", "JPEG 8"},
-        {"a.tif", "TIFF 8"}, {"a.JPEG", "JPEG 8"},
+        {"a.png", "PNG 8"}, {"a.jpg", "JPEG 8"}, {"a.bmp", nullptr}, {"noextension", nullptr},
+        {"a.tif", "TIFF 8"}, {"a.JPEG", "JPEG 8"}, {"a.TIFF", "TIFF 8"}, {"a.png.gif", nullptr},
     };
     for (const auto& row : rows) {
         const std::string path = folder / row.name;
-        ASSERT_TRUE(saveImage(DMString(path), rgba, 90.0f, nullptr)) << row.name;
-        EXPECT_EQ(magickFormat(path), row.format) << row.name;
+        EXPECT_EQ(saveImage(DMString(path), rgba, 90.0f, nullptr), row.format != nullptr) << row.name;
+        if (row.format)
+            EXPECT_EQ(magickFormat(path), row.format) << row.name;
+        else
+            EXPECT_FALSE(std::filesystem::exists(path)) << row.name;
     }
     IntImage png, jpeg;
     ASSERT_TRUE(load(folder / "a.png", png));
     EXPECT_TRUE(sameSamples(png, rgba));
-    ASSERT_TRUE(load(folder / "a.bmp", jpeg));
+    ASSERT_TRUE(load(folder / "a.JPEG", jpeg));
     EXPECT_EQ(jpeg.format, IntImage::RGB);
 }
 

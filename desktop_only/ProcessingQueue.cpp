@@ -1,0 +1,380 @@
+// The worker's presence is a flag under the job list lock rather than a mutex the worker
+// thread would release for the thread that took it: a mutex must be unlocked by its
+// owner, and deciding under the job list lock means a job appended just as a run ends is
+// either taken up by that run or starts the next one, never left waiting.
+
+#include "desktop_only/ProcessingQueue.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "desktop_only/DocumentTab.h"
+#include "dunmarrow_std_core/graphics/ImageModColorProfile.h"
+#include "dunmarrow_std_core/graphics/IntImage.h"
+#include "dunmarrow_std_core/graphics/OutputRender.h"
+#include "media/FileTypes.h"
+#include "media/ImageSaving.h"
+#include "media/MultiImageLoaderSaver.h"
+#include "media/WorkingImage.h"
+#include "mods/ImageMod.h"
+#include "mods/ImageModCompound.h"
+
+namespace {
+
+void cloneModsInto(const GrowArray<ImageMod*>& mods, GrowArray<ImageMod*>& out)
+{
+    for (int i = 0; i < mods.count; ++i)
+        if (mods[i])
+            out.push(mods[i]->clone());
+}
+
+// The text after the last "/", backslashes counting as "/".
+GrowString outputFileName(const GrowString& path)
+{
+    const GrowString forward = path.replaceAll(GrowString("\\"), GrowString("/"));
+    const int length = forward.length();
+    int start = 0;
+    for (int i = 0; i < length; ++i)
+        if (forward.charAt(i) == '/')
+            start = i + 1;
+    return start >= length ? GrowString("") : forward.substring(start, length - 1);
+}
+
+}  // namespace
+
+bool isWritableImageExtension(const GrowString& extension)
+{
+    if (extension.equalsIgnoringCase("lyi"))
+        return true;
+    GrowStringArray lists, names;
+    saveImageTypes(lists, names);
+    for (int i = 0; i < lists.count; ++i) {
+        GrowString list = lists[i];
+        for (GrowString token = list.takeToken(); token.length() > 0; token = list.takeToken())
+            if (extension.equalsIgnoringCase(token))
+                return true;
+    }
+    return false;
+}
+
+ProcessingQueue::ProcessingQueue() = default;
+
+ProcessingQueue::~ProcessingQueue()
+{
+    cancelAll(false);
+    std::thread worker;
+    {
+        std::lock_guard<std::mutex> list(jobListLock);
+        worker = std::move(worker_);
+    }
+    if (worker.joinable())
+        worker.join();
+    // Jobs that were queued but never started.
+    for (int i = 0; i < jobs.count; ++i) {
+        for (int k = 0; k < jobs[i].mods.count; ++k)
+            delete jobs[i].mods[k];
+        if (jobs[i].ownsSource)
+            delete jobs[i].sourceImage;
+    }
+    jobs.clear();
+}
+
+void ProcessingQueue::installImageLoader(MultiImageLoaderSaver* loader)
+{
+    std::lock_guard<std::mutex> render(renderLock);
+    imageLoader_.reset(loader);
+}
+
+void ProcessingQueue::addFileJob(const GrowString& inputPath, const GrowString& outputPath, int width, int height,
+                                 const GrowArray<ImageMod*>& mods, int quality)
+{
+    ProcessingJob job;
+    job.kind = 1;
+    job.inputPath = inputPath;
+    job.outputPath = outputPath;
+    job.width = width;
+    job.height = height;
+    job.quality = quality;
+    cloneModsInto(mods, job.mods);
+    std::lock_guard<std::mutex> list(jobListLock);
+    jobs.push(job);
+}
+
+void ProcessingQueue::addImageJob(FloatImage* source, const GrowString& outputPath, int width, int height,
+                                  const GrowArray<ImageMod*>& mods, int quality, bool ownsSource,
+                                  const MediaInfo* info)
+{
+    ProcessingJob job;
+    job.kind = 1;
+    job.sourceImage = source;
+    job.outputPath = outputPath;
+    job.width = width;
+    job.height = height;
+    job.quality = quality;
+    job.ownsSource = ownsSource;
+    if (info) {
+        job.hasMediaInfo = true;
+        job.mediaInfo = *info;
+    }
+    cloneModsInto(mods, job.mods);
+    std::lock_guard<std::mutex> list(jobListLock);
+    jobs.push(job);
+}
+
+void ProcessingQueue::addVideoJob(const DocumentTab& document, const GrowString& outputPath, int width, int height,
+                                  int videoOption, const GrowArray<ImageMod*>& mods, int quality, int formatCode,
+                                  const VideoLoaderSaverTime* inPoint, const VideoLoaderSaverTime* outPoint,
+                                  bool flag)
+{
+    ProcessingJob job;
+    job.kind = 0;
+    job.inputPath = document.filePath;
+    job.outputPath = outputPath;
+    job.width = width;
+    job.height = height;
+    job.videoOption = videoOption;
+    job.quality = quality;
+    job.formatCode = formatCode;
+    job.flag = flag;
+    if (inPoint) {
+        job.inPoint = *inPoint;
+        job.useInPoint = true;
+    }
+    if (outPoint) {
+        job.outPoint = *outPoint;
+        job.useOutPoint = true;
+    }
+    cloneModsInto(mods, job.mods);
+    std::lock_guard<std::mutex> list(jobListLock);
+    jobs.push(job);
+}
+
+void ProcessingQueue::start()
+{
+    std::lock_guard<std::mutex> list(jobListLock);
+    if (workerActive_)
+        return;
+    // The previous worker has left its run (it cleared the flag under this lock as its
+    // last step), so joining it here does not wait on anything this thread holds.
+    if (worker_.joinable())
+        worker_.join();
+    {
+        std::lock_guard<std::mutex> status(statusLock);
+        running = true;
+        cancelState = 0;
+        errorFlag = 0;
+        currentIndex = 0;
+        statusFileName = GrowString("");
+        labelText = GrowString("");
+    }
+    workerActive_ = true;
+    worker_ = std::thread([this] { runJobs(); });
+}
+
+void ProcessingQueue::runJobs()
+{
+    std::unique_lock<std::mutex> list(jobListLock);
+    for (int i = 0; i < jobs.count; ++i) {
+        const ProcessingJob job = jobs[i];
+        {
+            std::lock_guard<std::mutex> status(statusLock);
+            currentIndex = i;
+            // A request to stop the previous job was for that job alone.
+            if (cancelState == 1)
+                cancelState = 0;
+        }
+        list.unlock();
+
+        if (job.kind == 0) {
+            std::lock_guard<std::mutex> video(videoLock);
+            const bool written = renderVideoJob(this, job.inputPath, job.outputPath, job.width, job.height,
+                                                job.videoOption, job.mods, job.quality, job.formatCode,
+                                                job.useInPoint ? &job.inPoint : nullptr,
+                                                job.useOutPoint ? &job.outPoint : nullptr, job.flag);
+            if (!written) {
+                std::lock_guard<std::mutex> status(statusLock);
+                errorFlag = 1;
+            }
+        } else {
+            runImageJob(job, i);
+        }
+
+        list.lock();
+        // Read again: a cancel of the owner while this job ran may have made it the owner.
+        ProcessingJob& done = jobs[i];
+        if (done.ownsSource && done.sourceImage) {
+            delete done.sourceImage;
+            done.sourceImage = nullptr;
+            done.ownsSource = false;
+        }
+        std::lock_guard<std::mutex> status(statusLock);
+        if (cancelState == 2)
+            break;
+    }
+
+    // Every job's mods, run or not, and the sources of jobs left unprocessed.
+    GrowArray<ImageMod*> doomed;
+    for (int i = 0; i < jobs.count; ++i) {
+        doomed.append(jobs[i].mods);
+        if (jobs[i].ownsSource)
+            delete jobs[i].sourceImage;
+    }
+    jobs.clear();
+    for (int i = 0; i < doomed.count; ++i)
+        delete doomed[i];
+    {
+        std::lock_guard<std::mutex> status(statusLock);
+        running = false;
+        statusFileName = GrowString("");
+        labelText = GrowString("");
+    }
+    runEnded_.notify_all();
+    workerActive_ = false;
+}
+
+void ProcessingQueue::runImageJob(const ProcessingJob& job, int)
+{
+    std::lock_guard<std::mutex> render(renderLock);
+    FloatImage* image = job.sourceImage;
+    FloatImage loaded;
+    MediaInfo info;
+    if (job.hasMediaInfo)
+        info = job.mediaInfo;
+    if (!image) {
+        if (!loadWorkingImage(loaded, DMString(job.inputPath.c_str()), &info)) {
+            std::lock_guard<std::mutex> status(statusLock);
+            errorFlag = 1;
+            return;
+        }
+        image = &loaded;
+    }
+
+    ImageMod* addedProfile = nullptr;
+    const GrowArray<ImageMod*> renderList = jobRenderList(job.mods, &addedProfile);
+    const bool written = renderAndSave(*image, info, job.outputPath, job.width, job.height, renderList,
+                                       job.quality, false);
+    delete addedProfile;
+    if (!written) {
+        std::lock_guard<std::mutex> status(statusLock);
+        errorFlag = 1;
+    }
+    freeMetadataList(info);
+}
+
+bool ProcessingQueue::renderAndSave(const FloatImage& source, MediaInfo& info, const GrowString& outputPath,
+                                    int width, int height, const GrowArray<ImageMod*>& mods, int quality,
+                                    bool convertColors, DMString* reason)
+{
+    {
+        std::lock_guard<std::mutex> list(jobListLock);
+        std::lock_guard<std::mutex> status(statusLock);
+        statusFileName = outputFileName(outputPath);
+    }
+    const GrowString extension = outputPath.extension();
+    if (!isWritableImageExtension(extension)) {
+        if (reason)
+            *reason = DMString("Lumiyo can't write files of type \"") + extension.c_str() + "\".";
+        return false;
+    }
+
+    IntImage out(0, 0, IntImage::RGB, info.bitsPerSample == 16 ? IntImage::Depth16 : IntImage::Depth8);
+    MediaInfo outputInfo;
+    renderForOutput(source, out, width, height, mods, convertColors, &outputInfo);
+    if (!out.data || out.width <= 0 || out.height <= 0) {
+        if (reason)
+            *reason = DMString("The picture is too large to render at this size.");
+        return false;
+    }
+    info.iccProfile = outputInfo.iccProfile;
+    info.profileKind = outputInfo.profileKind;
+
+    errno = 0;
+    const bool written = saveImage(DMString(outputPath.c_str()), out, float(quality), &info);
+    if (!written && reason) {
+        const int error = errno;
+        *reason = error != 0 ? DMString(std::strerror(error)) + "." : DMString("The file could not be written.");
+    }
+    return written;
+}
+
+GrowString ProcessingQueue::statusText()
+{
+    std::lock_guard<std::mutex> status(statusLock);
+    if (labelText.length() == 0)
+        return statusFileName;
+    return labelText + ": " + statusFileName;
+}
+
+void ProcessingQueue::refreshPendingList()
+{
+    pendingNames.clear();
+    pendingIndices.clear();
+    for (int i = currentIndex; i >= 0 && i < jobs.count; ++i) {
+        pendingNames.push(jobs[i].inputPath);
+        pendingIndices.push(i);
+    }
+    labelText = jobs.count >= 2 ? GrowString("File ") + (currentIndex + 1) + " of " + jobs.count : GrowString("");
+}
+
+void ProcessingQueue::cancelAll(bool wait)
+{
+    std::unique_lock<std::mutex> status(statusLock);
+    cancelState = 2;
+    if (wait)
+        runEnded_.wait(status, [this] { return !running; });
+}
+
+void ProcessingQueue::cancelJob(int index)
+{
+    std::lock_guard<std::mutex> list(jobListLock);
+    std::lock_guard<std::mutex> status(statusLock);
+    if (index < 0 || index >= jobs.count)
+        return;
+    if (index == currentIndex && running) {
+        cancelState = 1;
+        return;
+    }
+    if (running && index < currentIndex)
+        return;
+    releaseSourceOfRemovedJob(index);
+    for (int k = 0; k < jobs[index].mods.count; ++k)
+        delete jobs[index].mods[k];
+    jobs.removeAt(index);
+}
+
+void ProcessingQueue::releaseSourceOfRemovedJob(int index)
+{
+    ProcessingJob& removed = jobs[index];
+    if (!removed.ownsSource || !removed.sourceImage)
+        return;
+    removed.ownsSource = false;
+    const int first = running ? currentIndex : 0;
+    for (int k = jobs.count - 1; k >= first; --k) {
+        if (k != index && jobs[k].sourceImage == removed.sourceImage) {
+            jobs[k].ownsSource = true;
+            return;
+        }
+    }
+    delete removed.sourceImage;
+    removed.sourceImage = nullptr;
+}
+
+GrowArray<ImageMod*> jobRenderList(const GrowArray<ImageMod*>& mods, ImageMod** addedProfile)
+{
+    GrowArray<ImageMod*> list(mods);
+    *addedProfile = nullptr;
+    if (!findModByTag(list, RoleColorProfile)) {
+        *addedProfile = createDefaultColorProfileMod();
+        list.push(*addedProfile);
+    }
+    return list;
+}
+
+bool renderVideoJob(ProcessingQueue*, const GrowString&, const GrowString&, int, int, int,
+                    const GrowArray<ImageMod*>& mods, int, int, const VideoLoaderSaverTime*,
+                    const VideoLoaderSaverTime*, bool)
+{
+    GrowArray<ImageMod*> copy(mods);
+    copy.clear();
+    return false;
+}

@@ -1,0 +1,129 @@
+// ProcessingQueue: the background render-and-save queue, one worker thread at a time
+// loading, rendering and writing the ProcessingJob records appended to it.
+#pragma once
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "dunmarrow_std_core/data/DMString.h"
+#include "dunmarrow_std_core/data/GrowArray.h"
+#include "dunmarrow_std_core/data/GrowString.h"
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "media/MediaInfo.h"
+#include "media/VideoLoaderSaverTime.h"
+
+class ImageMod;
+class MultiImageLoaderSaver;
+struct DocumentTab;
+
+// One output file. Copies share the mods and the source image.
+struct ProcessingJob {
+    int kind = 1;                          // 1 image job, 0 video job
+    GrowString inputPath;                  // file to load; empty for an in-memory source
+    FloatImage* sourceImage = nullptr;     // rendered instead of loading; null none
+    GrowString outputPath;
+    int width = 0;                         // below 1: the natural output size of the mods
+    int height = 0;
+    int videoOption = 1;
+    VideoLoaderSaverTime inPoint;
+    bool useInPoint = false;
+    VideoLoaderSaverTime outPoint;
+    bool useOutPoint = false;
+    GrowArray<ImageMod*> mods;             // the job's own clones, in processing order
+    int quality = 90;                      // 0..100
+    int formatCode = 0;                    // 6 8-bit, 7 16-bit (video jobs)
+    bool flag = true;
+    bool ownsSource = false;               // the source image is freed after this job
+    bool hasMediaInfo = false;             // an in-memory source came with its record
+    MediaInfo mediaInfo;                   // metadata and bit depth to write, when given
+};
+
+class ProcessingQueue {
+public:
+    ProcessingQueue();
+    // Stops the run after the job being processed and waits for the worker, so nothing
+    // it uses goes while it runs and no file is left half written.
+    ~ProcessingQueue();
+    ProcessingQueue(const ProcessingQueue&) = delete;
+    ProcessingQueue& operator=(const ProcessingQueue&) = delete;
+
+    // The builders clone every mod (the caller keeps its own) and append the job; they
+    // do not start the worker.
+    void addFileJob(const GrowString& inputPath, const GrowString& outputPath, int width, int height,
+                    const GrowArray<ImageMod*>& mods, int quality);
+    // Jobs sharing one source image are queued together, the owner last; info (may be
+    // null) gives the metadata and the bit depth (above 8: 16-bit) to write.
+    void addImageJob(FloatImage* source, const GrowString& outputPath, int width, int height,
+                     const GrowArray<ImageMod*>& mods, int quality, bool ownsSource,
+                     const MediaInfo* info = nullptr);
+    void addVideoJob(const DocumentTab& document, const GrowString& outputPath, int width, int height,
+                     int videoOption, const GrowArray<ImageMod*>& mods, int quality, int formatCode,
+                     const VideoLoaderSaverTime* inPoint, const VideoLoaderSaverTime* outPoint, bool flag);
+
+    // Starts a worker when none runs; a running one takes up the new jobs itself. The
+    // run counts as running (and its error flag and cancel state start afresh) from here.
+    void start();
+
+    // Renders the source (unchanged) through the mods at width x height and writes the
+    // output path with the record's metadata, 16-bit when its bits per sample is 16.
+    // On failure the answer is false and reason (may be null) says why.
+    bool renderAndSave(const FloatImage& source, MediaInfo& info, const GrowString& outputPath, int width,
+                       int height, const GrowArray<ImageMod*>& mods, int quality, bool convertColors,
+                       DMString* reason = nullptr);
+
+    // The label text, ": " when it is not empty, and the output's file name.
+    GrowString statusText();
+    // With the status lock held: the pending rows from the current job on and the label.
+    void refreshPendingList();
+    // Stops the run after the current job; with wait, returns once the run has ended.
+    void cancelAll(bool wait);
+    // A waiting job is removed with its mods; the job being processed runs on (the
+    // request is recorded); a finished job or an index outside the array changes nothing.
+    void cancelJob(int index);
+
+    // Takes the loader-saver the main window gives the queue.
+    void installImageLoader(MultiImageLoaderSaver* loader);
+
+    // ---- locks, in the order they are taken when nested: job list, then status ----
+    std::mutex renderLock;   // held by the worker for one whole image job
+    std::mutex jobListLock;  // guards jobs and the worker's presence
+    std::mutex videoLock;    // held by the worker around one video job
+    std::mutex statusLock;   // guards every status field below
+
+    GrowArray<ProcessingJob> jobs;  // job list lock
+
+    bool running = false;           // status lock; true from start to the end of the run
+    int cancelState = 0;            // status lock; 1 current job asked to stop, 2 stop after it
+    int errorFlag = 0;              // status lock; 1 after a failed job of the current run
+    int currentIndex = 0;           // status lock; the job being processed
+    GrowString statusFileName;      // status lock; the output being written
+    GrowString labelText;           // status lock; "File i of n" while two or more are queued
+    GrowStringArray pendingNames;   // status lock; one text per job from the current one
+    GrowArray<int> pendingIndices;  // status lock; the job index of each pending text
+
+private:
+    void runJobs();
+    void runImageJob(const ProcessingJob& job, int index);
+    // With the job list lock held: frees the source of a job that is leaving the array
+    // unprocessed, or hands its ownership to the last other job that renders it.
+    void releaseSourceOfRemovedJob(int index);
+
+    bool workerActive_ = false;     // job list lock; a worker thread is in its run
+    std::thread worker_;            // the last worker started; joined before the next
+    std::condition_variable runEnded_;  // with statusLock: running became false
+    std::unique_ptr<MultiImageLoaderSaver> imageLoader_;
+};
+
+// The video step: writes nothing here and always fails.
+bool renderVideoJob(ProcessingQueue* queue, const GrowString& inputPath, const GrowString& outputPath, int width,
+                    int height, int videoOption, const GrowArray<ImageMod*>& mods, int quality, int formatCode,
+                    const VideoLoaderSaverTime* inPoint, const VideoLoaderSaverTime* outPoint, bool flag);
+
+// The job's mods and, when no mod among them (nested ones included) plays the colour
+// profile, a new one for the working colour space, which the caller then owns.
+GrowArray<ImageMod*> jobRenderList(const GrowArray<ImageMod*>& mods, ImageMod** addedProfile);
+
+// The extensions an output path may end in, ignoring case: the save types' and "lyi".
+bool isWritableImageExtension(const GrowString& extension);

@@ -1,0 +1,504 @@
+// The render queue's worker: jobs taken up mid-run by the one worker, cancelling single
+// jobs and the whole run, failures that do not stop a run, the shared source image of a
+// multi-preset export, and closing the queue while it works.
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "desktop_only/DocumentTab.h"
+#include "desktop_only/ProcessingQueue.h"
+#include "dunmarrow_std_core/graphics/ImageModColorProfile.h"
+#include "dunmarrow_std_core/graphics/IntImage.h"
+#include "media/ImageLoading.h"
+#include "media/ImageSaving.h"
+#include "media/MediaInfo.h"
+#include "mods/ImageMod.h"
+#include "mods/ImageModCompound.h"
+#include "tests/support/TempFolder.h"
+
+using testsupport::TempFolder;
+
+namespace {
+
+// Holds every render until the test lets it through; counts the live mods sharing it and
+// the threads that rendered.
+struct Gate {
+    std::mutex lock;
+    std::condition_variable changed;
+    int entered = 0;  // renders begun
+    int allowed = 0;  // renders allowed to finish
+    std::set<std::thread::id> threads;
+    std::atomic<int> liveMods{0};
+
+    void allow(int n)
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        allowed = n;
+        changed.notify_all();
+    }
+    void allowAll() { allow(1 << 20); }
+    // True once n renders have begun (within five seconds).
+    bool waitEntered(int n)
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        return changed.wait_for(hold, std::chrono::seconds(5), [&] { return entered >= n; });
+    }
+};
+
+// Paints the image one grey level and waits at the gate.
+class GateMod : public ImageMod {
+public:
+    GateMod(std::shared_ptr<Gate> gate, float level = 100) : ImageMod("Test Gate", ""), gate_(gate), level_(level)
+    {
+        ++gate_->liveMods;
+    }
+    ~GateMod() override { --gate_->liveMods; }
+    ImageMod* createInstance() const override { return new GateMod(gate_, level_); }
+    void copyFrom(const ImageMod& other) override
+    {
+        ImageMod::copyFrom(other);
+        level_ = static_cast<const GateMod&>(other).level_;
+    }
+    void renderFloat(FloatImage& image, const ApplyContext*) override
+    {
+        {
+            std::unique_lock<std::mutex> hold(gate_->lock);
+            const int mine = ++gate_->entered;
+            gate_->threads.insert(std::this_thread::get_id());
+            gate_->changed.notify_all();
+            gate_->changed.wait(hold, [&] { return gate_->allowed >= mine; });
+        }
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                for (int k = 0; k < 3 && k < image.fPixelWidth; ++k)
+                    image.pixelAt(x, y)[k] = level_;
+    }
+
+private:
+    std::shared_ptr<Gate> gate_;
+    float level_;
+};
+
+FloatImage* smallPhoto(float level = 50)
+{
+    auto* image = new FloatImage(8, 6, 3);
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            for (int k = 0; k < 3; ++k)
+                image->pixelAt(x, y)[k] = level;
+    return image;
+}
+
+GrowArray<ImageMod*> modList(std::initializer_list<ImageMod*> mods)
+{
+    GrowArray<ImageMod*> list;
+    for (ImageMod* mod : mods)
+        list.push(mod);
+    return list;
+}
+
+bool waitIdle(ProcessingQueue& queue)
+{
+    for (int i = 0; i < 5000; ++i) {
+        {
+            std::lock_guard<std::mutex> status(queue.statusLock);
+            if (!queue.running)
+                return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+int errorFlagOf(ProcessingQueue& queue)
+{
+    std::lock_guard<std::mutex> status(queue.statusLock);
+    return queue.errorFlag;
+}
+
+bool exists(const std::string& path)
+{
+    return std::filesystem::exists(path);
+}
+
+// The grey level of the written file's first pixel, -1 when it does not load.
+int firstLevel(const std::string& path)
+{
+    IntImage image;
+    if (!loadImage(DMString(path), image, false, nullptr) || image.width <= 0)
+        return -1;
+    Rgba16 p;
+    image.pixel16(0, 0, p);
+    return p.r >> 8;
+}
+
+std::vector<std::string> namesIn(const TempFolder& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Five jobs of one shared in-memory photo, out0.png .. out4.png, every mod at the gate.
+struct GatedQueue {
+    TempFolder folder;
+    std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+    ProcessingQueue queue;
+    std::unique_ptr<FloatImage> photo{smallPhoto()};
+    GateMod mod{gate};
+
+    std::string out(int i) const { return folder / ("out" + std::to_string(i) + ".png"); }
+    void add(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            queue.addImageJob(photo.get(), GrowString(out(i).c_str()), 0, 0, modList({&mod}), 90, false);
+    }
+};
+
+TEST(ProcessingQueueTest, JobsAppendedDuringARunRunInItOnTheSameWorker)
+{
+    GatedQueue q;
+    q.add(1);
+    q.queue.start();
+    ASSERT_TRUE(q.gate->waitEntered(1));
+    for (int i = 1; i < 3; ++i)
+        q.queue.addImageJob(q.photo.get(), GrowString(q.out(i).c_str()), 0, 0, modList({&q.mod}), 90, false);
+    q.queue.start();  // the running worker takes them up; no second one
+    q.gate->allowAll();
+    ASSERT_TRUE(waitIdle(q.queue));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(firstLevel(q.out(i)), 100) << i;
+    EXPECT_EQ(q.gate->threads.size(), 1u);
+    EXPECT_EQ(q.gate->liveMods.load(), 1);  // the jobs' clones are gone, the caller's stays
+    EXPECT_EQ(errorFlagOf(q.queue), 0);
+}
+
+TEST(ProcessingQueueTest, ACallAfterTheRunEndedStartsTheNextRun)
+{
+    GatedQueue q;
+    q.gate->allowAll();
+    q.add(1);
+    q.queue.start();
+    ASSERT_TRUE(waitIdle(q.queue));
+    std::filesystem::remove(q.out(0));
+    q.add(1);
+    q.queue.start();
+    ASSERT_TRUE(waitIdle(q.queue));
+    EXPECT_EQ(firstLevel(q.out(0)), 100);
+}
+
+TEST(ProcessingQueueTest, CancellingSingleJobs)
+{
+    // Job 0 is done and job 1 is being processed when the cancels arrive, in this order.
+    const struct {
+        int index;
+        int removedOutput;  // the output no longer queued, -1 none
+    } rows[] = {
+        {-1, -1}, {5, -1}, {0, -1}, {1, -1}, {3, 3}, {3, 4}, {3, -1},
+    };
+    GatedQueue q;
+    q.add(5);
+    q.gate->allow(1);
+    q.queue.start();
+    ASSERT_TRUE(q.gate->waitEntered(2));
+    std::vector<int> queued = {0, 1, 2, 3, 4};
+    for (const auto& row : rows) {
+        q.queue.cancelJob(row.index);
+        if (row.removedOutput >= 0)
+            queued.erase(std::find(queued.begin(), queued.end(), row.removedOutput));
+        std::lock_guard<std::mutex> list(q.queue.jobListLock);
+        ASSERT_EQ(q.queue.jobs.count, int(queued.size())) << row.index;
+        for (int i = 0; i < q.queue.jobs.count; ++i)
+            EXPECT_STREQ(q.queue.jobs[i].outputPath.c_str(), q.out(queued[i]).c_str()) << row.index;
+    }
+    {
+        std::lock_guard<std::mutex> status(q.queue.statusLock);
+        EXPECT_EQ(q.queue.cancelState, 1);  // recorded for the job being processed
+    }
+    q.gate->allowAll();
+    ASSERT_TRUE(waitIdle(q.queue));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(exists(q.out(i)), i < 3) << i;
+    EXPECT_EQ(firstLevel(q.out(1)), 100);  // the cancelled current job ran to its end
+    EXPECT_EQ(q.gate->liveMods.load(), 1);
+}
+
+TEST(ProcessingQueueTest, CancelAllDuringTheThirdOfFiveFinishesItAndDropsTheRest)
+{
+    GatedQueue q;
+    q.add(5);
+    q.gate->allow(2);
+    q.queue.start();
+    ASSERT_TRUE(q.gate->waitEntered(3));
+    q.queue.cancelAll(false);
+    q.gate->allowAll();
+    ASSERT_TRUE(waitIdle(q.queue));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(exists(q.out(i)), i < 3) << i;
+    EXPECT_EQ(firstLevel(q.out(2)), 100);  // finished whole
+    EXPECT_EQ(q.gate->liveMods.load(), 1);
+    std::lock_guard<std::mutex> list(q.queue.jobListLock);
+    EXPECT_EQ(q.queue.jobs.count, 0);
+}
+
+TEST(ProcessingQueueTest, CancelAllWithWaitReturnsOnceTheRunEnded)
+{
+    GatedQueue q;
+    q.add(3);
+    q.queue.start();
+    ASSERT_TRUE(q.gate->waitEntered(1));
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        q.gate->allowAll();
+    });
+    q.queue.cancelAll(true);
+    opener.join();
+    std::lock_guard<std::mutex> status(q.queue.statusLock);
+    EXPECT_FALSE(q.queue.running);
+    EXPECT_TRUE(exists(q.out(0)));
+    EXPECT_FALSE(exists(q.out(1)));
+}
+
+TEST(ProcessingQueueTest, FailuresSetTheErrorFlagAndTheRunGoesOn)
+{
+    TempFolder folder;
+    const std::string input = folder / "in.png";
+    std::unique_ptr<FloatImage> photo(smallPhoto(30));
+    {
+        IntImage bytes(8, 6, IntImage::RGB, IntImage::Depth8);
+        for (int i = 0; i < 8 * 6 * 3; ++i)
+            bytes.data8()[i] = 30;
+        ASSERT_TRUE(saveImage(DMString(input), bytes, 90, nullptr));
+    }
+    testsupport::writeFile(folder / "plain", "a file where a folder should be");
+    DocumentTab video;
+    video.filePath = GrowString((folder / "clip.mp4").c_str());
+
+    ProcessingQueue queue;
+    GrowArray<ImageMod*> none;
+    queue.addFileJob(GrowString((folder / "missing.jpg").c_str()), GrowString((folder / "a.png").c_str()), 0, 0,
+                     none, 90);
+    queue.addVideoJob(video, GrowString((folder / "clip-out.mp4").c_str()), 0, 0, 1, none, 90, 6, nullptr,
+                      nullptr, true);
+    queue.addImageJob(photo.get(), GrowString((folder / "plain/b.png").c_str()), 0, 0, none, 90, false);
+    queue.addImageJob(photo.get(), GrowString((folder / "c.bmp").c_str()), 0, 0, none, 90, false);
+    queue.addFileJob(GrowString(input.c_str()), GrowString((folder / "d.png").c_str()), 0, 0, none, 90);
+    queue.start();
+    ASSERT_TRUE(waitIdle(queue));
+    EXPECT_EQ(errorFlagOf(queue), 1);
+    EXPECT_EQ(firstLevel(folder / "d.png"), 30);
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"d.png", "in.png", "plain"}));
+}
+
+TEST(ProcessingQueueTest, OnlyModListsWithoutAColourProfileGetOne)
+{
+    auto nested = std::make_unique<ImageModCompound>(GrowString("Group"));
+    nested->children.push(new ImageModColorProfile(DMColorManager::ProfileAdobeRgb));
+    auto plainGroup = std::make_unique<ImageModCompound>(GrowString("Plain"));
+    ImageModColorProfile topLevel(DMColorManager::ProfileSrgb);
+    auto gate = std::make_shared<Gate>();
+    GateMod plain(gate);
+    const struct {
+        const char* name;
+        GrowArray<ImageMod*> mods;
+        bool added;
+    } rows[] = {
+        {"empty", modList({}), true},
+        {"plain mod", modList({&plain}), true},
+        {"group without one", modList({plainGroup.get(), &plain}), true},
+        {"top level", modList({&plain, &topLevel}), false},
+        {"nested", modList({&plain, nested.get()}), false},
+    };
+    for (const auto& row : rows) {
+        ImageMod* added = nullptr;
+        const GrowArray<ImageMod*> list = jobRenderList(row.mods, &added);
+        EXPECT_EQ(added != nullptr, row.added) << row.name;
+        EXPECT_EQ(list.count, row.mods.count + (row.added ? 1 : 0)) << row.name;
+        if (added) {
+            EXPECT_EQ(list[list.count - 1], added) << row.name;
+            EXPECT_TRUE(added->hasRoleTag(RoleColorProfile)) << row.name;
+        }
+        delete added;
+    }
+}
+
+TEST(ProcessingQueueTest, AnInMemoryJobWritesTheBitDepthAndMetadataItCarries)
+{
+    const struct {
+        int bits;
+        const char* name;
+        int expectedDepth;
+    } rows[] = {
+        {16, "deep.png", IntImage::Depth16},
+        {8, "flat.png", IntImage::Depth8},
+        {16, "deep.jpg", IntImage::Depth8},  // a JPEG is always 8-bit
+    };
+    TempFolder folder;
+    std::unique_ptr<FloatImage> photo(smallPhoto(70));
+    ProcessingQueue queue;
+    GrowArray<ImageMod*> none;
+    for (const auto& row : rows) {
+        MediaInfo info;
+        info.bitsPerSample = row.bits;
+        queue.addImageJob(photo.get(), GrowString((folder / row.name).c_str()), 0, 0, none, 90, false, &info);
+    }
+    queue.start();
+    ASSERT_TRUE(waitIdle(queue));
+    for (const auto& row : rows) {
+        IntImage back;
+        ASSERT_TRUE(loadImage(DMString(folder / row.name), back, false, nullptr)) << row.name;
+        EXPECT_EQ(back.depth, row.expectedDepth) << row.name;
+    }
+}
+
+// A multi-preset export's photo copy: shared by its jobs, owned by the last.
+TEST(ProcessingQueueTest, TheSharedSourceOutlivesEveryJobThatRendersIt)
+{
+    const struct {
+        const char* name;
+        std::vector<int> cancels;  // after job 0 began
+        int ownerAfter;            // index in the remaining array, -1 when freed or none
+        std::vector<bool> written;
+    } rows[] = {
+        {"owner cancelled, a waiting job takes it", {2}, 1, {true, true, false}},
+        {"every waiting job cancelled, the current one takes it", {2, 1}, 0, {true, false, false}},
+        {"a waiting non-owner cancelled", {1}, 1, {true, false, true}},
+    };
+    for (const auto& row : rows) {
+        TempFolder folder;
+        auto gate = std::make_shared<Gate>();
+        GateMod mod(gate, 120);
+        ProcessingQueue queue;
+        FloatImage* copy = smallPhoto();  // the queue frees it
+        for (int i = 0; i < 3; ++i)
+            queue.addImageJob(copy, GrowString((folder / ("p" + std::to_string(i) + ".png")).c_str()), 0, 0,
+                              modList({&mod}), 90, i == 2);
+        queue.start();
+        ASSERT_TRUE(gate->waitEntered(1)) << row.name;
+        for (int index : row.cancels)
+            queue.cancelJob(index);
+        {
+            std::lock_guard<std::mutex> list(queue.jobListLock);
+            int owner = -1;
+            for (int i = 0; i < queue.jobs.count; ++i)
+                if (queue.jobs[i].ownsSource)
+                    owner = i;
+            EXPECT_EQ(owner, row.ownerAfter) << row.name;
+        }
+        gate->allowAll();
+        ASSERT_TRUE(waitIdle(queue)) << row.name;
+        for (int i = 0; i < 3; ++i) {
+            const std::string path = folder / ("p" + std::to_string(i) + ".png");
+            EXPECT_EQ(exists(path), row.written[i]) << row.name << " " << i;
+            if (row.written[i])
+                EXPECT_EQ(firstLevel(path), 120) << row.name << " " << i;
+        }
+    }
+}
+
+TEST(ProcessingQueueTest, ClosingMidRunLeavesCompleteFilesOnly)
+{
+    TempFolder folder;
+    auto gate = std::make_shared<Gate>();
+    GateMod mod(gate, 90);
+    auto queue = std::make_unique<ProcessingQueue>();
+    FloatImage* copy = smallPhoto();
+    for (int i = 0; i < 3; ++i)
+        queue->addImageJob(copy, GrowString((folder / ("q" + std::to_string(i) + ".png")).c_str()), 0, 0,
+                           modList({&mod}), 90, i == 2);
+    queue->start();
+    ASSERT_TRUE(gate->waitEntered(1));
+    std::thread opener([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        gate->allowAll();
+    });
+    queue.reset();  // waits for the job being written
+    opener.join();
+    EXPECT_EQ(namesIn(folder), (std::vector<std::string>{"q0.png"}));
+    EXPECT_EQ(firstLevel(folder / "q0.png"), 90);
+    EXPECT_EQ(gate->liveMods.load(), 1);
+}
+
+TEST(ProcessingQueueTest, StatusTextAndPendingRows)
+{
+    GatedQueue q;
+    const auto input = [&](const char* name) {
+        const std::string path = q.folder / name;
+        IntImage bytes(4, 4, IntImage::RGB, IntImage::Depth8);
+        std::fill_n(bytes.data8(), 4 * 4 * 3, uint8_t(10));
+        EXPECT_TRUE(saveImage(DMString(path), bytes, 90, nullptr));
+        return GrowString(path.c_str());
+    };
+    q.queue.addFileJob(input("a.jpg"), GrowString((q.folder / "a - Warm.png").c_str()), 0, 0,
+                       modList({&q.mod}), 90);
+    q.queue.start();
+    ASSERT_TRUE(q.gate->waitEntered(1));
+    {
+        std::lock_guard<std::mutex> status(q.queue.statusLock);
+        q.queue.refreshPendingList();
+    }
+    EXPECT_STREQ(q.queue.statusText().c_str(), "a - Warm.png");  // one job: the name alone
+
+    q.queue.addFileJob(input("b.jpg"), GrowString((q.folder / "b.png").c_str()), 0, 0,
+                       modList({&q.mod}), 90);
+    q.queue.addFileJob(input("c.jpg"), GrowString((q.folder / "c.png").c_str()), 0, 0,
+                       modList({&q.mod}), 90);
+    {
+        std::lock_guard<std::mutex> status(q.queue.statusLock);
+        q.queue.refreshPendingList();
+        ASSERT_EQ(q.queue.pendingNames.count, 3);
+        EXPECT_STREQ(q.queue.pendingNames[1].c_str(), (q.folder / "b.jpg").c_str());
+        EXPECT_EQ(q.queue.pendingIndices[2], 2);
+    }
+    EXPECT_STREQ(q.queue.statusText().c_str(), "File 1 of 3: a - Warm.png");
+    q.gate->allow(1);
+    ASSERT_TRUE(q.gate->waitEntered(2));
+    {
+        std::lock_guard<std::mutex> status(q.queue.statusLock);
+        q.queue.refreshPendingList();
+        EXPECT_EQ(q.queue.pendingNames.count, 2);
+    }
+    EXPECT_STREQ(q.queue.statusText().c_str(), "File 2 of 3: b.png");
+    q.gate->allowAll();
+    ASSERT_TRUE(waitIdle(q.queue));
+    EXPECT_STREQ(q.queue.statusText().c_str(), "");
+}
+
+TEST(ProcessingQueueTest, RenderAndSaveSaysWhyItFailed)
+{
+    TempFolder folder;
+    std::unique_ptr<FloatImage> photo(smallPhoto());
+    ProcessingQueue queue;
+    GrowArray<ImageMod*> none;
+    const struct {
+        std::string path;
+        const char* reason;
+    } rows[] = {
+        {folder / "picture.bmp", "Lumiyo can't write files of type \"bmp\"."},
+        {folder / "noextension", "Lumiyo can't write files of type \"\"."},
+        {folder / "missing/picture.png", "No such file or directory."},
+    };
+    for (const auto& row : rows) {
+        MediaInfo info;
+        DMString reason;
+        EXPECT_FALSE(queue.renderAndSave(*photo, info, GrowString(row.path.c_str()), 0, 0, none, 90, false, &reason))
+            << row.path;
+        EXPECT_EQ(reason, DMString(row.reason)) << row.path;
+        EXPECT_FALSE(exists(row.path)) << row.path;
+    }
+}
+
+}  // namespace
