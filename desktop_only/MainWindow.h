@@ -22,9 +22,11 @@
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 
 class DMPixelInfoWindow;
+class DMToolWidget;
 class DMPushButton;
 class DMTabBar;
 class ImageMod;
+class ImageModVariableDataButton;
 class ModParameter;
 class MultiImageLoaderSaver;
 class QAction;
@@ -105,6 +107,11 @@ public:
     void layoutControlStrip(bool full);
     // Every on-image overlay covers the current viewer.
     void fitOverlays();
+    // Replaces the control strip: a control for each shown entry of the list, bound to
+    // the mod (null for an editing tool's own entries); an empty list empties the strip.
+    void rebuildControlPanel(GrowArray<ModParameter*> parameters, ImageMod* mod, DMToolWidget* tool);
+    // Writes the entries' values back into their controls, sending no change signal.
+    void syncControlValues();
     // The buttons over an empty document, in one row in the middle of the document area.
     void layoutStartupButtons();
     // Creates a document with its tab and makes it current.
@@ -248,6 +255,12 @@ public slots:
     // The current tray changed its content, or its selection.
     void trayContentChanged();
     void traySelectionChanged();
+    // The strip's controls: before a user change, after it, a hovered list item, and a
+    // list opened or closed; each receives the sending control.
+    void controlAboutToBeAdjusted(QWidget* control);
+    void controlAdjusted(QWidget* control);
+    void controlHovered(QWidget* control);
+    void controlHeightChanged(QWidget* control);
     // The pixel inspector: a press in a viewer, and the end of a viewer's render pass.
     void onEmptyClick();
     void displayFinishedUpdating();
@@ -332,6 +345,14 @@ private:
 
     // ---- layout and pointer ----
     void updateStripLines();
+
+    // ---- parameter controls ----
+    QWidget* createParameterControl(const ModParameter& entry);
+    void connectParameterControl(QWidget* control);
+    void writeControlValue(QWidget* control, ModParameter& entry);
+    void editButtonText(ImageModVariableDataButton& button);
+    void rebuildControlsLater();
+    void colorPickRequested(QWidget* chooser);
     void hoverMoved(QHoverEvent* event);
     void showPickSwatch(QPoint at);
 
@@ -402,4 +423,5 @@ private:
     bool toolActionsLocked_ = false;  // an editing tool holds the locked actions disabled
     bool backgroundWorkStopped_ = false;
     QPoint lastHoverPosition_;  // of the previous hover event
+    bool controlRebuildPending_ = false;  // a rebuild waits for the next event-loop turn
 };
