@@ -125,9 +125,12 @@ void discardAll(GrowArray<T*>& widgets)
 
 void MainWindow::rebuildControlPanel(GrowArray<ModParameter*> parameters, ImageMod* mod, DMToolWidget* tool)
 {
+    // Documents are made before the swatch and the timer exist.
     pickParameter = nullptr;
-    pickSwatch->hide();
-    stripAnimationTimer->stop();
+    if (pickSwatch)
+        pickSwatch->hide();
+    if (stripAnimationTimer)
+        stripAnimationTimer->stop();
     stripOffset = 0;
 
     discardAll(controlCaptions);

@@ -52,9 +52,6 @@ void MainWindow::loadShortcutOverrides() {}
 // ---- documents: viewer, tray and timeline ----
 
 
-// Parameter controls: the strip for the tray's single selected tile.
-void MainWindow::refreshControls() {}
-
 // Presets: the Presets tab lists none yet.
 GrowArray<ImageMod*> MainWindow::presetsOfPanel() const
 {
@@ -103,14 +100,7 @@ void MainWindow::previewProcessorTimerFired() {}
 void MainWindow::nextPresetButtonPressed() {}
 void MainWindow::previousPresetButtonPressed() {}
 void MainWindow::cancelProcessingButtonPressed() {}
-void MainWindow::nodeControlAnimationTimerFired() {}
 void MainWindow::startupButtonPressed() {}
-
-// Colour picks from the image: no pick is ever pending yet, so no press is consumed.
-bool MainWindow::finishColorPick()
-{
-    return false;
-}
 
 // Image commands.
 void MainWindow::newBlankImage() {}

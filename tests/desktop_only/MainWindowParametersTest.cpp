@@ -391,7 +391,8 @@ TEST_F(MainWindowParametersTest, ACurveEditKeepsTheEntrysCyclicFlag)
         emit editor->curveChanged(editor);
         const Curve& stored = mod->parameters[0]->asCurve()->curve;
         EXPECT_EQ(stored.cyclic, cyclic);
-        EXPECT_FLOAT_EQ(stored.points[0].y, 0.25f);
+        EXPECT_TRUE(stored == editor->curve) << "the editor's points are taken";
+        EXPECT_FALSE(stored == Curve(0));
         tray().clearTray(false);
     }
 }
