@@ -17,13 +17,13 @@
 
 #include <unistd.h>
 
+#include "dunmarrow_std_core/data/FilterArchive.h"
 #include "dunmarrow_std_core/data/GrowString.h"
 #include "mods/FilterFile.h"
 #include "mods/ImageMod.h"
 #include "mods/ModParameter.h"
 #include "mods/AdjustmentModList.h"
 #include "mods/ModRegistry.h"
-#include "resources/presets/PresetArchive.h"
 #include "resources/presets/PresetTable.h"
 
 namespace {
@@ -207,15 +207,15 @@ int main(int argc, char** argv)
         std::string archive;
         for (const presets::Section& section : table.sections) {
             if (section.name.size() > 4 && section.name.compare(section.name.size() - 4, 4, ".lyf") == 0) {
-                presets::appendFileRecord(archive, section.name, filterFileBytes(section.presets[0], registry, scratch));
+                appendFilterArchiveFile(archive, section.name, filterFileBytes(section.presets[0], registry, scratch));
                 continue;
             }
             std::string nested;
             for (const presets::Preset& preset : section.presets)
-                presets::appendFileRecord(nested, preset.name + ".lyf", filterFileBytes(preset, registry, scratch));
+                appendFilterArchiveFile(nested, preset.name + ".lyf", filterFileBytes(preset, registry, scratch));
             for (const presets::NoteFile& note : section.notes)
-                presets::appendFileRecord(nested, note.name, note.text);
-            presets::appendFileRecord(archive, section.name + ".dux", nested);
+                appendFilterArchiveFile(nested, note.name, note.text);
+            appendFilterArchiveFile(archive, section.name + ".dux", nested);
         }
         // Replaced in one step, so an interrupted build never leaves half an archive.
         const std::string partial = outputPath + ".partial";

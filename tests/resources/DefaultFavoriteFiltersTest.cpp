@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -27,6 +28,7 @@
 #include "dunmarrow_std_core/graphics/IntImage.h"
 #include "dunmarrow_std_core/graphics/OutputRender.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
+#include "dunmarrow_std_core/data/FilterArchive.h"
 #include "dunmarrow_std_core/data/XmlElement.h"
 #include "mods/FilterFile.h"
 #include "mods/ImageMod.h"
@@ -386,6 +388,45 @@ TEST(DefaultFavoriteFilters, RecordsFollowTheLayoutAndNestedArchivesHoldOnlyFilt
         // Only Portrait carries its plain-text note beside the filters.
         EXPECT_EQ(others, std::string(kLayout[i].archive) == "Portrait.dux" ? 1 : 0);
     }
+}
+
+// What the installation gets: the archive extracted into an empty Presets folder.
+TEST(DefaultFavoriteFilters, ExtractsIntoTheExampleAndTwentySectionFolders)
+{
+    const std::string archive = builtInArchive();
+    ASSERT_FALSE(archive.empty());
+    std::string pattern = (fs::temp_directory_path() / "lumiyo-presets-test-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    const fs::path root(pattern);
+    const fs::path archivePath = root / "bundle.dux";
+    std::ofstream(archivePath, std::ios::binary).write(archive.data(), std::streamsize(archive.size()));
+    const fs::path presets = root / "Presets";
+    extractFilterArchiveInto(GrowString((presets.string() + "/").c_str()), GrowString(archivePath.string().c_str()), true);
+
+    std::map<std::string, int> filtersByFolder;
+    std::set<std::string> topFiles;
+    for (const auto& entry : fs::directory_iterator(presets)) {
+        const std::string name = entry.path().filename().string();
+        if (!entry.is_directory()) {
+            topFiles.insert(name);
+            continue;
+        }
+        int filters = 0;
+        for (const auto& inner : fs::directory_iterator(entry.path())) {
+            EXPECT_FALSE(inner.is_directory()) << name << " holds a sub-folder";
+            filters += inner.path().extension() == ".lyf" ? 1 : 0;
+        }
+        filtersByFolder[name] = filters;
+    }
+    EXPECT_EQ(topFiles, std::set<std::string>{"Custom Example.lyf"});
+    std::map<std::string, int> expected;
+    for (const SectionCount& c : kLayout)
+        if (endsWith(c.archive, ".dux"))
+            expected[std::string(c.archive).substr(0, std::strlen(c.archive) - 4)] = c.filters;
+    EXPECT_EQ(filtersByFolder, expected);
+    EXPECT_TRUE(fs::exists(presets / "Portrait" / "About Portrait.txt"));
+    std::error_code ec;
+    fs::remove_all(root, ec);
 }
 
 TEST(DefaultFavoriteFilters, EveryPresetReadsCleanlyAgainstTheRegistry)
