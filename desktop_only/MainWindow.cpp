@@ -137,6 +137,9 @@ void MainWindow::stopBackgroundWork()
     // here, each waited for, before the window frees what they read.
     for (int i = 0; i < documents.count; ++i)
         stopDocumentViewer(documents[i]);
+    // The job being written finishes, so no output is left half made; the rest is dropped.
+    renderQueue.cancelAll(true);
+    previewQueue.cancelAll(true);
 }
 
 // 1. Every member starts with its declared value.
@@ -172,6 +175,8 @@ void MainWindow::createImageLoaders()
 {
     imageLoader = std::make_unique<MultiImageLoaderSaver>();
     setProgramImageLoaderSaver(imageLoader.get());
+    previewQueue.installImageLoader(new MultiImageLoaderSaver());
+    renderQueue.installImageLoader(new MultiImageLoaderSaver());
 }
 
 // 5.

@@ -16,6 +16,7 @@
 #include "desktop_only/DMHistogramWidget.h"
 #include "desktop_only/DocumentTab.h"
 #include "desktop_only/PixelSample.h"
+#include "desktop_only/ProcessingQueue.h"
 #include "desktop_only/RecentPixelList.h"
 #include "dunmarrow_std_core/data/GrowArray.h"
 #include "dunmarrow_std_core/data/GrowString.h"
@@ -212,6 +213,8 @@ public:
 
     QTimer* processingInfoTimer = nullptr;   // polls the render queue; started by the save flows
     QTimer* previewProcessorTimer = nullptr; // polls the preview queue
+    ProcessingQueue renderQueue;             // every save, export and batch job
+    ProcessingQueue previewQueue;            // nothing feeds it; the poll still asks it
     int nextTabId = 0;                       // tab id handed to the next document
     bool constructionDone = false;           // the layout pass does nothing before
     int viewportMode = 0;                    // 0 single, 1 vertical split, 2 horizontal split
@@ -245,6 +248,7 @@ public slots:
     void previewButtonPressed();
     void deleteNodesButtonPressed();
     void cancelProcessingButtonPressed();
+    void previewVideoButtonPressed();
     void nodeControlAnimationTimerFired();
     void startupButtonPressed();
     void loadFilterSlot(QString fileName, bool removeTrayNodes = true);
@@ -378,6 +382,9 @@ private:
     void addModToDocumentTray(const DocumentTab& document, const ImageMod* mod);
     void setDocumentTrayName(const DocumentTab& document, const GrowString& name);
     GrowArray<ImageMod*> presetsOfPanel() const;
+    // The Presets tab's favourite presets, and those of its "Session Presets" section.
+    GrowArray<ImageMod*> favoritePresetMods() const;
+    GrowArray<ImageMod*> sessionPresetMods() const;
     void applyPresetToTray(ImageMod* preset);
     void undoInDocument(const DocumentTab& document, bool redo);
     void undoInTool(QWidget* tool, bool redo);

@@ -18,9 +18,6 @@ void MainWindow::installDefaultFilters(bool& updated, bool& announce)
     announce = false;
 }
 
-// Render queue window.
-void MainWindow::createRenderQueueWindow() {}
-
 // Preset library.
 void MainWindow::loadPresetLibrary() {}
 
@@ -54,6 +51,14 @@ void MainWindow::loadShortcutOverrides() {}
 
 // Presets: the Presets tab lists none yet.
 GrowArray<ImageMod*> MainWindow::presetsOfPanel() const
+{
+    return GrowArray<ImageMod*>();
+}
+GrowArray<ImageMod*> MainWindow::favoritePresetMods() const
+{
+    return GrowArray<ImageMod*>();
+}
+GrowArray<ImageMod*> MainWindow::sessionPresetMods() const
 {
     return GrowArray<ImageMod*>();
 }
@@ -94,12 +99,8 @@ GrowString MainWindow::thumbnailCacheFolder() const
 
 // ---- commands and slots ----
 
-void MainWindow::cancelRenderQueueItem(int) {}
-void MainWindow::processingInfoTimerFired() {}
-void MainWindow::previewProcessorTimerFired() {}
 void MainWindow::nextPresetButtonPressed() {}
 void MainWindow::previousPresetButtonPressed() {}
-void MainWindow::cancelProcessingButtonPressed() {}
 void MainWindow::startupButtonPressed() {}
 
 // Image commands.
@@ -109,12 +110,6 @@ void MainWindow::copyImageToClipboard() {}
 
 // Command palette.
 void MainWindow::showCommandPalette() {}
-
-// Saving.
-bool MainWindow::saveDocument(bool, bool, int)
-{
-    return false;
-}
 
 // Commands of features still to come, each reached from its menu item.
 void MainWindow::clearSessionPresets() {}

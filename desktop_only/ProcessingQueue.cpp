@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include "desktop_only/DocumentTab.h"
 #include "dunmarrow_std_core/graphics/ImageModColorProfile.h"
@@ -279,8 +280,13 @@ bool ProcessingQueue::renderAndSave(const FloatImage& source, MediaInfo& info, c
 
     IntImage out(0, 0, IntImage::RGB, info.bitsPerSample == 16 ? IntImage::Depth16 : IntImage::Depth8);
     MediaInfo outputInfo;
-    renderForOutput(source, out, width, height, mods, convertColors, &outputInfo);
-    if (!out.data || out.width <= 0 || out.height <= 0) {
+    bool rendered = true;
+    try {
+        renderForOutput(source, out, width, height, mods, convertColors, &outputInfo);
+    } catch (const std::bad_alloc&) {
+        rendered = false;
+    }
+    if (!rendered || !out.data || out.width <= 0 || out.height <= 0) {
         if (reason)
             *reason = DMString("The picture is too large to render at this size.");
         return false;

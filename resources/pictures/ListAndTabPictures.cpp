@@ -1,4 +1,4 @@
-// The pictures of the list chooser, the tabs and the small close buttons.
+// The pictures of the list chooser, the tabs and the small close and cancel buttons.
 
 #include "InterfacePictures.h"
 
@@ -67,6 +67,16 @@ void miniIconClose(QPainter& p)
     drawCross(p, tone::glyphBright);
 }
 
+// The cancel button of a render-queue row: a ring around the cross, so it reads as "stop
+// this job" beside the filled close buttons.
+void miniIconCancel(QPainter& p)
+{
+    p.setPen(QPen(QColor(0xc0, 0x50, 0x46), 3));
+    p.setBrush(QColor(0x3a, 0x3a, 0x3a));
+    p.drawEllipse(QRectF(3, 3, 30, 30));
+    drawCross(p, tone::glyphBright);
+}
+
 const PictureGroup listsAndTabs{
     {"traylistbg.png", 64, 64, trayListBackground},
     {"list_chooser_arrow.png", 24, 18, listChooserArrow},
@@ -76,6 +86,7 @@ const PictureGroup listsAndTabs{
     {"tab_inactive.png", 46, 40, tabInactiveVertical},
     {"minib_icon_del.png", 36, 36, miniIconDelete},
     {"mini_icon_close.png", 36, 36, miniIconClose},
+    {"mini_icon_cancel.png", 36, 36, miniIconCancel},
 };
 
 }  // namespace

@@ -14,6 +14,7 @@ const InterfacePictureCase kListAndTabPictures[] = {
     {":/img/tab_inactive.png", 46, 40, 10, 10},
     {":/img/minib_icon_del.png", 36, 36, 0, 0},
     {":/img/mini_icon_close.png", 36, 36, 0, 0},
+    {":/img/mini_icon_cancel.png", 36, 36, 0, 0},
 };
 
 }  // namespace

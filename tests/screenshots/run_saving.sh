@@ -1,0 +1,89 @@
+#!/bin/sh
+# Saves the open photo the way a new user does: "Save As..." with "s", "PNG-16 Image"
+# chosen in the options dialog with the keyboard and a name typed into the save dialog;
+# then "Multi-Export Using" > "Presets In Folder..." from the File menu with a folder of
+# three filter files, and "Q" to show the render queue while the exports run.
+#
+#   run_saving.sh <program> <output folder>
+#
+# Writes into the output folder: photo.png (600 x 400: a red left half, a blue right
+# half), stdout.txt, loaded.png, options.png (the options dialog), saved16.png (the
+# saved file), saved-depth (its bit depth by identify), presets/ (Warm, Fade, Mono),
+# exports/ (where the exports go), queue.png (the window while they run), done.png
+# (after they finished) and export-files (the names written, one a line).
+set -u
+program="$1"
+out="$2"
+. "$(dirname "$0")/window_helpers.sh"
+fresh_home "$out"
+
+photo="$out/photo.png"
+convert -size 300x400 xc:'rgb(200,40,40)' xc:'rgb(40,40,200)' +append +repage "$photo" || exit 1
+mkdir -p "$out/presets" "$out/exports"
+for name in Warm Fade Mono; do
+    printf '<filter version="4"></filter>\n' > "$out/presets/$name.lyf"
+done
+
+"$program" "$photo" > "$out/stdout.txt" 2> "$out/stderr.txt" &
+pid=$!
+trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
+
+window=$(wait_for_window "Lumiyo - photo.png") || exit 1
+sleep 1
+import -window root "$out/loaded.png"
+
+# Save As...: the options dialog; from "Save..." back to the type chooser, three types
+# down to "PNG-16 Image", Return for "Save...".
+xdotool windowfocus --sync "$window"
+xdotool key s
+dialog=$(wait_for_window "Choose Save Options") || exit 1
+sleep 0.5
+xdotool windowfocus --sync "$dialog"
+xdotool key shift+Tab shift+Tab shift+Tab Down Down Down
+sleep 0.3
+import -window root "$out/options.png"
+xdotool key Return
+files=$(wait_for_window "Save File As") || exit 1
+sleep 0.5
+xdotool windowfocus --sync "$files"
+xdotool type "$out/saved16"
+xdotool key Return
+i=0
+while [ ! -s "$out/saved16.png" ] && [ $i -lt 250 ]; do sleep 0.02; i=$((i + 1)); done
+identify -format '%z' "$out/saved16.png" > "$out/saved-depth" 2>/dev/null
+
+# Multi-Export Using > Presets In Folder...: the File menu's submenu is seven items up
+# from its bottom.
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")"
+xdotool mousemove $((X + 18)) $((Y + 11)) click 1
+sleep 0.5
+xdotool key Up Up Up Up Up Up Up Right Down Down Return
+chooser=$(wait_for_window "Choose Folder Containing Presets") || exit 1
+sleep 0.5
+xdotool windowfocus --sync "$chooser"
+xdotool type "$out/presets"
+xdotool key Return
+notice=$(wait_for_window "Multi-Preset Export") || exit 1
+sleep 0.3
+xdotool windowfocus --sync "$notice"
+xdotool key Return
+dialog=$(wait_for_window "Choose Save Options") || exit 1
+sleep 0.3
+xdotool windowfocus --sync "$dialog"
+xdotool key Return
+files=$(wait_for_window "Save File As") || exit 1
+sleep 0.5
+xdotool windowfocus --sync "$files"
+xdotool type "$out/exports/pic"
+xdotool key Return
+sleep 0.3
+xdotool windowfocus --sync "$window"
+xdotool key q
+sleep 0.4
+import -window root "$out/queue.png"
+i=0
+while [ "$(ls "$out/exports" | grep -c '\.png$')" -lt 3 ] && [ $i -lt 500 ]; do sleep 0.02; i=$((i + 1)); done
+sleep 1
+import -window root "$out/done.png"
+ls "$out/exports" > "$out/export-files"
