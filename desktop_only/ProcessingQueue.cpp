@@ -316,7 +316,8 @@ void ProcessingQueue::refreshPendingList()
     pendingNames.clear();
     pendingIndices.clear();
     for (int i = currentIndex; i >= 0 && i < jobs.count; ++i) {
-        pendingNames.push(jobs[i].inputPath);
+        // A job of an in-memory photo has no input to name: its row names its output.
+        pendingNames.push(jobs[i].inputPath.length() > 0 ? jobs[i].inputPath : outputFileName(jobs[i].outputPath));
         pendingIndices.push(i);
     }
     labelText = jobs.count >= 2 ? GrowString("File ") + (currentIndex + 1) + " of " + jobs.count : GrowString("");

@@ -100,7 +100,7 @@ public:
     int currentIndex = 0;           // status lock; the job being processed
     GrowString statusFileName;      // status lock; the output being written
     GrowString labelText;           // status lock; "File i of n" while two or more are queued
-    GrowStringArray pendingNames;   // status lock; one text per job from the current one
+    GrowStringArray pendingNames;   // status lock; from the current job on: its input, else its output's name
     GrowArray<int> pendingIndices;  // status lock; the job index of each pending text
 
 private:

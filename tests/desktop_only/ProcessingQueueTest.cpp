@@ -472,6 +472,15 @@ TEST(ProcessingQueueTest, StatusTextAndPendingRows)
         EXPECT_EQ(q.queue.pendingNames.count, 2);
     }
     EXPECT_STREQ(q.queue.statusText().c_str(), "File 2 of 3: b.png");
+    // A job of an in-memory photo is named by its output.
+    q.queue.addImageJob(q.photo.get(), GrowString((q.folder / "d - Warm.png").c_str()), 0, 0, modList({&q.mod}), 90,
+                        false);
+    {
+        std::lock_guard<std::mutex> status(q.queue.statusLock);
+        q.queue.refreshPendingList();
+        ASSERT_EQ(q.queue.pendingNames.count, 3);
+        EXPECT_STREQ(q.queue.pendingNames[2].c_str(), "d - Warm.png");
+    }
     q.gate->allowAll();
     ASSERT_TRUE(waitIdle(q.queue));
     EXPECT_STREQ(q.queue.statusText().c_str(), "");

@@ -6,7 +6,7 @@
 #
 #   run_saving.sh <program> <output folder>
 #
-# Writes into the output folder: photo.png (600 x 400: a red left half, a blue right
+# Writes into the output folder: photo.png (3000 x 2000, so the exports take long enough to watch: a red left half, a blue right
 # half), stdout.txt, loaded.png, options.png (the options dialog), saved16.png (the
 # saved file), saved-depth (its bit depth by identify), presets/ (Warm, Fade, Mono),
 # exports/ (where the exports go), queue.png (the window while they run), done.png
@@ -18,7 +18,7 @@ out="$2"
 fresh_home "$out"
 
 photo="$out/photo.png"
-convert -size 300x400 xc:'rgb(200,40,40)' xc:'rgb(40,40,200)' +append +repage "$photo" || exit 1
+convert -size 1500x2000 xc:'rgb(200,40,40)' xc:'rgb(40,40,200)' +append +repage "$photo" || exit 1
 mkdir -p "$out/presets" "$out/exports"
 for name in Warm Fade Mono; do
     printf '<filter version="4"></filter>\n' > "$out/presets/$name.lyf"
