@@ -7,6 +7,7 @@
 #include "desktop_only/DMHistogramWindow.h"
 #include "desktop_only/DMMediaWidget.h"
 #include "desktop_only/MainWindow.h"
+#include "desktop_only/TrayWidget.h"
 #include "media/MediaInfo.h"
 
 namespace {
@@ -59,16 +60,17 @@ PixelSample MainWindow::sampleOutputPixel(const DocumentTab& document, int x, in
                                 (float(y) + 0.5f) / float(output.height()));
 }
 
-// The document's flattened mods go to its viewer, which clones them at once. The
-// documents hold no tray of mods yet, so the list is empty: the photo shows as loaded.
+// The document's flattened mods go to its viewer, which clones them at once: the tool
+// mods and the file's profile with the tiles, the bypass honoured.
 void MainWindow::pushTrayToViewer(bool fast)
 {
     if (currentDocument < 0 || currentDocument >= documents.count)
         return;
-    DMMediaWidget* viewer = mediaWidget(documents[currentDocument]);
+    const DocumentTab& document = documents[currentDocument];
+    DMMediaWidget* viewer = mediaWidget(document);
     if (!viewer)
         return;
-    GrowArray<ImageMod*> mods;
+    const GrowArray<ImageMod*> mods = document.tray ? document.tray->flattenedMods(true, true) : GrowArray<ImageMod*>();
     viewer->setModList(mods, fast);
 }
 

@@ -1,16 +1,18 @@
 #!/bin/sh
-# Saves the open photo the way a new user does: "Save As..." with "s", "PNG-16 Image"
-# chosen in the options dialog with the keyboard and a name typed into the save dialog;
+# Saves a processed photo the way a new user does: a black-and-white filter file loaded
+# with Ctrl+L, then "Save As..." with "s", "PNG-16 Image" chosen in the options dialog
+# with the keyboard and a name typed into the save dialog;
 # then "Multi-Export Using" > "Presets In Folder..." from the File menu with a folder of
 # three filter files, and "Q" to show the render queue while the exports run.
 #
 #   run_saving.sh <program> <output folder>
 #
-# Writes into the output folder: photo.png (3000 x 2000, so the exports take long enough to watch: a red left half, a blue right
-# half), stdout.txt, loaded.png, options.png (the options dialog), saved16.png (the
-# saved file), saved-depth (its bit depth by identify), presets/ (Warm, Fade, Mono),
-# exports/ (where the exports go), queue.png (the window while they run), done.png
-# (after they finished) and export-files (the names written, one a line).
+# Writes into the output folder: photo.png (2400 x 1600, so the exports take long enough
+# to watch: a red left half, a blue right half), bw.lyf, stdout.txt, loaded.png (the
+# filtered photo), options.png (the options dialog), saved16.png (the saved file),
+# saved-depth (its bit depth by identify), presets/ (Warm, Fade, Mono), exports/ (where
+# the exports go), queue.png (the window while they run), done.png (after they
+# finished) and export-files (the names written, one a line).
 set -u
 program="$1"
 out="$2"
@@ -18,8 +20,9 @@ out="$2"
 fresh_home "$out"
 
 photo="$out/photo.png"
-convert -size 1500x2000 xc:'rgb(200,40,40)' xc:'rgb(40,40,200)' +append +repage "$photo" || exit 1
+convert -size 1200x1600 xc:'rgb(200,40,40)' xc:'rgb(40,40,200)' +append +repage "$photo" || exit 1
 mkdir -p "$out/presets" "$out/exports"
+printf '<filter version="4"><mod name="Filtered B+W"/></filter>\n' > "$out/bw.lyf"
 for name in Warm Fade Mono; do
     printf '<filter version="4"></filter>\n' > "$out/presets/$name.lyf"
 done
@@ -29,6 +32,15 @@ pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 
 window=$(wait_for_window "Lumiyo - photo.png") || exit 1
+sleep 0.3
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+l
+chooser=$(wait_for_window "Load Filter") || exit 1
+sleep 0.3
+xdotool windowfocus --sync "$chooser"
+xdotool type --delay 4 "$out/bw.lyf"
+xdotool key Return
+# The sharp render follows 300 ms after the change.
 sleep 1
 import -window root "$out/loaded.png"
 
@@ -37,16 +49,16 @@ import -window root "$out/loaded.png"
 xdotool windowfocus --sync "$window"
 xdotool key s
 dialog=$(wait_for_window "Choose Save Options") || exit 1
-sleep 0.5
+sleep 0.3
 xdotool windowfocus --sync "$dialog"
 xdotool key shift+Tab shift+Tab shift+Tab Down Down Down
 sleep 0.3
 import -window root "$out/options.png"
 xdotool key Return
 files=$(wait_for_window "Save File As") || exit 1
-sleep 0.5
+sleep 0.3
 xdotool windowfocus --sync "$files"
-xdotool type "$out/saved16"
+xdotool type --delay 4 "$out/saved16"
 xdotool key Return
 i=0
 while [ ! -s "$out/saved16.png" ] && [ $i -lt 250 ]; do sleep 0.02; i=$((i + 1)); done
@@ -54,15 +66,15 @@ identify -format '%z' "$out/saved16.png" > "$out/saved-depth" 2>/dev/null
 
 # Multi-Export Using > Presets In Folder...: the File menu's submenu is seven items up
 # from its bottom.
-sleep 0.5
+sleep 0.3
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 18)) $((Y + 11)) click 1
-sleep 0.5
+sleep 0.4
 xdotool key Up Up Up Up Up Up Up Right Down Down Return
 chooser=$(wait_for_window "Choose Folder Containing Presets") || exit 1
-sleep 0.5
+sleep 0.3
 xdotool windowfocus --sync "$chooser"
-xdotool type "$out/presets"
+xdotool type --delay 4 "$out/presets"
 xdotool key Return
 notice=$(wait_for_window "Multi-Preset Export") || exit 1
 sleep 0.3
@@ -73,9 +85,9 @@ sleep 0.3
 xdotool windowfocus --sync "$dialog"
 xdotool key Return
 files=$(wait_for_window "Save File As") || exit 1
-sleep 0.5
+sleep 0.3
 xdotool windowfocus --sync "$files"
-xdotool type "$out/exports/pic"
+xdotool type --delay 4 "$out/exports/pic"
 xdotool key Return
 sleep 0.3
 xdotool windowfocus --sync "$window"
@@ -84,6 +96,7 @@ sleep 0.4
 import -window root "$out/queue.png"
 i=0
 while [ "$(ls "$out/exports" | grep -c '\.png$')" -lt 3 ] && [ $i -lt 500 ]; do sleep 0.02; i=$((i + 1)); done
-sleep 1
+# The poll every 500 ms empties the window once the queue is idle.
+sleep 0.7
 import -window root "$out/done.png"
 ls "$out/exports" > "$out/export-files"
