@@ -18,13 +18,17 @@
 #include "desktop_only/PixelSample.h"
 #include "desktop_only/ProcessingQueue.h"
 #include "desktop_only/RecentPixelList.h"
+#include "dunmarrow_std_core/data/DMString.h"
 #include "dunmarrow_std_core/data/GrowArray.h"
 #include "dunmarrow_std_core/data/GrowString.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 
+class DMPanelItemBigButton;
+class DMPanelItemListButton;
 class DMPixelInfoWindow;
 class DMToolWidget;
 class DMPushButton;
+class DMToolPanel;
 class DMTabBar;
 class ImageMod;
 class ImageModVariableDataButton;
@@ -82,6 +86,12 @@ public:
     void revealFile(const GrowString& path);
     // Opens a folder in the desktop's file manager.
     void revealFolder(const GrowString& folder);
+    // The panel's commands: 0 crop, 1 spot heal, 2 and 3 the presets Quicklook (3
+    // appending), 7 reveal the current file, 9 save a preset, 10 add a session preset;
+    // any other number does nothing.
+    void runPanelCommand(int command);
+    // "Upscale 2X" and "Upscale 4X" over the panel's "AI Upscale" button.
+    void showUpscaleMenu();
     // Where a new file of the extension is proposed: the folder last saved to and the
     // current document's name.
     DMString defaultSavePath(const DMString& extension) const;
@@ -161,7 +171,10 @@ public:
     QWidget* activeTool = nullptr;    // the editing tool in use, over the current viewer; or null
     QWidget* documentArea = nullptr;  // parent of the viewers, sub-windows and currentFrame
     DMTabBar* tabBar = nullptr;       // one tab per document
-    QWidget* toolPanel = nullptr;     // the side panel
+    DMToolPanel* toolPanel = nullptr;  // the side panel
+    DMPanelItemBigButton* cropButton = nullptr;       // the Adjustments tab's big buttons
+    DMPanelItemBigButton* spotHealButton = nullptr;
+    DMPanelItemBigButton* aiUpscaleButton = nullptr;  // its menu pops up over it
     QWidget* trayArea = nullptr;      // parent of the documents' trays
     PixelSample pointerSample;        // the pixel under the pointer, refreshed on hover
     DMPixelInfoWindow* pixelInspector = nullptr;  // child of documentArea; hidden at start
@@ -281,6 +294,13 @@ public slots:
     void applyModToTray(ImageMod* mod, bool append, bool selectAfter, bool asNestedTile);
     // Makes the mod's place among the Presets tab's mods the one preset stepping goes from.
     void rememberPresetIndex(ImageMod* mod);
+    // The side panel: a row (append, or its star area) and a big button were pressed.
+    void modButtonClicked(DMPanelItemListButton* clicker, bool append, bool star);
+    void comIDButtonClicked(DMPanelItemBigButton* clicker, bool append);
+    void deleteFavoriteClicked(DMPanelItemListButton* clicker);
+    void updateFavoriteClicked(DMPanelItemListButton* clicker);
+    void imageModHovered(ImageMod* mod, bool append);
+    void filePathHovered(DMString path);
     // No feature uses these two yet; they exist for the panel and tool wiring.
     void renameFavoriteClicked();
     void clearCrop();

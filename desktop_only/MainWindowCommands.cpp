@@ -69,17 +69,6 @@ void closePhoto(MainWindow& w)
     w.updateWindowTitle();
 }
 
-void revealCurrentFile(MainWindow& w)
-{
-    const DocumentTab& document = w.documents[w.currentDocument];
-    if (!w.viewerHasMedia(document)) {
-        runDialogWindowCentered(&w, QStringLiteral("No Media Loaded"), QStringLiteral("No media is currently loaded."),
-                                QStringLiteral("OK"), QString());
-        return;
-    }
-    w.revealFile(document.filePath);
-}
-
 void clearSessionPresetsAsked(MainWindow& w)
 {
     const int choice = runDialogWindowCentered(
@@ -164,7 +153,7 @@ void MainWindow::menuTriggered(QAction* action)
         {"Save As...", [](MainWindow& w, QAction&) { w.saveDocument(false, true, 0); }},
         {"Save Over Original", [](MainWindow& w, QAction&) { w.saveDocument(false, false, 0); }},
         {"Close Photo", [](MainWindow& w, QAction&) { closePhoto(w); }},
-        {"Reveal Current File", [](MainWindow& w, QAction&) { revealCurrentFile(w); }},
+        {"Reveal Current File", [](MainWindow& w, QAction&) { w.runPanelCommand(7); }},
         {"Capture Desktop Screenshot...", [](MainWindow& w, QAction&) { captureDesktop(w); }},
         {"Create Slideshow...", [](MainWindow& w, QAction&) { w.createSlideshow(); }},
         {"Create Video Using Audio File...", [](MainWindow& w, QAction&) { w.createVideoWithAudio(); }},
@@ -194,8 +183,8 @@ void MainWindow::menuTriggered(QAction* action)
         {"Nest Selected Tiles", [](MainWindow& w, QAction&) { w.nestSelectedTiles(); }},
         {"Unnest Selected Tile", [](MainWindow& w, QAction&) { w.unnestSelectedTile(); }},
         {"Edit Keyboard Shortcuts...", [](MainWindow& w, QAction&) { w.openShortcutEditor(); }},
-        {"Presets Quicklook", [](MainWindow& w, QAction&) { w.showPresetQuicklook(false); }},
-        {"Presets Quicklook (Append)", [](MainWindow& w, QAction&) { w.showPresetQuicklook(true); }},
+        {"Presets Quicklook", [](MainWindow& w, QAction&) { w.runPanelCommand(2); }},
+        {"Presets Quicklook (Append)", [](MainWindow& w, QAction&) { w.runPanelCommand(3); }},
         {"Files Quicklook", [](MainWindow& w, QAction&) { w.showFilesQuicklook(false); }},
         {"Files Quicklook (Current Adjustments)", [](MainWindow& w, QAction&) { w.showFilesQuicklook(true); }},
         {"Zoom To 100%", [](MainWindow& w, QAction&) { w.setViewerZoom(w.documents[w.currentDocument], 1); }},

@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "desktop_only/DMPixelInfoWindow.h"
+#include "desktop_only/DMToolPanel.h"
 #include "desktop_only/MainWindow.h"
 
 bool MainWindow::event(QEvent* event)

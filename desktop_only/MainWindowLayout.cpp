@@ -16,6 +16,7 @@
 #include "desktop_only/DMSlider.h"
 #include "desktop_only/DMStringInputBox.h"
 #include "desktop_only/DMTabBar.h"
+#include "desktop_only/DMToolPanel.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/ToneCurveWidget.h"
 #include "desktop_only/TrayWidget.h"

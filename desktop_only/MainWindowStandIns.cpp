@@ -69,9 +69,6 @@ void MainWindow::undoInTool(QWidget*, bool) {}
 // Timeline.
 void MainWindow::resetDocumentTimeline(const DocumentTab&) {}
 
-// Tool panel: the end of a hover.
-void MainWindow::endPanelHover() {}
-
 // Editing tools: the tool goes and the locked actions come back.
 void MainWindow::toolRequestedExit(QWidget* tool)
 {
@@ -124,6 +121,11 @@ void MainWindow::openPreferences() {}
 void MainWindow::launchCropTool() {}
 void MainWindow::launchSpotHeal() {}
 void MainWindow::showPresetQuicklook(bool) {}
+// The side panel's preset menu items and its hover previews.
+void MainWindow::deleteFavoriteClicked(DMPanelItemListButton*) {}
+void MainWindow::updateFavoriteClicked(DMPanelItemListButton*) {}
+void MainWindow::imageModHovered(ImageMod*, bool) {}
+void MainWindow::filePathHovered(DMString) {}
 void MainWindow::showFilesQuicklook(bool) {}
 void MainWindow::exportFilter(bool) {}
 void MainWindow::saveFavoriteFilterPrompt() {}

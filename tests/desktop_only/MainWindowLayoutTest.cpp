@@ -15,6 +15,7 @@
 
 #include "desktop_only/DMPushButton.h"
 #include "desktop_only/DMTabBar.h"
+#include "desktop_only/DMToolPanel.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/StyleSheets.h"
 #include "dunmarrow_std_core/qt/qtWidgetDivider.h"

@@ -149,12 +149,16 @@ TEST(ProgramWindow, ThreeTabsSplitSideBySideAndTheKeysHideTrayAndPanel)
     EXPECT_EQ(countPixels(run.window, besideTabs, white), 0);
     EXPECT_GT(countPixels(run.split, besideTabs, white), 60);
 
-    // The panel's column: its dark fill while shown, the window's background once
-    // "Shift+T" hid it, as it is beside the tray row once "T" hid the tray.
+    // The panel's column: its dark frame, rows and headers while shown, the window's
+    // background once "Shift+T" hid it, as it is beside the tray row once "T" hid the
+    // tray.
     const QRect panelColumn(x + width - 224 + 12, y + 80, 224 - 50, height - 200);
     const auto panelFill = [](QRgb p) { return p == qRgb(0x26, 0x26, 0x26); };
-    EXPECT_GT(countPixels(run.split, panelColumn, panelFill), 10000);
-    EXPECT_EQ(countPixels(run.hidden, panelColumn, panelFill), 0);
+    const auto panelFaces = [](QRgb p) {
+        return p == qRgb(0x26, 0x26, 0x26) || p == qRgb(0x2a, 0x2a, 0x2a) || p == qRgb(0x1e, 0x1e, 0x1e);
+    };
+    EXPECT_GT(countPixels(run.split, panelColumn, panelFaces), 10000);
+    EXPECT_EQ(countPixels(run.hidden, panelColumn, panelFaces), 0);
     const QRect trayBand(x + 200, y + height - 90, 300, 50);
     EXPECT_GT(countPixels(run.split, trayBand, panelFill), 5000);
     EXPECT_EQ(countPixels(run.hidden, trayBand, panelFill), 0);
