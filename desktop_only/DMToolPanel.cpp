@@ -80,6 +80,12 @@ void removeValue(GrowArray<T>& array, const T& value)
 
 DMToolPanel::DMToolPanel(QWidget* parent) : QWidget(parent)
 {
+    qRegisterMetaType<DMString>("DMString");
+    qRegisterMetaType<ImageMod*>("ImageMod*");
+    qRegisterMetaType<DMPanelItem*>("DMPanelItem*");
+    qRegisterMetaType<DMPanelItemListButton*>("DMPanelItemListButton*");
+    qRegisterMetaType<DMPanelItemBigButton*>("DMPanelItemBigButton*");
+    qRegisterMetaType<DMPanelItemHeader*>("DMPanelItemHeader*");
     setMouseTracking(true);
     setStyleSheet(QStringLiteral("background:none;"));
 
@@ -262,8 +268,9 @@ DMPanelItemListButton* DMToolPanel::insertPresetButton(bool ownsMod, int tabId, 
             const ImageMod* existingMod = DMPanelItemListButton::resolvedMod(existing);
             const GrowString existingLabel = existingMod ? existingMod->labelText : GrowString("");
             if (existingLabel.equalsIgnoringCase(label)) {
-                tab->items.removeAt(at);
+                // Its copy may sit above the walk, so the walk's place is found again.
                 dropFromFavorites(existing);
+                at = tab->items.indexOf(existing);
                 takeOutOfTabs(existing);
                 delete existing;
                 continue;

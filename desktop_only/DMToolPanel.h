@@ -13,6 +13,7 @@
 #include "dunmarrow_std_core/data/DMString.h"
 #include "dunmarrow_std_core/data/GrowArray.h"
 #include "dunmarrow_std_core/data/GrowString.h"
+#include "mods/ImageMod.h"
 
 class DMPanelItem;
 class DMPanelItemBigButton;
@@ -20,7 +21,6 @@ class DMPanelItemHeader;
 class DMPanelItemListButton;
 class DMPushButton;
 class DMTabButton;
-class ImageMod;
 class QLabel;
 class QMenu;
 class qtCustomScrollBar;
@@ -145,3 +145,7 @@ private:
     int currentTab_ = -1;
     bool hoverOpen_ = false;  // a hover was reported and not yet closed
 };
+
+// The panel's signals carry these; queued connections and spies need them known.
+Q_DECLARE_METATYPE(DMString)
+Q_DECLARE_METATYPE(ImageMod*)

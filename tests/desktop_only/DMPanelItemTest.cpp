@@ -1,0 +1,121 @@
+// The panel's items as they paint: where a row's text starts (the mod's current label
+// at 30, a file's name at 9), the half-bright text of a pressed row, the plus and star
+// areas a paint computes, and a header's arrow following its title.
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "desktop_only/DMPanelItemHeader.h"
+#include "desktop_only/DMPanelItemListButton.h"
+#include "mods/ImageMod.h"
+
+namespace {
+
+class LabelMod : public ImageMod {
+public:
+    explicit LabelMod(const char* label) : ImageMod("Named", label) {}
+    ImageMod* createInstance() const override { return new LabelMod(labelText.c_str()); }
+};
+
+// The item painted over black, without the window background of a test widget.
+QImage shot(QWidget& item)
+{
+    QImage image(item.size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    item.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The first and last columns holding a pixel brighter than the limit, or -1.
+std::pair<int, int> brightColumns(const QImage& image, int limit)
+{
+    int first = -1, last = -1;
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qGray(image.pixel(x, y)) > limit) {
+                if (first < 0)
+                    first = x;
+                last = x;
+                break;
+            }
+    return {first, last};
+}
+
+int brightest(const QImage& image)
+{
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            most = std::max(most, qGray(image.pixel(x, y)));
+    return most;
+}
+
+TEST(DMPanelItem, RowTextStartsAt30ForAModAnd9ForAFileName)
+{
+    LabelMod mod("Exposure");
+    DMPanelItemListButton effect(false, &mod, false, false, nullptr);
+    DMPanelItemListButton file(DMString("/some/long/folder/of/photos/x.png"), nullptr);
+    struct Case {
+        DMPanelItemListButton* row;
+        int textX;
+    } cases[] = {{&effect, 30}, {&file, 9}};
+    for (const Case& c : cases) {
+        c.row->resize(192, 36);
+        const auto [first, last] = brightColumns(shot(*c.row), 150);
+        EXPECT_GE(first, c.textX);
+        EXPECT_LE(first, c.textX + 3);
+        if (c.row == &file)
+            EXPECT_LT(last, 9 + 60) << "only the file name is drawn";
+    }
+    // The label is read at each paint.
+    const int before = brightColumns(shot(effect), 150).second;
+    mod.labelText = GrowString("Exposure And Much More");
+    EXPECT_GT(brightColumns(shot(effect), 150).second, before + 40);
+}
+
+TEST(DMPanelItem, APressedRowDrawsItsTextAtHalfOpacity)
+{
+    LabelMod mod("Contrast");
+    DMPanelItemListButton row(false, &mod, true, false, nullptr);
+    row.resize(192, 36);
+    const int normal = brightest(shot(row));
+    row.setDown(true);
+    const int pressed = brightest(shot(row));
+    EXPECT_GT(normal, 200);
+    EXPECT_LT(pressed, 150);
+}
+
+TEST(DMPanelItem, PaintingPlacesThePlusAtTheRightAndTheStarAtTheLeft)
+{
+    LabelMod mod("Grain");
+    DMPanelItemListButton row(false, &mod, true, false, nullptr);
+    row.resize(192, 36);
+    EXPECT_TRUE(row.plusRect.isEmpty()) << "nothing lies in the areas before the first paint";
+    shot(row);
+    EXPECT_EQ(row.plusRect, QRect(192 - 10 - 18, 9, 18, 18));
+    EXPECT_EQ(row.plusHitRect, QRect(192 - 28, 0, 28, 36));
+    EXPECT_EQ(row.starRect, QRect(3, 8, 20, 20));
+    EXPECT_EQ(row.starRect.right() < 30, true) << "the star area ends before the text";
+}
+
+TEST(DMPanelItem, AHeadersArrowFollowsTheEndOfItsTitle)
+{
+    DMPanelItemHeader shortTitle(GrowString("Masks"), true, nullptr, GrowString(":/img/tools_icon_selectors.png"));
+    DMPanelItemHeader longTitle(GrowString("Advanced Color"), true, nullptr,
+                                GrowString(":/img/tools_icon_selectors.png"));
+    shortTitle.resize(192, 40);
+    longTitle.resize(192, 40);
+    // Background, title and arrow are all dim; anything above the header face counts,
+    // inside the face's rim.
+    const int face = qGray(shot(shortTitle).pixel(100, 20));
+    const QRect inside(0, 6, 192 - 8, 28);
+    const int shortEnd = brightColumns(shot(shortTitle).copy(inside), face + 12).second;
+    const int longEnd = brightColumns(shot(longTitle).copy(inside), face + 12).second;
+    EXPECT_LT(shortEnd, 192 - 60);
+    EXPECT_GT(longEnd, shortEnd + 40);
+    EXPECT_FALSE(shortTitle.icon.isNull());
+    EXPECT_EQ(shortTitle.icon.devicePixelRatio(), 2.0);
+}
+
+}  // namespace
