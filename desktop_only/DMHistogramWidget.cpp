@@ -95,30 +95,13 @@ void computeWaveform(QImage& graph, const FloatImage& image, int columns, bool r
 // in the middle and cyan at the right edge), chroma up from the bottom row.
 inline void chartPosition(float R, float G, float B, float luma, int width, int height, int& x, int& y)
 {
-    const float r = R / 255.0f, g = G / 255.0f, b = B / 255.0f;
-    const float v = std::max(r, std::max(g, b));
-    const float chroma = v - std::min(r, std::min(g, b));
-    float h = 180.0f;
-    if (chroma > 0.0f) {
-        float hue;
-        if (v == r)
-            hue = 60.0f * (g - b) / chroma;
-        else if (v == g)
-            hue = 120.0f + 60.0f * (b - r) / chroma;
-        else
-            hue = 240.0f + 60.0f * (r - g) / chroma;
-        if (std::isfinite(hue)) {
-            if (hue < 0.0f)
-                hue += 360.0f;
-            if (hue >= 360.0f)
-                hue -= 360.0f;
-            h = hue > 180.0f ? hue - 180.0f : hue + 180.0f;
-        }
-    }
+    // A grey, or a colour without a finite hue, has hue 0 here and so lands at 180 too.
+    const double hue = BlendColor(R / 255.0f, G / 255.0f, B / 255.0f, 1.0).hue();
+    const double h = hue > 180.0 ? hue - 180.0 : hue + 180.0;
     const double redDiff = std::fabs((R - luma) * 0.7132667617689015);
     const double blueDiff = std::fabs((B - luma) * 0.5643340857787811);
     const float level = static_cast<float>(std::max(2.0 * redDiff, 2.0 * blueDiff) * (height - 1) / 255.0);
-    x = clampIndex(static_cast<float>(width) * h / 360.0f, width - 1);
+    x = clampIndex(static_cast<float>(width * h / 360.0), width - 1);
     y = height - 1 - clampIndex(level, height - 1);
 }
 
