@@ -1,17 +1,26 @@
-// The main window's pixel inspector and timelines: the inspector window as built and its
-// View command, what a press records (nothing while a tool is active), and each
-// document's timeline control with its commands and the in and out times it sets.
+// The main window's graphs, pixel inspector and timelines: the inspector window as built
+// and its View command; presses on a photo recorded newest first, re-read after each
+// pass and gone with their document (nothing while a tool is active or the inspector is
+// hidden); the pointer's pixel; the graph commands; and each document's timeline control
+// with its commands and the in and out times it sets.
 
 #include <memory>
 
 #include <QAction>
+#include <QCursor>
+#include <QHoverEvent>
+#include <QLabel>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
+#include "desktop_only/DMHistogramWindow.h"
+#include "desktop_only/DMMediaWidget.h"
 #include "desktop_only/DMPixelInfoWindow.h"
 #include "desktop_only/DMShuttleControl.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/StyleSheets.h"
+#include "tests/support/ViewerSupport.h"
 
 namespace {
 
@@ -135,4 +144,156 @@ TEST_F(MainWindowInspectorTest, MovingTheTimelineSetsTheDocumentsTimes)
     window->shuttleControlAdjusted(control);
     EXPECT_EQ(document.inPoint.count, 150000u);
     EXPECT_EQ(document.outPoint.count, 240000u);
+}
+
+// ---- with the documents' viewers ----
+
+namespace {
+
+// A shown window whose current viewer holds a 200 x 200 photo of four flat quadrants.
+class MainWindowPixelsTest : public MainWindowInspectorTest {
+protected:
+    void SetUp() override
+    {
+        MainWindowInspectorTest::SetUp();
+        window->show();
+        window->layoutInterface();
+        viewer()->setMediaImage(testsupport::quadrantPhoto(200, 200, {200, 0, 0}, {0, 200, 0}, {0, 0, 200},
+                                                           {12.05f, 127.5f, 255.0f}),
+                                nullptr);
+        testsupport::settleRender(*viewer());
+    }
+    void TearDown() override { window->stopBackgroundWork(); }
+
+    DMMediaWidget* viewer(int index = -1) const
+    {
+        return qobject_cast<DMMediaWidget*>(window->documents[index < 0 ? window->currentDocument : index].viewer);
+    }
+    // The centre of a quadrant (0 top-left .. 3 bottom-right) in the viewer.
+    QPoint quadrant(int q) const
+    {
+        const DMMediaWidget::Placement p = viewer()->placement();
+        return QPoint(int(p.left + p.width * (q % 2 ? 0.75 : 0.25)), int(p.top + p.height * (q / 2 ? 0.75 : 0.25)));
+    }
+    // A press there, with the pointer where the press is (the window reads the cursor 2
+    // pixels up and left of the pointer's tip).
+    void clickAt(QPoint inViewer)
+    {
+        QCursor::setPos(viewer()->mapToGlobal(inViewer + QPoint(2, 2)));
+        QTest::mousePress(viewer(), Qt::LeftButton, Qt::NoModifier, inViewer);
+        QTest::mouseRelease(viewer(), Qt::LeftButton, Qt::NoModifier, inViewer);
+    }
+    const GrowArray<RecentPixelValue>& shownRecent() const
+    {
+        return window->pixelInspector->pixelInfoWidget->recentPixels();
+    }
+};
+
+}  // namespace
+
+TEST_F(MainWindowPixelsTest, FourClicksKeepTheLastThreeNewestFirst)
+{
+    run("Show/Hide Pixel Inspector");
+    for (int q = 0; q < 4; ++q)
+        clickAt(quadrant(q));
+    ASSERT_EQ(window->recentPixels.count, 3);
+    ASSERT_EQ(shownRecent().count, 3);
+    EXPECT_FLOAT_EQ(shownRecent()[0].blue, 255.0f);  // the bottom-right quadrant, last
+    EXPECT_FLOAT_EQ(shownRecent()[1].blue, 200.0f);
+    EXPECT_FLOAT_EQ(shownRecent()[2].green, 200.0f);
+    EXPECT_EQ(window->recentPixels[0].tabId, window->documents[0].tabId);
+    EXPECT_GE(window->recentPixels[0].x, 100);
+    EXPECT_EQ(window->pixelInspector->pixelInfoWidget->recentRowLabels[0]->text().toStdString(),
+              "12.1, 127.5, 255.0, 255.0");
+}
+
+TEST_F(MainWindowPixelsTest, APressWhileTheInspectorIsHiddenRecordsNothing)
+{
+    clickAt(quadrant(0));
+    EXPECT_EQ(window->recentPixels.count, 0);
+}
+
+TEST_F(MainWindowPixelsTest, RecentValuesFollowAnAdjustmentOnceThePassEnds)
+{
+    run("Show/Hide Pixel Inspector");
+    clickAt(quadrant(0));
+    ASSERT_EQ(shownRecent().count, 1);
+    EXPECT_FLOAT_EQ(shownRecent()[0].red, 200.0f);
+
+    testsupport::PaintMod paint({10, 20, 30});
+    GrowArray<ImageMod*> mods;
+    mods.push(&paint);
+    viewer()->setModList(mods, false);
+    EXPECT_FLOAT_EQ(shownRecent()[0].red, 200.0f);  // the pass has not ended yet
+    testsupport::settleRender(*viewer());
+    ASSERT_EQ(shownRecent().count, 1);
+    EXPECT_FLOAT_EQ(shownRecent()[0].red, 10.0f);
+    EXPECT_FLOAT_EQ(shownRecent()[0].blue, 30.0f);
+}
+
+TEST_F(MainWindowPixelsTest, ARecordGoesWithItsDocument)
+{
+    run("Show/Hide Pixel Inspector");
+    clickAt(quadrant(1));
+    ASSERT_EQ(window->recentPixels.count, 1);
+    // Another document becomes current: the first one's viewer is hidden.
+    window->addDocumentTab();
+    window->displayFinishedUpdating();
+    EXPECT_EQ(window->recentPixels.count, 0);
+    EXPECT_EQ(shownRecent().count, 0);
+    EXPECT_TRUE(window->pixelInspector->pixelInfoWidget->recentRowLabels[0]->isHidden());
+}
+
+TEST_F(MainWindowPixelsTest, ThePointerFeedsTheLiveRow)
+{
+    run("Show/Hide Pixel Inspector");
+    const QPoint at = quadrant(3);
+    const QPoint inWindow = viewer()->mapTo(window.get(), at) + QPoint(2, 2);
+    QHoverEvent hover(QEvent::HoverMove, inWindow, inWindow - QPoint(1, 1));
+    QCoreApplication::sendEvent(window.get(), &hover);
+    DMPixelInfoWidget* inspector = window->pixelInspector->pixelInfoWidget;
+    ASSERT_TRUE(inspector->currentPixel().valid);
+    EXPECT_EQ(inspector->captionLabels[0]->text().toStdString(), "Red: 12.");
+    EXPECT_EQ(inspector->valueLabels[0]->text().toStdString(), "050");
+    EXPECT_EQ(inspector->captionLabels[3]->text().toStdString(), "Alpha: 255.");
+
+    // Off the picture the live row clears.
+    const QPoint off = viewer()->mapTo(window.get(), QPoint(2, 2));
+    QHoverEvent away(QEvent::HoverMove, off, inWindow);
+    QCoreApplication::sendEvent(window.get(), &away);
+    EXPECT_FALSE(inspector->currentPixel().valid);
+    EXPECT_EQ(inspector->captionLabels[0]->text().toStdString(), "Red:");
+}
+
+TEST_F(MainWindowPixelsTest, GraphCommandsShowSwitchAndHideTheCurrentViewersWindow)
+{
+    DMHistogramWindow* graphs = viewer()->histogramWindow();
+    const int threads = viewer()->renderThreadsStarted();
+    run("RGB Waveform");
+    EXPECT_FALSE(graphs->isHidden());
+    EXPECT_EQ(graphs->histogramWidget->graph(), DMHistogramWidget::RGBWaveform);
+    EXPECT_GT(viewer()->renderThreadsStarted(), threads);  // a pass fills it
+    testsupport::settleRender(*viewer());
+    EXPECT_TRUE(graphs->histogramWidget->hasData());
+
+    run("RGB Histogram");
+    EXPECT_FALSE(graphs->isHidden());
+    EXPECT_EQ(graphs->histogramWidget->graph(), DMHistogramWidget::RGBHistogram);
+    run("RGB Histogram");
+    EXPECT_TRUE(graphs->isHidden());
+    testsupport::settleRender(*viewer());
+}
+
+TEST_F(MainWindowPixelsTest, WithTheEffectsControlsShowingAPressDeselectsInstead)
+{
+    run("Show/Hide Pixel Inspector");
+    QWidget control;
+    window->controlBindings.push(ControlBinding{&control, nullptr, nullptr, 0});
+    clickAt(quadrant(0));
+    EXPECT_EQ(window->recentPixels.count, 0);
+    // Slid out of the way, the controls no longer catch the press.
+    window->stripOffset = 40;
+    clickAt(quadrant(0));
+    EXPECT_EQ(window->recentPixels.count, 1);
+    window->controlBindings.clear();
 }
