@@ -385,6 +385,7 @@ private:
     TrayWidget* createDocumentTray();
     QWidget* createDocumentTimeline();
     void stopDocumentViewer(const DocumentTab& document);
+    void markViewerStale();
     void emptyDocumentTray(const DocumentTab& document);
     PixelSample sampleViewer(const DocumentTab& document, QPoint at) const;
     // The processed pixel at (x, y) of the document's output, invalid when it lies outside

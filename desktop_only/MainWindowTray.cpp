@@ -89,6 +89,7 @@ void MainWindow::undoInDocument(const DocumentTab& document, bool redo)
 
 void MainWindow::trayContentChanged()
 {
+    markViewerStale();
     refreshControls();
     pushTrayToViewer();
     updateWindowTitle();
@@ -96,6 +97,7 @@ void MainWindow::trayContentChanged()
 
 void MainWindow::traySelectionChanged()
 {
+    markViewerStale();
     refreshControls();
     pushTrayToViewer();
 }

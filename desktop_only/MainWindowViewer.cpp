@@ -74,6 +74,15 @@ void MainWindow::pushTrayToViewer(bool fast)
     viewer->setModList(mods, fast);
 }
 
+// A change of the tray's content or selection drops what the viewer's render kept.
+void MainWindow::markViewerStale()
+{
+    if (currentDocument < 0 || currentDocument >= documents.count)
+        return;
+    if (DMMediaWidget* viewer = mediaWidget(documents[currentDocument]))
+        viewer->markAllDirty();
+}
+
 void MainWindow::setViewerMedia(const DocumentTab& document, std::unique_ptr<FloatImage> image, const MediaInfo& info)
 {
     if (DMMediaWidget* viewer = mediaWidget(document))

@@ -231,6 +231,29 @@ TEST_F(MainWindowPixelsTest, RecentValuesFollowAnAdjustmentOnceThePassEnds)
     EXPECT_FLOAT_EQ(shownRecent()[0].blue, 30.0f);
 }
 
+// Through the document's tray, as the user adjusts: the mod reaches the viewer, and taking
+// the step back brings the photo's own values back after the next pass.
+TEST_F(MainWindowPixelsTest, RecentValuesFollowTheTrayAndItsUndo)
+{
+    run("Show/Hide Pixel Inspector");
+    clickAt(quadrant(1));
+    ASSERT_EQ(shownRecent().count, 1);
+    EXPECT_FLOAT_EQ(shownRecent()[0].green, 200.0f);
+
+    testsupport::PaintMod paint({40, 50, 60});
+    window->applyModToTray(&paint, true, false, false);
+    testsupport::settleRender(*viewer());
+    ASSERT_EQ(shownRecent().count, 1);
+    EXPECT_FLOAT_EQ(shownRecent()[0].red, 40.0f);
+    EXPECT_FLOAT_EQ(shownRecent()[0].green, 50.0f);
+
+    run("Undo");
+    testsupport::settleRender(*viewer());
+    ASSERT_EQ(shownRecent().count, 1);
+    EXPECT_FLOAT_EQ(shownRecent()[0].red, 0.0f);
+    EXPECT_FLOAT_EQ(shownRecent()[0].green, 200.0f);
+}
+
 TEST_F(MainWindowPixelsTest, ARecordGoesWithItsDocument)
 {
     run("Show/Hide Pixel Inspector");
