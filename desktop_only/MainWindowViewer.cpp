@@ -6,6 +6,7 @@
 
 #include "desktop_only/DMHistogramWindow.h"
 #include "desktop_only/DMMediaWidget.h"
+#include "desktop_only/DMToolWidget.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/TrayWidget.h"
 #include "media/MediaInfo.h"
@@ -70,8 +71,16 @@ void MainWindow::pushTrayToViewer(bool fast)
     DMMediaWidget* viewer = mediaWidget(document);
     if (!viewer)
         return;
-    const GrowArray<ImageMod*> mods = document.tray ? document.tray->flattenedMods(true, true) : GrowArray<ImageMod*>();
+    GrowArray<ImageMod*> mods;
+    if (document.tray)
+        mods = document.tray->flattenedMods(true, true);
+    // An active tool sees the list on its way (the crop tool shows the uncropped photo).
+    auto* tool = qobject_cast<DMToolWidget*>(activeTool);
+    if (tool)
+        tool->prepareDisplayMods(mods);
     viewer->setModList(mods, fast);
+    if (tool)
+        tool->restoreDisplayMods(mods);
 }
 
 // A change of the tray's content or selection drops what the viewer's render kept.

@@ -18,8 +18,10 @@
 #include "desktop_only/DMMediaWidget.h"
 #include "desktop_only/DMPixelInfoWindow.h"
 #include "desktop_only/DMShuttleControl.h"
+#include "desktop_only/DMToolWidget.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/StyleSheets.h"
+#include "desktop_only/TrayWidget.h"
 #include "tests/support/ViewerSupport.h"
 
 namespace {
@@ -252,6 +254,39 @@ TEST_F(MainWindowPixelsTest, RecentValuesFollowTheTrayAndItsUndo)
     ASSERT_EQ(shownRecent().count, 1);
     EXPECT_FLOAT_EQ(shownRecent()[0].red, 0.0f);
     EXPECT_FLOAT_EQ(shownRecent()[0].green, 200.0f);
+}
+
+// An active tool gets the list before the viewer takes its clones, and after.
+TEST_F(MainWindowPixelsTest, AnActiveToolSeesTheModsOnTheirWayToTheViewer)
+{
+    struct ToolSpy : DMToolWidget {
+        bool disable = true;
+        int prepared = -1, restored = -1;
+        void prepareDisplayMods(GrowArray<ImageMod*> mods) override
+        {
+            prepared = mods.count;
+            for (int32_t i = 0; i < mods.count; ++i)
+                mods[i]->enabled = !disable;
+        }
+        void restoreDisplayMods(GrowArray<ImageMod*> mods) override
+        {
+            restored = mods.count;
+            for (int32_t i = 0; i < mods.count; ++i)
+                mods[i]->enabled = true;
+        }
+    } tool;
+    run("Show/Hide Pixel Inspector");
+    clickAt(quadrant(1));
+    testsupport::PaintMod paint({40, 50, 60});
+    window->activeTool = &tool;
+    window->applyModToTray(&paint, true, false, false);
+    testsupport::settleRender(*viewer());
+    window->activeTool = nullptr;
+    EXPECT_GE(tool.prepared, 1);
+    EXPECT_EQ(tool.restored, tool.prepared);
+    // The viewer cloned the mods while the tool had them off; the tray's are on again.
+    EXPECT_FLOAT_EQ(shownRecent()[0].green, 200.0f);
+    EXPECT_TRUE(window->currentTray()->trayModAt(0)->enabled);
 }
 
 TEST_F(MainWindowPixelsTest, ARecordGoesWithItsDocument)
