@@ -133,8 +133,6 @@ void MainWindow::addSessionPreset() {}
 void MainWindow::runBatchWizard() {}
 void MainWindow::createSlideshow() {}
 void MainWindow::createVideoWithAudio() {}
-void MainWindow::upscaleImage(int) {}
-void MainWindow::denoiseImage() {}
 void MainWindow::bakeAdjustments() {}
 void MainWindow::setHoverPreviews(bool) {}
 void MainWindow::openVideoFrameInNewTab() {}

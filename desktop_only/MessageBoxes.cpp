@@ -33,12 +33,17 @@ GrowString dialogSheet()
 
 }  // namespace
 
+void setMessageBoxText(QMessageBox* box, const GrowString& text)
+{
+    box->setText(centredText(fromUtf8(text.c_str())));
+}
+
 QMessageBox* createMessageBox(QWidget* parent, const GrowString& text, const GrowString& title,
                               GrowStringArray buttons)
 {
     auto* box = new QMessageBox(parent);
     applyStyleSheet(box, dialogSheet());
-    box->setText(centredText(fromUtf8(text.c_str())));
+    setMessageBoxText(box, text);
     if (buttons.count == 0)
         buttons.push(GrowString("OK"));
     box->setWindowTitle(fromUtf8(title.c_str()));

@@ -19,6 +19,9 @@ class QWidget;
 QMessageBox* createMessageBox(QWidget* parent, const GrowString& text, const GrowString& title,
                               GrowStringArray buttons);
 
+// Replaces a box's text, centred as createMessageBox sets it (a progress box's count).
+void setMessageBoxText(QMessageBox* box, const GrowString& text);
+
 // Runs a plain box with centred text and the buttons ("OK" when none); answers the
 // index of the pressed one.
 int runCenteredMessageBox(QWidget* parent, const DMString& text, std::vector<DMString> buttons);

@@ -8,44 +8,11 @@
 #include "desktop_only/UndoCommandChangeImage.h"
 #include "desktop_only/UndoImageViewer.h"
 #include "desktop_only/UndoStack.h"
+#include "tests/support/FakeImageViewer.h"
 
 namespace {
 
-class FakeViewer : public UndoImageViewer {
-public:
-    FloatImage* image = nullptr;
-    uint64_t generation = 1;
-    int refreshes = 0;
-    bool lockedDuringRefresh = false;
-    std::mutex media;
-    bool locked = false;
-
-    void lockMedia() override
-    {
-        media.lock();
-        locked = true;
-    }
-    void unlockMedia() override
-    {
-        locked = false;
-        media.unlock();
-    }
-    FloatImage* shownImage() override
-    {
-        EXPECT_TRUE(locked);
-        return image;
-    }
-    uint64_t mediaGeneration() override
-    {
-        EXPECT_TRUE(locked);
-        return generation;
-    }
-    void shownImageChanged() override
-    {
-        lockedDuringRefresh = lockedDuringRefresh || locked;
-        ++refreshes;
-    }
-};
+using testsupport::FakeViewer;
 
 // Pixel (x, y) holds x + 10 y + base in its first sample, the channel number in the others.
 void paint(FloatImage& image, float base)
