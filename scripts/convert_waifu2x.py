@@ -2,7 +2,10 @@
 """Converts the waifu2x RGB 2x network (its JSON weights) into the program's upscaler model.
 
 Run by the build (CMake) with Debian's /usr/bin/python3, which owns python3-onnx:
-    /usr/bin/python3 scripts/convert_waifu2x.py scale2.0x_model.json OUTPUT.onnx
+    /usr/bin/python3 scripts/convert_waifu2x.py scale2.0x_model.json OUTPUT.onnx waifu2x.sha256
+
+The weights were downloaded, so they are only read once their SHA-256 matches the one
+pinned in waifu2x.sha256 (the sha256sum line of the JSON file).
 
 The network refines a nearest-neighbour 2x enlargement: seven unpadded 3x3 convolutions
 (3, 32, 32, 64, 64, 128, 128, 3 planes) with a leaky ReLU of slope 0.1 between them, which
@@ -10,6 +13,7 @@ eat 7 pixels on every side, so the enlargement is edge-padded by 7 first. The gr
 float image [1, 3, H, W] in 0..1 to [1, 3, 2H, 2W], the range the program's tensors use.
 """
 
+import hashlib
 import json
 import os
 import sys
@@ -25,9 +29,28 @@ LEAKY_SLOPE = 0.1
 EXPECTED_PLANES = [3, 32, 32, 64, 64, 128, 128, 3]
 
 
-def read_layers(path):
-    with open(path, encoding="utf-8") as f:
-        layers = json.load(f)
+def pinned_digest(pin_path):
+    with open(pin_path, encoding="utf-8") as f:
+        fields = f.read().split()
+    if len(fields) < 1 or len(fields[0]) != 64:
+        sys.exit("%s: no SHA-256 digest" % pin_path)
+    return fields[0].lower()
+
+
+def read_verified(path, digest):
+    with open(path, "rb") as f:
+        data = f.read()
+    actual = hashlib.sha256(data).hexdigest()
+    if actual != digest:
+        sys.exit("%s: SHA-256 %s is not the pinned %s; refusing to convert it" % (path, actual, digest))
+    return data
+
+
+def read_layers(path, digest):
+    try:
+        layers = json.loads(read_verified(path, digest).decode("utf-8"))
+    except ValueError as e:
+        sys.exit("%s: not a weights file (%s)" % (path, e))
     if not isinstance(layers, list) or len(layers) != len(EXPECTED_PLANES) - 1:
         sys.exit("%s: expected %d layers" % (path, len(EXPECTED_PLANES) - 1))
     offset = 0
@@ -45,8 +68,8 @@ def read_layers(path):
     return layers, offset
 
 
-def convert(json_path, onnx_path):
-    layers, offset = read_layers(json_path)
+def convert(json_path, onnx_path, pin_path):
+    layers, offset = read_layers(json_path, pinned_digest(pin_path))
     nodes = nearest_resize("x", "enlarged", 2, "up")
     nodes += [
         const("pads", [0, 0, offset, offset, 0, 0, offset, offset], TensorProto.INT64),
@@ -88,6 +111,6 @@ def convert(json_path, onnx_path):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
-        sys.exit("usage: convert_waifu2x.py MODEL.json OUTPUT.onnx")
-    convert(sys.argv[1], sys.argv[2])
+    if len(sys.argv) != 4:
+        sys.exit("usage: convert_waifu2x.py MODEL.json OUTPUT.onnx PINNED.sha256")
+    convert(sys.argv[1], sys.argv[2], sys.argv[3])

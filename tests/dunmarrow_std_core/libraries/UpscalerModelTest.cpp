@@ -8,10 +8,15 @@
 #include "dunmarrow_std_core/libraries/AiImageCommands.h"
 #include "dunmarrow_std_core/libraries/DMOnnxModel.h"
 #include "tests/support/OnnxTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 
 #include <QFile>
 #include <QString>
@@ -94,6 +99,39 @@ TEST(UpscalerModel, CreditsCarryItsLicence)
     EXPECT_TRUE(text.contains(QStringLiteral("waifu2x")));
     EXPECT_TRUE(text.contains(QStringLiteral("MIT License")));
     EXPECT_TRUE(text.contains(QStringLiteral("Permission is hereby granted")));
+}
+
+// Downloaded weights are read only when they are the pinned ones: a weights file of the
+// right name but other bytes is refused by the set-up check before it enters the cache,
+// and by the converter before it is parsed, which then writes no model.
+TEST(UpscalerModel, WeightsThatAreNotThePinnedOnesAreRefused)
+{
+    TempFolder folder;
+    {
+        std::ofstream json(folder / "scale2.0x_model.json");
+        json << "[]\n";
+    }
+    const std::string source = LUMIYO_SOURCE_DIR;
+    const std::string model = folder / "upscaler.onnx";
+    const struct {
+        const char* what;
+        std::string command;
+    } checks[] = {
+        {"set-up check", "bash -c 'source \"" + source + "/scripts/setup.sh\" && lumiyo_waifu2x_verified \"" +
+                             folder.path() + "\"'"},
+        {"converter", "/usr/bin/python3 \"" + source + "/scripts/convert_waifu2x.py\" \"" +
+                          (folder / "scale2.0x_model.json") + "\" \"" + model + "\" \"" + source +
+                          "/scripts/waifu2x.sha256\""},
+    };
+    for (const auto& check : checks) {
+        const std::string quiet = check.command + " 2> \"" + (folder / "stderr.txt") + "\"";
+        EXPECT_NE(std::system(quiet.c_str()), 0) << check.what;
+    }
+    EXPECT_FALSE(std::filesystem::exists(model));
+    EXPECT_FALSE(std::filesystem::exists(model + ".partial"));
+    std::ifstream err(folder / "stderr.txt");
+    const std::string message((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+    EXPECT_NE(message.find("pinned"), std::string::npos) << message;
 }
 
 } // namespace
