@@ -10,6 +10,7 @@
 #include "dunmarrow_std_core/libraries/AiImageCommands.h"
 #include "tests/support/OnnxTestSupport.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
@@ -132,6 +133,37 @@ TEST(AiImageCommands, UpscaleWorkerEnlargesThroughTheModel)
     for (const auto& [x, y] : {std::pair{0, 0}, {599, 399}, {301, 177}})
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(sample8(result, x, y, c), sample8(source, x / 2, y / 2, c)) << x << "," << y;
+}
+
+// The model counts its tiles up to 100 while the worker still has the model to destroy
+// and its verdict to write; the command may let the state go once progress reads 100. So
+// the tile count must never be what the command waits on: a watcher sees progress jump
+// from 0 straight to 100, and by then the verdict and the whole picture are there.
+TEST(AiImageCommands, ProgressReaches100OnlyAfterTheWorkerIsDone)
+{
+    const IntImage source = patternedRgb8(700, 500);  // 3 x 2 tiles
+    IntImage result = emptyRgb8();
+    AiRunState state;
+    std::atomic<bool> started{false};
+    runInBackground([&] {
+        started.store(true);
+        upscaleWorker(testModel("up2_d2s.onnx"), source, result, kAiMaximumDimension, state);
+    });
+    while (!started.load())
+        std::this_thread::yield();
+    int between = 0;
+    int32_t seen = 0;
+    while ((seen = state.progress.load()) < 100) {
+        if (seen != 0)
+            ++between;
+        std::this_thread::yield();
+    }
+    EXPECT_EQ(between, 0) << "progress took a tile's percentage";
+    EXPECT_TRUE(state.ok) << state.error;
+    EXPECT_EQ(state.tilePercent.load(), 100);
+    ASSERT_EQ(result.width, 1400);
+    ASSERT_EQ(result.height, 1000);
+    EXPECT_EQ(sample8(result, 1399, 999, 0), sample8(source, 699, 499, 0));
 }
 
 TEST(AiImageCommands, UpscaleWorkerKeepsWithinTheMaximum)
