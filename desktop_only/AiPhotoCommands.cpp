@@ -113,6 +113,8 @@ bool upscalePhoto(QWidget* parent, AiPhotoTarget& target, bool twoX, const std::
                                    "dimension allowed."));
         return false;
     }
+    if (target.zoomAtLeast && d > 0)
+        target.zoomAtLeast(float(size.width) / float(d));
     QApplication::processEvents();
 
     IntImage source(0, 0, IntImage::RGB, IntImage::Depth8);
@@ -135,8 +137,12 @@ bool upscalePhoto(QWidget* parent, AiPhotoTarget& target, bool twoX, const std::
     viewer.unlockMedia();
 
     AiRunState state;
+    if (target.running)
+        target.running(&state);
     runAiWorkWithProgress(parent, "Upscaling", upscaleProgressText,
                           [&] { upscaleWorker(modelPath, source, result, kAiMaximumDimension, state); }, state);
+    if (target.running)
+        target.running(nullptr);
 
     if (!aiRunSucceeded(state, result)) {
         delete imageStep;
@@ -145,6 +151,8 @@ bool upscalePhoto(QWidget* parent, AiPhotoTarget& target, bool twoX, const std::
         return false;
     }
     fitUpscaleResult(result, size);
+    if (target.keepView)
+        target.keepView();
     if (!writeResult(viewer, photo, generation, result)) {
         delete imageStep;
         delete trayStep;
@@ -157,6 +165,8 @@ bool upscalePhoto(QWidget* parent, AiPhotoTarget& target, bool twoX, const std::
     target.undoStack->endGroup();
     if (target.removeCrop)
         target.removeCrop();
+    if (target.showNewPicture)
+        target.showNewPicture();
     return true;
 }
 
@@ -189,8 +199,12 @@ bool denoisePhoto(QWidget* parent, AiPhotoTarget& target, const std::string& mod
     makeDenoiseHalf(full, half);
 
     AiRunState state;
+    if (target.running)
+        target.running(&state);
     runAiWorkWithProgress(parent, "Denoising", denoiseProgressText,
                           [&] { denoiseWorker(modelPath, half, full, kAiMaximumDimension, state); }, state);
+    if (target.running)
+        target.running(nullptr);
 
     if (!aiRunSucceeded(state, full) || half.width < 1) {
         delete imageStep;
@@ -198,10 +212,14 @@ bool denoisePhoto(QWidget* parent, AiPhotoTarget& target, const std::string& mod
         return false;
     }
     fitDenoiseResult(full, W0, H0, half);
+    if (target.keepView)
+        target.keepView();
     if (!writeResult(viewer, photo, generation, half)) {
         delete imageStep;
         return false;
     }
     target.undoStack->push(imageStep);
+    if (target.showNewPicture)
+        target.showNewPicture();
     return true;
 }

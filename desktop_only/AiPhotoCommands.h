@@ -26,6 +26,15 @@ struct AiPhotoTarget {
     // the second removes the crop from the tray after the new picture is in.
     std::function<UndoCommand*()> snapshotTray;
     std::function<void()> removeCrop;
+    // All optional. Upscaling calls zoomAtLeast with the factor w / d once the size is
+    // allowed, so the enlarged photo can take the zoomed photo's place on screen. Both
+    // commands call keepView before the new picture is written and showNewPicture after it
+    // (and after the crop is gone) to bring the view and the window up to date. running
+    // gets the run's state while the model runs and null after, so a close can cancel it.
+    std::function<void(float)> zoomAtLeast;
+    std::function<void()> keepView;
+    std::function<void()> showNewPicture;
+    std::function<void(AiRunState*)> running;
 };
 
 // Both answer whether the photo changed. The model file is given so that the tests can

@@ -54,6 +54,8 @@ struct MainWindowForm {
     void retranslateUi(QMainWindow* window);
 };
 
+struct AiPhotoTarget;
+struct AiRunState;
 class MainWindow : public QMainWindow {
     Q_OBJECT
 public:
@@ -179,6 +181,9 @@ public:
     PixelSample pointerSample;        // the pixel under the pointer, refreshed on hover
     DMPixelInfoWindow* pixelInspector = nullptr;  // child of documentArea; hidden at start
     GrowArray<RecentPixelRecord> recentPixels;    // clicked pixels, newest first, at most 3
+    AiRunState* runningAiCommand = nullptr;  // an AI Upscale or Denoise running its model
+    bool closeAfterAiCommand = false;        // a close came while it ran: cancelled, then closed
+    std::string aiModelFile;                 // the model the AI commands run; empty: aiModelPath()
     ModParameter* pickParameter = nullptr;   // the colour parameter waiting for a pick, or null
 
     int pickSwatchRadius = 28;               // half the colour-pick swatch's side
@@ -245,6 +250,11 @@ public:
 
 public slots:
     void startupWindowClosed(int result);
+    // The tool panel's "AI Upscale" entry: a pop-up with "Upscale 2X" and "Upscale 4X" at
+    // the entry's centre.
+    void showUpscaleMenu(QWidget* entry);
+    void upscale2xTriggered();
+    void upscale4xTriggered();
     void viewportButtonPressed();
     void newTabButtonPressed();
     void documentTabChosen(int tabId);
@@ -432,6 +442,9 @@ private:
     void flipMedia(bool horizontal);
     void upscaleImage(int factor);
     void denoiseImage();
+    AiPhotoTarget aiPhotoTarget(bool forUpscale);
+    bool deferCloseForAiCommand(QCloseEvent* event);
+    void finishAiCommand();
     void bakeAdjustments();
     void nestSelectedTiles();
     void unnestSelectedTile();

@@ -1,35 +1,153 @@
-// The main window's AI Upscale and AI Denoise: the current document handed to the photo
-// commands. The document's viewer serves them once it shows photos (through the undo
-// steps' viewer interface) and its tray gives them its history; until then every
-// document answers "No Image Loaded".
+// The main window's AI Upscale and AI Denoise: the current document's viewer, history,
+// crop and tray handed to the photo commands, and the view kept steady around the change:
+// zoomed in first to the factor, then the enlarged photo shown where the zoomed one was,
+// at the same size on screen.
+
+#include <cmath>
+#include <memory>
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QMenu>
+#include <QTimer>
 
 #include "desktop_only/AiPhotoCommands.h"
+#include "desktop_only/DMMediaWidget.h"
 #include "desktop_only/MainWindow.h"
-#include "desktop_only/UndoImageViewer.h"
+#include "desktop_only/StyleSheets.h"
+#include "desktop_only/TrayWidget.h"
+#include "desktop_only/UndoCommandFilterSequence.h"
+#include "dunmarrow_std_core/data/Globals.h"
 #include "dunmarrow_std_core/libraries/AiImageCommands.h"
+#include "mods/ImageMod.h"
+#include "mods/ImageModCompound.h"
 
 namespace {
 
-AiPhotoTarget documentTarget(const GrowArray<DocumentTab>& documents, int current)
+// The view as it was just before the new picture went in.
+struct KeptView {
+    DMMediaWidget::Placement placement;
+};
+
+// Every crop the tools placed goes once the crop is baked into the photo.
+void removeCropMods(TrayWidget& tray)
+{
+    for (;;) {
+        ImageMod* crop = nullptr;
+        const ImageModCompound* tools = tray.toolCompound();
+        for (int32_t i = 0; i < tools->children.count && !crop; ++i)
+            if (tools->children.items[i]->hasRoleTag(RoleCrop))
+                crop = tools->children.items[i];
+        if (!crop)
+            return;
+        tray.removeAndDeleteMod(crop);
+    }
+}
+
+} // namespace
+
+AiPhotoTarget MainWindow::aiPhotoTarget(bool forUpscale)
 {
     AiPhotoTarget target;
-    if (current >= 0 && current < documents.count)
-        target.viewer = dynamic_cast<UndoImageViewer*>(documents[current].viewer);
+    if (currentDocument < 0 || currentDocument >= documents.count)
+        return target;
+    DMMediaWidget* viewer = qobject_cast<DMMediaWidget*>(documents[currentDocument].viewer);
+    TrayWidget* tray = documents[currentDocument].tray;
+    if (!viewer || !tray)
+        return target;
+    target.viewer = viewer;
+    target.undoStack = tray->undoStack();
+    target.running = [this](AiRunState* state) { runningAiCommand = state; };
+
+    auto kept = std::make_shared<KeptView>();
+    target.keepView = [viewer, kept] { kept->placement = viewer->placement(); };
+    target.showNewPicture = [this, viewer, kept] {
+        updateWindowTitle();
+        pushTrayToViewer(false);
+        // The same shown width over the new output width in interface units.
+        viewer->setPlacement(kept->placement);
+        const QSize output = viewer->shownOutputSize();
+        const float units = std::round(float(output.width()) / uiScale());
+        if (units > 0.0f && kept->placement.width > 0.0) {
+            viewer->zoom = float(kept->placement.width) / units;
+            viewer->fitMode = false;
+        }
+        viewer->updatePlacement();
+        pushTrayToViewer(false);
+    };
+    if (!forUpscale)
+        return target;
+
+    target.cropMargins = viewer->cropRectPixels(&target.cropAngle);
+    target.snapshotTray = [tray]() -> UndoCommand* { return new UndoCommandFilterSequence(tray); };
+    target.removeCrop = [tray] { removeCropMods(*tray); };
+    target.zoomAtLeast = [viewer](float factor) {
+        const float z = viewer->fitMode ? -1.0f : viewer->zoom;
+        if (z < factor)
+            viewer->setZoom(factor, float(viewer->width() / 2), float(viewer->height() / 2));
+    };
     return target;
 }
 
-}  // namespace
+void MainWindow::showUpscaleMenu(QWidget* entry)
+{
+    auto* menu = new QMenu(this);
+    // A new menu each time: it goes once it has closed rather than piling up on the window.
+    // The commands run queued, after the menu is done with its click: they run dialogs,
+    // whose event loops would otherwise delete the menu under its own feet.
+    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
+    applyStyleSheet(menu, floatingMenuStyleSheet());
+    QAction* twoX = menu->addAction(QStringLiteral("Upscale 2X"));
+    QAction* fourX = menu->addAction(QStringLiteral("Upscale 4X"));
+    twoX->setShortcut(QKeySequence());
+    fourX->setShortcut(QKeySequence());
+    connect(twoX, &QAction::triggered, this, &MainWindow::upscale2xTriggered, Qt::QueuedConnection);
+    connect(fourX, &QAction::triggered, this, &MainWindow::upscale4xTriggered, Qt::QueuedConnection);
+    const QPoint centre = entry ? entry->mapToGlobal(QPoint(entry->width() / 2, entry->height() / 2))
+                                : mapToGlobal(rect().center());
+    menu->popup(centre);
+}
+
+void MainWindow::upscale2xTriggered()
+{
+    upscaleImage(2);
+}
+
+void MainWindow::upscale4xTriggered()
+{
+    upscaleImage(4);
+}
 
 void MainWindow::upscaleImage(int factor)
 {
-    AiPhotoTarget target = documentTarget(documents, currentDocument);
-    if (upscalePhoto(this, target, factor == 2, aiModelPath()))
-        updateWindowTitle();
+    AiPhotoTarget target = aiPhotoTarget(true);
+    upscalePhoto(this, target, factor == 2, aiModelFile.empty() ? aiModelPath() : aiModelFile);
+    finishAiCommand();
 }
 
 void MainWindow::denoiseImage()
 {
-    AiPhotoTarget target = documentTarget(documents, currentDocument);
-    if (denoisePhoto(this, target, aiModelPath()))
-        updateWindowTitle();
+    AiPhotoTarget target = aiPhotoTarget(false);
+    denoisePhoto(this, target, aiModelFile.empty() ? aiModelPath() : aiModelFile);
+    finishAiCommand();
+}
+
+// A close while the model runs cancels it; the window closes once the command is over,
+// so the worker never outlives what it writes into.
+bool MainWindow::deferCloseForAiCommand(QCloseEvent* event)
+{
+    if (!runningAiCommand)
+        return false;
+    runningAiCommand->cancel.store(true);
+    closeAfterAiCommand = true;
+    event->ignore();
+    return true;
+}
+
+void MainWindow::finishAiCommand()
+{
+    if (!closeAfterAiCommand)
+        return;
+    closeAfterAiCommand = false;
+    QTimer::singleShot(0, this, &QWidget::close);
 }

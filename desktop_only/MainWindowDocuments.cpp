@@ -125,6 +125,8 @@ void MainWindow::tabDividerAdjusted(qtWidgetDivider*)
 // thumbnails, cached for this run only, go.
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    if (deferCloseForAiCommand(event))
+        return;
     saveSettings();
     stopBackgroundWork();
     const GrowString cache = thumbnailCacheFolder();

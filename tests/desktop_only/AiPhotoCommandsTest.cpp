@@ -17,6 +17,7 @@
 #include "desktop_only/UndoCommand.h"
 #include "desktop_only/UndoStack.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "tests/support/AiCommandDialogs.h"
 #include "tests/support/FakeImageViewer.h"
 #include "tests/support/OnnxTestSupport.h"
 
@@ -37,42 +38,6 @@ public:
     bool redo() override { return true; }
     int* undone;
 };
-
-// Closes the next message dialog the command runs and keeps its title and text.
-struct DialogWatch {
-    QString title;
-    QString text;
-    QTimer* poll = nullptr;
-
-    DialogWatch()
-    {
-        poll = new QTimer(qApp);
-        QObject::connect(poll, &QTimer::timeout, [this] {
-            for (QWidget* w : QApplication::topLevelWidgets()) {
-                auto* dialog = qobject_cast<DialogWindow*>(w);
-                if (dialog && dialog->isVisible()) {
-                    title = dialog->windowTitle();
-                    text = dialog->ui.dialogText->text();
-                    dialog->accept();
-                }
-            }
-        });
-        poll->start(20);
-    }
-    ~DialogWatch() { delete poll; }
-};
-
-// Presses the progress box's Cancel once it has been up for a moment.
-void cancelProgressSoon()
-{
-    QTimer::singleShot(300, [] {
-        for (QWidget* w : QApplication::topLevelWidgets()) {
-            auto* box = qobject_cast<QMessageBox*>(w);
-            if (box && box->isVisible() && !box->buttons().isEmpty())
-                box->buttons().first()->click();
-        }
-    });
-}
 
 // Pixel (x, y): a pattern that differs from its neighbours in every channel.
 void paintPattern(FloatImage& image)

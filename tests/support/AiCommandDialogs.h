@@ -1,0 +1,52 @@
+#pragma once
+// Test helpers for the AI commands' dialogs: the message a command shows, read and closed,
+// and the progress box's Cancel pressed by a timer.
+
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QString>
+#include <QTimer>
+
+#include "desktop_only/DialogWindow.h"
+
+namespace testsupport {
+
+// Closes the next message dialog the command runs and keeps its title and text.
+struct DialogWatch {
+    QString title;
+    QString text;
+    QTimer* poll = nullptr;
+
+    DialogWatch()
+    {
+        poll = new QTimer(qApp);
+        QObject::connect(poll, &QTimer::timeout, [this] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<DialogWindow*>(w);
+                if (dialog && dialog->isVisible()) {
+                    title = dialog->windowTitle();
+                    text = dialog->ui.dialogText->text();
+                    dialog->accept();
+                }
+            }
+        });
+        poll->start(20);
+    }
+    ~DialogWatch() { delete poll; }
+};
+
+// Presses the progress box's Cancel once it has been up for a moment.
+inline void cancelProgressSoon()
+{
+    QTimer::singleShot(300, [] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible() && !box->buttons().isEmpty())
+                box->buttons().first()->click();
+        }
+    });
+}
+
+}  // namespace testsupport
