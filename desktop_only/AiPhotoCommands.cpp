@@ -63,10 +63,22 @@ void runAiWorkWithProgress(QWidget* parent, const std::string& title, std::strin
     QMessageBox* box = createMessageBox(parent, GrowString(progressText(0).c_str()), GrowString(title.c_str()),
                                         GrowStringArray{GrowString("Cancel")});
     box->setResult(-1);
+    // Over the middle of the window it belongs to, wherever the platform would put it; the
+    // count widens the text, so it is kept there as it grows.
+    const auto centre = [box, parent] {
+        if (!parent)
+            return;
+        box->adjustSize();
+        const QPoint middle = parent->window()->mapToGlobal(parent->window()->rect().center());
+        box->move(middle - QPoint(box->width() / 2, box->height() / 2));
+    };
+    centre();
     box->show();
     QApplication::processEvents();
+    centre();
     while (state.progress.load() < 100) {
         setMessageBoxText(box, GrowString(progressText(state.tilePercent.load()).c_str()));
+        centre();
         QApplication::processEvents();
         sleepSeconds(0.2f);
         if (box->result() == 0)
