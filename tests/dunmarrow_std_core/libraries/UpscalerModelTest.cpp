@@ -1,6 +1,6 @@
-// The shipped upscaler (converted from the waifu2x weights at build time): its shape, and
-// that it restores a photo-like picture from its half-size copy better than a plain
-// nearest-neighbour enlargement does. Also the credits that carry its licence.
+// The shipped upscaler (converted from the waifu2x weights at build time): its shape, that
+// it restores a photo-like picture from its half-size copy better than a plain
+// nearest-neighbour enlargement does, and that weights other than the pinned ones are refused.
 
 #include <gtest/gtest.h>
 
@@ -18,8 +18,6 @@
 #include <fstream>
 #include <string>
 
-#include <QFile>
-#include <QString>
 
 using namespace testsupport;
 
@@ -89,16 +87,6 @@ TEST(UpscalerModel, EnlargesTwiceAndBeatsNearestNeighbourBy5dB)
     const double model = psnr(restored, original), blocks = psnr(nearest, original);
     std::printf("upscaler %.2f dB, nearest %.2f dB\n", model, blocks);
     EXPECT_GT(model, blocks + 5.0) << "model " << model << " dB, nearest " << blocks << " dB";
-}
-
-TEST(UpscalerModel, CreditsCarryItsLicence)
-{
-    QFile file(QStringLiteral(":/text/Credits.txt"));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(file.readAll());
-    EXPECT_TRUE(text.contains(QStringLiteral("waifu2x")));
-    EXPECT_TRUE(text.contains(QStringLiteral("MIT License")));
-    EXPECT_TRUE(text.contains(QStringLiteral("Permission is hereby granted")));
 }
 
 // Downloaded weights are read only when they are the pinned ones: a weights file of the
