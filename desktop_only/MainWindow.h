@@ -250,9 +250,7 @@ public:
 
 public slots:
     void startupWindowClosed(int result);
-    // The tool panel's "AI Upscale" entry: a pop-up with "Upscale 2X" and "Upscale 4X" at
-    // the entry's centre.
-    void showUpscaleMenu(QWidget* entry);
+    // The items of the panel's upscale menu.
     void upscale2xTriggered();
     void upscale4xTriggered();
     void viewportButtonPressed();

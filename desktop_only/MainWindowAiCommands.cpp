@@ -6,15 +6,12 @@
 #include <cmath>
 #include <memory>
 
-#include <QAction>
 #include <QCloseEvent>
-#include <QMenu>
 #include <QTimer>
 
 #include "desktop_only/AiPhotoCommands.h"
 #include "desktop_only/DMMediaWidget.h"
 #include "desktop_only/MainWindow.h"
-#include "desktop_only/StyleSheets.h"
 #include "desktop_only/TrayWidget.h"
 #include "desktop_only/UndoCommandFilterSequence.h"
 #include "dunmarrow_std_core/data/Globals.h"
@@ -87,35 +84,6 @@ AiPhotoTarget MainWindow::aiPhotoTarget(bool forUpscale)
             viewer->setZoom(factor, float(viewer->width() / 2), float(viewer->height() / 2));
     };
     return target;
-}
-
-void MainWindow::showUpscaleMenu(QWidget* entry)
-{
-    auto* menu = new QMenu(this);
-    // A new menu each time: it goes once it has closed rather than piling up on the window.
-    // The commands run queued, after the menu is done with its click: they run dialogs,
-    // whose event loops would otherwise delete the menu under its own feet.
-    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
-    applyStyleSheet(menu, floatingMenuStyleSheet());
-    QAction* twoX = menu->addAction(QStringLiteral("Upscale 2X"));
-    QAction* fourX = menu->addAction(QStringLiteral("Upscale 4X"));
-    twoX->setShortcut(QKeySequence());
-    fourX->setShortcut(QKeySequence());
-    connect(twoX, &QAction::triggered, this, &MainWindow::upscale2xTriggered, Qt::QueuedConnection);
-    connect(fourX, &QAction::triggered, this, &MainWindow::upscale4xTriggered, Qt::QueuedConnection);
-    const QPoint centre = entry ? entry->mapToGlobal(QPoint(entry->width() / 2, entry->height() / 2))
-                                : mapToGlobal(rect().center());
-    menu->popup(centre);
-}
-
-void MainWindow::upscale2xTriggered()
-{
-    upscaleImage(2);
-}
-
-void MainWindow::upscale4xTriggered()
-{
-    upscaleImage(4);
 }
 
 void MainWindow::upscaleImage(int factor)

@@ -8,12 +8,12 @@
 #include <QAction>
 #include <QMenu>
 #include <QPointer>
-#include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
 #include "desktop_only/DMMediaWidget.h"
+#include "desktop_only/DMPanelItemBigButton.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/StyleSheets.h"
 #include "desktop_only/TrayWidget.h"
@@ -162,10 +162,9 @@ TEST_F(MainWindowAiCommandsTest, ADocumentWithoutAPhotoIsRefused)
 
 TEST_F(MainWindowAiCommandsTest, ThePanelsUpscaleEntryPopsUpBothFactorsAtItsCentre)
 {
-    QPushButton entry(QStringLiteral("AI Upscale"), window.get());
-    entry.setGeometry(100, 200, 80, 40);
-    entry.show();
-    window->showUpscaleMenu(&entry);
+    QWidget* entry = window->aiUpscaleButton;
+    ASSERT_NE(entry, nullptr);
+    window->showUpscaleMenu();
     QPointer<QMenu> menu;
     for (QMenu* m : window->findChildren<QMenu*>())
         if (m->isVisible())
@@ -175,7 +174,10 @@ TEST_F(MainWindowAiCommandsTest, ThePanelsUpscaleEntryPopsUpBothFactorsAtItsCent
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("Upscale 2X"));
     EXPECT_EQ(menu->actions()[1]->text(), QStringLiteral("Upscale 4X"));
     EXPECT_TRUE(menu->actions()[0]->shortcut().isEmpty());
-    EXPECT_EQ(menu->pos(), entry.mapToGlobal(QPoint(40, 20)));
+    // Its corner at the entry's centre, moved left only as far as keeps it on the screen.
+    const QPoint centre = entry->mapToGlobal(QPoint(entry->width() / 2, entry->height() / 2));
+    EXPECT_EQ(menu->pos().y(), centre.y());
+    EXPECT_LE(menu->pos().x(), centre.x());
     // Its items run the command once the menu is done: here on a document without a photo.
     DialogWatch watch;
     QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, menu->actionGeometry(menu->actions()[1]).center());
