@@ -86,40 +86,50 @@ void ProcessingQueue::installImageLoader(MultiImageLoaderSaver* loader)
     imageLoader_.reset(loader);
 }
 
-void ProcessingQueue::addFileJob(const GrowString& inputPath, const GrowString& outputPath, int width, int height,
-                                 const GrowArray<ImageMod*>& mods, int quality)
+namespace {
+
+// A job with the fields every builder sets.
+ProcessingJob newJob(int kind, const GrowString& inputPath, const GrowString& outputPath, int width, int height,
+                     int quality)
 {
     ProcessingJob job;
-    job.kind = 1;
+    job.kind = kind;
     job.inputPath = inputPath;
     job.outputPath = outputPath;
     job.width = width;
     job.height = height;
     job.quality = quality;
+    return job;
+}
+
+}  // namespace
+
+void ProcessingQueue::appendJob(ProcessingJob& job, const GrowArray<ImageMod*>& mods)
+{
     cloneModsInto(mods, job.mods);
     std::lock_guard<std::mutex> list(jobListLock);
     jobs.push(job);
+}
+
+void ProcessingQueue::addFileJob(const GrowString& inputPath, const GrowString& outputPath, int width, int height,
+                                 const GrowArray<ImageMod*>& mods, int quality)
+{
+    ProcessingJob job = newJob(1, inputPath, outputPath, width, height, quality);
+    appendJob(job, mods);
 }
 
 void ProcessingQueue::addImageJob(FloatImage* source, const GrowString& outputPath, int width, int height,
                                   const GrowArray<ImageMod*>& mods, int quality, bool ownsSource,
                                   const MediaInfo* info)
 {
-    ProcessingJob job;
-    job.kind = 1;
+    ProcessingJob job = newJob(1, GrowString(""), outputPath, width, height, quality);
     job.sourceImage = source;
-    job.outputPath = outputPath;
-    job.width = width;
-    job.height = height;
-    job.quality = quality;
     job.ownsSource = ownsSource;
     if (info) {
         job.hasMediaInfo = true;
         job.mediaInfo = *info;
     }
-    cloneModsInto(mods, job.mods);
-    std::lock_guard<std::mutex> list(jobListLock);
-    jobs.push(job);
+    appendJob(job, mods);
 }
 
 void ProcessingQueue::addVideoJob(const DocumentTab& document, const GrowString& outputPath, int width, int height,
@@ -127,14 +137,8 @@ void ProcessingQueue::addVideoJob(const DocumentTab& document, const GrowString&
                                   const VideoLoaderSaverTime* inPoint, const VideoLoaderSaverTime* outPoint,
                                   bool flag)
 {
-    ProcessingJob job;
-    job.kind = 0;
-    job.inputPath = document.filePath;
-    job.outputPath = outputPath;
-    job.width = width;
-    job.height = height;
+    ProcessingJob job = newJob(0, document.filePath, outputPath, width, height, quality);
     job.videoOption = videoOption;
-    job.quality = quality;
     job.formatCode = formatCode;
     job.flag = flag;
     if (inPoint) {
@@ -145,9 +149,7 @@ void ProcessingQueue::addVideoJob(const DocumentTab& document, const GrowString&
         job.outPoint = *outPoint;
         job.useOutPoint = true;
     }
-    cloneModsInto(mods, job.mods);
-    std::lock_guard<std::mutex> list(jobListLock);
-    jobs.push(job);
+    appendJob(job, mods);
 }
 
 void ProcessingQueue::start()

@@ -104,6 +104,8 @@ public:
     GrowArray<int> pendingIndices;  // status lock; the job index of each pending text
 
 private:
+    // Clones the mods into the job and appends it under the job list lock.
+    void appendJob(ProcessingJob& job, const GrowArray<ImageMod*>& mods);
     void runJobs();
     void runImageJob(const ProcessingJob& job, int index);
     // With the job list lock held: frees the source of a job that is leaving the array

@@ -193,32 +193,32 @@ void SaveSizeWindow::setSaveButtonText(const QString& text)
     saveButton->setText(text);
 }
 
-void SaveSizeWindow::widthEdited(const QString& text)
+// One side typed: a number is kept and, with the lock on, the other side follows it
+// through the ratio (factor: the ratio, or its inverse), truncated; the other field then
+// shows the other side. Text that is no number clears the typed field and keeps 0.
+void SaveSizeWindow::sideEdited(const QString& text, int* typed, QLineEdit* typedField, int* other,
+                                QLineEdit* otherField, bool multiply)
 {
     int value = 0;
     if (!parseInteger(text, &value)) {
-        widthValue = 0;
-        widthField->clear();
+        *typed = 0;
+        typedField->clear();
         return;
     }
-    widthValue = value;
+    *typed = value;
     if (aspectLocked && aspectRatio != 0.0f)
-        heightValue = int(float(widthValue) / aspectRatio);
-    heightField->setText(QString::number(heightValue));
+        *other = multiply ? int(float(value) * aspectRatio) : int(float(value) / aspectRatio);
+    otherField->setText(QString::number(*other));
+}
+
+void SaveSizeWindow::widthEdited(const QString& text)
+{
+    sideEdited(text, &widthValue, widthField, &heightValue, heightField, false);
 }
 
 void SaveSizeWindow::heightEdited(const QString& text)
 {
-    int value = 0;
-    if (!parseInteger(text, &value)) {
-        heightValue = 0;
-        heightField->clear();
-        return;
-    }
-    heightValue = value;
-    if (aspectLocked && aspectRatio != 0.0f)
-        widthValue = int(float(heightValue) * aspectRatio);
-    widthField->setText(QString::number(widthValue));
+    sideEdited(text, &heightValue, heightField, &widthValue, widthField, true);
 }
 
 void SaveSizeWindow::qualityEdited(const QString& text)

@@ -63,6 +63,8 @@ public slots:
     void extensionEdited(int index);
 
 private:
+    void sideEdited(const QString& text, int* typed, QLineEdit* typedField, int* other, QLineEdit* otherField,
+                    bool multiply);
     QString ownSheet_;  // the dialog's own style sheet, applied again to repaint states
 };
 
