@@ -51,6 +51,17 @@ bool writeResult(UndoImageViewer& viewer, FloatImage* photo, uint64_t generation
     return same;
 }
 
+// The run behind its progress box, with the target told of it while it lasts.
+void runForTarget(QWidget* parent, AiPhotoTarget& target, const std::string& title,
+                  std::string (*progressText)(int), std::function<void()> work, AiRunState& state)
+{
+    if (target.running)
+        target.running(&state);
+    runAiWorkWithProgress(parent, title, progressText, std::move(work), state);
+    if (target.running)
+        target.running(nullptr);
+}
+
 } // namespace
 
 void runAiWorkWithProgress(QWidget* parent, const std::string& title, std::string (*progressText)(int),
@@ -149,12 +160,8 @@ bool upscalePhoto(QWidget* parent, AiPhotoTarget& target, bool twoX, const std::
     viewer.unlockMedia();
 
     AiRunState state;
-    if (target.running)
-        target.running(&state);
-    runAiWorkWithProgress(parent, "Upscaling", upscaleProgressText,
-                          [&] { upscaleWorker(modelPath, source, result, kAiMaximumDimension, state); }, state);
-    if (target.running)
-        target.running(nullptr);
+    runForTarget(parent, target, "Upscaling", upscaleProgressText,
+                 [&] { upscaleWorker(modelPath, source, result, kAiMaximumDimension, state); }, state);
 
     if (!aiRunSucceeded(state, result)) {
         delete imageStep;
@@ -211,12 +218,8 @@ bool denoisePhoto(QWidget* parent, AiPhotoTarget& target, const std::string& mod
     makeDenoiseHalf(full, half);
 
     AiRunState state;
-    if (target.running)
-        target.running(&state);
-    runAiWorkWithProgress(parent, "Denoising", denoiseProgressText,
-                          [&] { denoiseWorker(modelPath, half, full, kAiMaximumDimension, state); }, state);
-    if (target.running)
-        target.running(nullptr);
+    runForTarget(parent, target, "Denoising", denoiseProgressText,
+                 [&] { denoiseWorker(modelPath, half, full, kAiMaximumDimension, state); }, state);
 
     if (!aiRunSucceeded(state, full) || half.width < 1) {
         delete imageStep;
