@@ -11,8 +11,12 @@
 #include <gtest/gtest.h>
 
 #include "desktop_only/DMMediaWidget.h"
+#include "desktop_only/DMSlider.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/StyleSheets.h"
+#include "desktop_only/TrayWidget.h"
+#include "desktop_only/UndoStack.h"
+#include "mods/tone_color/ImageModExposure.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ViewerSupport.h"
 
@@ -120,4 +124,40 @@ TEST_F(MainWindowViewerTest, DocumentsAndTheWindowCloseWhileTheirViewersRender)
     EXPECT_FALSE(viewer(0)->isRendering());
     window.reset();
     QCoreApplication::processEvents();
+}
+
+// A slider of the selected tile brightens the photo in the viewer; its undo step takes
+// the change back.
+TEST_F(MainWindowViewerTest, ASliderChangeOfTheSelectedTileRendersInTheViewer)
+{
+    window->resize(1200, 800);
+    window->constructionDone = true;
+    window->layoutInterface();
+    QImage grey(60, 40, QImage::Format_RGB32);
+    grey.fill(qRgb(128, 128, 128));
+    const std::string path = folder / "grey.png";
+    ASSERT_TRUE(grey.save(QString::fromStdString(path)));
+    ASSERT_TRUE(window->loadMedia(QString::fromStdString(path)));
+    const auto centre = [&] {
+        settleRender(*viewer());
+        return viewer()->pixelAt(viewer()->width() / 2, viewer()->height() / 2);
+    };
+    ASSERT_NEAR(centre().green, 128.0f, 1.0f);
+
+    ImageModExposure exposure(1.0f);
+    TrayWidget* tray = window->currentTray();
+    tray->selectOnly(tray->addModToTray(&exposure, false));
+    window->traySelectionChanged();
+    ASSERT_EQ(window->controlBindings.count, 1);
+    auto* slider = qobject_cast<DMSlider*>(window->controlBindings[0].control);
+    ASSERT_NE(slider, nullptr);
+    slider->setValue(1.6f);
+    emit slider->editingStarted(slider);
+    emit slider->sliderChanged(slider);
+    EXPECT_GT(centre().green, 150.0f);
+
+    // Ctrl+Z's step puts the photo back.
+    tray->undoStack()->undo();
+    emit tray->trayAdjusted();
+    EXPECT_NEAR(centre().green, 128.0f, 1.0f);
 }
