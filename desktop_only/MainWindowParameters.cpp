@@ -176,8 +176,11 @@ void MainWindow::rebuildControlPanel(GrowArray<ModParameter*> parameters, ImageM
         }
         caption->setVisible(!qobject_cast<DMTrayButton*>(binding.control));
         caption->setStyleSheet(QString::fromUtf8(kCaptionSheet));
-        caption->setContentsMargins(-2, -2, -2, -2);
-        caption->setAlignment(Qt::AlignHCenter);
+        // The sheet's transparent borders name no line style, so they take no room; the
+        // text gets the 2 pixels around it that 4-pixel borders less 2 would leave, where
+        // margins of -2 would cut its lower half off.
+        caption->setContentsMargins(2, 2, 2, 2);
+        caption->setAlignment(Qt::AlignCenter);
         caption->adjustSize();
         controlCaptions.push(caption);
     }

@@ -682,6 +682,11 @@ TEST_F(MainWindowParametersTest, TheStripSharesTheDocumentAreasWidth)
             EXPECT_EQ(c->y() + c->height(), baseline);
             QLabel* caption = window->controlCaptions[int(i)];
             EXPECT_EQ(caption->y(), baseline);
+            // Whole: its text and 2 pixels around it.
+            const QFontMetrics metrics(caption->font());
+            EXPECT_GE(caption->height(), metrics.height() + 4);
+            EXPECT_GE(caption->width(), metrics.horizontalAdvance(caption->text()) + 4);
+            EXPECT_LE(caption->y() + caption->height(), window->documentArea->geometry().bottom() + 1);
             EXPECT_EQ(caption->x(), int(float(c->x()) + float(c->width()) * 0.5f - float(caption->width()) * 0.5f));
         }
     }

@@ -1,0 +1,111 @@
+#!/bin/sh
+# One live adjustment in the real program, on the X server that xvfb-run made: a
+# generated mid-grey photo opens from the command line, an Exposure tile comes in
+# through "Load Filter..." (the filter typed into its dialog), a click on the tile shows
+# its controls, and the Amount slider is dragged to the right with the mouse; "Ctrl+Z"
+# takes the drag back.
+#
+#   run_adjustment.sh <program> <output folder>
+#
+# Writes into the output folder: geometry (xdotool's shell form), strip.png (the
+# controls of the selected tile), dragged.png (after the drag), undone.png (500 ms
+# after Ctrl+Z), and for the first move of the drag: moved-at (its time in ms), and
+# captures, one line per screen capture of the photo's centre taken around it: start
+# and end times in ms and the green level there.
+set -u
+program="$1"
+out="$2"
+
+export HOME="$out/home"
+export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
+export XDG_RUNTIME_DIR="$out/runtime"
+unset XDG_DOCUMENTS_DIR
+export QT_QPA_PLATFORM=xcb
+mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$out/photos"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+wait_for_window() {
+    i=0
+    while [ $i -lt 500 ]; do
+        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
+        [ -n "$id" ] && { echo "$id"; return 0; }
+        sleep 0.02
+        i=$((i + 1))
+    done
+    return 1
+}
+
+ms() { echo $(( $(date +%s%N) / 1000000 )); }
+
+convert -size 1600x1200 xc:'#808080' "$out/photos/grey.png"
+printf '<filter version="4"><mod name="Exposure"/></filter>\n' > "$out/photos/exposure.lyf"
+cd "$out/photos" || exit 1
+
+"$program" grey.png > "$out/stdout.txt" 2> "$out/stderr.txt" &
+pid=$!
+trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
+
+window=$(wait_for_window "Lumiyo - grey.png") || exit 1
+xdotool getwindowgeometry --shell "$window" > "$out/geometry"
+eval "$(cat "$out/geometry")"
+sleep 0.5
+xdotool windowfocus --sync "$window"
+xdotool key ctrl+l
+dialog=$(wait_for_window "Load Filter") || exit 1
+sleep 0.3
+xdotool windowfocus --sync "$dialog"
+xdotool type "$out/photos/exposure.lyf"
+xdotool key Return
+wait_for_window "Lumiyo - grey.png" > /dev/null || exit 1
+sleep 0.5
+
+# The window lays itself out with fixed numbers (a 25-pixel menu bar, the 224-pixel
+# panel, the 96-pixel tray row): the only tile sits in the middle of the tray, the photo
+# in the middle of the document area, and the slider's handle (Amount 1 of 0..2) in the
+# middle of the strip above the area's bottom.
+areaWidth=$((WIDTH - 236))
+areaBottom=$((HEIGHT - 103))
+middle=$((X + 6 + areaWidth / 2))
+tileY=$((Y + HEIGHT - 57))
+centreY=$((Y + 59 + (areaBottom - 59) / 2))
+handleY=$((Y + areaBottom - 20 - 15))
+xdotool mousemove "$middle" "$tileY" click 1
+sleep 0.7
+import -window root "$out/strip.png"
+
+capture() {
+    i=0
+    : > "$out/captures.raw"
+    while [ $i -lt 10 ]; do
+        start=$(ms)
+        import -window root -crop "1x1+$middle+$centreY" +repage "$out/capture-$i.png"
+        echo "$start $(ms) $i" >> "$out/captures.raw"
+        i=$((i + 1))
+    done
+}
+
+xdotool mousemove "$middle" "$handleY" mousedown 1
+sleep 0.4
+capture &
+capturing=$!
+sleep 0.3
+ms > "$out/moved-at"
+xdotool mousemove $((middle + 60)) "$handleY"
+wait $capturing
+for step in 120 180 240; do
+    xdotool mousemove $((middle + step)) "$handleY"
+    sleep 0.1
+done
+xdotool mouseup 1
+sleep 0.6
+import -window root "$out/dragged.png"
+
+: > "$out/captures"
+while read -r start end i; do
+    level=$(convert "$out/capture-$i.png" -format '%[fx:int(255*g+0.5)]' info:)
+    echo "$start $end $level" >> "$out/captures"
+done < "$out/captures.raw"
+
+xdotool key ctrl+z
+sleep 0.5
+import -window root "$out/undone.png"
