@@ -1,7 +1,8 @@
-// One live adjustment in the real program: a mid-grey photo, an Exposure tile, its
-// Amount slider dragged to the right with the mouse. The photo's centre brightens by a
-// clear margin, the first changed frame follows the first move of the drag at once, the
-// caption sits whole under its slider, and Ctrl+Z brings the grey back.
+// One live adjustment in the real program: a mid-grey photo, Exposure added with a click
+// on its row of the tool panel, its Amount slider dragged to the right with the mouse.
+// The photo's centre brightens by a clear margin, the first changed frame follows the
+// first move of the drag at once, the caption's text shows under its slider, and Ctrl+Z
+// brings the grey back.
 
 #include <cstdlib>
 #include <map>

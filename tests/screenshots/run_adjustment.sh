@@ -1,9 +1,8 @@
 #!/bin/sh
 # One live adjustment in the real program, on the X server that xvfb-run made: a
-# generated mid-grey photo opens from the command line, an Exposure tile comes in
-# through "Load Filter..." (the filter typed into its dialog), a click on the tile shows
-# its controls, and the Amount slider is dragged to the right with the mouse; "Ctrl+Z"
-# takes the drag back.
+# generated mid-grey photo opens from the command line, a click on the tool panel's
+# "Exposure" row adds the effect as the selected tile with its controls, and the Amount
+# slider is dragged to the right with the mouse; "Ctrl+Z" takes the drag back.
 #
 #   run_adjustment.sh <program> <output folder>
 #
@@ -38,7 +37,6 @@ wait_for_window() {
 ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
 convert -size 1600x1200 xc:'#808080' "$out/photos/grey.png"
-printf '<filter version="4"><mod name="Exposure"/></filter>\n' > "$out/photos/exposure.lyf"
 cd "$out/photos" || exit 1
 
 "$program" grey.png > "$out/stdout.txt" 2> "$out/stderr.txt" &
@@ -49,27 +47,18 @@ window=$(wait_for_window "Lumiyo - grey.png") || exit 1
 xdotool getwindowgeometry --shell "$window" > "$out/geometry"
 eval "$(cat "$out/geometry")"
 sleep 0.5
-xdotool windowfocus --sync "$window"
-xdotool key ctrl+l
-dialog=$(wait_for_window "Load Filter") || exit 1
-sleep 0.3
-xdotool windowfocus --sync "$dialog"
-xdotool type "$out/photos/exposure.lyf"
-xdotool key Return
-wait_for_window "Lumiyo - grey.png" > /dev/null || exit 1
-sleep 0.5
 
 # The window lays itself out with fixed numbers (a 25-pixel menu bar, the 224-pixel
-# panel, the 96-pixel tray row): the only tile sits in the middle of the tray, the photo
-# in the middle of the document area, and the slider's handle (Amount 1 of 0..2) in the
-# middle of the strip above the area's bottom.
+# panel, the 96-pixel tray row): in a fresh home the panel's "Exposure" row is the
+# second of Basics, 312 pixels below the panel's top; the photo sits in the middle of
+# the document area, and the slider's handle (Amount 1 of 0..2) in the middle of the
+# strip above the area's bottom.
 areaWidth=$((WIDTH - 236))
 areaBottom=$((HEIGHT - 103))
 middle=$((X + 6 + areaWidth / 2))
-tileY=$((Y + HEIGHT - 57))
 centreY=$((Y + 59 + (areaBottom - 59) / 2))
 handleY=$((Y + areaBottom - 20 - 15))
-xdotool mousemove "$middle" "$tileY" click 1
+xdotool mousemove $((X + WIDTH - 224 + 60)) $((Y + 25 + 312)) click 1
 sleep 0.7
 import -window root "$out/strip.png"
 
