@@ -1,6 +1,6 @@
 // The build-time preset generator: a table naming what does not exist, or a value outside
-// an entry's limits, stops the build with the table's line; the shipped table builds the
-// archive that is in the resource tree, byte for byte, every time.
+// an entry's limits, is refused with the table's line and stops the build; the shipped
+// table builds the archive that is in the resource tree, byte for byte, on every run.
 
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +12,11 @@
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include "mods/AdjustmentModList.h"
+#include "mods/ImageMod.h"
+#include "mods/ModRegistry.h"
+#include "resources/presets/PresetTable.h"
 
 namespace {
 
@@ -61,27 +66,45 @@ public:
 struct BadTable {
     const char* fault;
     const char* table;
-    const char* message; // part of what the generator prints
+    int line;
+    const char* message; // part of the error
 };
 
 const BadTable kBadTables[] = {
-    {"unknown effect", "section S\npreset P\n  Exposure Boost: Amount = 1\n", ":3: error: no effect is named \"Exposure Boost\""},
-    {"unknown entry", "section S\npreset P\n  Exposure: Strength = 1\n", ":3: error: \"Exposure\" has no entry \"Strength\""},
-    {"amount above its limit", "section S\npreset P\n  Exposure: Amount = 2.5\n", ":3: error: \"Amount\": 2.5 lies outside 0..2"},
-    {"amount below its limit", "section S\npreset P\n  Grain: Scale = -1\n", "lies outside 0..100"},
-    {"colour beyond 255", "section S\npreset P\n  Colorize Basic: Color = 300 0 0\n", "lies outside 0..255"},
-    {"option that does not exist", "section S\npreset P\n  Aspect Ratio: Aspect = 4:5\n", "has no option \"4:5\""},
-    {"curve falling back", "section S\npreset P\n  Tone Curve: Curve = 0 0 0.6 0.5 0.4 0.7 1 1\n", "curve points must rise in x"},
-    {"number that is not one", "section S\npreset P\n  Exposure: Amount = bright\n", "is not a list of numbers"},
-    {"file entry", "section S\npreset P\n  Custom File Border: File = /etc/passwd\n", "cannot be set in a built-in preset"},
-    {"entry set twice", "section S\npreset P\n  Exposure: Amount = 1.1; Amount = 1.2\n", "is set twice"},
-    {"count not the stated one", "section S = 2\npreset P\n  Exposure: Amount = 1.1\n", "holds 1 presets, not the 2"},
-    {"name twice in a section", "section S\npreset P\n  Exposure: Amount = 1.1\npreset P\n  Exposure: Amount = 1.2\n",
+    {"unknown effect", "section S\npreset P\n  Exposure Boost: Amount = 1\n", 3, "no effect is named \"Exposure Boost\""},
+    {"unknown entry", "section S\npreset P\n  Exposure: Strength = 1\n", 3, "\"Exposure\" has no entry \"Strength\""},
+    {"amount above its limit", "section S\npreset P\n  Exposure: Amount = 2.5\n", 3, "\"Amount\": 2.5 lies outside 0..2"},
+    {"amount below its limit", "section S\npreset P\n  Grain: Scale = -1\n", 3, "lies outside 0..100"},
+    {"colour beyond 255", "section S\npreset P\n  Colorize Basic: Color = 300 0 0\n", 3, "lies outside 0..255"},
+    {"option that does not exist", "section S\npreset P\n  Aspect Ratio: Aspect = 4:5\n", 3, "has no option \"4:5\""},
+    {"curve falling back", "section S\npreset P\n  Tone Curve: Curve = 0 0 0.6 0.5 0.4 0.7 1 1\n", 3,
+     "curve points must rise in x"},
+    {"number that is not one", "section S\npreset P\n  Exposure: Amount = bright\n", 3, "is not a list of numbers"},
+    {"file entry", "section S\npreset P\n  Custom File Border: File = /etc/passwd\n", 3,
+     "cannot be set in a built-in preset"},
+    {"entry set twice", "section S\npreset P\n  Exposure: Amount = 1.1; Amount = 1.2\n", 3, "is set twice"},
+    {"count not the stated one", "section S = 2\npreset P\n  Exposure: Amount = 1.1\n", 1, "holds 1 presets, not the 2"},
+    {"name twice in a section", "section S\npreset P\n  Exposure: Amount = 1.1\npreset P\n  Exposure: Amount = 1.2\n", 4,
      "\"P\" appears twice in \"S\""},
-    {"group left open", "section S\npreset P\n  group G\n    Exposure: Amount = 1.1\n", ":3: error: group opened here is not closed"},
-    {"name that is a path", "section S\npreset ../P\n  Exposure: Amount = 1.1\n", "holds a character a file name cannot"},
-    {"preset without tiles", "section S\npreset P\npreset Q\n  Exposure: Amount = 1.1\n", "preset \"P\" holds no tiles"},
+    {"group left open", "section S\npreset P\n  group G\n    Exposure: Amount = 1.1\n", 3, "group opened here is not closed"},
+    {"group named like an effect", "section S\npreset P\n  group Exposure\n    Contrast: Amount = 1.1\n  end\n", 3,
+     "is named like an effect"},
+    {"name that is a path", "section S\npreset ../P\n  Exposure: Amount = 1.1\n", 2, "holds a character a file name cannot"},
+    {"preset without tiles", "section S\npreset P\npreset Q\n  Exposure: Amount = 1.1\n", 2, "preset \"P\" holds no tiles"},
 };
+
+const ModRegistry& registry()
+{
+    static const ModRegistry* r = [] {
+        auto* made = new ModRegistry();
+        GrowArray<ImageMod*> list, cameraStyles;
+        fillModPrototypes(list, cameraStyles);
+        for (int32_t i = 0; i < list.count; ++i)
+            made->addPrototype(list.items[i]);
+        return made;
+    }();
+    return *r;
+}
 
 size_t firstDifference(const std::string& a, const std::string& b)
 {
@@ -93,30 +116,48 @@ size_t firstDifference(const std::string& a, const std::string& b)
 
 } // namespace
 
-TEST(PresetGenerator, ABrokenTableFailsWithItsLineAndWritesNoArchive)
+TEST(PresetGenerator, ABrokenTableIsRefusedWithItsLine)
 {
     for (const BadTable& c : kBadTables) {
         SCOPED_TRACE(c.fault);
-        GeneratorRun run;
-        ASSERT_FALSE(run.folder.empty());
-        EXPECT_EQ(run.run(c.table), 1) << run.printed;
-        EXPECT_NE(run.printed.find(c.message), std::string::npos) << run.printed;
-        EXPECT_FALSE(fs::exists(run.folder + "/out.dux"));
+        try {
+            const presets::Table table = presets::parseTable(c.table);
+            for (const presets::Section& section : table.sections)
+                for (const presets::Preset& preset : section.presets) {
+                    GrowArray<ImageMod*> mods = presets::buildStack(preset, registry());
+                    for (int32_t i = 0; i < mods.count; ++i)
+                        delete mods.items[i];
+                }
+            ADD_FAILURE() << "the table was accepted";
+        } catch (const presets::TableError& e) {
+            EXPECT_EQ(e.line, c.line) << e.what();
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+        }
     }
 }
 
+// The build stops: the generator fails, says where, and leaves no archive behind.
+TEST(PresetGenerator, ABrokenTableFailsTheGeneratorAndWritesNoArchive)
+{
+    GeneratorRun run;
+    ASSERT_FALSE(run.folder.empty());
+    EXPECT_EQ(run.run("section S\npreset P\n  Exposure: Amount = 2.5\n"), 1) << run.printed;
+    EXPECT_NE(run.printed.find("table.txt:3: error: \"Amount\": 2.5 lies outside 0..2"), std::string::npos) << run.printed;
+    EXPECT_FALSE(fs::exists(run.folder + "/out.dux"));
+    EXPECT_FALSE(fs::exists(run.folder + "/out.dux.partial"));
+}
+
+// The build made the resource with one run of the generator; this is another.
 TEST(PresetGenerator, TheShippedTableBuildsTheBuiltInArchiveByteForByte)
 {
     GeneratorRun run;
-    ASSERT_EQ(run.runOn(LUMIYO_PRESET_TABLE, "first.dux"), 0) << run.printed;
-    ASSERT_EQ(run.runOn(LUMIYO_PRESET_TABLE, "second.dux"), 0) << run.printed;
-    const std::string first = run.bytes("first.dux");
-    EXPECT_FALSE(first.empty());
-    EXPECT_TRUE(first == run.bytes("second.dux")) << "two runs differ at byte " << firstDifference(first, run.bytes("second.dux"));
+    ASSERT_EQ(run.runOn(LUMIYO_PRESET_TABLE, "again.dux"), 0) << run.printed;
+    const std::string again = run.bytes("again.dux");
+    EXPECT_FALSE(again.empty());
 
     QFile resource(":/prefs/default_favorite_filters.dux");
     ASSERT_TRUE(resource.open(QIODevice::ReadOnly));
     const QByteArray bytes = resource.readAll();
     const std::string shipped(bytes.constData(), size_t(bytes.size()));
-    EXPECT_TRUE(first == shipped) << "the built-in archive differs from the table's at byte " << firstDifference(first, shipped);
+    EXPECT_TRUE(again == shipped) << "the built-in archive differs from the table's at byte " << firstDifference(again, shipped);
 }
