@@ -12,6 +12,7 @@
 #include "desktop_only/DMMediaWidget.h"
 #include "desktop_only/DMPushButton.h"
 #include "desktop_only/DMRenderQueueWindow.h"
+#include "desktop_only/DMToolPanel.h"
 #include "desktop_only/DialogWindow.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/PresetExportItem.h"
@@ -96,7 +97,27 @@ int indexOfName(const GrowStringArray& names, const GrowString& name)
     return -1;
 }
 
+// The presets of a panel list; file rows have none.
+GrowArray<ImageMod*> withoutNulls(const GrowArray<ImageMod*>& mods)
+{
+    GrowArray<ImageMod*> out;
+    for (int i = 0; i < mods.count; ++i)
+        if (mods[i])
+            out.push(mods[i]);
+    return out;
+}
+
 }  // namespace
+
+GrowArray<ImageMod*> MainWindow::favoritePresetMods() const
+{
+    return toolPanel ? withoutNulls(toolPanel->presetMods()) : GrowArray<ImageMod*>();
+}
+
+GrowArray<ImageMod*> MainWindow::sessionPresetMods() const
+{
+    return toolPanel ? withoutNulls(toolPanel->modsOfTab(1, GrowString("Session Presets"))) : GrowArray<ImageMod*>();
+}
 
 bool MainWindow::saveDocument(bool videoFrame, bool saveAs, int multiKind)
 {

@@ -54,14 +54,6 @@ GrowArray<ImageMod*> MainWindow::presetsOfPanel() const
 {
     return GrowArray<ImageMod*>();
 }
-GrowArray<ImageMod*> MainWindow::favoritePresetMods() const
-{
-    return GrowArray<ImageMod*>();
-}
-GrowArray<ImageMod*> MainWindow::sessionPresetMods() const
-{
-    return GrowArray<ImageMod*>();
-}
 
 // Editing tools: their own history.
 void MainWindow::undoInTool(QWidget*, bool) {}

@@ -26,6 +26,8 @@
 #include "desktop_only/DMMediaWidget.h"
 #include "desktop_only/DMPushButton.h"
 #include "desktop_only/DMRenderQueueWindow.h"
+#include "desktop_only/DMToolPanel.h"
+#include "desktop_only/DMPanelItemListButton.h"
 #include "desktop_only/DialogWindow.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/SaveSizeWindow.h"
@@ -36,6 +38,7 @@
 #include "media/ImageLoading.h"
 #include "media/ImageSaving.h"
 #include "media/MediaInfo.h"
+#include "mods/ImageModCompound.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ViewerSupport.h"
@@ -407,6 +410,46 @@ TEST_F(MainWindowSavingTest, PresetsInAFolderExportBesideTheChosenFile)
     ASSERT_TRUE(loadImage(DMString(folder / "out/pic - Fade.png"), back, false, nullptr));
     EXPECT_EQ(back.depth, IntImage::Depth16);
     EXPECT_TRUE(window->processingInfoTimer->isActive());
+}
+
+TEST_F(MainWindowSavingTest, FavouriteAndSessionPresetsExportWithThePinnedTileOnly)
+{
+    // The Presets tab: Warm and Fade starred in that order, and the same two as the
+    // session's presets.
+    DMToolPanel* panel = window->toolPanel;
+    panel->addHeader(1, GrowString("Favorites"), true, GrowString(""));
+    panel->addHeader(1, GrowString("Session Presets"), true, GrowString(""));
+    for (const char* name : {"Warm", "Fade"}) {
+        DMPanelItemListButton* row =
+            panel->addModButton(true, 1, new ImageModCompound(GrowString(name)), false, false);
+        ASSERT_NE(panel->addToFavorites(row), nullptr);
+    }
+    openInMemory(folder / "pic.jpg", 8);
+    TrayWidget* tray = current().tray;
+    testsupport::PaintMod pinned({200, 100, 50}), loose({10, 20, 30});
+    tray->addModToTray(&pinned, true);
+    tray->addModToTray(&loose, true);
+    tray->trayModAt(0)->pinned = true;
+
+    for (const char* commandText : {"Favorite Presets", "Session Presets"}) {
+        SCOPED_TRACE(commandText);
+        const std::string out = folder / commandText;
+        std::filesystem::create_directory(out);
+        Seen seen;
+        drive(seen, {accept(), options("PNG Image", true), fileDialog(out + "/pic")});
+        command(commandText);
+        ASSERT_EQ(seen.titles.size(), 3u);
+        EXPECT_EQ(seen.titles[0], QStringLiteral("Multi-Preset Export"));
+        ASSERT_TRUE(waitForQueue());
+        for (const char* name : {"pic - Warm.png", "pic - Fade.png"}) {
+            IntImage back;
+            ASSERT_TRUE(loadImage(DMString(out + "/" + name), back, false, nullptr)) << name;
+            Rgba16 p;
+            back.pixel16(3, 3, p);
+            EXPECT_NEAR(p.r >> 8, 200, 2) << name;  // the pinned tile, not the loose one after it
+            EXPECT_NEAR(p.b >> 8, 50, 2) << name;
+        }
+    }
 }
 
 // ---- the poll, on a queue whose state the test sets (no worker runs) ----
