@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/screenshots/ShotPixels.h"
+#include "tests/screenshots/ProgramScript.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::TempFolder;
@@ -79,13 +80,7 @@ std::vector<std::pair<int, int>> dimPattern(const QImage& shot, const QRect& ban
 TEST(GraphProgram, HistogramTintsTheClippedQuartersAndTheInspectorReadsWhite)
 {
     TempFolder folder;
-    const std::string command = "xvfb-run -a -s '-screen 0 1600x1000x24 -nolisten tcp' sh '" +
-                                std::string(LUMIYO_SOURCE_DIR) + "/tests/screenshots/run_graphs.sh' '" +
-                                LUMIYO_PROGRAM + "' '" + folder.path() + "'";
-    bool ran = false;
-    // Two servers started at the same moment can pick the same display; try again.
-    for (int attempt = 0; attempt < 3 && !ran; ++attempt)
-        ran = std::system(command.c_str()) == 0;
+    const bool ran = testsupport::runProgramScript("run_graphs.sh", folder);
     ASSERT_TRUE(ran);
     const QImage histogram = QImage(QString::fromStdString(folder / "histogram.png")).convertToFormat(QImage::Format_RGB32);
     const QImage inspector = QImage(QString::fromStdString(folder / "inspector.png")).convertToFormat(QImage::Format_RGB32);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/screenshots/ShotPixels.h"
+#include "tests/screenshots/ProgramScript.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::countPixels;
@@ -47,13 +48,7 @@ int lightRows(const QImage& image, const QRect& area)
 TEST(ProgramAdjustment, DraggingTheAmountSliderBrightensThePhotoAtOnceAndCtrlZTakesItBack)
 {
     TempFolder folder;
-    const std::string command = "xvfb-run -a -s '-screen 0 1024x768x24 -nolisten tcp' sh '" +
-                                std::string(LUMIYO_SOURCE_DIR) + "/tests/screenshots/run_adjustment.sh' '" +
-                                LUMIYO_PROGRAM + "' '" + folder.path() + "'";
-    bool ran = false;
-    // Two servers started at the same moment can pick the same display; try again.
-    for (int attempt = 0; attempt < 3 && !ran; ++attempt)
-        ran = std::system(command.c_str()) == 0;
+    const bool ran = testsupport::runProgramScript("run_adjustment.sh", folder, "1024x768x24");
     ASSERT_TRUE(ran) << readFile(folder / "stderr.txt");
 
     std::map<std::string, int> geometry;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/screenshots/ShotPixels.h"
+#include "tests/screenshots/ProgramScript.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::countPixels;
@@ -63,12 +64,7 @@ bool isCancelRing(QRgb c)
 TEST(ProgramSaving, SavesWhatTheViewerShowsAndExportsThroughTheQueue)
 {
     TempFolder folder;
-    const std::string command = "xvfb-run -a -s '-screen 0 1600x1000x24 -nolisten tcp' sh '" +
-                                std::string(LUMIYO_SOURCE_DIR) + "/tests/screenshots/run_saving.sh' '" +
-                                LUMIYO_PROGRAM + "' '" + folder.path() + "'";
-    bool ran = false;
-    for (int attempt = 0; attempt < 3 && !ran; ++attempt)
-        ran = std::system(command.c_str()) == 0;
+    const bool ran = testsupport::runProgramScript("run_saving.sh", folder);
     ASSERT_TRUE(ran) << readFile(folder / "stderr.txt");
 
     // The saved file: 16 bits, the photo's size, the filter's greys.

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/screenshots/ShotPixels.h"
+#include "tests/screenshots/ProgramScript.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::TempFolder;
@@ -42,13 +43,7 @@ std::string readAll(const std::string& path)
 TEST(ProgramUpscale, ProgressBoxResultAndCancelFromTheEditMenu)
 {
     TempFolder folder;
-    const std::string command = "xvfb-run -a -s '-screen 0 1600x1000x24 -nolisten tcp' sh '" +
-                                std::string(LUMIYO_SOURCE_DIR) + "/tests/screenshots/run_upscale.sh' '" +
-                                LUMIYO_PROGRAM + "' '" + folder.path() + "'";
-    bool ran = false;
-    // Two servers started at the same moment can pick the same display; try again.
-    for (int attempt = 0; attempt < 3 && !ran; ++attempt)
-        ran = std::system(command.c_str()) == 0;
+    const bool ran = testsupport::runProgramScript("run_upscale.sh", folder);
     ASSERT_TRUE(ran);
 
     int x = 0, y = 0, width = 0, height = 0;

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/screenshots/ShotPixels.h"
+#include "tests/screenshots/ProgramScript.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::countPixels;
@@ -59,13 +60,7 @@ QPoint crossing(const QImage& image)
 TEST(ProgramViewer, ShowsThePhotoFittedZoomsWithTheWheelAndPansWithADrag)
 {
     TempFolder folder;
-    const std::string command = "xvfb-run -a -s '-screen 0 1600x1000x24 -nolisten tcp' sh '" +
-                                std::string(LUMIYO_SOURCE_DIR) + "/tests/screenshots/run_viewer.sh' '" +
-                                LUMIYO_PROGRAM + "' '" + folder.path() + "'";
-    bool ran = false;
-    // Two servers started at the same moment can pick the same display; try again.
-    for (int attempt = 0; attempt < 3 && !ran; ++attempt)
-        ran = std::system(command.c_str()) == 0;
+    const bool ran = testsupport::runProgramScript("run_viewer.sh", folder);
     ASSERT_TRUE(ran) << readFile(folder / "stderr.txt");
     const QImage loaded = shot(folder, "loaded.png");
     const QImage wheel = shot(folder, "wheel.png");

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/screenshots/ShotPixels.h"
+#include "tests/screenshots/ProgramScript.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::readFile;
@@ -40,13 +41,8 @@ struct ProgramRun {
 
 ProgramRun runProgram(const TempFolder& folder, const std::string& mode = "")
 {
-    const std::string command = "xvfb-run -a -s '-screen 0 1600x1000x24 -nolisten tcp' sh '" +
-                                std::string(LUMIYO_SOURCE_DIR) + "/tests/screenshots/run_program.sh' '" +
-                                LUMIYO_PROGRAM + "' '" + folder.path() + "' " + mode;
     ProgramRun run;
-    // Two servers started at the same moment can pick the same display; try again.
-    for (int attempt = 0; attempt < 3 && !run.ran; ++attempt)
-        run.ran = std::system(command.c_str()) == 0;
+    run.ran = testsupport::runProgramScript("run_program.sh", folder, "1600x1000x24", mode);
     std::istringstream lines(readFile(folder / "geometry"));
     for (std::string line; std::getline(lines, line);) {
         const size_t eq = line.find('=');

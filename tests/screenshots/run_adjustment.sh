@@ -15,24 +15,9 @@ set -u
 program="$1"
 out="$2"
 
-export HOME="$out/home"
-export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
-export XDG_RUNTIME_DIR="$out/runtime"
-unset XDG_DOCUMENTS_DIR
-export QT_QPA_PLATFORM=xcb
-mkdir -p "$HOME" "$XDG_RUNTIME_DIR" "$out/photos"
-chmod 700 "$XDG_RUNTIME_DIR"
-
-wait_for_window() {
-    i=0
-    while [ $i -lt 500 ]; do
-        id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { echo "$id"; return 0; }
-        sleep 0.02
-        i=$((i + 1))
-    done
-    return 1
-}
+. "$(dirname "$0")/window_helpers.sh"
+fresh_home "$out"
+mkdir -p "$out/photos"
 
 ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
@@ -62,10 +47,12 @@ xdotool mousemove $((X + WIDTH - 224 + 60)) $((Y + 25 + 312)) click 1
 sleep 0.7
 import -window root "$out/strip.png"
 
+# Captures for 0.9 s, however long each one takes: the move comes 0.3 s in.
 capture() {
     i=0
+    until=$(( $(ms) + 900 ))
     : > "$out/captures.raw"
-    while [ $i -lt 10 ]; do
+    while [ "$(ms)" -lt $until ] && [ $i -lt 60 ]; do
         start=$(ms)
         import -window root -crop "1x1+$middle+$centreY" +repage "$out/capture-$i.png"
         echo "$start $(ms) $i" >> "$out/captures.raw"
