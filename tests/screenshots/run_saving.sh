@@ -27,6 +27,22 @@ for name in Warm Fade Mono; do
     printf '<filter version="4"></filter>\n' > "$out/presets/$name.lyf"
 done
 
+# Types the text into the dialog window $1 and answers it with Return once its name
+# completer has settled, again until the dialog has gone (a slow build may take the
+# first Return for the completer's list).
+type_and_answer() {
+    xdotool windowfocus --sync "$1"
+    xdotool type --delay 4 "$2"
+    sleep 0.3
+    n=0
+    while xdotool getwindowname "$1" > /dev/null 2>&1 && xdotool search --onlyvisible --name "^$3\$" 2>/dev/null | grep -qx "$1"; do
+        [ $((n % 25)) -eq 0 ] && { xdotool windowfocus --sync "$1" 2>/dev/null; xdotool key Return; }
+        sleep 0.04
+        n=$((n + 1))
+        [ $n -lt 250 ] || return 1
+    done
+}
+
 "$program" "$photo" > "$out/stdout.txt" 2> "$out/stderr.txt" &
 pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
@@ -37,9 +53,7 @@ xdotool windowfocus --sync "$window"
 xdotool key ctrl+l
 chooser=$(wait_for_window "Load Filter") || exit 1
 sleep 0.3
-xdotool windowfocus --sync "$chooser"
-xdotool type --delay 4 "$out/bw.lyf"
-xdotool key Return
+type_and_answer "$chooser" "$out/bw.lyf" "Load Filter" || exit 1
 # The sharp render follows 300 ms after the change.
 sleep 1
 import -window root "$out/loaded.png"
@@ -57,9 +71,7 @@ import -window root "$out/options.png"
 xdotool key Return
 files=$(wait_for_window "Save File As") || exit 1
 sleep 0.3
-xdotool windowfocus --sync "$files"
-xdotool type --delay 4 "$out/saved16"
-xdotool key Return
+type_and_answer "$files" "$out/saved16" "Save File As" || exit 1
 i=0
 while [ ! -s "$out/saved16.png" ] && [ $i -lt 250 ]; do sleep 0.02; i=$((i + 1)); done
 identify -format '%z' "$out/saved16.png" > "$out/saved-depth" 2>/dev/null
@@ -73,9 +85,7 @@ sleep 0.4
 xdotool key Up Up Up Up Up Up Up Right Down Down Return
 chooser=$(wait_for_window "Choose Folder Containing Presets") || exit 1
 sleep 0.3
-xdotool windowfocus --sync "$chooser"
-xdotool type --delay 4 "$out/presets"
-xdotool key Return
+type_and_answer "$chooser" "$out/presets" "Choose Folder Containing Presets" || exit 1
 notice=$(wait_for_window "Multi-Preset Export") || exit 1
 sleep 0.3
 xdotool windowfocus --sync "$notice"
@@ -86,9 +96,7 @@ xdotool windowfocus --sync "$dialog"
 xdotool key Return
 files=$(wait_for_window "Save File As") || exit 1
 sleep 0.3
-xdotool windowfocus --sync "$files"
-xdotool type --delay 4 "$out/exports/pic"
-xdotool key Return
+type_and_answer "$files" "$out/exports/pic" "Save File As" || exit 1
 sleep 0.3
 xdotool windowfocus --sync "$window"
 xdotool key q
