@@ -11,15 +11,6 @@
 
 // ---- construction steps ----
 
-// Default filters: nothing installed, nothing to announce.
-void MainWindow::installDefaultFilters(bool& updated, bool& announce)
-{
-    updated = false;
-    announce = false;
-}
-
-// Preset library.
-void MainWindow::loadPresetLibrary() {}
 
 // File Browser.
 void MainWindow::setBrowseFolder(const GrowString&) {}
@@ -39,9 +30,6 @@ void MainWindow::showStartupWindow(bool startupMode)
     if (startupMode)
         QTimer::singleShot(0, this, [this] { startupWindowClosed(0); });
 }
-
-// Settings kept between runs.
-void MainWindow::restoreSettings() {}
 
 // Shortcut overrides.
 void MainWindow::loadShortcutOverrides() {}
@@ -72,13 +60,7 @@ void MainWindow::toolRequestedExit(QWidget* tool)
     layoutInterface();
 }
 
-// ---- settings and caches ----
-
-// Settings kept between runs: for now only the preferences file is written.
-void MainWindow::saveSettings()
-{
-    preferencesDocument.save();
-}
+// ---- caches ----
 
 // Quicklook thumbnail cache: the folder the model is given.
 GrowString MainWindow::thumbnailCacheFolder() const

@@ -29,9 +29,9 @@ title="Lumiyo"
 set --
 if [ "$mode" = "photos" ]; then
     mkdir -p "$out/photos"
-    convert -size 600x400 xc:'#c83232' "$out/photos/a.png"
-    convert -size 600x400 xc:'#32b450' "$out/photos/b.png"
-    convert -size 400x600 xc:'#3250c8' "$out/photos/c.png"
+    convert -size 1800x1200 xc:'#c83232' "$out/photos/a.png"
+    convert -size 1800x1200 xc:'#32b450' "$out/photos/b.png"
+    convert -size 800x1200 xc:'#3250c8' "$out/photos/c.png"
     cd "$out/photos" || exit 1
     set -- a.png
     title="Lumiyo - a.png"
