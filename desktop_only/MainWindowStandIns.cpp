@@ -37,12 +37,6 @@ void MainWindow::loadShortcutOverrides() {}
 // ---- documents: viewer, tray and timeline ----
 
 
-// Presets: the Presets tab lists none yet.
-GrowArray<ImageMod*> MainWindow::presetsOfPanel() const
-{
-    return GrowArray<ImageMod*>();
-}
-
 // Editing tools: their own history.
 void MainWindow::undoInTool(QWidget*, bool) {}
 
