@@ -21,6 +21,25 @@ mkdir -p "$out/photos"
 
 ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
+# The green level of one screen pixel.
+level_at() {
+    import -window root -crop "1x1+$1+$2" +repage "$out/probe.png" 2>/dev/null &&
+        convert "$out/probe.png" -format '%[fx:int(255*g+0.5)]' info:
+}
+
+# Waits up to 20 s (slow sanitizer builds, a busy machine) until the pixel's green
+# level lies within [$3, $4].
+wait_for_level() {
+    i=0
+    while [ $i -lt 100 ]; do
+        v=$(level_at "$1" "$2")
+        [ -n "$v" ] && [ "$v" -ge "$3" ] && [ "$v" -le "$4" ] && return 0
+        sleep 0.2
+        i=$((i + 1))
+    done
+    return 1
+}
+
 convert -size 1600x1200 xc:'#808080' "$out/photos/grey.png"
 cd "$out/photos" || exit 1
 
@@ -31,7 +50,6 @@ trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 window=$(wait_for_window "Lumiyo - grey.png") || exit 1
 xdotool getwindowgeometry --shell "$window" > "$out/geometry"
 eval "$(cat "$out/geometry")"
-sleep 0.5
 
 # The window lays itself out with fixed numbers (a 25-pixel menu bar, the 224-pixel
 # panel, the 96-pixel tray row): in a fresh home the panel's "Exposure" row is the
@@ -43,8 +61,10 @@ areaBottom=$((HEIGHT - 103))
 middle=$((X + 6 + areaWidth / 2))
 centreY=$((Y + 59 + (areaBottom - 59) / 2))
 handleY=$((Y + areaBottom - 20 - 15))
+# The photo has loaded and shows before anything is clicked.
+wait_for_level "$middle" "$centreY" 126 130 || exit 1
 xdotool mousemove $((X + WIDTH - 224 + 60)) $((Y + 25 + 312)) click 1
-sleep 0.7
+sleep 1.2
 import -window root "$out/strip.png"
 
 # Captures for 0.9 s, however long each one takes: the move comes 0.3 s in.
@@ -74,6 +94,9 @@ for step in 120 180 240; do
 done
 xdotool mouseup 1
 sleep 0.6
+# The sharp pass after the drag has been shown.
+wait_for_level "$middle" "$centreY" 170 255
+sleep 0.3
 import -window root "$out/dragged.png"
 
 : > "$out/captures"
@@ -84,4 +107,5 @@ done < "$out/captures.raw"
 
 xdotool key ctrl+z
 sleep 0.5
+wait_for_level "$middle" "$centreY" 126 130
 import -window root "$out/undone.png"
