@@ -14,6 +14,7 @@
 
 #include "dunmarrow_std_core/data/FilterArchive.h"
 #include "dunmarrow_std_core/data/PreferenceStore.h"
+#include "tests/support/FolderTree.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -24,18 +25,6 @@ using testsupport::writeFile;
 namespace {
 
 using Tree = std::map<std::string, std::string>;
-
-// Every file below the folder with its bytes; folders as "/".
-Tree tree(const std::string& root)
-{
-    Tree found;
-    if (!fs::exists(root))
-        return found;
-    for (const auto& entry : fs::recursive_directory_iterator(root))
-        found[fs::relative(entry.path(), root).string()] =
-            entry.is_directory() ? std::string("/") : readFile(entry.path().string());
-    return found;
-}
 
 std::string builtInArchive()
 {
@@ -89,7 +78,7 @@ TEST_P(DefaultFilterInstall, InstallsWhenMissingOrOlder)
 
     EXPECT_EQ(installed, c.installed);
     EXPECT_EQ(upgraded, c.upgraded);
-    EXPECT_EQ(tree(data), c.after);
+    EXPECT_EQ(testsupport::folderTree(data), c.after);
     // The version key is created only when it was missing, and nothing is written yet.
     const XmlElement* entry = preferences.root.findChild(GrowString("DefaultFiltersVersion"));
     ASSERT_NE(entry, nullptr);
@@ -183,7 +172,7 @@ TEST(DefaultFilterInstallFailures, AMissingArchiveLeavesAnEmptyPresetsFolder)
                                 installed, upgraded);
     EXPECT_TRUE(installed);
     EXPECT_FALSE(upgraded);
-    EXPECT_EQ(tree(data), (Tree{{"Presets", "/"}}));
+    EXPECT_EQ(testsupport::folderTree(data), (Tree{{"Presets", "/"}}));
 }
 
 TEST(DefaultFilterInstallFailures, AReadOnlyTemporaryCopyOfAResourceIsRemoved)
@@ -199,7 +188,7 @@ TEST(DefaultFilterInstallFailures, AReadOnlyTemporaryCopyOfAResourceIsRemoved)
     bool installed = false, upgraded = false;
     installDefaultFilterArchive(GrowString(data.c_str()), QString::fromStdString(tmp / "builtin.dux"), preferences,
                                 installed, upgraded);
-    EXPECT_EQ(tree(data), kInstalled);
+    EXPECT_EQ(testsupport::folderTree(data), kInstalled);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/screenshots/ProgramScript.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -41,13 +42,7 @@ QImage shot(const std::string& path)
 TEST(ProgramSettings, FirstStartInstallsThePresetsAndTheNextStartRestoresTheWindow)
 {
     TempFolder folder;
-    const std::string command = "xvfb-run -a -s '-screen 0 1600x1000x24 -nolisten tcp' sh '" +
-                                std::string(LUMIYO_SOURCE_DIR) + "/tests/screenshots/run_settings.sh' '" +
-                                LUMIYO_PROGRAM + "' '" + folder.path() + "'";
-    bool ran = false;
-    // Two servers started at the same moment can pick the same display; try again.
-    for (int attempt = 0; attempt < 3 && !ran; ++attempt)
-        ran = std::system(command.c_str()) == 0;
+    const bool ran = testsupport::runProgramScript("run_settings.sh", folder);
     ASSERT_TRUE(ran) << readFile(folder / "stdout1.txt");
 
     const std::string presets = folder / "home/Documents/com.dunmarrow.lumiyo/Presets/";

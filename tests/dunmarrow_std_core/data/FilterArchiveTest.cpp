@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/FolderTree.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -26,25 +27,6 @@ std::string fileRecord(const std::string& name, const std::string& data)
 }
 
 const std::string kEmpty = "EMTY";
-
-// Every file below the folder with its bytes, every folder as "/".
-std::map<std::string, std::string> tree(const std::string& root)
-{
-    std::map<std::string, std::string> found;
-    std::error_code ec;
-    if (!fs::exists(fs::symlink_status(root)))
-        return found;
-    for (auto it = fs::recursive_directory_iterator(root, ec); it != fs::recursive_directory_iterator(); ++it) {
-        const std::string rel = fs::relative(it->path(), root).string();
-        if (it->is_symlink())
-            found[rel] = "->";
-        else if (it->is_directory())
-            found[rel] = "/";
-        else
-            found[rel] = readFile(it->path().string());
-    }
-    return found;
-}
 
 using Tree = std::map<std::string, std::string>;
 
@@ -76,7 +58,7 @@ TEST_P(FilterArchiveExtract, LeavesExactlyTheExpectedTree)
 
     extractFilterArchive(GrowString((tmp / "in.dux").c_str()), GrowString(base.c_str()), c.overwrite);
 
-    EXPECT_EQ(tree(base), c.after);
+    EXPECT_EQ(testsupport::folderTree(base), c.after);
     EXPECT_EQ(fs::exists(base), !c.after.empty() || !c.before.empty() || c.archive == kEmpty);
     // Nothing beside the base folder: the archive and the base are all there is.
     std::vector<std::string> beside;
@@ -177,7 +159,7 @@ TEST_P(FilterArchiveHostileName, IsRefusedAndTheRestExtracts)
 
     extractFilterArchive(GrowString((tmp / "in.dux").c_str()), GrowString(base.c_str()), true);
 
-    EXPECT_EQ(tree(tmp.path()), (Tree{{"box", "/"}, {"box/base", "/"}, {"box/base/first.lyf", "1"},
+    EXPECT_EQ(testsupport::folderTree(tmp.path()), (Tree{{"box", "/"}, {"box/base", "/"}, {"box/base/first.lyf", "1"},
                                       {"box/base/last.lyf", "2"}, {"in.dux", readFile(tmp / "in.dux")}}));
     if (!GetParam().empty() && GetParam()[0] == '/')
         EXPECT_FALSE(fs::exists(fs::symlink_status(GetParam())));
@@ -202,7 +184,7 @@ TEST(FilterArchive, NeverWritesThroughALinkBelowTheBase)
 
     extractFilterArchive(GrowString((tmp / "in.dux").c_str()), GrowString(base.c_str()), true);
 
-    EXPECT_EQ(tree(tmp / "outside"), (Tree{{"victim", "victim"}}));
+    EXPECT_EQ(testsupport::folderTree(tmp / "outside"), (Tree{{"victim", "victim"}}));
     EXPECT_EQ(readFile(base + "/ok.lyf"), "ok");
     // The link at the file's own name is replaced by the file, not written through.
     EXPECT_FALSE(fs::is_symlink(base + "/link.lyf"));
@@ -217,7 +199,7 @@ TEST(FilterArchive, IntoCreatesTheTargetEvenForNothingAndAnswersFalse)
     EXPECT_TRUE(fs::is_directory(tmp / "a/b"));
     // A missing archive extracts nothing and does not fail.
     EXPECT_FALSE(extractFilterArchiveInto(GrowString((tmp / "c").c_str()), GrowString((tmp / "none.dux").c_str()), true));
-    EXPECT_EQ(tree(tmp / "c"), Tree{});
+    EXPECT_EQ(testsupport::folderTree(tmp / "c"), Tree{});
 }
 
 TEST(FilterArchive, RecordsAreLittleEndianWithoutPadding)
