@@ -1,0 +1,54 @@
+#!/bin/sh
+# The side panel of the real program as a new user meets it: the window made large, the
+# "Advanced Light", "Advanced Color" and "Photographic" sections folded away with a click
+# on each header so that "Basics" and "Masks" show, then the pointer over the first row,
+# pressed on it and released.
+#
+#   run_panel.sh <program> <output folder>
+#
+# Writes into the output folder: stdout.txt, geometry (xdotool's shell form, after the
+# resize), panel-left and panel-top (the panel's top-left corner on the screen),
+# sections.ppm, hover.ppm, pressed.ppm and added.ppm (PPM, which ImageMagick writes in a
+# fraction of the time a PNG of the screen takes).
+set -u
+program="$1"
+out="$2"
+. "$(dirname "$0")/window_helpers.sh"
+fresh_home "$out"
+
+"$program" > "$out/stdout.txt" 2> "$out/stderr.txt" &
+pid=$!
+trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
+
+window=$(wait_for_window "Lumiyo") || exit 1
+xdotool windowsize --sync "$window" 1400 980
+sleep 0.3
+xdotool getwindowgeometry --shell "$window" > "$out/geometry"
+eval "$(cat "$out/geometry")"
+# The panel hangs below the 25-pixel menu bar, 224 pixels wide at the right edge.
+left=$((X + WIDTH - 224))
+top=$((Y + 25))
+echo "$left" > "$out/panel-left"
+echo "$top" > "$out/panel-top"
+
+# In the panel: four compact buttons (43 each) from 8, "Favorites" and "Basics" (40
+# each), Basics' seven rows (36 each) up to 512, then "Advanced Light"; each folded
+# header leaves the next one 40 pixels below it.
+for header in 512 552 592; do
+    xdotool mousemove $((left + 60)) $((top + header + 20)) click 1
+    sleep 0.1
+done
+xdotool mousemove $((X + 300)) $((Y + 300))
+sleep 0.3
+import -window root "$out/sections.ppm"
+
+# The first row of Basics, "Auto Exposure", from 260 to 296.
+xdotool mousemove $((left + 100)) $((top + 278))
+sleep 0.3
+import -window root "$out/hover.ppm"
+xdotool mousedown 1
+sleep 0.2
+import -window root "$out/pressed.ppm"
+xdotool mouseup 1
+sleep 0.4
+import -window root "$out/added.ppm"
