@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_only/DMToolPanel.h"
 #include "desktop_only/DialogWindow.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/StyleSheets.h"
@@ -264,6 +265,8 @@ TEST_F(MainWindowLoadingTest, LoadDialogOffersPhotosOnlyAndStartsAtTheLastPhoto)
 
 TEST_F(MainWindowLoadingTest, PresetStepsWithoutPresetsDoNothing)
 {
+    // The Presets tab lists whatever the data folder holds; here it holds nothing.
+    window->toolPanel->clearTab(1);
     window->currentPresetIndex = 2;
     for (const char* text : {"Next Preset", "Previous Preset", "Random Preset"}) {
         QAction action(QString::fromUtf8(text));

@@ -1,6 +1,6 @@
 // The real program's side panel: it takes the 224 pixels at the window's right edge,
-// its rows write their text from 30 pixels into the row, folding three sections with a
-// click on their headers leaves "Basics" and "Masks" open, and the first row brightens
+// its rows write their text from 30 pixels into the row, a click on the folded "Masks"
+// header opens it below the folded sections, and the first row brightens
 // under the pointer, dims while pressed and adds its effect as a selected tile.
 
 #include <cstdlib>
@@ -80,8 +80,8 @@ TEST(ProgramPanel, SectionsFoldRowsStartTheirTextAt30AndARowPressAddsItsTile)
     EXPECT_GE(firstColumn, 30);
     EXPECT_LE(firstColumn, 33);
 
-    // Three folded headers one under the other (their titles are dim), then the seven
-    // rows of Masks.
+    // Three folded headers one under the other (their titles are dim), then "Masks"
+    // opened: its seven rows.
     const int textColumns = 150;
     EXPECT_EQ(countPixels(sections, QRect(left + 9, top + 512, textColumns, 160), lightText), 0);
     int maskRowsWithText = 0;

@@ -1,8 +1,8 @@
 #!/bin/sh
-# The side panel of the real program as a new user meets it: the window made large, the
-# "Advanced Light", "Advanced Color" and "Photographic" sections folded away with a click
-# on each header so that "Basics" and "Masks" show, then the pointer over the first row,
-# pressed on it and released.
+# The side panel of the real program as a new user meets it: the window moved to the
+# top-left corner and made large, "Masks" opened with a click on its header so that
+# "Basics" and "Masks" show, then the pointer over the first row, pressed on it and
+# released.
 #
 #   run_panel.sh <program> <output folder>
 #
@@ -21,8 +21,13 @@ pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 
 window=$(wait_for_window "Lumiyo") || exit 1
-xdotool windowsize --sync "$window" 1400 980
+# Wherever the window opened, it goes to the screen's top-left corner, large.
 sleep 0.3
+xdotool windowmove --sync "$window" 0 0
+xdotool windowsize --sync "$window" 1400 980
+# The first start installs the presets, so the window may take a moment to lay itself
+# out at the new size.
+sleep 1
 xdotool getwindowgeometry --shell "$window" > "$out/geometry"
 eval "$(cat "$out/geometry")"
 # The panel hangs below the 25-pixel menu bar, 224 pixels wide at the right edge.
@@ -32,12 +37,10 @@ echo "$left" > "$out/panel-left"
 echo "$top" > "$out/panel-top"
 
 # In the panel: four compact buttons (43 each) from 8, "Favorites" and "Basics" (40
-# each), Basics' seven rows (36 each) up to 512, then "Advanced Light"; each folded
-# header leaves the next one 40 pixels below it.
-for header in 512 552 592; do
-    xdotool mousemove $((left + 60)) $((top + header + 20)) click 1
-    sleep 0.1
-done
+# each), Basics' seven rows (36 each) up to 512, then the sections a new user finds
+# folded, 40 pixels each: "Advanced Light", "Advanced Color", "Photographic" and, at
+# 632, "Masks", which a click opens.
+xdotool mousemove $((left + 60)) $((top + 632 + 20)) click 1
 xdotool mousemove $((X + 300)) $((Y + 300))
 sleep 0.3
 import -window root "$out/sections.ppm"
