@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 
+#include <QImage>
 #include <QKeySequence>
 #include <QMainWindow>
 #include <QPoint>
@@ -32,6 +33,7 @@ class DMToolPanel;
 class DMTabBar;
 class ImageMod;
 class ImageModVariableDataButton;
+class IntImage;
 class ModParameter;
 class MultiImageLoaderSaver;
 class QAction;
@@ -184,6 +186,9 @@ public:
     AiRunState* runningAiCommand = nullptr;  // an AI Upscale or Denoise running its model
     bool closeAfterAiCommand = false;        // a close came while it ran: cancelled, then closed
     std::string aiModelFile;                 // the model the AI commands run; empty: aiModelPath()
+    // What "Capture Desktop Screenshot..." grabs; empty: the whole primary screen. A null
+    // picture is a failed grab.
+    std::function<QImage()> desktopGrabber;
     ModParameter* pickParameter = nullptr;   // the colour parameter waiting for a pick, or null
 
     int pickSwatchRadius = 28;               // half the colour-pick swatch's side
@@ -444,6 +449,9 @@ private:
     bool deferCloseForAiCommand(QCloseEvent* event);
     void finishAiCommand();
     void bakeAdjustments();
+    // The current photo through every mod of its tray (tool mods first, bypass ignored) at
+    // the size the mods give, 16-bit RGBA; the caller deletes it. Only with a photo loaded.
+    IntImage* renderAdjustedImage();
     void nestSelectedTiles();
     void unnestSelectedTile();
     void setHoverPreviews(bool on);
@@ -464,3 +472,7 @@ private:
     QPoint lastHoverPosition_;  // of the previous hover event
     bool controlRebuildPending_ = false;  // a rebuild waits for the next event-loop turn
 };
+
+// Converts a picture in place from sRGB to the display's colour profile (the start-up
+// window's pictures).
+void convertQImageToDisplay(QImage& picture);

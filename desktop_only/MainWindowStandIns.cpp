@@ -68,21 +68,11 @@ void MainWindow::nextPresetButtonPressed() {}
 void MainWindow::previousPresetButtonPressed() {}
 void MainWindow::startupButtonPressed() {}
 
-// Image commands.
-void MainWindow::newBlankImage() {}
-void MainWindow::pasteImageFromClipboard() {}
-void MainWindow::copyImageToClipboard() {}
-
 // Command palette.
 void MainWindow::showCommandPalette() {}
 
 // Commands of features still to come, each reached from its menu item.
 void MainWindow::clearSessionPresets() {}
-// The desktop capture: for now the window only comes back.
-void MainWindow::screenshotTimerFired()
-{
-    show();
-}
 void MainWindow::showMediaInfo() {}
 void MainWindow::openShortcutEditor() {}
 void MainWindow::openPreferences() {}
@@ -101,6 +91,5 @@ void MainWindow::addSessionPreset() {}
 void MainWindow::runBatchWizard() {}
 void MainWindow::createSlideshow() {}
 void MainWindow::createVideoWithAudio() {}
-void MainWindow::bakeAdjustments() {}
 void MainWindow::setHoverPreviews(bool) {}
 void MainWindow::openVideoFrameInNewTab() {}
