@@ -258,6 +258,10 @@ void MainWindow::previousPreset()
     applyPresetToTray(presets[currentPresetIndex]);
 }
 
+// The window's preset buttons step like the menu items.
+void MainWindow::nextPresetButtonPressed() { nextPreset(); }
+void MainWindow::previousPresetButtonPressed() { previousPreset(); }
+
 void MainWindow::randomPreset()
 {
     // rand() + 1 overflows at RAND_MAX; the index is drawn in range instead.

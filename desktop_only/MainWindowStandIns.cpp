@@ -64,8 +64,6 @@ GrowString MainWindow::thumbnailCacheFolder() const
 
 // ---- commands and slots ----
 
-void MainWindow::nextPresetButtonPressed() {}
-void MainWindow::previousPresetButtonPressed() {}
 void MainWindow::startupButtonPressed() {}
 
 // Command palette.

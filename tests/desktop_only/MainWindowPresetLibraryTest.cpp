@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
+
 #include <gtest/gtest.h>
 
 #include "desktop_only/DMPanelItemListButton.h"
+#include "desktop_only/DMPushButton.h"
 #include "desktop_only/DMToolPanel.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/StyleSheets.h"
@@ -161,3 +164,19 @@ TEST_F(MainWindowPresetLibraryTest, WithoutAPresetsFolderTheTabHoldsItsButtonsAn
 }
 
 }  // namespace
+
+TEST_F(MainWindowPresetLibraryTest, ThePresetButtonsStepThroughTheTabLikeTheMenuItems)
+{
+    auto window = start();
+    const int32_t count = window->toolPanel->modsOfTab(1, GrowString("")).count;
+    ASSERT_GT(count, 2);
+    window->currentPresetIndex = 0;
+    emit window->nextPresetButton->pressed();
+    EXPECT_EQ(window->currentPresetIndex, 1);
+    emit window->previousPresetButton->pressed();
+    emit window->previousPresetButton->pressed();
+    EXPECT_EQ(window->currentPresetIndex, count - 1);
+    QAction next(QStringLiteral("Next Preset"));
+    window->menuTriggered(&next);
+    EXPECT_EQ(window->currentPresetIndex, 0);
+}
