@@ -75,17 +75,22 @@ bool parseNumber(const Token& t, float& out)
     return true;
 }
 
+// A size is read as a decimal number truncated toward zero (17.9 is 17).
 bool parseSize(const Token& t, int maximum, int& out)
 {
-    long long v = 0;
+    double v = 0.0;
     const auto result = std::from_chars(t.begin, t.end, v);
-    if (result.ec != std::errc() || result.ptr != t.end || v < 1 || v > maximum)
+    if (result.ec != std::errc() || result.ptr != t.end || !std::isfinite(v))
         return false;
-    out = static_cast<int>(v);
+    const double n = std::trunc(v);
+    if (n < 1.0 || n > double(maximum))
+        return false;
+    out = static_cast<int>(n);
     return true;
 }
 
-// A comment or title line, told by its start (the blanks before it skipped).
+// A line too long for a table row that may still be read: a comment (a "#" in the first
+// column), a title, or an indented "#" line, which reads as a row of zeros.
 bool isSkippedLine(const char* begin, const char* end)
 {
     while (begin < end && isBlank(*begin))
@@ -104,8 +109,16 @@ public:
             ++begin;
         while (end > begin && isBlank(end[-1]))
             --end;
-        if (begin == end || *begin == '#')
+        if (begin == end)
             return true;
+        if (*begin == '#') {
+            // Only a "#" in the first column starts a comment; an indented one is a data
+            // row without numbers, three zeros (ignored before any size, like a title).
+            if (size1D <= 0 && size3D <= 0)
+                return true;
+            const float zeros[3] = {0.0f, 0.0f, 0.0f};
+            return row(zeros);
+        }
         const size_t length = size_t(end - begin);
         Token tokens[4];
         if (startsWith(begin, length, "LUT_3D_SIZE") || startsWith(begin, length, "LUT_1D_SIZE")) {
@@ -183,6 +196,16 @@ private:
     int64_t rows = 0;
 };
 
+// A line ends at LF, at CR LF or at a lone CR; CR LF reads as a line and an empty one,
+// and empty lines are ignored.
+const char* findLineEnd(const char* p, const char* end)
+{
+    for (; p < end; ++p)
+        if (*p == '\n' || *p == '\r')
+            return p;
+    return nullptr;
+}
+
 class FileHandle {
 public:
     explicit FileHandle(int fd) : fd(fd) {}
@@ -218,7 +241,7 @@ bool readCube(const GrowString& path, CubeParser& parser)
         const char* p = buffer.data();
         const char* end = p + got;
         while (p < end) {
-            const char* newline = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+            const char* newline = findLineEnd(p, end);
             const char* stop = newline ? newline : end;
             if (skipping) {
                 if (!newline)
@@ -230,7 +253,8 @@ bool readCube(const GrowString& path, CubeParser& parser)
             if (pending.size() + size_t(stop - p) > kMaxLineLength) {
                 // Its first kMaxLineLength bytes tell whether the line may be skipped.
                 pending.append(p, p + (kMaxLineLength - pending.size()));
-                if (!isSkippedLine(pending.data(), pending.data() + pending.size()))
+                if (!isSkippedLine(pending.data(), pending.data() + pending.size()) ||
+                    !parser.line(pending.data(), pending.data() + pending.size()))
                     return false;
                 pending.clear();
                 if (!newline) {
@@ -275,7 +299,7 @@ bool parseCubeLut(const GrowString& path, ImageModLUT3D* mod)
         GrowArray<FloatImage*> list;
         for (const auto& table : parser.tables)
             list.push(table.get());
-        mod->setLutTables(list);
+        mod->setTables(list);
         return true;
     } catch (const std::bad_alloc&) {
         return false;

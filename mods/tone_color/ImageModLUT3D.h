@@ -42,7 +42,7 @@ public:
     // Leaves the current record (the last owner frees its tables); the pointer becomes null.
     void releaseLutCache();
     // A fresh record of its own holding copies of the tables (the caller keeps its own).
-    void setLutTables(const GrowArray<FloatImage*>& tables);
+    void setTables(const GrowArray<FloatImage*>& tables);
     // Number of tables in the mod's record (0 with none).
     int32_t tableCount() const;
 

@@ -40,7 +40,10 @@ std::vector<BadCube> badCubes()
         {"size 0", "LUT_3D_SIZE 0\n"},
         {"negative size", "LUT_1D_SIZE -4\n" + rows(4)},
         {"size that is text", "LUT_3D_SIZE big\n" + rows(8)},
-        {"size with a fraction", "LUT_3D_SIZE 2.5\n" + rows(8)},
+        {"size below 1 once truncated", "LUT_3D_SIZE 0.9\n" + rows(8)},
+        {"size above 256 once truncated", "LUT_3D_SIZE 257.5\n" + rows(8)},
+        {"a ninth row after a size of 2", "# c\nTITLE \"t\"\nDOMAIN_MIN 0 0 0\nDOMAIN_MAX 1 1 1\nLUT_3D_SIZE 2\n" + rows(9)},
+        {"CR-only lines cut short", "LUT_3D_SIZE 2\r" + rows(7, "0 0 0\r")},
         {"size line without a size", "LUT_3D_SIZE\n" + rows(8)},
         {"truncated 3-D table", "LUT_3D_SIZE 4\n" + rows(63)},
         {"3-D table cut inside its last slice", "LUT_3D_SIZE 4\n" + rows(60)},
@@ -137,6 +140,11 @@ TEST_F(CubeReader, ReadsTheUsualFileLayouts)
         {"a 5000-character title", "TITLE \"" + std::string(5000, 't') + "\"\nLUT_3D_SIZE 2\n" + rows(8), 2},
         {"comments over 4 KiB, one across the read buffer",
          "#" + std::string(5000, 'c') + "\nLUT_1D_SIZE 2\n  # " + std::string(70000, 'c') + "\n" + rows(2), 1},
+        {"CR-only line ends", "TITLE \"cr\"\r#c\rLUT_3D_SIZE 2\r" + rows(8, "0 0 0\r"), 2},
+        {"size 17.9 read as 17", "LUT_3D_SIZE 17.9\n" + rows(17 * 17 * 17), 17},
+        {"1-D size 4 and further rows", "LUT_1D_SIZE 4\n" + rows(6), 1},
+        {"no final line break", "LUT_1D_SIZE 2\n0 0 0\n1 1 1", 1},
+        {"an indented # before any size", "  # not a comment\nLUT_1D_SIZE 2\n" + rows(2), 1},
         {"a long comment as the last line", "LUT_1D_SIZE 2\n" + rows(2) + "#" + std::string(9000, 'c'), 1},
     };
     int i = 0;
@@ -177,6 +185,20 @@ TEST_F(CubeReader, TableValuesAreKeptWithinAFiniteRange)
             EXPECT_EQ(bytes.data[0], 255);
             EXPECT_EQ(bytes.data[1], 0);
         }
+}
+
+// Only a "#" in the first column starts a comment; an indented one fills a row with zeros.
+TEST_F(CubeReader, IndentedHashAfterTheSizeIsARowOfZeros)
+{
+    ImageModLUT3D mod;
+    ASSERT_TRUE(parseCubeLut(GrowString(write("hash.cube", "LUT_1D_SIZE 3\n0.5 0.5 0.5\n  # x\n1 1 1\n#c\n").c_str()),
+                             &mod));
+    const FloatImage& table = *mod.lutCache->tables.items[0];
+    ASSERT_EQ(table.width, 3);
+    EXPECT_EQ(table.pixelAt(0, 0)[0], 0.5f);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(table.pixelAt(1, 0)[k], 0.0f);
+    EXPECT_EQ(table.pixelAt(2, 0)[0], 1.0f);
 }
 
 TEST_F(CubeReader, RowsFillRedFastestThenGreenThenBlue)
