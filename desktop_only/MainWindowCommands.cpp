@@ -11,12 +11,16 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
+#include "desktop_only/DMPanelItemListButton.h"
+#include "desktop_only/DMToolPanel.h"
 #include "desktop_only/DialogWindow.h"
 #include "desktop_only/MainWindow.h"
 #include "dunmarrow_std_core/data/Files.h"
+#include "mods/ImageMod.h"
 #include "dunmarrow_std_core/data/PreferenceStore.h"
 
 namespace {
@@ -248,4 +252,30 @@ void MainWindow::undoCommand(bool redo)
         undoInTool(activeTool, redo);
     else
         undoInDocument(documents[currentDocument], redo);
+}
+
+// A preset goes for good once confirmed: its file, its favourite and every button of it.
+void MainWindow::deleteFavoriteClicked(DMPanelItemListButton* clicked)
+{
+    if (!clicked || !toolPanel)
+        return;
+    ImageMod* mod = DMPanelItemListButton::resolvedMod(clicked);
+    if (!mod)
+        return;
+    // The row a favourites copy stands for; the question's event loop may take it away.
+    QPointer<DMPanelItemListButton> row(clicked->isFavoriteCopy && clicked->sourceRow ? clicked->sourceRow : clicked);
+    const QString message = QStringLiteral("Are you sure you want to permanently delete the preset ") +
+                            QString::fromUtf8(mod->label().c_str()) +
+                            QStringLiteral("? This action cannot be undone.");
+    if (runDialogWindowCentered(this, QStringLiteral("Delete Style"), message, QStringLiteral("Delete"),
+                                QStringLiteral("Cancel")) != 1 ||
+        !row)
+        return;
+    toolPanel->removeFromFavorites(row);
+    if (ImageMod* preset = DMPanelItemListButton::resolvedMod(row)) {
+        const GrowString path = preset->sourcePath();
+        if (path.length() > 0)
+            deleteFileOrFolder(path);
+    }
+    toolPanel->removeItem(row);
 }

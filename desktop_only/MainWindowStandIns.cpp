@@ -78,7 +78,6 @@ void MainWindow::launchCropTool() {}
 void MainWindow::launchSpotHeal() {}
 void MainWindow::showPresetQuicklook(bool) {}
 // The side panel's preset menu items and its hover previews.
-void MainWindow::deleteFavoriteClicked(DMPanelItemListButton*) {}
 void MainWindow::updateFavoriteClicked(DMPanelItemListButton*) {}
 void MainWindow::imageModHovered(ImageMod*, bool) {}
 void MainWindow::filePathHovered(DMString) {}

@@ -18,6 +18,7 @@
 #include "dunmarrow_std_core/data/Files.h"
 #include "dunmarrow_std_core/data/PreferenceStore.h"
 #include "mods/ImageModCompound.h"
+#include "tests/support/ModalDriver.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -179,4 +180,37 @@ TEST_F(MainWindowPresetLibraryTest, ThePresetButtonsStepThroughTheTabLikeTheMenu
     QAction next(QStringLiteral("Next Preset"));
     window->menuTriggered(&next);
     EXPECT_EQ(window->currentPresetIndex, 0);
+}
+
+// Deleting a preset asks first: Cancel keeps everything; Delete removes its file, its
+// favourite and its row.
+TEST_F(MainWindowPresetLibraryTest, DeletingAPresetAsksThenRemovesItsFileAndEveryButton)
+{
+    set("CollapsedToolSections", {});
+    auto window = start();
+    DMToolPanel& panel = *window->toolPanel;
+    // The favourites copy of Warm, which stands for the row under "My Presets".
+    DMPanelItemListButton* copy = nullptr;
+    const PanelTab* presetsTab = panel.findTab(1);
+    ASSERT_NE(presetsTab, nullptr);
+    for (int32_t i = 0; i < presetsTab->items.count; ++i)
+        if (auto* row = dynamic_cast<DMPanelItemListButton*>(presetsTab->items[i]))
+            if (row->isFavoriteCopy && row->mod && std::string(row->mod->label().c_str()) == "Warm")
+                copy = row;
+    ASSERT_NE(copy, nullptr);
+
+    for (const bool confirm : {false, true}) {
+        std::string title;
+        testsupport::whenModalShows([&](QWidget* dialog) {
+            title = dialog->windowTitle().toStdString();
+            QMetaObject::invokeMethod(dialog, confirm ? "accept" : "reject");
+        });
+        window->deleteFavoriteClicked(copy);
+        EXPECT_EQ(title, "Delete Style");
+        EXPECT_EQ(fs::exists(presets + "Warm.LYF"), !confirm);
+        if (!confirm)
+            EXPECT_EQ(sections(panel, 1)[0], "Favorites: z Warm");
+    }
+    EXPECT_EQ(sections(panel, 1)[0], "Favorites: z");
+    EXPECT_EQ(sections(panel, 1)[2], "My Presets: cool Grade.night");
 }
