@@ -1,6 +1,7 @@
 // The main of every widget test binary (tests/desktop_only, tests/dunmarrow_std_core/qt):
 // one application object for all tests (the program's own class), numbers in the C locale as in the program, the
-// program's style and its bundled fonts.
+// program's style and its bundled fonts, and a home and preferences file of its own for
+// each test process.
 
 #include <clocale>
 
@@ -10,10 +11,21 @@
 
 #include "desktop_only/CustomApplication.h"
 #include "desktop_only/InterfaceFonts.h"
+#include "dunmarrow_std_core/data/Files.h"
+#include "dunmarrow_std_core/data/PreferenceStore.h"
+#include "tests/support/TempFolder.h"
 
 int main(int argc, char** argv)
 {
     testing::InitGoogleTest(&argc, argv);
+    // CTest runs every test as a process of its own, many at once, and a main window
+    // writes its settings at close and installs its presets at a first start: in a shared
+    // home one test's close changes what another reads back. The store is built before
+    // main, so it is pointed at the new home's file here, before anything reads it.
+    testsupport::TempHome home;
+    createFolder(userDataFolder());
+    preferencesDocument.root = XmlElement();
+    preferencesDocument.filePath = PreferenceStore::defaultFilePath();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     CustomApplication app(argc, argv);
