@@ -24,17 +24,17 @@
 
 #include <gtest/gtest.h>
 
+#include "dunmarrow_std_core/data/FilterArchive.h"
+#include "dunmarrow_std_core/data/XmlElement.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/IntImage.h"
 #include "dunmarrow_std_core/graphics/OutputRender.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
-#include "dunmarrow_std_core/data/FilterArchive.h"
-#include "dunmarrow_std_core/data/XmlElement.h"
 #include "mods/FilterFile.h"
 #include "mods/ImageMod.h"
 #include "mods/ImageModCompound.h"
-#include "mods/AdjustmentModList.h"
 #include "mods/ModRegistry.h"
+#include "tests/resources/PresetRegistry.h"
 
 namespace {
 
@@ -107,18 +107,6 @@ bool endsWith(const std::string& s, const std::string& tail)
     return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
 }
 
-const ModRegistry& registry()
-{
-    static const ModRegistry* r = [] {
-        auto* made = new ModRegistry();
-        GrowArray<ImageMod*> list, cameraStyles;
-        fillModPrototypes(list, cameraStyles);
-        for (int32_t i = 0; i < list.count; ++i)
-            made->addPrototype(list.items[i]);
-        return made;
-    }();
-    return *r;
-}
 
 struct Preset {
     std::string section;
@@ -168,7 +156,7 @@ void readPreset(const Preset& p, Mods& mods)
         mods.status = FilterFileInvalid;
         return;
     }
-    mods.list = readFilterDocument(document, registry().prototypes(), &mods.status);
+    mods.list = readFilterDocument(document, presetRegistry().prototypes(), &mods.status);
 }
 
 // ---- the two photos ----
@@ -431,7 +419,7 @@ TEST(DefaultFavoriteFilters, ExtractsIntoTheExampleAndTwentySectionFolders)
 
 TEST(DefaultFavoriteFilters, EveryPresetReadsCleanlyAgainstTheRegistry)
 {
-    ASSERT_EQ(registry().count(), 95);
+    ASSERT_EQ(presetRegistry().count(), 95);
     ASSERT_FALSE(allPresets().empty());
     for (const Preset& p : allPresets()) {
         Mods mods;

@@ -13,10 +13,9 @@
 
 #include <gtest/gtest.h>
 
-#include "mods/AdjustmentModList.h"
 #include "mods/ImageMod.h"
-#include "mods/ModRegistry.h"
 #include "resources/presets/PresetTable.h"
+#include "tests/resources/PresetRegistry.h"
 
 namespace {
 
@@ -93,18 +92,6 @@ const BadTable kBadTables[] = {
     {"preset without tiles", "section S\npreset P\npreset Q\n  Exposure: Amount = 1.1\n", 2, "preset \"P\" holds no tiles"},
 };
 
-const ModRegistry& registry()
-{
-    static const ModRegistry* r = [] {
-        auto* made = new ModRegistry();
-        GrowArray<ImageMod*> list, cameraStyles;
-        fillModPrototypes(list, cameraStyles);
-        for (int32_t i = 0; i < list.count; ++i)
-            made->addPrototype(list.items[i]);
-        return made;
-    }();
-    return *r;
-}
 
 size_t firstDifference(const std::string& a, const std::string& b)
 {
@@ -124,7 +111,7 @@ TEST(PresetGenerator, ABrokenTableIsRefusedWithItsLine)
             const presets::Table table = presets::parseTable(c.table);
             for (const presets::Section& section : table.sections)
                 for (const presets::Preset& preset : section.presets) {
-                    GrowArray<ImageMod*> mods = presets::buildStack(preset, registry());
+                    GrowArray<ImageMod*> mods = presets::buildStack(preset, presetRegistry());
                     for (int32_t i = 0; i < mods.count; ++i)
                         delete mods.items[i];
                 }
