@@ -57,7 +57,6 @@ sleep 0.3
 import -window root "$out/result.png"
 
 box=$(upscale_from_menu) || exit 1
-sleep 0.15
 # The box's only button, at its lower right.
 eval "$(xdotool getwindowgeometry --shell "$box")"
 xdotool mousemove $((X + WIDTH - 45)) $((Y + HEIGHT - 24)) click 1

@@ -12,30 +12,14 @@ fresh_home() {
     chmod 700 "$XDG_RUNTIME_DIR"
 }
 
-# The id of the first visible window whose name is exactly $1, waiting up to 10 s, and
-# then until its place and size have held for 0.3 s: the main window restores its saved
-# geometry after it shows, which a slow (sanitizer) build does visibly later.
+# The id of the first visible window whose name is exactly $1, waiting up to 10 s.
 wait_for_window() {
     i=0
     while [ $i -lt 500 ]; do
         id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
-        [ -n "$id" ] && { wait_for_settled "$id"; echo "$id"; return 0; }
+        [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.02
         i=$((i + 1))
     done
     return 1
-}
-
-# Waits up to 10 s until the window's geometry reads the same twice, 0.3 s apart.
-wait_for_settled() {
-    before=$(xdotool getwindowgeometry "$1" 2>/dev/null)
-    j=0
-    while [ $j -lt 33 ]; do
-        sleep 0.3
-        now=$(xdotool getwindowgeometry "$1" 2>/dev/null)
-        [ "$now" = "$before" ] && return 0
-        before="$now"
-        j=$((j + 1))
-    done
-    return 0
 }
