@@ -461,6 +461,27 @@ TEST_F(MainWindowParametersTest, AHoverPreviewsTheItemAndSyncLeavesTheOpenListAt
     EXPECT_EQ(chooser->currentIndex(), 1);
 }
 
+// An open list reaches higher than its chooser: the line that starts the strip's slide
+// follows its top while it shows, and comes back when it closes.
+TEST_F(MainWindowParametersTest, AnOpenListRaisesTheStripsHideLine)
+{
+    GrowStringArray many;
+    for (int i = 0; i < 12; ++i)
+        many.push(GrowString("Item ") + GrowString(i));
+    select(new StripMod({valueEntry("Mode", new ImageModVariableDataChoice(many, 0))}));
+    window->show();
+    auto* chooser = controlAs<DMListChooser>(0);
+    ASSERT_TRUE(chooser && chooser->list());
+    const int closed = window->stripHideLine;
+    EXPECT_EQ(closed, std::min(window->documentArea->geometry().bottom() - 50, chooser->y() - 50));
+    QTest::mousePress(chooser, Qt::LeftButton);
+    ASSERT_TRUE(chooser->list()->isVisible());
+    EXPECT_EQ(window->stripHideLine, chooser->y() - chooser->list()->height() - 50);
+    QTest::mousePress(chooser, Qt::LeftButton);
+    EXPECT_FALSE(chooser->list()->isVisible());
+    EXPECT_EQ(window->stripHideLine, closed);
+}
+
 TEST_F(MainWindowParametersTest, HoveringAModOutsideTheEditedCompoundChangesNothing)
 {
     buildAlone(valueEntry("Mode", new ImageModVariableDataChoice(texts({"A", "B", "C"}), 0)));
