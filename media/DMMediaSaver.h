@@ -26,6 +26,7 @@ public:
     // sets the bit rate and key-frame spacing; codec 3 asks for WMV3, anything else H.264.
     virtual bool open(const DMString& path, int width, int height, VideoLoaderSaverTime frameDuration, int audio,
                       int sampleRate, float quality, int codec) = 0;
+    // A frame that could not be written does not count, so the next one takes its time.
     virtual bool writeVideoFrame(const IntImage& frame) = 0;
     // Time of the next frame: frame duration x frames written.
     virtual VideoLoaderSaverTime videoTime() const = 0;

@@ -154,10 +154,14 @@ bool DMMediaSaverWindows::writeVideoFrame(const IntImage& frame)
     if (!sink)
         return false;
     const VideoLoaderSaverTime time = videoTime();
-    ++framesWritten;
     yuy2.resize(size_t(width / 2) * 4 * size_t(height));
     convertFrameToYuy2(frame, width, height, yuy2.data());
-    return sink->writeVideo(yuy2.data(), toHundredNanoseconds(time));
+    // A frame that was not written takes no time, so a retry keeps its place and the
+    // sound paced against the pictures does not run ahead.
+    if (!sink->writeVideo(yuy2.data(), toHundredNanoseconds(time)))
+        return false;
+    ++framesWritten;
+    return true;
 }
 
 VideoLoaderSaverTime DMMediaSaverWindows::videoTime() const

@@ -84,6 +84,11 @@ void ImageModColorProfile::setEmbeddedProfile(const std::vector<uint8_t>& iccByt
     manager = std::make_shared<DMColorManager>(DMColorManager::ProfileCustom, &iccBytes);
 }
 
+const std::vector<uint8_t>* ImageModColorProfile::activeProfileBytes() const
+{
+    return enabled && manager ? &manager->profile : nullptr;
+}
+
 ImageModColorProfile* createDefaultColorProfileMod()
 {
     return new ImageModColorProfile(workingProfileKind(3), nullptr);

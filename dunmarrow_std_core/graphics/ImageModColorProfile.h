@@ -33,6 +33,8 @@ public:
 
     // Empty bytes select None; otherwise the embedded-profile mark and a Custom manager.
     void setEmbeddedProfile(const std::vector<uint8_t>& iccBytes);
+    // The ICC bytes of the manager while the mod is enabled and has one; else null.
+    const std::vector<uint8_t>* activeProfileBytes() const;
 };
 
 // A new mod for the working colour space (sRGB), without bytes; the caller owns it.

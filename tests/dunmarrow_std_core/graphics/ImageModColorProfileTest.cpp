@@ -187,3 +187,23 @@ TEST_F(ImageModColorProfileTest, DefaultModAndWorkingKinds)
     for (int i = 2; i < 6; ++i)
         EXPECT_STREQ(texts[i].c_str(), profileKindName(workingProfileKind(i)));
 }
+
+TEST_F(ImageModColorProfileTest, ActiveProfileBytesOnlyWhileEnabledWithAManager)
+{
+    const std::vector<uint8_t> adobe = builtInProfile(DMColorManager::ProfileAdobeRgb);
+    ImageModColorProfile custom(DMColorManager::ProfileCustom, &adobe);
+    ASSERT_NE(custom.activeProfileBytes(), nullptr);
+    EXPECT_EQ(*custom.activeProfileBytes(), adobe);
+    custom.enabled = false;
+    EXPECT_EQ(custom.activeProfileBytes(), nullptr);
+
+    ImageModColorProfile none(DMColorManager::ProfileNone, nullptr);
+    EXPECT_EQ(none.activeProfileBytes(), nullptr);
+
+    // A copy shares the manager, so it answers the same bytes.
+    std::unique_ptr<ImageMod> copy(custom.clone());
+    copy->enabled = true;
+    const auto* bytes = static_cast<ImageModColorProfile&>(*copy).activeProfileBytes();
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(*bytes, adobe);
+}

@@ -1,0 +1,529 @@
+// The video loops: where a photo lands in a frame, how many frames it gets, the sizes
+// of the photo-plus-audio video; real slideshows and videos probed with ffprobe; and,
+// over a scripted writer and reader, the retries, the cancel, the track that never
+// delivers and the colour-profile tile's conversion.
+
+#include "media/SlideshowVideo.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <array>
+#include <functional>
+#include <map>
+#include <sstream>
+#include <optional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QColor>
+
+#include "dunmarrow_std_core/graphics/DMColorManager.h"
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "dunmarrow_std_core/graphics/ImageModColorProfile.h"
+#include "dunmarrow_std_core/graphics/IntImage.h"
+#include "media/DMMediaLoader.h"
+#include "media/DMMediaSaver.h"
+#include "tests/support/MediaClips.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/TempFolder.h"
+
+namespace {
+
+using testsupport::TempFolder;
+
+// ---- pure pieces ----
+
+TEST(SlideshowVideo, PhotoFitsTheFrameAsLargeAsItsAspectAllows)
+{
+    const struct {
+        int photoWidth, photoHeight;
+        FittedPhoto expected;
+    } cases[] = {
+        {4000, 3000, {1440, 1080, 240, 0}}, {640, 480, {1440, 1080, 240, 0}},   {3000, 600, {1920, 384, 0, 348}},
+        {1080, 1920, {607, 1080, 656, 0}},  {1920, 1080, {1920, 1080, 0, 0}}, {1920, 500, {1920, 500, 0, 290}},
+        {100, 1080, {100, 1080, 910, 0}},   {0, 10, {0, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        const FittedPhoto fit = fitPhotoInFrame(c.photoWidth, c.photoHeight, 1920, 1080);
+        EXPECT_EQ(fit.width, c.expected.width) << c.photoWidth << " x " << c.photoHeight;
+        EXPECT_EQ(fit.height, c.expected.height) << c.photoWidth << " x " << c.photoHeight;
+        EXPECT_EQ(fit.x, c.expected.x) << c.photoWidth << " x " << c.photoHeight;
+        EXPECT_EQ(fit.y, c.expected.y) << c.photoWidth << " x " << c.photoHeight;
+    }
+}
+
+TEST(SlideshowVideo, TimingGivesEachPhotoWholeFrames)
+{
+    const struct {
+        float seconds;
+        int photos;
+        int framesPerPhoto;
+        int64_t totalFrames;
+    } cases[] = {
+        {5.0f, 3, 150, 450},        {5.0f, 12, 150, 1800}, {1.0f, 1, 30, 30}, {0.05f, 2, 1, 2},
+        {0.015f, 4000, 0, 0},       {0.0f, 3, 0, 0},       {NAN, 3, 0, 0},    {INFINITY, 3, 0, 0},
+        {1000.0f, 100000, 30000, 3000000000LL},
+    };
+    for (const auto& c : cases) {
+        const SlideshowTiming timing = slideshowTiming(c.seconds, c.photos);
+        EXPECT_EQ(timing.framesPerPhoto, c.framesPerPhoto) << c.seconds << " s, " << c.photos;
+        EXPECT_EQ(timing.totalFrames, c.totalFrames) << c.seconds << " s, " << c.photos;
+    }
+    EXPECT_FLOAT_EQ(slideshowTiming(5.0f, 3).totalTime, 15.0f);
+    EXPECT_EQ(slideshowProgressText(1, 450), "Writing frame 1 of 450");
+    EXPECT_EQ(audioVideoProgressText(42), "Processing: 42% Completed...");
+}
+
+TEST(SlideshowVideo, FittingToTheTrackSharesItEqually)
+{
+    EXPECT_FLOAT_EQ(secondsPerPhotoForAudio({60 * 44100, 44100}, 12), 5.0f);
+    EXPECT_FLOAT_EQ(secondsPerPhotoForAudio({1800000, 30000}, 12), 5.0f);
+    // 4000 photos over a minute leave no whole frame each: refused before writing.
+    EXPECT_EQ(slideshowTiming(secondsPerPhotoForAudio({1800000, 30000}, 4000), 4000).framesPerPhoto, 0);
+    EXPECT_EQ(secondsPerPhotoForAudio({1800000, 0}, 12), 0.0f);
+}
+
+TEST(SlideshowVideo, PhotoPlusAudioSizeIsCappedAndEven)
+{
+    const struct {
+        int width, height, cappedWidth, cappedHeight;
+    } caps[] = {
+        {8000, 6000, 3840, 2880}, {3000, 6000, 1920, 3840}, {3840, 3840, 3840, 3840}, {640, 480, 640, 480},
+        {20000, 100, 3840, 19},
+    };
+    for (const auto& c : caps) {
+        int width = c.width, height = c.height;
+        capVideoWithAudioSize(width, height);
+        EXPECT_EQ(width, c.cappedWidth) << c.width << " x " << c.height;
+        EXPECT_EQ(height, c.cappedHeight) << c.width << " x " << c.height;
+    }
+    int width = 1921, height = 1081;
+    makeVideoSizeEven(width, height);
+    EXPECT_EQ(width, 1920);
+    EXPECT_EQ(height, 1080);
+}
+
+// ---- a progress that records and can cancel ----
+
+class RecordingProgress : public VideoProgress {
+public:
+    void setText(const DMString& text) override { texts.push_back(text); }
+    bool processEvents() override
+    {
+        ++polls;
+        if (cancelAtPoll > 0 && polls >= cancelAtPoll)
+            cancelled = true;
+        return cancelled;
+    }
+    void pause(float seconds) override { paused += seconds; ++pauses; }
+
+    std::vector<DMString> texts;
+    int polls = 0;
+    int cancelAtPoll = 0;  // 0 never
+    bool cancelled = false;
+    int pauses = 0;
+    float paused = 0;
+};
+
+// ---- real files ----
+
+class SlideshowFilesTest : public testing::Test {
+protected:
+    std::string photo(const std::string& name, QColor colour, int width = 80, int height = 60)
+    {
+        const std::string path = folder / name;
+        EXPECT_TRUE(testsupport::writePng(path, width, height, [colour](int, int) { return colour; }));
+        return path;
+    }
+    // A stereo 16-bit WAV of a 440 Hz tone, written here: an exact number of samples,
+    // and no program to start.
+    std::string sine(const std::string& name, double seconds, uint32_t rate = 44100)
+    {
+        const uint32_t frames = uint32_t(std::lround(seconds * rate));
+        std::string data;
+        for (uint32_t i = 0; i < frames; ++i) {
+            const int16_t v = int16_t(std::lround(8000.0 * std::sin(2.0 * M_PI * 440.0 * i / rate)));
+            for (int channel = 0; channel < 2; ++channel)
+                data.append(reinterpret_cast<const char*>(&v), 2);
+        }
+        const auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+        const auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+        const std::string wav = "RIFF" + u32(uint32_t(36 + data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(2) +
+                                u32(rate) + u32(rate * 4) + u16(4) + u16(16) + "data" + u32(uint32_t(data.size())) +
+                                data;
+        const std::string path = folder / name;
+        testsupport::writeFile(path, wav);
+        return path;
+    }
+    // One ffprobe run: the entries of every stream (keys prefixed "video." or "audio.")
+    // and the container's duration.
+    std::map<std::string, std::string> probeAll(const std::string& path)
+    {
+        std::string out;
+        testsupport::runCommand("ffprobe -v error -show_entries "
+                                "stream=codec_type,codec_name,profile,nb_frames,width,height,duration:format=duration"
+                                " -of compact " + testsupport::quoted(path),
+                                &out);
+        // Compact lines: "stream|codec_name=h264|...|codec_type=video|..." and "format|duration=...".
+        std::map<std::string, std::string> values;
+        std::istringstream lines(out);
+        std::string line;
+        while (std::getline(lines, line)) {
+            std::vector<std::string> fields;
+            std::istringstream parts(line);
+            for (std::string field; std::getline(parts, field, '|');)
+                fields.push_back(field);
+            std::string kind = fields.empty() ? std::string() : fields[0];
+            for (const std::string& field : fields)
+                if (field.rfind("codec_type=", 0) == 0)
+                    kind = field.substr(11);
+            for (const std::string& field : fields) {
+                const size_t eq = field.find('=');
+                if (eq != std::string::npos)
+                    values[kind + "." + field.substr(0, eq)] = field.substr(eq + 1);
+            }
+        }
+        return values;
+    }
+    // The colour at the centre of every n-th frame of the video.
+    std::vector<std::array<int, 3>> centreColours(const std::string& path, int every)
+    {
+        std::unique_ptr<DMMediaLoader> reader(createMediaLoader());
+        std::vector<std::array<int, 3>> colours;
+        if (!reader->open(path))
+            return colours;
+        IntImage frame;
+        VideoLoaderSaverTime time;
+        AudioBlock scratch;
+        for (int k = 0; reader->nextVideoFrame(frame, time, scratch) == DMMediaLoader::Delivered; ++k)
+            if (k % every == 0)
+                colours.push_back(testsupport::rgb16At(frame, frame.width / 2, frame.height / 2));
+        return colours;
+    }
+
+    TempFolder folder;
+    RecordingProgress progress;
+};
+
+bool near(const std::array<int, 3>& colour16, int r, int g, int b)
+{
+    const int levels[3] = {r, g, b};
+    for (int k = 0; k < 3; ++k)
+        if (std::abs(colour16[k] / 257 - levels[k]) > 24)
+            return false;
+    return true;
+}
+
+TEST_F(SlideshowFilesTest, ThreePhotosAtFiveSecondsMakeFifteenSecondsOfMainProfileVideo)
+{
+    SlideshowJob job;
+    job.photos = {photo("red.png", QColor(220, 30, 30)), folder / "missing.png", photo("blue.png", QColor(30, 30, 220), 60, 80)};
+    job.width = 64;
+    job.height = 48;
+    job.quality = 0.5f;
+    job.outputPath = folder / "show.mp4";
+    job.secondsPerPhoto = 5.0f;
+    std::unique_ptr<DMMediaSaver> writer(createMediaSaver());
+    const VideoOutcome outcome = writeSlideshow(job, *writer, progress);
+
+    EXPECT_EQ(outcome.status, VideoOutcome::Written);
+    EXPECT_FALSE(outcome.cancelled);
+    EXPECT_EQ(outcome.unreadablePhotos, std::vector<DMString>{job.photos[1]});
+    ASSERT_EQ(progress.texts.size(), 450u);
+    EXPECT_EQ(progress.texts.front(), "Writing frame 1 of 450");
+    EXPECT_EQ(progress.texts.back(), "Writing frame 450 of 450");
+
+    auto found = probeAll(job.outputPath);
+    EXPECT_EQ(found["video.codec_name"], "h264");
+    EXPECT_EQ(found["video.profile"], "Main");
+    EXPECT_EQ(found["video.nb_frames"], "450");
+    EXPECT_EQ(found["video.width"], "64");
+    EXPECT_EQ(found["video.height"], "48");
+    ASSERT_FALSE(found["video.duration"].empty());
+    EXPECT_NEAR(std::stod(found["video.duration"]), 450 * 10000.0 / 299999.0, 0.002);
+    EXPECT_EQ(found.count("audio.codec_name"), 0u) << "an audio stream without audio";
+
+    // Frames 0, 150 and 300: red, then black for the photo that failed, then blue.
+    const auto colours = centreColours(job.outputPath, 150);
+    ASSERT_EQ(colours.size(), 3u);
+    EXPECT_TRUE(near(colours[0], 220, 30, 30));
+    EXPECT_TRUE(near(colours[1], 0, 0, 0));
+    EXPECT_TRUE(near(colours[2], 30, 30, 220));
+}
+
+TEST_F(SlideshowFilesTest, AShortTrackLoopsToTheEndOfTheSlideshow)
+{
+    std::unique_ptr<DMMediaLoader> reader(createMediaLoader());
+    const std::string track = sine("three.wav", 3.0);
+    reader->setSkipVideo(true);
+    ASSERT_TRUE(reader->open(track));
+    SlideshowJob job;
+    job.photos = {photo("a.png", Qt::red), photo("b.png", Qt::green), photo("c.png", Qt::blue)};
+    job.audio = reader.get();
+    job.audioPath = track;
+    job.width = 32;
+    job.height = 32;
+    job.quality = 0.2f;
+    job.outputPath = folder / "looped.mov";
+    job.secondsPerPhoto = 2.5f;
+    std::unique_ptr<DMMediaSaver> writer(createMediaSaver());
+    testing::internal::CaptureStdout();
+    const VideoOutcome outcome = writeSlideshow(job, *writer, progress);
+    const std::string printed = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(outcome.status, VideoOutcome::Written);
+    EXPECT_NE(printed.find("END OF STREAM"), std::string::npos);
+    auto found = probeAll(job.outputPath);
+    EXPECT_EQ(found["audio.codec_name"], "aac");
+    ASSERT_FALSE(found["audio.duration"].empty());
+    EXPECT_NEAR(std::stod(found["audio.duration"]), 7.5, 0.1);
+    EXPECT_EQ(found["video.nb_frames"], "225");
+}
+
+TEST_F(SlideshowFilesTest, PhotoPlusAudioGetsOneFramePerStartedSecond)
+{
+    const struct {
+        double seconds;
+        const char* frames;
+    } cases[] = {{10.5, "11"}, {2.0, "2"}};  // exactly 10 s gives 10 the same way; the encoder is slow
+    for (const auto& c : cases) {
+        // A low rate keeps the sound encoder's work small.
+        const std::string track = sine("track.wav", c.seconds, 8000);
+        std::unique_ptr<DMMediaLoader> reader(createMediaLoader());
+        reader->setSkipVideo(true);
+        ASSERT_TRUE(reader->open(track));
+        IntImage frame(64, 48, IntImage::RGB, IntImage::Depth8);
+        frame.fill(BlendColor(0.2, 0.4, 0.6, 1), true);
+        const std::string out = folder / "photo.mp4";
+        std::unique_ptr<DMMediaSaver> writer(createMediaSaver());
+        RecordingProgress steps;
+        const VideoOutcome outcome =
+            writeVideoWithAudio(frame, 64, 48, 0.3f, 1, out, *reader, *writer, steps);
+        writer.reset();
+        EXPECT_EQ(outcome.status, VideoOutcome::Written) << c.seconds;
+        auto found = probeAll(out);
+        EXPECT_EQ(found["video.nb_frames"], c.frames) << c.seconds;
+        ASSERT_FALSE(found["audio.duration"].empty());
+        EXPECT_NEAR(std::stod(found["audio.duration"]), c.seconds, 0.05) << c.seconds;
+        // The share of the track written so far, rising, shown only when it changes.
+        ASSERT_FALSE(steps.texts.empty());
+        int last = 0;
+        for (const DMString& text : steps.texts) {
+            int percent = -1;
+            ASSERT_EQ(std::sscanf(text.c_str(), "Processing: %d%% Completed...", &percent), 1) << text;
+            EXPECT_EQ(text, audioVideoProgressText(percent));
+            EXPECT_GT(percent, last) << text;
+            last = percent;
+        }
+        EXPECT_GE(last, 90) << c.seconds;
+        EXPECT_LE(last, 99) << c.seconds;
+    }
+}
+
+TEST_F(SlideshowFilesTest, AnUnwritableFolderIsReportedAndLeavesNoFile)
+{
+    SlideshowJob job;
+    job.photos = {photo("a.png", Qt::red)};
+    job.width = 32;
+    job.height = 32;
+    job.outputPath = folder / "no such folder/show.mp4";
+    job.secondsPerPhoto = 0.1f;
+    std::unique_ptr<DMMediaSaver> writer(createMediaSaver());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(writeSlideshow(job, *writer, progress).status, VideoOutcome::OpenFailed);
+    testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(progress.texts.empty());
+}
+
+// ---- a scripted writer and reader ----
+
+// Counts what it is given; frames fail as scripted and, like the real writer, a
+// frame that failed takes no time.
+class ScriptedWriter : public DMMediaSaver {
+public:
+    bool open(const DMString&, int width, int height, VideoLoaderSaverTime duration, int audio, int rate, float,
+              int) override
+    {
+        opened = opens;
+        frameDuration = duration;
+        sampleRate = rate;
+        audioOn = audio == 1;
+        lastFrame.create(width, height, IntImage::RGB, IntImage::Depth8);
+        return opens;
+    }
+    bool writeVideoFrame(const IntImage& frame) override
+    {
+        ++attempts;
+        if (failing(attempts))
+            return false;
+        ++frames;
+        lastFrame.copyFrom(frame, true, true);
+        return true;
+    }
+    VideoLoaderSaverTime videoTime() const override
+    {
+        return {uint64_t(frameDuration.count) * uint64_t(frames), frameDuration.scale};
+    }
+    bool writeAudio(const AudioBlock& block) override
+    {
+        samples += block.size() / 2;
+        return true;
+    }
+    VideoLoaderSaverTime audioTime() const override { return {samples, int32_t(sampleRate)}; }
+    bool finish() override
+    {
+        ++finishes;
+        return opened;
+    }
+
+    bool opens = true;
+    std::function<bool(int attempt)> failing = [](int) { return false; };
+    bool opened = false;
+    bool audioOn = false;
+    VideoLoaderSaverTime frameDuration;
+    int sampleRate = 44100;
+    int attempts = 0;
+    int frames = 0;
+    uint64_t samples = 0;
+    int finishes = 0;
+    IntImage lastFrame;
+};
+
+// A track that opens and has sound but ends before giving any.
+class EmptyTrack : public DMMediaLoader {
+public:
+    bool open(const DMString&) override { ++opens; return true; }
+    int readVideoFrame(IntImage&, VideoLoaderSaverTime&) override { return EndOfStream; }
+    int readAudio(AudioBlock& block, VideoLoaderSaverTime&) override
+    {
+        block.clear();
+        ++reads;
+        return EndOfStream;
+    }
+    void close() override {}
+    bool isOpen() const override { return true; }
+    bool hasAudio() const override { return true; }
+    bool hasVideo() const override { return false; }
+    int audioSampleRate() const override { return 44100; }
+    VideoLoaderSaverTime duration() const override { return {30000, 30000}; }
+
+    int opens = 0;
+    int reads = 0;
+};
+
+class SlideshowScriptTest : public SlideshowFilesTest {
+protected:
+    SlideshowJob job(int photos, float seconds)
+    {
+        SlideshowJob j;
+        for (int k = 0; k < photos; ++k)
+            j.photos.push_back(photo("p" + std::to_string(k) + ".png", QColor(100, 150, 200), 16, 12));
+        j.width = 16;
+        j.height = 12;
+        j.outputPath = folder / "out.mp4";
+        j.secondsPerPhoto = seconds;
+        return j;
+    }
+    VideoOutcome run(const SlideshowJob& j)
+    {
+        testing::internal::CaptureStdout();
+        VideoOutcome outcome = writeSlideshow(j, writer, progress);
+        testing::internal::GetCapturedStdout();
+        return outcome;
+    }
+    ScriptedWriter writer;
+};
+
+TEST_F(SlideshowScriptTest, AFrameFailingForAWhileIsRetriedInItsPlace)
+{
+    writer.failing = [](int attempt) { return attempt >= 4 && attempt < 7; };
+    const VideoOutcome outcome = run(job(2, 0.1f));
+    EXPECT_EQ(outcome.status, VideoOutcome::Written);
+    EXPECT_EQ(writer.frames, 6);
+    EXPECT_EQ(writer.attempts, 9);
+    EXPECT_EQ(progress.pauses, 3);
+    EXPECT_FLOAT_EQ(progress.paused, 0.03f);
+    EXPECT_EQ(writer.videoTime().count, 6u * 10000u);
+}
+
+TEST_F(SlideshowScriptTest, AFrameThatNeverWritesIsGivenUpAndReported)
+{
+    writer.failing = [](int attempt) { return attempt >= 2; };
+    const VideoOutcome outcome = run(job(3, 1.0f));
+    EXPECT_EQ(outcome.status, VideoOutcome::WriteFailed);
+    EXPECT_EQ(writer.frames, 1);
+    EXPECT_EQ(writer.attempts, 1 + kFrameAttempts);
+    EXPECT_EQ(writer.finishes, 1);
+    EXPECT_EQ(progress.texts.size(), 2u);
+}
+
+TEST_F(SlideshowScriptTest, NoFrameOrAWriterThatDoesNotOpenWritesNothing)
+{
+    EXPECT_EQ(run(job(3, 0.01f)).status, VideoOutcome::OpenFailed);
+    EXPECT_FALSE(writer.opened);
+    writer.opens = false;
+    EXPECT_EQ(run(job(1, 1.0f)).status, VideoOutcome::OpenFailed);
+    EXPECT_EQ(writer.attempts, 0);
+}
+
+TEST_F(SlideshowScriptTest, CancelFinishesTheCurrentPhotoAndKeepsWhatWasWritten)
+{
+    // Polls: one before the first photo, one per frame; the cancel comes at frame 2 of 3.
+    progress.cancelAtPoll = 3;
+    const VideoOutcome outcome = run(job(3, 0.1f));
+    EXPECT_EQ(outcome.status, VideoOutcome::Written);
+    EXPECT_TRUE(outcome.cancelled);
+    EXPECT_EQ(writer.frames, 3);
+    EXPECT_EQ(writer.finishes, 1);
+}
+
+TEST_F(SlideshowScriptTest, ATrackThatNeverDeliversStopsTheSound)
+{
+    EmptyTrack track;
+    SlideshowJob j = job(2, 0.2f);
+    j.audio = &track;
+    j.audioPath = "track.wav";
+    const VideoOutcome outcome = run(j);
+    EXPECT_EQ(outcome.status, VideoOutcome::Written);
+    EXPECT_TRUE(writer.audioOn);
+    EXPECT_EQ(writer.frames, 12);
+    EXPECT_EQ(track.opens, 1);  // reopened once, then left alone
+    EXPECT_EQ(writer.samples, 0u);
+}
+
+// The tile's profile is converted to sRGB, not to the display's: with an Adobe RGB
+// display the old way would leave Adobe RGB pixels unchanged.
+TEST_F(SlideshowScriptTest, TheProfileTileConvertsToSrgbWhateverTheDisplay)
+{
+    const std::vector<uint8_t> adobe = builtInProfile(DMColorManager::ProfileAdobeRgb);
+    overrideDisplayProfileForTesting(adobe);
+    SlideshowJob plain = job(1, 0.04f);
+    run(plain);
+    const IntImage unconverted = writer.lastFrame;
+
+    ImageModColorProfile tile(DMColorManager::ProfileAdobeRgb, nullptr);
+    SlideshowJob tagged = plain;
+    tagged.mods.push(&tile);
+    run(tagged);
+    IntImage expected = unconverted;
+    ASSERT_TRUE(convertBetweenProfiles(expected, adobe, builtInProfile(DMColorManager::ProfileSrgb)));
+
+    Rgba16 before, after, wanted;
+    unconverted.pixel16(8, 6, before);
+    writer.lastFrame.pixel16(8, 6, after);
+    expected.pixel16(8, 6, wanted);
+    EXPECT_GT(std::abs(int(after.r) - int(before.r)) / 257, 5) << "no conversion";
+    EXPECT_NEAR(after.r / 257, wanted.r / 257, 2);
+    EXPECT_NEAR(after.g / 257, wanted.g / 257, 2);
+    EXPECT_NEAR(after.b / 257, wanted.b / 257, 2);
+
+    tile.enabled = false;
+    run(tagged);
+    writer.lastFrame.pixel16(8, 6, after);
+    EXPECT_EQ(after.r, before.r);
+    overrideDisplayProfileForTesting(std::nullopt);
+}
+
+}  // namespace
