@@ -466,6 +466,10 @@ private:
     void exportWithSessionPresets() { saveDocument(false, true, 2); }
     void exportWithPresetsInFolder() { saveDocument(false, true, 3); }
 
+    class VideoCommandScope;
+    bool videoCommandRunning_ = false;     // a video command is writing, events running
+    bool closeAfterVideoCommand_ = false;  // the window was asked to close meanwhile
+
     QAction* loadFromClipboardAction_ = nullptr;
     bool toolActionsLocked_ = false;  // an editing tool holds the locked actions disabled
     bool backgroundWorkStopped_ = false;

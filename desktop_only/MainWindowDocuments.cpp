@@ -127,6 +127,12 @@ void MainWindow::closeEvent(QCloseEvent* event)
 {
     if (deferCloseForAiCommand(event))
         return;
+    // A video command is still on the stack, using the documents: close once it is over.
+    if (videoCommandRunning_) {
+        closeAfterVideoCommand_ = true;
+        event->ignore();
+        return;
+    }
     saveSettings();
     stopBackgroundWork();
     const GrowString cache = thumbnailCacheFolder();

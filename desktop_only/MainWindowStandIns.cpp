@@ -86,7 +86,5 @@ void MainWindow::exportFilter(bool) {}
 void MainWindow::saveFavoriteFilterPrompt() {}
 void MainWindow::addSessionPreset() {}
 void MainWindow::runBatchWizard() {}
-void MainWindow::createSlideshow() {}
-void MainWindow::createVideoWithAudio() {}
 void MainWindow::setHoverPreviews(bool) {}
 void MainWindow::openVideoFrameInNewTab() {}

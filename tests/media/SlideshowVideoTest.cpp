@@ -137,55 +137,11 @@ protected:
         EXPECT_TRUE(testsupport::writePng(path, width, height, [colour](int, int) { return colour; }));
         return path;
     }
-    // A stereo 16-bit WAV of a 440 Hz tone, written here: an exact number of samples,
-    // and no program to start.
     std::string sine(const std::string& name, double seconds, uint32_t rate = 44100)
     {
-        const uint32_t frames = uint32_t(std::lround(seconds * rate));
-        std::string data;
-        for (uint32_t i = 0; i < frames; ++i) {
-            const int16_t v = int16_t(std::lround(8000.0 * std::sin(2.0 * M_PI * 440.0 * i / rate)));
-            for (int channel = 0; channel < 2; ++channel)
-                data.append(reinterpret_cast<const char*>(&v), 2);
-        }
-        const auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
-        const auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
-        const std::string wav = "RIFF" + u32(uint32_t(36 + data.size())) + "WAVEfmt " + u32(16) + u16(1) + u16(2) +
-                                u32(rate) + u32(rate * 4) + u16(4) + u16(16) + "data" + u32(uint32_t(data.size())) +
-                                data;
         const std::string path = folder / name;
-        testsupport::writeFile(path, wav);
+        testsupport::writeSineWav(path, seconds, rate);
         return path;
-    }
-    // One ffprobe run: the entries of every stream (keys prefixed "video." or "audio.")
-    // and the container's duration.
-    std::map<std::string, std::string> probeAll(const std::string& path)
-    {
-        std::string out;
-        testsupport::runCommand("ffprobe -v error -show_entries "
-                                "stream=codec_type,codec_name,profile,nb_frames,width,height,duration:format=duration"
-                                " -of compact " + testsupport::quoted(path),
-                                &out);
-        // Compact lines: "stream|codec_name=h264|...|codec_type=video|..." and "format|duration=...".
-        std::map<std::string, std::string> values;
-        std::istringstream lines(out);
-        std::string line;
-        while (std::getline(lines, line)) {
-            std::vector<std::string> fields;
-            std::istringstream parts(line);
-            for (std::string field; std::getline(parts, field, '|');)
-                fields.push_back(field);
-            std::string kind = fields.empty() ? std::string() : fields[0];
-            for (const std::string& field : fields)
-                if (field.rfind("codec_type=", 0) == 0)
-                    kind = field.substr(11);
-            for (const std::string& field : fields) {
-                const size_t eq = field.find('=');
-                if (eq != std::string::npos)
-                    values[kind + "." + field.substr(0, eq)] = field.substr(eq + 1);
-            }
-        }
-        return values;
     }
     // The colour at the centre of every n-th frame of the video.
     std::vector<std::array<int, 3>> centreColours(const std::string& path, int every)
@@ -235,7 +191,7 @@ TEST_F(SlideshowFilesTest, ThreePhotosAtFiveSecondsMakeFifteenSecondsOfMainProfi
     EXPECT_EQ(progress.texts.front(), "Writing frame 1 of 450");
     EXPECT_EQ(progress.texts.back(), "Writing frame 450 of 450");
 
-    auto found = probeAll(job.outputPath);
+    auto found = testsupport::probeStreams(job.outputPath);
     EXPECT_EQ(found["video.codec_name"], "h264");
     EXPECT_EQ(found["video.profile"], "Main");
     EXPECT_EQ(found["video.nb_frames"], "450");
@@ -275,7 +231,7 @@ TEST_F(SlideshowFilesTest, AShortTrackLoopsToTheEndOfTheSlideshow)
 
     EXPECT_EQ(outcome.status, VideoOutcome::Written);
     EXPECT_NE(printed.find("END OF STREAM"), std::string::npos);
-    auto found = probeAll(job.outputPath);
+    auto found = testsupport::probeStreams(job.outputPath);
     EXPECT_EQ(found["audio.codec_name"], "aac");
     ASSERT_FALSE(found["audio.duration"].empty());
     EXPECT_NEAR(std::stod(found["audio.duration"]), 7.5, 0.1);
@@ -303,7 +259,7 @@ TEST_F(SlideshowFilesTest, PhotoPlusAudioGetsOneFramePerStartedSecond)
             writeVideoWithAudio(frame, 64, 48, 0.3f, 1, out, *reader, *writer, steps);
         writer.reset();
         EXPECT_EQ(outcome.status, VideoOutcome::Written) << c.seconds;
-        auto found = probeAll(out);
+        auto found = testsupport::probeStreams(out);
         EXPECT_EQ(found["video.nb_frames"], c.frames) << c.seconds;
         ASSERT_FALSE(found["audio.duration"].empty());
         EXPECT_NEAR(std::stod(found["audio.duration"]), c.seconds, 0.05) << c.seconds;

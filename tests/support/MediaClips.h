@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -67,6 +70,56 @@ inline std::map<std::string, std::string> probe(const std::string& path, const s
         const size_t eq = line.find('=');
         if (eq != std::string::npos)
             values[line.substr(0, eq)] = line.substr(eq + 1);
+    }
+    return values;
+}
+
+// A stereo 16-bit WAV of a 440 Hz tone written in-process: an exact number of samples
+// and no program to start.
+inline void writeSineWav(const std::string& path, double seconds, uint32_t rate)
+{
+    const uint32_t frames = uint32_t(std::lround(seconds * rate));
+    std::string data;
+    data.reserve(size_t(frames) * 4);
+    for (uint32_t i = 0; i < frames; ++i) {
+        const int16_t v = int16_t(std::lround(8000.0 * std::sin(2.0 * M_PI * 440.0 * i / rate)));
+        for (int channel = 0; channel < 2; ++channel)
+            data.append(reinterpret_cast<const char*>(&v), 2);
+    }
+    const auto u32 = [](uint32_t v) { return std::string(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [](uint16_t v) { return std::string(reinterpret_cast<const char*>(&v), 2); };
+    std::ofstream(path, std::ios::binary) << "RIFF" + u32(uint32_t(36 + data.size())) + "WAVEfmt " + u32(16) + u16(1)
+                                                 + u16(2) + u32(rate) + u32(rate * 4) + u16(4) + u16(16) + "data"
+                                                 + u32(uint32_t(data.size())) + data;
+}
+
+// One ffprobe run over every stream and the container: keys "video.nb_frames",
+// "audio.duration", "format.duration" and so on.
+inline std::map<std::string, std::string> probeStreams(const std::string& path)
+{
+    std::string out;
+    runCommand("ffprobe -v error -show_entries "
+               "stream=codec_type,codec_name,profile,nb_frames,width,height,duration:format=duration"
+               " -of compact " + quoted(path),
+               &out);
+    // Compact lines: "stream|codec_name=h264|...|codec_type=video|..." and "format|duration=...".
+    std::map<std::string, std::string> values;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        std::map<std::string, std::string> fields;
+        std::string kind;
+        std::istringstream parts(line);
+        for (std::string field; std::getline(parts, field, '|');) {
+            const size_t eq = field.find('=');
+            if (eq == std::string::npos)
+                kind = kind.empty() ? field : kind;
+            else
+                fields[field.substr(0, eq)] = field.substr(eq + 1);
+        }
+        if (fields.count("codec_type"))
+            kind = fields["codec_type"];
+        for (const auto& [key, value] : fields)
+            values[kind + "." + key] = value;
     }
     return values;
 }

@@ -2,9 +2,12 @@
 // Test helper for modal dialogs: acts on the dialog once its nested event loop shows it.
 
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
@@ -36,6 +39,56 @@ inline void whenModalShows(std::function<void(QWidget*)> act)
         }
         if (clock.elapsed() > 5000) {
             ADD_FAILURE() << "a modal dialog was left open";
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (w->isModal())
+                    w->hide();
+            poll->stop();
+            poll->deleteLater();
+        }
+    });
+    poll->start(10);
+}
+
+// Acts on a run of modal dialogs, one step each, in the order they show: a step runs
+// on the first modal that is not the one the previous step acted on. A step still
+// waiting five seconds after the previous one fails the test and closes the modals.
+inline void whenModalsShow(std::vector<std::function<void(QWidget*)>> steps)
+{
+    struct Run {
+        std::vector<std::function<void(QWidget*)>> steps;
+        size_t next = 0;
+        QPointer<QWidget> last;
+        QElapsedTimer sinceStep;
+        QElapsedTimer sinceShown;
+        QWidget* seen = nullptr;
+    };
+    auto run = std::make_shared<Run>();
+    run->steps = std::move(steps);
+    run->sinceStep.start();
+    auto* poll = new QTimer(qApp);
+    QObject::connect(poll, &QTimer::timeout, [poll, run]() {
+        if (run->next >= run->steps.size()) {
+            poll->stop();
+            poll->deleteLater();
+            return;
+        }
+        QWidget* modal = QApplication::activeModalWidget();
+        const bool fresh = modal && modal->isVisible() && (run->last.isNull() || modal != run->last.data());
+        if (fresh && modal != run->seen) {
+            run->seen = modal;
+            run->sinceShown.start();
+        }
+        // These steps press buttons and fill fields, so focus does not matter: a dialog
+        // that is not activated (the first one over a hidden window) is not waited for long.
+        if (fresh && (modal->isActiveWindow() || run->sinceShown.elapsed() > 200)) {
+            run->last = modal;
+            run->seen = nullptr;
+            run->sinceStep.start();
+            run->steps[run->next++](modal);
+            return;
+        }
+        if (run->sinceStep.elapsed() > 5000) {
+            ADD_FAILURE() << "step " << run->next + 1 << " of " << run->steps.size() << " found no new dialog";
             for (QWidget* w : QApplication::topLevelWidgets())
                 if (w->isModal())
                     w->hide();

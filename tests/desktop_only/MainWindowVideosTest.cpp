@@ -1,0 +1,384 @@
+// The two video commands driven through their dialogs as a person answers them: the
+// slideshow with and without a track (and a photo gone by the time it is read), the
+// refusal of a track too short for its photos, a track that is not audio, the cancel,
+// the photo-plus-audio video, and a close asked for while a command writes.
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+#include "desktop_only/DialogWindow.h"
+#include "desktop_only/MainWindow.h"
+#include "desktop_only/StyleSheets.h"
+#include "dunmarrow_std_core/data/PreferenceStore.h"
+#include "dunmarrow_std_core/qt/qtMultiDataWidget.h"
+#include "tests/support/MediaClips.h"
+#include "tests/support/ModalDriver.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/TempFolder.h"
+
+using testsupport::TempFolder;
+using testsupport::whenModalsShow;
+
+namespace {
+
+using Step = std::function<void(QWidget*)>;
+
+QString dialogText(QWidget* modal)
+{
+    auto* dialog = qobject_cast<DialogWindow*>(modal);
+    return dialog ? dialog->ui.dialogText->text() : QString();
+}
+
+// Answers a standard dialog, recording its title and text.
+Step answer(bool accept, std::vector<std::string>* said = nullptr)
+{
+    return [accept, said](QWidget* modal) {
+        if (said)
+            said->push_back(modal->windowTitle().toStdString() + ": " + dialogText(modal).toStdString());
+        auto* dialog = qobject_cast<QDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        if (accept)
+            dialog->accept();
+        else
+            dialog->reject();
+    };
+}
+
+// Types the names into a file dialog's name field (several as "a" "b") and accepts.
+Step chooseFiles(std::vector<std::string> paths, std::function<void()> then = {})
+{
+    return [paths, then](QWidget* modal) {
+        auto* dialog = qobject_cast<QFileDialog*>(modal);
+        ASSERT_NE(dialog, nullptr);
+        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(field, nullptr);
+        QString text;
+        if (paths.size() == 1) {
+            text = QString::fromStdString(paths[0]);
+        } else {
+            dialog->setDirectory(QString::fromStdString(std::filesystem::path(paths[0]).parent_path().string()));
+            for (const std::string& p : paths)
+                text += QStringLiteral("\"%1\" ").arg(QString::fromStdString(std::filesystem::path(p).filename().string()));
+        }
+        field->setText(text);
+        QMetaObject::invokeMethod(dialog, "accept");
+        if (then)
+            then();
+    };
+}
+
+// Sets the fields of a form by their labels (a number's text or a choice's index), then
+// presses its OK button.
+Step fillForm(std::map<std::string, std::string> values, std::string* title = nullptr)
+{
+    return [values, title](QWidget* modal) {
+        if (title)
+            *title = modal->windowTitle().toStdString();
+        auto* form = modal->findChild<qtMultiDataWidget*>();
+        ASSERT_NE(form, nullptr);
+        for (const auto& [label, value] : values) {
+            bool found = false;
+            for (const qtMultiDataWidget::FormRow& row : form->formRows()) {
+                if (row.field->label != label || row.widgets.empty())
+                    continue;
+                found = true;
+                if (auto* entry = qobject_cast<QLineEdit*>(row.widgets[0])) {
+                    entry->setText(QString::fromStdString(value));
+                    emit entry->editingFinished();
+                } else if (auto* choice = qobject_cast<QComboBox*>(row.widgets[0])) {
+                    // As a person's pick: the form listens to activated only.
+                    choice->setCurrentIndex(std::stoi(value));
+                    emit choice->activated(choice->currentIndex());
+                }
+            }
+            EXPECT_TRUE(found) << "no row " << label;
+        }
+        qobject_cast<QDialog*>(modal)->accept();
+    };
+}
+
+class MainWindowVideosTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        saved = preferencesDocument.getString(GrowString("LastSavePathStr"), GrowString(""), false);
+        preferencesDocument.setString(GrowString("LastSavePathStr"), GrowString((folder / "before.mp4").c_str()),
+                                      false);
+        window = std::make_unique<MainWindow>(nullptr, baseStyleSheet());
+    }
+    void TearDown() override
+    {
+        window.reset();
+        preferencesDocument.setString(GrowString("LastSavePathStr"), saved, false);
+    }
+
+    std::string photo(const std::string& name, QColor colour = QColor(200, 60, 40))
+    {
+        const std::string path = folder / name;
+        EXPECT_TRUE(testsupport::writePng(path, 80, 60, [colour](int, int) { return colour; }));
+        return path;
+    }
+    std::string track(const std::string& name, double seconds)
+    {
+        const std::string path = folder / name;
+        testsupport::writeSineWav(path, seconds, 8000);
+        return path;
+    }
+    void run(const char* command)
+    {
+        QAction action(QString::fromUtf8(command));
+        const bool capture = !std::getenv("SHOW_STDOUT");
+        if (capture)
+            testing::internal::CaptureStdout();
+        window->menuTriggered(&action);
+        if (capture)
+            printed = testing::internal::GetCapturedStdout();
+    }
+    std::map<std::string, std::string> probe(const std::string& path) { return testsupport::probeStreams(path); }
+    // The progress box's text while it shows; it is left to run.
+    Step watchProgress(QString* text, std::function<void(QWidget*)> also = {})
+    {
+        return [text, also](QWidget* modal) {
+            EXPECT_EQ(modal->windowTitle(), QStringLiteral("Saving Video"));
+            *text = dialogText(modal);
+            if (also)
+                also(modal);
+        };
+    }
+    Step sizeForm(int width, int height)
+    {
+        // A tiny video at quality 0 would ask the encoder for less than a kilobit a second.
+        return fillForm({{"Width", std::to_string(width)}, {"Height", std::to_string(height)}, {"Quality", "40"}},
+                        &sizeTitle);
+    }
+
+    TempFolder folder;
+    GrowString saved;
+    std::unique_ptr<MainWindow> window;
+    std::string printed;
+    std::string sizeTitle;
+};
+
+TEST_F(MainWindowVideosTest, SlideshowOfThreePhotosWithOneGoneShowsItBlackAndSaysSo)
+{
+    const std::vector<std::string> photos = {photo("a.png"), photo("b.png"), photo("c.png")};
+    std::vector<std::string> said;
+    QString progressText;
+    whenModalsShow({
+        answer(true, &said),
+        chooseFiles(photos, [&] { std::filesystem::remove(photos[2]); }),
+        answer(false, &said),  // "Don't Add Audio"
+        fillForm({}),
+        sizeForm(64, 48),
+        chooseFiles({folder / "show"}),
+        watchProgress(&progressText),
+        answer(true, &said),
+    });
+    run("Create Slideshow...");
+
+    ASSERT_EQ(said.size(), 3u);
+    EXPECT_EQ(said[0], "Choose Slideshow Files: First, select all images for the slideshow.");
+    EXPECT_EQ(said[1], "Add Audio: Would you like to add audio to your slideshow?");
+    EXPECT_EQ(said[2], "Photos Not Loaded: These photos could not be loaded and show as black frames in the "
+                       "video: c.png");
+    EXPECT_EQ(sizeTitle, "Choose Save Options");
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Writing frame \\d+ of 450$")).match(progressText).hasMatch())
+        << progressText.toStdString();
+    const std::string out = folder / "show.mov";
+    auto found = probe(out);
+    EXPECT_EQ(found["video.nb_frames"], "450");
+    EXPECT_EQ(found["video.width"], "64");
+    EXPECT_EQ(found.count("audio.codec_type"), 0u);
+    EXPECT_EQ(std::string(preferencesDocument.getString(GrowString("LastSavePathStr"), GrowString(""), false).c_str()),
+              out);
+    EXPECT_NE(printed.find("secondsPerFrame: 5.000000"), std::string::npos);
+}
+
+TEST_F(MainWindowVideosTest, SlideshowFitToATrackSharesItAndCarriesTheSound)
+{
+    const std::vector<std::string> photos = {photo("a.png"), photo("b.png"), photo("c.png")};
+    const std::string sound = track("tone.wav", 1.5);
+    whenModalsShow({
+        answer(true),
+        chooseFiles(photos),
+        answer(true),  // "Select Audio File"
+        chooseFiles({sound}),
+        fillForm({{"Duration Type", "1"}, {"Order Of Images", "1"}}),
+        sizeForm(33, 25),
+        chooseFiles({folder / "fit"}),
+    });
+    run("Create Slideshow...");
+
+    auto found = probe(folder / "fit.mov");
+    EXPECT_EQ(found["video.nb_frames"], "45");  // 0.5 s, 15 frames, each
+    EXPECT_EQ(found["video.width"], "32");      // odd sides lose one
+    EXPECT_EQ(found["video.height"], "24");
+    ASSERT_FALSE(found["audio.duration"].empty());
+    // The block that reaches the end is written whole: up to 1024 samples more.
+    EXPECT_NEAR(std::stod(found["audio.duration"]), 1.5, 0.2);
+    EXPECT_EQ(std::string(preferencesDocument.getString(GrowString("LastAudioLoadDir"), GrowString(""), false).c_str()),
+              sound);
+}
+
+TEST_F(MainWindowVideosTest, TooManyPhotosForTheTrackAreRefusedBeforeAnythingIsWritten)
+{
+    std::vector<std::string> photos;
+    for (int i = 0; i < 40; ++i)
+        photos.push_back(photo("p" + std::to_string(i) + ".png"));
+    const std::string sound = track("short.wav", 1.0);
+    std::vector<std::string> said;
+    whenModalsShow({
+        answer(true),
+        chooseFiles(photos),
+        answer(true),
+        chooseFiles({sound}),
+        fillForm({{"Duration Type", "1"}}),
+        answer(true, &said),
+    });
+    run("Create Slideshow...");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].rfind("Slideshow Too Short: ", 0), 0u) << said[0];
+    EXPECT_NE(said[0].find("40 photos"), std::string::npos) << said[0];
+}
+
+TEST_F(MainWindowVideosTest, ATrackThatIsNotAudioIsReported)
+{
+    const std::string notSound = folder / "words.wav";
+    testsupport::writeFile(notSound, "these are not samples");
+    std::vector<std::string> said;
+    whenModalsShow({answer(true), chooseFiles({photo("a.png")}), answer(true), chooseFiles({notSound}),
+                    answer(true, &said)});
+    run("Create Slideshow...");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "Loading Audio Failed: The file chosen for the audio track failed to load or has no audio "
+                       "track included.");
+}
+
+TEST_F(MainWindowVideosTest, CancelKeepsThePhotosWrittenSoFar)
+{
+    const std::vector<std::string> photos = {photo("a.png"), photo("b.png"), photo("c.png")};
+    QString progressText;
+    whenModalsShow({
+        answer(true),
+        chooseFiles(photos),
+        answer(false),
+        fillForm({{"Image Processing", "1"}}),
+        sizeForm(32, 32),
+        chooseFiles({folder / "cut"}),
+        watchProgress(&progressText, [](QWidget* modal) {
+            // Its one button reads "Cancel".
+            auto* dialog = qobject_cast<DialogWindow*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(dialog->ui.okButton->text(), QStringLiteral("Cancel"));
+            EXPECT_FALSE(dialog->ui.cancelButton->isVisible());
+            dialog->ui.okButton->click();
+        }),
+    });
+    run("Create Slideshow...");
+    const std::string frames = probe(folder / "cut.mov")["video.nb_frames"];
+    ASSERT_FALSE(frames.empty());
+    EXPECT_LT(std::stoi(frames), 450);
+    EXPECT_EQ(std::stoi(frames) % 150, 0) << "the photo being written is finished";
+}
+
+TEST_F(MainWindowVideosTest, PhotoPlusAudioNeedsAPhoto)
+{
+    std::vector<std::string> said;
+    whenModalsShow({answer(true, &said)});
+    run("Create Video Using Audio File...");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "Photo Not Loaded: A photo has to be loaded in order to convert to a video with audio.");
+}
+
+TEST_F(MainWindowVideosTest, PhotoPlusAudioLastsAsLongAsTheTrack)
+{
+    ASSERT_TRUE(window->loadMedia(QString::fromStdString(photo("photo.png"))));
+    const std::string sound = track("tone.wav", 1.5);
+    std::vector<std::string> said;
+    QString progressText;
+    std::string proposed;
+    whenModalsShow({
+        answer(true, &said),
+        chooseFiles({sound}),
+        answer(true, &said),
+        fillForm({}, &sizeTitle),
+        [&proposed](QWidget* modal) {
+            auto* dialog = qobject_cast<QFileDialog*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            proposed = dialog->selectedFiles().value(0).toStdString();
+            QMetaObject::invokeMethod(dialog, "accept");
+        },
+        watchProgress(&progressText),
+    });
+    run("Create Video Using Audio File...");
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0], "Choose Audio Source: First, choose the audio file you'd like to use for the final video's "
+                       "audio track.");
+    EXPECT_EQ(said[1], "Choose Output File: Next, choose where to save the video file.");
+    // Named after the photo in the folder last saved to, with the type's extension.
+    EXPECT_EQ(proposed, folder / "photo.mov");
+    auto found = probe(folder / "photo.mov");
+    EXPECT_EQ(found["video.nb_frames"], "2");
+    EXPECT_EQ(found["video.width"], "80");
+    EXPECT_EQ(found["video.height"], "60");
+    ASSERT_FALSE(found["audio.duration"].empty());
+    EXPECT_NEAR(std::stod(found["audio.duration"]), 1.5, 0.1);
+}
+
+TEST_F(MainWindowVideosTest, PhotoPlusAudioWithATrackThatIsNotAudioSaysBoth)
+{
+    ASSERT_TRUE(window->loadMedia(QString::fromStdString(photo("photo.png"))));
+    const std::string notSound = folder / "words.mp3";
+    testsupport::writeFile(notSound, "these are not samples either");
+    std::vector<std::string> said;
+    whenModalsShow({answer(true), chooseFiles({notSound}), answer(true, &said), answer(true, &said)});
+    run("Create Video Using Audio File...");
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0].rfind("Loading Audio Failed: ", 0), 0u);
+    EXPECT_EQ(said[1], "Error Saving Video: There was an error saving this video. You may need to use a different "
+                       "source file for the audio track.");
+}
+
+TEST_F(MainWindowVideosTest, ACloseAskedForWhileWritingWaitsForTheEnd)
+{
+    window->show();
+    const std::vector<std::string> photos = {photo("a.png")};
+    bool visibleAfterClose = false;
+    QString progressText;
+    whenModalsShow({
+        answer(true),
+        chooseFiles(photos),
+        answer(false),
+        fillForm({{"Duration Per Image (Seconds)", "1"}}),
+        sizeForm(32, 32),
+        chooseFiles({folder / "late"}),
+        watchProgress(&progressText, [&](QWidget*) {
+            window->close();
+            visibleAfterClose = window->isVisible();
+        }),
+    });
+    run("Create Slideshow...");
+    EXPECT_TRUE(visibleAfterClose);
+    EXPECT_EQ(probe(folder / "late.mov")["video.nb_frames"], "30");
+    QApplication::processEvents();
+    EXPECT_FALSE(window->isVisible());
+}
+
+}  // namespace
