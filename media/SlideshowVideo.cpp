@@ -254,7 +254,10 @@ VideoOutcome writeSlideshow(const SlideshowJob& job, DMMediaSaver& writer, Video
             break;
     }
     frame.release();
-    if (!writer.finish() || failed)
+    // A cancel before the first frame leaves a file the writer may not finish; that is
+    // what the user asked for, not a failure.
+    const bool finished = writer.finish();
+    if (failed || (!finished && frameNumber > 0))
         outcome.status = VideoOutcome::WriteFailed;
     return outcome;
 }

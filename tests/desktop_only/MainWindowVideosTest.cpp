@@ -18,7 +18,9 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QTimer>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -152,14 +154,25 @@ protected:
             printed = testing::internal::GetCapturedStdout();
     }
     std::map<std::string, std::string> probe(const std::string& path) { return testsupport::probeStreams(path); }
-    // The progress box's text while it shows; it is left to run.
+    // The progress box's text once the loop has written to it ("Writing frame ..." or
+    // "Processing: ..."), then also; it is otherwise left to run.
     Step watchProgress(QString* text, std::function<void(QWidget*)> also = {})
     {
         return [text, also](QWidget* modal) {
             EXPECT_EQ(modal->windowTitle(), QStringLiteral("Saving Video"));
-            *text = dialogText(modal);
-            if (also)
-                also(modal);
+            auto* poll = new QTimer(qApp);
+            QPointer<QWidget> box(modal);
+            QObject::connect(poll, &QTimer::timeout, [poll, box, text, also] {
+                const QString now = box ? dialogText(box) : QString();
+                if (box && now == QStringLiteral("Processing"))
+                    return;
+                *text = now;
+                poll->stop();
+                poll->deleteLater();
+                if (box && also)
+                    also(box);
+            });
+            poll->start(5);
         };
     }
     Step sizeForm(int width, int height)

@@ -331,10 +331,11 @@ public:
     bool finish() override
     {
         ++finishes;
-        return opened;
+        return opened && (frames > 0 || !refusesEmptyFile);
     }
 
     bool opens = true;
+    bool refusesEmptyFile = true;  // as the real writer, which cannot finish a file without frames
     std::function<bool(int attempt)> failing = [](int) { return false; };
     bool opened = false;
     bool audioOn = false;
@@ -433,6 +434,16 @@ TEST_F(SlideshowScriptTest, CancelFinishesTheCurrentPhotoAndKeepsWhatWasWritten)
     EXPECT_TRUE(outcome.cancelled);
     EXPECT_EQ(writer.frames, 3);
     EXPECT_EQ(writer.finishes, 1);
+
+    // Cancelled before the first frame: nothing to keep, and nothing went wrong.
+    writer.frames = 0;
+    progress.polls = 0;
+    progress.cancelled = false;
+    progress.cancelAtPoll = 1;
+    const VideoOutcome early = run(job(3, 0.1f));
+    EXPECT_EQ(early.status, VideoOutcome::Written);
+    EXPECT_TRUE(early.cancelled);
+    EXPECT_EQ(writer.frames, 0);
 }
 
 TEST_F(SlideshowScriptTest, ATrackThatNeverDeliversStopsTheSound)
