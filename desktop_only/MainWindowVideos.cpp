@@ -16,8 +16,8 @@
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/MessageBoxes.h"
 #include "desktop_only/SavePathChoice.h"
+#include "desktop_only/SaveSizeWindow.h"
 #include "desktop_only/TrayWidget.h"
-#include "desktop_only/VideoSizeDialog.h"
 #include "dunmarrow_std_core/data/FileDialogs.h"
 #include "dunmarrow_std_core/data/Globals.h"
 #include "dunmarrow_std_core/data/PreferenceStore.h"
@@ -210,16 +210,16 @@ void MainWindow::createSlideshow()
     }
 
     std::unique_ptr<DMMediaSaver> writer(createMediaSaver());
-    std::vector<DMString> typeLists, typeNames;
-    std::vector<SaveTypeOptions> typeOptions;
+    GrowStringArray typeLists, typeNames;
+    GrowArray<SaveTypeOptions> typeOptions;
     writer->videoSaveTypes(typeLists, &typeNames, &typeOptions);
     int quality = preferencesDocument.getInt(GrowString("LastVideoSaveQuality"), 0, false);
     int typeIndex = 0;
     int width = 1920, height = 1080;
-    if (!askVideoSaveSize(this, width, height, quality, typeIndex, typeNames, typeOptions, false, true) ||
-        typeIndex < 0 || size_t(typeIndex) >= typeLists.size())
+    if (!runSaveSizeDialog(this, &width, &height, &quality, &typeIndex, typeNames, typeOptions, false, true) ||
+        typeIndex < 0 || typeIndex >= typeLists.count)
         return;
-    const DMString extension = firstExtension(typeLists[size_t(typeIndex)]);
+    const DMString extension = firstExtension(DMString(typeLists[typeIndex].c_str()));
     const DMString outputPath =
         chooseSaveFileWithExtension(this, "Choose Output File", defaultSavePath(extension), extension);
     if (outputPath.empty())
@@ -247,7 +247,7 @@ void MainWindow::createSlideshow()
     job.width = width;
     job.height = height;
     job.quality = float(quality) * 0.01f;
-    job.codec = typeOptions[size_t(typeIndex)].formatCode;
+    job.codec = typeOptions[typeIndex].formatCode;
     job.outputPath = outputPath;
     job.secondsPerPhoto = secondsPerPhoto;
     const VideoOutcome outcome = writeSlideshow(job, *writer, *progress);
@@ -299,18 +299,18 @@ void MainWindow::createVideoWithAudio()
     int width = output.width(), height = output.height();
     capVideoWithAudioSize(width, height);
     std::unique_ptr<DMMediaSaver> writer(createMediaSaver());
-    std::vector<DMString> typeLists, typeNames;
-    std::vector<SaveTypeOptions> typeOptions;
+    GrowStringArray typeLists, typeNames;
+    GrowArray<SaveTypeOptions> typeOptions;
     writer->videoSaveTypes(typeLists, &typeNames, &typeOptions);
     int quality = preferencesDocument.getInt(GrowString("LastVideoSaveQuality"), 0, false);
     int typeIndex = 0;
     runDialogWindowCentered(this, QStringLiteral("Choose Output File"),
                             QStringLiteral("Next, choose where to save the video file."), QStringLiteral("Continue"),
                             QString());
-    if (!askVideoSaveSize(this, width, height, quality, typeIndex, typeNames, typeOptions, false, false) ||
-        typeIndex < 0 || size_t(typeIndex) >= typeLists.size())
+    if (!runSaveSizeDialog(this, &width, &height, &quality, &typeIndex, typeNames, typeOptions, false, false) ||
+        typeIndex < 0 || typeIndex >= typeLists.count)
         return;
-    const DMString extension = firstExtension(typeLists[size_t(typeIndex)]);
+    const DMString extension = firstExtension(DMString(typeLists[typeIndex].c_str()));
     const DMString outputPath =
         chooseSaveFileWithExtension(this, "Choose Output File", defaultSavePath(extension), extension);
     if (outputPath.empty())
@@ -338,7 +338,7 @@ void MainWindow::createVideoWithAudio()
 
     auto progress = std::make_unique<ProgressBox>(this);
     const VideoOutcome outcome = writeVideoWithAudio(frame, width, height, float(quality) / 100.0f,
-                                                     typeOptions[size_t(typeIndex)].formatCode, outputPath, *reader,
+                                                     typeOptions[typeIndex].formatCode, outputPath, *reader,
                                                      *writer, *progress);
     progress.reset();
     writer.reset();

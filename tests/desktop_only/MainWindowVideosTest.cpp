@@ -27,6 +27,7 @@
 
 #include "desktop_only/DialogWindow.h"
 #include "desktop_only/MainWindow.h"
+#include "desktop_only/SaveSizeWindow.h"
 #include "desktop_only/StyleSheets.h"
 #include "dunmarrow_std_core/data/PreferenceStore.h"
 #include "dunmarrow_std_core/qt/qtMultiDataWidget.h"
@@ -175,11 +176,27 @@ protected:
             poll->start(5);
         };
     }
-    Step sizeForm(int width, int height)
+    // Types the size (none: as offered) and a quality into the save options dialog and
+    // presses "Save...". A tiny video at quality 0 would ask the encoder for less than a
+    // kilobit a second.
+    Step sizeForm(int width = 0, int height = 0)
     {
-        // A tiny video at quality 0 would ask the encoder for less than a kilobit a second.
-        return fillForm({{"Width", std::to_string(width)}, {"Height", std::to_string(height)}, {"Quality", "40"}},
-                        &sizeTitle);
+        return [this, width, height](QWidget* modal) {
+            sizeTitle = modal->windowTitle().toStdString();
+            auto* dialog = qobject_cast<SaveSizeWindow*>(modal);
+            ASSERT_NE(dialog, nullptr);
+            const auto type = [](QLineEdit* field, int value) {
+                field->setText(QString::number(value));
+                emit field->textEdited(field->text());
+            };
+            offeredSize = QSize(dialog->widthValue, dialog->heightValue);
+            if (width > 0) {
+                type(dialog->widthField, width);
+                type(dialog->heightField, height);
+            }
+            type(dialog->qualityField, 40);
+            dialog->saveButton->click();
+        };
     }
 
     TempFolder folder;
@@ -187,6 +204,7 @@ protected:
     std::unique_ptr<MainWindow> window;
     std::string printed;
     std::string sizeTitle;
+    QSize offeredSize;
 };
 
 TEST_F(MainWindowVideosTest, SlideshowOfThreePhotosWithOneGoneShowsItBlackAndSaysSo)
@@ -212,6 +230,7 @@ TEST_F(MainWindowVideosTest, SlideshowOfThreePhotosWithOneGoneShowsItBlackAndSay
     EXPECT_EQ(said[2], "Photos Not Loaded: These photos could not be loaded and show as black frames in the "
                        "video: c.png");
     EXPECT_EQ(sizeTitle, "Choose Save Options");
+    EXPECT_EQ(offeredSize, QSize(1920, 1080));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^Writing frame \\d+ of 450$")).match(progressText).hasMatch())
         << progressText.toStdString();
     const std::string out = folder / "show.mov";
@@ -331,7 +350,7 @@ TEST_F(MainWindowVideosTest, PhotoPlusAudioLastsAsLongAsTheTrack)
         answer(true, &said),
         chooseFiles({sound}),
         answer(true, &said),
-        fillForm({}, &sizeTitle),
+        sizeForm(),
         [&proposed](QWidget* modal) {
             auto* dialog = qobject_cast<QFileDialog*>(modal);
             ASSERT_NE(dialog, nullptr);
@@ -345,6 +364,8 @@ TEST_F(MainWindowVideosTest, PhotoPlusAudioLastsAsLongAsTheTrack)
     EXPECT_EQ(said[0], "Choose Audio Source: First, choose the audio file you'd like to use for the final video's "
                        "audio track.");
     EXPECT_EQ(said[1], "Choose Output File: Next, choose where to save the video file.");
+    EXPECT_EQ(sizeTitle, "Choose Save Options");
+    EXPECT_EQ(offeredSize, QSize(80, 60));  // the photo's output size
     // Named after the photo in the folder last saved to, with the type's extension.
     EXPECT_EQ(proposed, folder / "photo.mov");
     auto found = probe(folder / "photo.mov");
