@@ -395,7 +395,6 @@ TEST_F(MainWindowVideosTest, ACloseAskedForWhileWritingWaitsForTheEnd)
     window->show();
     const std::vector<std::string> photos = {photo("a.png")};
     bool visibleAfterClose = false;
-    QString progressText;
     whenModalsShow({
         answer(true),
         chooseFiles(photos),
@@ -403,10 +402,11 @@ TEST_F(MainWindowVideosTest, ACloseAskedForWhileWritingWaitsForTheEnd)
         fillForm({{"Duration Per Image (Seconds)", "1"}}),
         sizeForm(32, 32),
         chooseFiles({folder / "late"}),
-        watchProgress(&progressText, [&](QWidget*) {
+        // At once, while the command is writing: its loop is what shows the box.
+        [&](QWidget*) {
             window->close();
             visibleAfterClose = window->isVisible();
-        }),
+        },
     });
     run("Create Slideshow...");
     EXPECT_TRUE(visibleAfterClose);
