@@ -126,6 +126,37 @@ void tellSavingFailed(QWidget* parent, bool withAudioHint)
                                         "may have no room left."));
 }
 
+// What the user chose for a new video: its size (odd sides not yet made even), quality
+// (0..100), the type's format code and the path.
+struct VideoOutput {
+    int width = 0;
+    int height = 0;
+    int quality = 0;
+    int codec = 1;
+    DMString path;
+};
+
+// The save options dialog for the writer's video types, starting from the size given and
+// the remembered quality, then the save dialog for the chosen type; false when either is
+// cancelled.
+bool chooseVideoOutput(MainWindow& window, const DMMediaSaver& writer, bool unlockAspect, VideoOutput& output)
+{
+    GrowStringArray typeLists, typeNames;
+    GrowArray<SaveTypeOptions> typeOptions;
+    writer.videoSaveTypes(typeLists, &typeNames, &typeOptions);
+    output.quality = preferencesDocument.getInt(GrowString("LastVideoSaveQuality"), 0, false);
+    int typeIndex = 0;
+    if (!runSaveSizeDialog(&window, &output.width, &output.height, &output.quality, &typeIndex, typeNames,
+                           typeOptions, false, unlockAspect) ||
+        typeIndex < 0 || typeIndex >= typeLists.count || typeIndex >= typeOptions.count)
+        return false;
+    output.codec = typeOptions[typeIndex].formatCode;
+    const DMString extension = firstExtension(DMString(typeLists[typeIndex].c_str()));
+    output.path = chooseSaveFileWithExtension(&window, "Choose Output File", window.defaultSavePath(extension),
+                                              extension);
+    return !output.path.empty();
+}
+
 }  // namespace
 
 // Marks a video command as running for its whole length; a close asked for meanwhile
@@ -210,19 +241,8 @@ void MainWindow::createSlideshow()
     }
 
     std::unique_ptr<DMMediaSaver> writer(createMediaSaver());
-    GrowStringArray typeLists, typeNames;
-    GrowArray<SaveTypeOptions> typeOptions;
-    writer->videoSaveTypes(typeLists, &typeNames, &typeOptions);
-    int quality = preferencesDocument.getInt(GrowString("LastVideoSaveQuality"), 0, false);
-    int typeIndex = 0;
-    int width = 1920, height = 1080;
-    if (!runSaveSizeDialog(this, &width, &height, &quality, &typeIndex, typeNames, typeOptions, false, true) ||
-        typeIndex < 0 || typeIndex >= typeLists.count)
-        return;
-    const DMString extension = firstExtension(DMString(typeLists[typeIndex].c_str()));
-    const DMString outputPath =
-        chooseSaveFileWithExtension(this, "Choose Output File", defaultSavePath(extension), extension);
-    if (outputPath.empty())
+    VideoOutput output{1920, 1080};
+    if (!chooseVideoOutput(*this, *writer, true, output))
         return;
 
     auto progress = std::make_unique<ProgressBox>(this);
@@ -240,15 +260,16 @@ void MainWindow::createSlideshow()
     orderPhotos(photos, std::get<MultiData::StringArray>(order.value).selectedIndex);
     job.photos = std::move(photos);
 
-    setPreference("LastSavePathStr", outputPath);
+    setPreference("LastSavePathStr", output.path);
+    int width = output.width, height = output.height;
     makeVideoSizeEven(width, height);
     job.audio = reader.get();
     job.audioPath = audioPath;
     job.width = width;
     job.height = height;
-    job.quality = float(quality) * 0.01f;
-    job.codec = typeOptions[typeIndex].formatCode;
-    job.outputPath = outputPath;
+    job.quality = float(output.quality) * 0.01f;
+    job.codec = output.codec;
+    job.outputPath = output.path;
     job.secondsPerPhoto = secondsPerPhoto;
     const VideoOutcome outcome = writeSlideshow(job, *writer, *progress);
     writer.reset();
@@ -295,27 +316,17 @@ void MainWindow::createVideoWithAudio()
         return;
     }
 
-    const QSize output = viewer->outputSize(true, true, true);
-    int width = output.width(), height = output.height();
-    capVideoWithAudioSize(width, height);
+    const QSize size = viewer->outputSize(true, true, true);
+    VideoOutput output{size.width(), size.height()};
+    capVideoWithAudioSize(output.width, output.height);
     std::unique_ptr<DMMediaSaver> writer(createMediaSaver());
-    GrowStringArray typeLists, typeNames;
-    GrowArray<SaveTypeOptions> typeOptions;
-    writer->videoSaveTypes(typeLists, &typeNames, &typeOptions);
-    int quality = preferencesDocument.getInt(GrowString("LastVideoSaveQuality"), 0, false);
-    int typeIndex = 0;
     runDialogWindowCentered(this, QStringLiteral("Choose Output File"),
                             QStringLiteral("Next, choose where to save the video file."), QStringLiteral("Continue"),
                             QString());
-    if (!runSaveSizeDialog(this, &width, &height, &quality, &typeIndex, typeNames, typeOptions, false, false) ||
-        typeIndex < 0 || typeIndex >= typeLists.count)
+    if (!chooseVideoOutput(*this, *writer, false, output))
         return;
-    const DMString extension = firstExtension(DMString(typeLists[typeIndex].c_str()));
-    const DMString outputPath =
-        chooseSaveFileWithExtension(this, "Choose Output File", defaultSavePath(extension), extension);
-    if (outputPath.empty())
-        return;
-    setPreference("LastSavePathStr", outputPath);
+    setPreference("LastSavePathStr", output.path);
+    int width = output.width, height = output.height;
     makeVideoSizeEven(width, height);
 
     // The processed photo, rendered once; nothing else runs meanwhile, so the tray's own
@@ -337,9 +348,8 @@ void MainWindow::createVideoWithAudio()
         convertBetweenProfiles(frame, *bytes, builtInProfile(DMColorManager::ProfileSrgb));
 
     auto progress = std::make_unique<ProgressBox>(this);
-    const VideoOutcome outcome = writeVideoWithAudio(frame, width, height, float(quality) / 100.0f,
-                                                     typeOptions[typeIndex].formatCode, outputPath, *reader,
-                                                     *writer, *progress);
+    const VideoOutcome outcome = writeVideoWithAudio(frame, width, height, float(output.quality) / 100.0f,
+                                                     output.codec, output.path, *reader, *writer, *progress);
     progress.reset();
     writer.reset();
     if (outcome.status != VideoOutcome::Written)
