@@ -399,7 +399,7 @@ TEST_F(MainWindowVideosTest, ACloseAskedForWhileWritingWaitsForTheEnd)
         answer(true),
         chooseFiles(photos),
         answer(false),
-        fillForm({{"Duration Per Image (Seconds)", "1"}}),
+        fillForm({}),
         sizeForm(32, 32),
         chooseFiles({folder / "late"}),
         // At once, while the command is writing: its loop is what shows the box.
@@ -410,7 +410,7 @@ TEST_F(MainWindowVideosTest, ACloseAskedForWhileWritingWaitsForTheEnd)
     });
     run("Create Slideshow...");
     EXPECT_TRUE(visibleAfterClose);
-    EXPECT_EQ(probe(folder / "late.mov")["video.nb_frames"], "30");
+    EXPECT_EQ(probe(folder / "late.mov")["video.nb_frames"], "150");
     QApplication::processEvents();
     EXPECT_FALSE(window->isVisible());
 }

@@ -59,8 +59,6 @@ inline void whenModalsShow(std::vector<std::function<void(QWidget*)>> steps)
         size_t next = 0;
         QPointer<QWidget> last;
         QElapsedTimer sinceStep;
-        QElapsedTimer sinceShown;
-        QWidget* seen = nullptr;
     };
     auto run = std::make_shared<Run>();
     run->steps = std::move(steps);
@@ -73,16 +71,10 @@ inline void whenModalsShow(std::vector<std::function<void(QWidget*)>> steps)
             return;
         }
         QWidget* modal = QApplication::activeModalWidget();
-        const bool fresh = modal && modal->isVisible() && (run->last.isNull() || modal != run->last.data());
-        if (fresh && modal != run->seen) {
-            run->seen = modal;
-            run->sinceShown.start();
-        }
-        // These steps press buttons and fill fields, so focus does not matter: a dialog
-        // that is not activated (the first one over a hidden window) is not waited for long.
-        if (fresh && (modal->isActiveWindow() || run->sinceShown.elapsed() > 200)) {
+        // These steps press buttons and fill fields, so focus does not matter: a step acts
+        // as soon as its dialog shows (a progress box may be up only for a moment).
+        if (modal && modal->isVisible() && (run->last.isNull() || modal != run->last.data())) {
             run->last = modal;
-            run->seen = nullptr;
             run->sinceStep.start();
             run->steps[run->next++](modal);
             return;
