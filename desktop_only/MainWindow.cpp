@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include "desktop_only/DMTabBar.h"
+#include "desktop_only/DMToolTipBox.h"
 #include "desktop_only/DialogWindow.h"
 #include "desktop_only/StyleSheets.h"
 #include "dunmarrow_std_core/data/Files.h"
@@ -217,6 +218,8 @@ void MainWindow::setupForm()
 void MainWindow::createBackgroundAndToolTip()
 {
     backgroundLabel = new QLabel(this);
+    toolTipBox = new DMToolTipBox(this);
+    toolTipBox->hide();
 }
 
 // 11.

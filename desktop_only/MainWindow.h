@@ -28,6 +28,7 @@ class DMPanelItemBigButton;
 class DMPanelItemListButton;
 class DMPixelInfoWindow;
 class DMToolWidget;
+class DMToolTipBox;
 class DMPushButton;
 class DMToolPanel;
 class DMTabBar;
@@ -233,6 +234,8 @@ public:
     float stripOffset = 0;                  // how far the control strip is pushed down
     int currentPresetIndex = 0;             // position of Next Preset and Previous Preset
     QLabel* backgroundLabel = nullptr;      // the window-filling background picture
+    DMToolTipBox* toolTipBox = nullptr;     // the hover help box beside the panel; hidden between hovers
+    FloatImage hoverSourceImage;            // the photo cropped and sized to the box's preview area
 
     QTimer* processingInfoTimer = nullptr;   // polls the render queue; started by the save flows
     QTimer* previewProcessorTimer = nullptr; // polls the preview queue

@@ -77,9 +77,8 @@ void MainWindow::openPreferences() {}
 void MainWindow::launchCropTool() {}
 void MainWindow::launchSpotHeal() {}
 void MainWindow::showPresetQuicklook(bool) {}
-// The side panel's preset menu items and its hover previews.
+// The side panel's preset menu items and its file hovers.
 void MainWindow::updateFavoriteClicked(DMPanelItemListButton*) {}
-void MainWindow::imageModHovered(ImageMod*, bool) {}
 void MainWindow::filePathHovered(DMString) {}
 void MainWindow::showFilesQuicklook(bool) {}
 void MainWindow::exportFilter(bool) {}
