@@ -68,3 +68,13 @@ void MainWindow::imageModHovered(ImageMod* mod, bool append)
     toolTipBox->move((toolPanel ? toolPanel->x() : width()) - toolTipBox->width(), 0);
     toolTipBox->show();
 }
+
+void MainWindow::setHoverPreviews(bool on)
+{
+    if (!toolPanel)
+        return;
+    // An open preview is closed while the flag still lets the panel report its end.
+    if (!on)
+        toolPanel->closeHover();
+    toolPanel->hoverPreviewsEnabled = on;
+}

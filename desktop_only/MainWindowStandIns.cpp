@@ -85,5 +85,4 @@ void MainWindow::exportFilter(bool) {}
 void MainWindow::saveFavoriteFilterPrompt() {}
 void MainWindow::addSessionPreset() {}
 void MainWindow::runBatchWizard() {}
-void MainWindow::setHoverPreviews(bool) {}
 void MainWindow::openVideoFrameInNewTab() {}

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QAction>
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
@@ -115,4 +116,16 @@ TEST_F(MainWindowHoverPreviewsTest, TheBoxMeetsThePanelAtTheTopAndGoesWhenTheHov
 
     window->imageModHovered(nullptr, false);
     EXPECT_FALSE(window->toolTipBox->isVisible());
+}
+
+TEST_F(MainWindowHoverPreviewsTest, TheMenuItemSwitchesThePanelsHoversBothWays)
+{
+    ASSERT_NE(window->hoverPreviewsAction, nullptr);
+    for (bool on : {false, true}) {
+        if (window->hoverPreviewsAction->isChecked() == on)
+            window->hoverPreviewsAction->trigger();
+        window->hoverPreviewsAction->trigger();
+        EXPECT_EQ(window->hoverPreviewsAction->isChecked(), on);
+        EXPECT_EQ(window->toolPanel->hoverPreviewsEnabled, on);
+    }
 }
