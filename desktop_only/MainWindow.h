@@ -33,6 +33,7 @@ class DMPushButton;
 class DMToolPanel;
 class DMTabBar;
 class ImageMod;
+class ImageModCompound;
 class ImageModVariableDataButton;
 class IntImage;
 class ModParameter;
@@ -438,6 +439,13 @@ private:
     void showPresetQuicklook(bool append);
     void showFilesQuicklook(bool withAdjustments);
     void exportFilter(bool asLut);
+    // Writes the tray's preset mods to the path as a filter file, or as a 33-point cube
+    // LUT; false when nothing was written. With compoundOut, the written file read back
+    // (the caller owns it).
+    bool writeTrayExport(const GrowString& path, bool asLut, ImageModCompound** compoundOut);
+    // What presets and exports keep: the current tray's mods, tool mods left out and the
+    // bypass ignored.
+    GrowArray<ImageMod*> presetSourceMods() const;
     void saveFavoriteFilterPrompt();
     void addSessionPreset();
     void runBatchWizard();

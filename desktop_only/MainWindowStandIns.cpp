@@ -70,19 +70,14 @@ void MainWindow::startupButtonPressed() {}
 void MainWindow::showCommandPalette() {}
 
 // Commands of features still to come, each reached from its menu item.
-void MainWindow::clearSessionPresets() {}
 void MainWindow::showMediaInfo() {}
 void MainWindow::openShortcutEditor() {}
 void MainWindow::openPreferences() {}
 void MainWindow::launchCropTool() {}
 void MainWindow::launchSpotHeal() {}
 void MainWindow::showPresetQuicklook(bool) {}
-// The side panel's preset menu items and its file hovers.
-void MainWindow::updateFavoriteClicked(DMPanelItemListButton*) {}
+// The side panel's file hovers.
 void MainWindow::filePathHovered(DMString) {}
 void MainWindow::showFilesQuicklook(bool) {}
-void MainWindow::exportFilter(bool) {}
-void MainWindow::saveFavoriteFilterPrompt() {}
-void MainWindow::addSessionPreset() {}
 void MainWindow::runBatchWizard() {}
 void MainWindow::openVideoFrameInNewTab() {}

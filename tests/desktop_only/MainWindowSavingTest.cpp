@@ -39,98 +39,16 @@
 #include "media/ImageSaving.h"
 #include "media/MediaInfo.h"
 #include "mods/ImageModCompound.h"
+#include "tests/support/DialogSteps.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ViewerSupport.h"
 
 using testsupport::TempFolder;
 using testsupport::whenModalShows;
+using namespace testsupport::steps;
 
 namespace {
-
-// What the dialogs of one command said, in order.
-struct Seen {
-    std::vector<QString> titles;
-    std::vector<QString> texts;
-};
-
-using Step = std::function<void(QWidget*)>;
-
-// Acts on the dialogs the command opens one after another: each step gets the modal
-// dialog, records it and closes it; the next step waits for the next dialog.
-void drive(Seen& seen, std::vector<Step> steps, size_t index = 0)
-{
-    if (index >= steps.size())
-        return;
-    whenModalShows([&seen, steps, index](QWidget* modal) {
-        seen.titles.push_back(modal->windowTitle());
-        if (auto* dialog = qobject_cast<DialogWindow*>(modal))
-            seen.texts.push_back(dialog->ui.dialogText->text());
-        else
-            seen.texts.push_back(QString());
-        steps[index](modal);
-        drive(seen, steps, index + 1);
-    });
-}
-
-Step accept()
-{
-    return [](QWidget* modal) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->accept();
-    };
-}
-
-Step reject()
-{
-    return [](QWidget* modal) {
-        if (auto* dialog = qobject_cast<QDialog*>(modal))
-            dialog->reject();
-    };
-}
-
-// The options dialog: chooses the type (by name; empty keeps it), records the choice
-// offered, then presses Save... or Cancel.
-Step options(const char* typeName, bool save, QString* offered = nullptr, bool* locked = nullptr,
-             const char* width = nullptr)
-{
-    return [=](QWidget* modal) {
-        auto* window = qobject_cast<SaveSizeWindow*>(modal);
-        ASSERT_NE(window, nullptr);
-        if (offered)
-            *offered = window->typeChooser->currentText();
-        if (locked)
-            *locked = !window->typeChooser->isEnabled();
-        if (typeName && *typeName) {
-            window->typeChooser->setCurrentIndex(window->typeChooser->findText(QString::fromUtf8(typeName)));
-            window->extensionEdited(window->typeChooser->currentIndex());
-        }
-        if (width) {
-            window->widthField->setText(QString::fromUtf8(width));
-            window->widthEdited(window->widthField->text());
-        }
-        (save ? window->saveButton : window->cancelButton)->click();
-    };
-}
-
-// The file or folder dialog: records where it starts, types the name, accepts.
-Step fileDialog(const std::string& name, QString* startFile = nullptr)
-{
-    return [=](QWidget* modal) {
-        auto* dialog = qobject_cast<QFileDialog*>(modal);
-        ASSERT_NE(dialog, nullptr);
-        if (startFile)
-            *startFile = dialog->selectedFiles().value(0);
-        if (name.empty()) {
-            dialog->reject();
-            return;
-        }
-        auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
-        ASSERT_NE(field, nullptr);
-        field->setText(QString::fromStdString(name));
-        QMetaObject::invokeMethod(dialog, "accept");
-    };
-}
 
 void writePng(const std::string& path, int width, int height, int bits, uint8_t level)
 {
