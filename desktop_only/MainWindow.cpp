@@ -141,6 +141,7 @@ void MainWindow::stopBackgroundWork()
     // The job being written finishes, so no output is left half made; the rest is dropped.
     renderQueue.cancelAll(true);
     previewQueue.cancelAll(true);
+    quicklookModel.stopBuilders();
 }
 
 // 1. Every member starts with its declared value.

@@ -18,6 +18,7 @@
 #include "desktop_only/DocumentTab.h"
 #include "desktop_only/PixelSample.h"
 #include "desktop_only/ProcessingQueue.h"
+#include "desktop_only/QuicklookModel.h"
 #include "desktop_only/RecentPixelList.h"
 #include "dunmarrow_std_core/data/DMString.h"
 #include "dunmarrow_std_core/data/GrowArray.h"
@@ -253,6 +254,9 @@ public:
     GrowArray<ImageMod*> modPrototypes;
     GrowArray<ImageMod*> cameraStyles;       // the first 17 looks of modPrototypes (not owned)
     QWidget* renderQueueWindow = nullptr;    // shown and hidden by its menu item
+    // The browsing folder's files and thumbnails; its cache folder is set at step 24.
+    QuicklookModel quicklookModel{DMString()};
+    bool quicklookStale = false;             // rescanned without starting the builder
 
     // The program-wide image loader; owned, installed for the whole program.
     std::unique_ptr<MultiImageLoaderSaver> imageLoader;
@@ -438,6 +442,8 @@ private:
     void launchSpotHeal();
     void showPresetQuicklook(bool append);
     void showFilesQuicklook(bool withAdjustments);
+    // When the folder was rescanned without a builder: rescans and starts one.
+    void refreshQuicklook();
     void exportFilter(bool asLut);
     // Writes the tray's preset mods to the path as a filter file, or as a 33-point cube
     // LUT; false when nothing was written. With compoundOut, the written file read back

@@ -135,8 +135,9 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
     saveSettings();
     stopBackgroundWork();
-    const GrowString cache = thumbnailCacheFolder();
-    if (cache.length() > 0 && isFolder(cache))
-        removeFileOrFolder(DMString(cache.c_str()));
+    // The builder was stopped above, so nothing writes into the folder as it goes.
+    const DMString cache = quicklookModel.cacheFolder;
+    if (!cache.empty() && isFolder(cache))
+        removeFileOrFolder(cache);
     QMainWindow::closeEvent(event);
 }

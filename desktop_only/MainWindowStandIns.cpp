@@ -21,9 +21,6 @@ void MainWindow::createPreviewChoosers() {}
 // The load button over an empty document.
 void MainWindow::buildStartupButtons() {}
 
-// Quicklook thumbnail cache.
-void MainWindow::prepareQuicklookModel() {}
-
 // Start-up window: closes at once, once the event loop runs, so the main window shows.
 void MainWindow::showStartupWindow(bool startupMode)
 {
@@ -52,14 +49,6 @@ void MainWindow::toolRequestedExit(QWidget* tool)
     tool->hide();
     setToolLockedActionsEnabled(true);
     layoutInterface();
-}
-
-// ---- caches ----
-
-// Quicklook thumbnail cache: the folder the model is given.
-GrowString MainWindow::thumbnailCacheFolder() const
-{
-    return userDataFolder() + "Thumb Cache/";
 }
 
 // ---- commands and slots ----
