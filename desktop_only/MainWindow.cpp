@@ -221,6 +221,7 @@ void MainWindow::createBackgroundAndToolTip()
     backgroundLabel = new QLabel(this);
     toolTipBox = new DMToolTipBox(this);
     toolTipBox->hide();
+    connect(toolTipBox, &DMToolTipBox::previewShown, this, &MainWindow::placeToolTipBox);
 }
 
 // 11.

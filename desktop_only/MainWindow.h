@@ -322,6 +322,9 @@ public slots:
     void updateFavoriteClicked(DMPanelItemListButton* clicker);
     void imageModHovered(ImageMod* mod, bool append);
     void filePathHovered(DMString path);
+    // The hover box's place: its right edge on the panel's left edge, at the top; again
+    // whenever its picture arrives and widens it.
+    void placeToolTipBox();
     // No feature uses these two yet; they exist for the panel and tool wiring.
     void renameFavoriteClicked();
     void clearCrop();

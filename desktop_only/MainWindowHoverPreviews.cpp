@@ -65,8 +65,13 @@ void MainWindow::imageModHovered(ImageMod* mod, bool append)
         toolTipBox->setText(mod->label(), mod->description);
     }
     toolTipBox->raise();
-    toolTipBox->move((toolPanel ? toolPanel->x() : width()) - toolTipBox->width(), 0);
+    placeToolTipBox();
     toolTipBox->show();
+}
+
+void MainWindow::placeToolTipBox()
+{
+    toolTipBox->move((toolPanel ? toolPanel->x() : width()) - toolTipBox->width(), 0);
 }
 
 void MainWindow::setHoverPreviews(bool on)

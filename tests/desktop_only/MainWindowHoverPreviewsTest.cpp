@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCoreApplication>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,17 @@ TEST_F(MainWindowHoverPreviewsTest, TheBoxMeetsThePanelAtTheTopAndGoesWhenTheHov
     // An effect without a preview shows its texts only.
     EXPECT_FALSE(window->toolTipBox->hasPreview());
     EXPECT_EQ(window->toolTipBox->modCopies().count, 0);
+
+    // A picture wider than the box's text arrives later and widens the box, which still
+    // meets the panel.
+    window->toolTipBox->setText(GrowString(""), GrowString(""));
+    window->toolTipBox->boxWidth = 100;
+    QSignalSpy shown(window->toolTipBox, &DMToolTipBox::previewShown);
+    window->imageModHovered(&coloring, true);
+    ASSERT_TRUE(shown.count() > 0 || shown.wait(5000));
+    EXPECT_TRUE(window->toolTipBox->hasPreview());
+    EXPECT_GT(window->toolTipBox->width(), 100);
+    EXPECT_EQ(window->toolTipBox->geometry().right() + 1, window->toolPanel->x());
 
     window->imageModHovered(nullptr, false);
     EXPECT_FALSE(window->toolTipBox->isVisible());
