@@ -372,6 +372,8 @@ private:
     void restoreSettings();                            // 26
     void fillActionMaps();                             // 27
     void loadShortcutOverrides();                      // 27
+    // Writes the shortcuts that differ from the defaults, and the preferences file.
+    void saveShortcutOverrides();
 
     // ---- menus ----
     void buildFileMenu();

@@ -28,8 +28,6 @@ void MainWindow::showStartupWindow(bool startupMode)
         QTimer::singleShot(0, this, [this] { startupWindowClosed(0); });
 }
 
-// Shortcut overrides.
-void MainWindow::loadShortcutOverrides() {}
 
 // ---- documents: viewer, tray and timeline ----
 
@@ -60,7 +58,6 @@ void MainWindow::showCommandPalette() {}
 
 // Commands of features still to come, each reached from its menu item.
 void MainWindow::showMediaInfo() {}
-void MainWindow::openShortcutEditor() {}
 void MainWindow::openPreferences() {}
 void MainWindow::launchCropTool() {}
 void MainWindow::launchSpotHeal() {}
