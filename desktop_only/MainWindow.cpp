@@ -345,12 +345,6 @@ void MainWindow::resizeEvent(QResizeEvent* event)
     layoutControlStrip(true);
 }
 
-// The start-up window was accepted: the main window shows.
-void MainWindow::startupWindowClosed(int)
-{
-    show();
-}
-
 void MainWindow::renameFavoriteClicked() {}
 
 void MainWindow::clearCrop() {}

@@ -30,6 +30,7 @@ class DMPanelItemListButton;
 class DMPixelInfoWindow;
 class DMToolWidget;
 class DMToolTipBox;
+class StartupWindow;
 class DMPushButton;
 class DMToolPanel;
 class DMTabBar;
@@ -147,6 +148,9 @@ public:
     // Stops whatever runs in the background before anything it uses is freed; called
     // when the window closes and again by the destructor. Safe to call twice.
     void stopBackgroundWork();
+    // The background the start-up card shows this run, 1 to 5: one on from the last
+    // start's ("LastStartupBG", set in memory).
+    static int startupBackgroundNumber();
 
     // ---- members, in the order the window declares them ----
     int maxPixelDimension = 10000;  // largest width or height AI upscaling may produce
@@ -225,6 +229,7 @@ public:
     QAction* splitHorizontalAction = nullptr;
     QAction* splitVerticalAction = nullptr;
 
+    DMPushButton* loadPhotoButton = nullptr;  // the large load button over an empty document
     GrowArray<QWidget*> startupButtons;  // shown over an empty document
     bool autohideControls = true;  // "AutohideControls"
     int stripHideLine = 0;         // pointer heights that start the control strip's slide
@@ -257,6 +262,11 @@ public:
     // The browsing folder's files and thumbnails; its cache folder is set at step 24.
     QuicklookModel quicklookModel{DMString()};
     bool quicklookStale = false;             // rescanned without starting the builder
+    StartupWindow* startupWindow = nullptr;  // built on first use, then kept
+    // False only in the widget tests: the constructor's start-up card (modal, closing by
+    // itself a second later, then the notice) would stand over every test's dialogs, so
+    // there the window shows at once instead. About still shows the card.
+    static bool startupCardEnabled;
 
     // The program-wide image loader; owned, installed for the whole program.
     std::unique_ptr<MultiImageLoaderSaver> imageLoader;

@@ -18,16 +18,6 @@ void MainWindow::setBrowseFolder(const GrowString&) {}
 // Preset and file Quicklook views.
 void MainWindow::createPreviewChoosers() {}
 
-// The load button over an empty document.
-void MainWindow::buildStartupButtons() {}
-
-// Start-up window: closes at once, once the event loop runs, so the main window shows.
-void MainWindow::showStartupWindow(bool startupMode)
-{
-    if (startupMode)
-        QTimer::singleShot(0, this, [this] { startupWindowClosed(0); });
-}
-
 
 // ---- documents: viewer, tray and timeline ----
 
@@ -50,8 +40,6 @@ void MainWindow::toolRequestedExit(QWidget* tool)
 }
 
 // ---- commands and slots ----
-
-void MainWindow::startupButtonPressed() {}
 
 // Command palette.
 void MainWindow::showCommandPalette() {}

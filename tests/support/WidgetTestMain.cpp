@@ -1,7 +1,7 @@
 // The main of every widget test binary (tests/desktop_only, tests/dunmarrow_std_core/qt):
 // one application object for all tests (the program's own class), numbers in the C locale as in the program, the
-// program's style and its bundled fonts, and a home and preferences file of its own for
-// each test process.
+// program's style and its bundled fonts, a home and preferences file of its own for each
+// test process, and main windows without their start-up card.
 
 #include <clocale>
 
@@ -11,6 +11,7 @@
 
 #include "desktop_only/CustomApplication.h"
 #include "desktop_only/InterfaceFonts.h"
+#include "desktop_only/MainWindow.h"
 #include "dunmarrow_std_core/data/Files.h"
 #include "dunmarrow_std_core/data/PreferenceStore.h"
 #include "tests/support/TempFolder.h"
@@ -33,6 +34,9 @@ int main(int argc, char** argv)
     // would turn "%.2f" and strtof into comma decimals under de_DE.
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("fusion")));
+    // A main window built by a test shows at once, without the modal start-up card; the
+    // card's own tests turn it back on.
+    MainWindow::startupCardEnabled = false;
     if (!loadInterfaceFonts())
         return 1;
     return RUN_ALL_TESTS();
