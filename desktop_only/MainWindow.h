@@ -31,6 +31,7 @@ class DMPixelInfoWindow;
 class DMToolWidget;
 class DMToolTipBox;
 class StartupWindow;
+class XmlPreferencesWindow;
 class DMPushButton;
 class DMToolPanel;
 class DMTabBar;
@@ -41,6 +42,7 @@ class IntImage;
 class ModParameter;
 class MultiImageLoaderSaver;
 class QAction;
+class QDialog;
 class QHBoxLayout;
 class QHoverEvent;
 class QKeyEvent;
@@ -263,6 +265,8 @@ public:
     QuicklookModel quicklookModel{DMString()};
     bool quicklookStale = false;             // rescanned without starting the builder
     StartupWindow* startupWindow = nullptr;  // built on first use, then kept
+    QDialog* mediaInfoDialog = nullptr;      // while "Media Info" runs
+    XmlPreferencesWindow* preferencesWindow = nullptr;  // the last one opened; hidden when closed
     // False only in the widget tests: the constructor's start-up card (modal, closing by
     // itself a second later, then the notice) would stand over every test's dialogs, so
     // there the window shows at once instead. About still shows the card.

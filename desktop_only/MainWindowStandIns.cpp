@@ -45,8 +45,6 @@ void MainWindow::toolRequestedExit(QWidget* tool)
 void MainWindow::showCommandPalette() {}
 
 // Commands of features still to come, each reached from its menu item.
-void MainWindow::showMediaInfo() {}
-void MainWindow::openPreferences() {}
 void MainWindow::launchCropTool() {}
 void MainWindow::launchSpotHeal() {}
 void MainWindow::showPresetQuicklook(bool) {}
