@@ -84,8 +84,12 @@ void logo(QPainter& p)
     QFont font(QStringLiteral("Bitstream Vera Sans"));
     font.setBold(true);
     font.setPixelSize(118);
+    // The name starts right of the discs and is centred in the room left of the edge.
     QPainterPath name;
-    name.addText(QPointF(180, 146), font, QStringLiteral("Lumiyo"));
+    name.addText(QPointF(0, 0), font, QStringLiteral("Lumiyo"));
+    const QRectF bounds = name.boundingRect();
+    const double left = 170 + (720 - 170 - 10 - bounds.width()) / 2;
+    name.translate(left - bounds.left(), 100 - bounds.center().y());
     p.setBrush(QColor(255, 255, 255));
     p.drawPath(name);
 }
@@ -143,7 +147,7 @@ const PictureGroup startup{
     {"startup_bg_3.png", kCardWidth, kCardHeight, background3},
     {"startup_bg_4.png", kCardWidth, kCardHeight, background4},
     {"startup_bg_5.png", kCardWidth, kCardHeight, background5},
-    {"startup_logo.png", 620, 200, logo},
+    {"startup_logo.png", 720, 200, logo},
     {"startup_loadphoto.png", 320, 240, loadPhotoNormal},
     {"startup_loadphoto_high.png", 320, 240, loadPhotoHigh},
     {"scroller_handle.png", 18, 18, scrollerHandle},

@@ -101,7 +101,7 @@ TEST_F(MainWindowStartupTest, TheCardShowsAloneThenClosesByItselfAndTheWindowSho
     EXPECT_EQ(card->versionLabel->text(), QStringLiteral("Lumiyo 2026.1 (DM)"));
     EXPECT_EQ(card->credits, nullptr);
     ASSERT_NE(card->logo, nullptr);
-    EXPECT_EQ(card->logo->size(), QSize(310, 100));
+    EXPECT_EQ(card->logo->size(), QSize(360, 100));
     EXPECT_TRUE(card->windowFlags() & Qt::FramelessWindowHint);
 
     // Escape does not close it.
@@ -137,7 +137,7 @@ TEST_F(MainWindowStartupTest, CreditsTakeTheSpaceBetweenVersionAndButton)
     const int panelHeight = card.contentPanel->height();
     EXPECT_EQ(card.contentPanel->pos(), QPoint(70, (card.dismissButton->y() - panelHeight) / 2));
     EXPECT_EQ(card.contentPanel->width(), 640 - 140);
-    EXPECT_EQ(card.logo->x(), (500 - 310) / 2);
+    EXPECT_EQ(card.logo->x(), (500 - 360) / 2);
     EXPECT_EQ(card.versionLabel->y(), 100);
     EXPECT_EQ(card.dismissButton->geometry().right(), 640 - 20 - 1);
     EXPECT_EQ(card.dismissButton->geometry().bottom(), 440 - 20 - 1);

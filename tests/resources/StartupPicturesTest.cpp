@@ -11,7 +11,7 @@ const InterfacePictureCase kStartupPictures[] = {
     {":/img/startup_bg_3.png", 1280, 880, 0, 0},
     {":/img/startup_bg_4.png", 1280, 880, 0, 0},
     {":/img/startup_bg_5.png", 1280, 880, 0, 0},
-    {":/img/startup_logo.png", 620, 200, 0, 0},
+    {":/img/startup_logo.png", 720, 200, 0, 0},
     {":/img/startup_loadphoto.png", 320, 240, 0, 0},
     {":/img/startup_loadphoto_high.png", 320, 240, 0, 0},
     {":/img/scroller_handle.png", 18, 18, 0, 0},

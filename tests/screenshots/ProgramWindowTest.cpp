@@ -1,5 +1,6 @@
-// The real program on an X server, started as a new user starts it: the main window
-// shows with its dark menu bar, and a click on "File" opens the menu with its
+// The real program on an X server, started as a new user starts it: the start-up card
+// shows and closes by itself, then the main window with its dark menu bar, and a click
+// on "File" opens the menu with its
 // items. A home where the data folder cannot be made still starts, after one message.
 // A photo named on the command line opens, Right steps to the next one of its folder
 // and "Load Photo..." opens the one typed into its dialog.
@@ -26,7 +27,11 @@ namespace {
 struct ProgramRun {
     bool ran = false;
     std::map<std::string, int> geometry;  // X, Y, WIDTH, HEIGHT
-    int elapsedMs = -1;
+    int elapsedMs = -1;   // to the start-up card
+    int mainMs = -1;      // to the main window
+    QImage card;
+    QImage notice;
+    std::string noticeTitle, noticeWindowShown;
     std::string stdoutText;
     QImage window;
     QImage fileMenu;
@@ -51,6 +56,12 @@ ProgramRun runProgram(const TempFolder& folder, const std::string& mode = "")
     }
     const std::string elapsed = readFile(folder / "elapsed-ms");
     run.elapsedMs = elapsed.empty() ? -1 : std::atoi(elapsed.c_str());
+    const std::string main = readFile(folder / "main-ms");
+    run.mainMs = main.empty() ? -1 : std::atoi(main.c_str());
+    run.card = QImage(QString::fromStdString(folder / "card.png")).convertToFormat(QImage::Format_RGB32);
+    run.notice = QImage(QString::fromStdString(folder / "notice.png")).convertToFormat(QImage::Format_RGB32);
+    run.noticeTitle = readFile(folder / "notice-title");
+    run.noticeWindowShown = readFile(folder / "notice-window-shown");
     run.stdoutText = readFile(folder / "stdout.txt");
     run.window = QImage(QString::fromStdString(folder / "window.png")).convertToFormat(QImage::Format_RGB32);
     run.fileMenu = QImage(QString::fromStdString(folder / "file-menu.png")).convertToFormat(QImage::Format_RGB32);
@@ -94,7 +105,24 @@ TEST(ProgramWindow, ShowsTheDarkWindowAndOpensTheFileMenu)
     ASSERT_FALSE(run.fileMenu.isNull());
 
     EXPECT_GE(run.elapsedMs, 0);
-    EXPECT_LT(run.elapsedMs, kShowWithinMs) << "the window took " << run.elapsedMs << " ms to show";
+    EXPECT_LT(run.elapsedMs, kShowWithinMs) << "the start-up card took " << run.elapsedMs << " ms to show";
+    // The card stays about a second, then the main window shows.
+    EXPECT_GE(run.mainMs - run.elapsedMs, 900);
+    EXPECT_LT(run.mainMs, kShowWithinMs + 1500) << "the window took " << run.mainMs << " ms to show";
+
+    // First the card in the middle of the screen: its blue "Dismiss" button near its
+    // lower right corner, the light logo in its upper half, nothing of the main window.
+    ASSERT_FALSE(run.card.isNull());
+    const QRect card((1600 - 640) / 2, (1000 - 440) / 2, 640, 440);
+    const auto blue = [](QRgb p) { return std::abs(qRed(p) - 55) < 6 && std::abs(qGreen(p) - 133) < 6 &&
+                                          std::abs(qBlue(p) - 205) < 6; };
+    EXPECT_GT(countPixels(run.card, QRect(card.right() - 140, card.bottom() - 70, 140, 70), blue), 300);
+    EXPECT_GT(countPixels(run.card, QRect(card.x() + 150, card.y() + 60, 340, 140),
+                          [](QRgb p) { return qGray(p) > 240; }),
+              1000);
+    // Outside the card the screen is still empty: no menu bar colour anywhere.
+    EXPECT_EQ(countPixels(run.card, QRect(0, 0, 1600, card.y()), [](QRgb p) { return p == qRgb(0x44, 0x44, 0x44); }),
+              0);
     const int x = run.geometry.at("X"), y = run.geometry.at("Y");
     const int width = run.geometry.at("WIDTH"), height = run.geometry.at("HEIGHT");
     EXPECT_GE(width, 600);
@@ -113,6 +141,19 @@ TEST(ProgramWindow, ShowsTheDarkWindowAndOpensTheFileMenu)
     const QRect menuArea(x + 30, y + 60, 180, 440);
     EXPECT_EQ(rowsWithLightPixels(run.window, menuArea), 0);
     EXPECT_GT(rowsWithLightPixels(run.fileMenu, menuArea), 120);
+}
+
+// A fresh home: the card, then the notice over no main window, then the window.
+TEST(ProgramWindow, AFreshHomeGetsTheNewFeaturesNoticeBeforeTheWindow)
+{
+    TempFolder folder;
+    const ProgramRun run = runProgram(folder, "notice");
+    ASSERT_TRUE(run.ran) << readFile(folder / "stderr.txt");
+    EXPECT_EQ(run.noticeTitle, "New Features!\n");
+    EXPECT_EQ(run.noticeWindowShown, "no\n");
+    ASSERT_FALSE(run.notice.isNull());
+    ASSERT_FALSE(run.window.isNull());
+    EXPECT_EQ(run.window.pixel(run.geometry.at("X") + 400, run.geometry.at("Y") + 6), qRgb(0x44, 0x44, 0x44));
 }
 
 TEST(ProgramWindow, StartsAfterOneMessageWhenTheDataFolderCannotBeMade)

@@ -3,8 +3,13 @@
 # a fresh home, no settings. Times how long the main window takes to show, shoots the
 # screen, opens the File menu with a click on its title and shoots again.
 #
-#   run_program.sh <program> <output folder> [no-data-folder | tabs | photos]
+#   run_program.sh <program> <output folder> [no-data-folder | tabs | photos | notice]
 #
+# The start-up card shows first (shot as card.png) and closes by itself about a second
+# later; a fresh home then gets the one-time "New Features!" notice. Except in the
+# notice mode, the home is given a settings file that has seen the notice already.
+# notice: the notice is shot (notice.png, its title in notice-title, whether the main
+# window showed already in notice-window-shown) and answered with Return.
 # no-data-folder: the home's Documents is a plain file, so the data folder cannot be
 # made; the message about it is shot, answered with Return, and then the window.
 # tabs: after the File menu, two more tabs with Ctrl+T, "Split Screen Horizontal" from
@@ -13,7 +18,8 @@
 # of their own, the program started there with "a.png"; after the first two shots,
 # Right opens b.png (shot), then "Load Photo..." from the File menu with c.png typed
 # into its dialog (shot). Titles go to photo-title, next-title and loaded-title.
-# Writes into the output folder: stdout.txt, elapsed-ms, geometry (xdotool's shell
+# Writes into the output folder: stdout.txt, elapsed-ms (to the card), main-ms (to the
+# main window), card.png, geometry (xdotool's shell
 # form), window.png, file-menu.png; for no-data-folder message.png and message-title;
 # for tabs split.png and hidden.png.
 set -u
@@ -24,6 +30,11 @@ mode="${3:-}"
 . "$(dirname "$0")/window_helpers.sh"
 fresh_home "$out"
 [ "$mode" = "no-data-folder" ] && : > "$HOME/Documents"
+if [ "$mode" != "notice" ] && [ "$mode" != "no-data-folder" ]; then
+    mkdir -p "$HOME/Documents/com.dunmarrow.lumiyo"
+    echo '<VersionNewFeaturesPopup type="int">33</VersionNewFeaturesPopup>' \
+        > "$HOME/Documents/com.dunmarrow.lumiyo/LumiyoPrefs.xml"
+fi
 
 title="Lumiyo"
 set --
@@ -51,9 +62,32 @@ if [ "$mode" = "no-data-folder" ]; then
     xdotool key Return
 fi
 
-window=$(wait_for_window "$title") || exit 1
+card=$(wait_for_window "Lumiyo 2026[.]1 [(]DM[)]") || exit 1
 end=$(date +%s%N)
 echo $(( (end - start) / 1000000 )) > "$out/elapsed-ms"
+sleep 0.2
+import -window root "$out/card.png"
+
+# Without a data folder the notice cannot be stored as seen: answered here with Return.
+if [ "$mode" = "notice" ] || [ "$mode" = "no-data-folder" ]; then
+    notice=$(wait_for_window "New Features!") || exit 1
+    if [ "$mode" = "notice" ]; then
+        sleep 0.4
+        import -window root "$out/notice.png"
+        xdotool getwindowname "$notice" > "$out/notice-title"
+        if xdotool search --onlyvisible --name "^$title\$" > /dev/null 2>&1; then
+            echo yes > "$out/notice-window-shown"
+        else
+            echo no > "$out/notice-window-shown"
+        fi
+    fi
+    xdotool windowfocus --sync "$notice"
+    xdotool key Return
+fi
+
+window=$(wait_for_window "$title") || exit 1
+end=$(date +%s%N)
+echo $(( (end - start) / 1000000 )) > "$out/main-ms"
 xdotool getwindowgeometry --shell "$window" > "$out/geometry"
 # Let it paint before the first shot, and the menu open before the second.
 sleep 0.7
