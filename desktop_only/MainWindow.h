@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <QImage>
 #include <QKeySequence>
@@ -31,6 +32,7 @@ class DMPixelInfoWindow;
 class DMToolWidget;
 class DMToolTipBox;
 class StartupWindow;
+struct PaletteSection;
 class XmlPreferencesWindow;
 class DMPushButton;
 class DMToolPanel;
@@ -77,6 +79,8 @@ public:
     bool loadMedia(const QString& path, FloatImage* image = nullptr, const MediaInfo* info = nullptr);
     // "Load Photo...": offers only what loadMedia opens.
     void loadMediaDialog();
+    // "Quick Search": the command palette over the panel's effects and presets.
+    void showCommandPalette();
     // In split view, the document whose viewer holds the point (window coordinates)
     // becomes current.
     void selectDocumentAt(int x, int y);
@@ -446,6 +450,10 @@ private:
     // The Presets tab's favourite presets, and those of its "Session Presets" section.
     GrowArray<ImageMod*> favoritePresetMods() const;
     GrowArray<ImageMod*> sessionPresetMods() const;
+    // The command palette's sources: every list button's mod of the Adjustments tab in
+    // panel order, and the Presets tab's sections.
+    std::vector<ImageMod*> adjustmentModsOfPanel() const;
+    std::vector<PaletteSection> presetSectionsOfPanel() const;
     void applyPresetToTray(ImageMod* preset);
     void undoInDocument(const DocumentTab& document, bool redo);
     void undoInTool(QWidget* tool, bool redo);
@@ -496,7 +504,6 @@ private:
     void newBlankImage();
     void pasteImageFromClipboard();
     void copyImageToClipboard();
-    void showCommandPalette();
     bool saveDocument(bool videoFrame, bool saveAs, int multiKind);
     void exportWithFavoritePresets() { saveDocument(false, true, 1); }
     void exportWithSessionPresets() { saveDocument(false, true, 2); }

@@ -41,9 +41,6 @@ void MainWindow::toolRequestedExit(QWidget* tool)
 
 // ---- commands and slots ----
 
-// Command palette.
-void MainWindow::showCommandPalette() {}
-
 // Commands of features still to come, each reached from its menu item.
 void MainWindow::launchCropTool() {}
 void MainWindow::launchSpotHeal() {}

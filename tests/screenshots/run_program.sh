@@ -30,11 +30,7 @@ mode="${3:-}"
 . "$(dirname "$0")/window_helpers.sh"
 fresh_home "$out"
 [ "$mode" = "no-data-folder" ] && : > "$HOME/Documents"
-if [ "$mode" != "notice" ] && [ "$mode" != "no-data-folder" ]; then
-    mkdir -p "$HOME/Documents/com.dunmarrow.lumiyo"
-    echo '<VersionNewFeaturesPopup type="int">33</VersionNewFeaturesPopup>' \
-        > "$HOME/Documents/com.dunmarrow.lumiyo/LumiyoPrefs.xml"
-fi
+[ "$mode" != "notice" ] && [ "$mode" != "no-data-folder" ] && notice_seen
 
 title="Lumiyo"
 set --

@@ -23,3 +23,11 @@ wait_for_window() {
     done
     return 1
 }
+
+# The settings of a user who has seen the one-time "New Features!" notice, so the main
+# window follows the start-up card without it. Call after fresh_home.
+notice_seen() {
+    mkdir -p "$HOME/Documents/com.dunmarrow.lumiyo"
+    echo '<VersionNewFeaturesPopup type="int">33</VersionNewFeaturesPopup>' \
+        > "$HOME/Documents/com.dunmarrow.lumiyo/LumiyoPrefs.xml"
+}

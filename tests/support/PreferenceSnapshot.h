@@ -1,7 +1,8 @@
 #pragma once
 // Test helper: the program's preference store as it was when the snapshot was taken
-// comes back when it ends, so a test that changes settings leaves none behind for the
-// tests after it (the file itself is written only by the tests that save).
+// comes back when it ends, in memory and in its file, so a test that changes settings
+// (also one whose code saves them at once) leaves none behind for the tests after it,
+// in its own process or in the next one.
 
 #include "dunmarrow_std_core/data/PreferenceStore.h"
 
@@ -10,7 +11,11 @@ namespace testsupport {
 class PreferenceSnapshot {
 public:
     PreferenceSnapshot() : saved_(preferencesDocument.root) {}
-    ~PreferenceSnapshot() { preferencesDocument.root = saved_; }
+    ~PreferenceSnapshot()
+    {
+        preferencesDocument.root = saved_;
+        preferencesDocument.save();
+    }
     PreferenceSnapshot(const PreferenceSnapshot&) = delete;
     PreferenceSnapshot& operator=(const PreferenceSnapshot&) = delete;
 
