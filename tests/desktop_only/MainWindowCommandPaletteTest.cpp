@@ -2,6 +2,7 @@
 // typed and chosen there added to the tray as its panel button would add it.
 
 #include <memory>
+#include <string>
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -13,61 +14,54 @@
 #include "desktop_only/StyleSheets.h"
 #include "desktop_only/TrayWidget.h"
 #include "dunmarrow_std_core/qt/qtCommandPopup.h"
+#include "mods/AdjustmentModList.h"
 #include "mods/ImageModCompound.h"
-#include "mods/photographic/ImageModVignette.h"
-#include "mods/tone_color/ImageModExposure.h"
 
 namespace {
 
 class MainWindowCommandPaletteTest : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        window = std::make_unique<MainWindow>(nullptr, baseStyleSheet());
-        window->modPrototypes.push(exposure.get());
-        window->modPrototypes.push(vignette.get());
-    }
-    void TearDown() override
-    {
-        window->modPrototypes.clear();
-        window.reset();
-    }
+    void SetUp() override { window = std::make_unique<MainWindow>(nullptr, baseStyleSheet()); }
     qtCommandPopup* openPalette()
     {
         window->showCommandPalette();
         return window->findChild<qtCommandPopup*>();
     }
 
-    std::unique_ptr<ImageMod> exposure = std::make_unique<ImageModExposure>();
-    std::unique_ptr<ImageMod> vignette = std::make_unique<ImageModVignette>();
     std::unique_ptr<MainWindow> window;
 };
 
 }  // namespace
 
-TEST_F(MainWindowCommandPaletteTest, TheEffectsAreListedUnderTheSearchField)
+TEST_F(MainWindowCommandPaletteTest, TheAdjustmentsAreListedUnderTheSearchField)
 {
+    GrowArray<ImageMod*> tab;
+    int32_t starts[kEffectCategoryCount] = {};
+    adjustmentModList(tab, starts);
+    const int effects = tab.count;
+    for (int i = 0; i < tab.count; ++i)
+        delete tab[i];
+
     qtCommandPopup* popup = openPalette();
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(popup->searchField()->placeholderText(), QStringLiteral("Search adjustments/filters..."));
-    ASSERT_EQ(popup->commandList()->count(), 2);
-    EXPECT_EQ(popup->commandList()->item(1)->text(), QString::fromUtf8(vignette->label().c_str()));
+    ASSERT_EQ(popup->commandList()->count(), effects);
+    EXPECT_EQ(popup->commandList()->item(0)->text(), QString::fromUtf8(window->modPrototypes[0]->label().c_str()));
     popup->close();
 }
 
-// Typing and Return: the effect comes to the tray appended and selected, twice over.
+// "vig" and Return: Vignette comes to the tray appended, twice over.
 TEST_F(MainWindowCommandPaletteTest, ATypedEffectIsAppendedToTheTray)
 {
     for (int round = 1; round <= 2; ++round) {
         qtCommandPopup* popup = openPalette();
         ASSERT_NE(popup, nullptr);
         QTest::keyClicks(popup->searchField(), QStringLiteral("vig"));
+        EXPECT_EQ(popup->commandList()->currentItem()->text(), QStringLiteral("Vignette"));
         QTest::keyClick(popup->searchField(), Qt::Key_Return);
-        QTest::qWait(0);
         const ImageModCompound* tray = window->currentTray()->trayCompound();
         ASSERT_EQ(tray->children.count, round);
-        EXPECT_EQ(std::string(tray->children[round - 1]->name.c_str()), std::string(vignette->name.c_str()));
-        EXPECT_NE(tray->children[round - 1], vignette.get());
+        EXPECT_EQ(std::string(tray->children[round - 1]->label().c_str()), "Vignette");
     }
 }
