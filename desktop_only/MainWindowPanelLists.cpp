@@ -1,48 +1,41 @@
-// What the command palette reads of the tool panel: the Adjustments tab's effects and
-// the Presets tab's sections. Until the panel shows its tabs these answer from what the
-// window holds already: the registry's leading run of the tab's effects (the legacy
-// effects and camera looks after it have no list buttons), and the presets as one
-// section.
+// What the command palette reads of the tool panel: the mods of every list button of
+// the Adjustments tab (favourites included, so an effect may come twice) and the
+// Presets tab's sections.
 
 #include "desktop_only/CommandPaletteLists.h"
+#include "desktop_only/DMToolPanel.h"
 #include "desktop_only/MainWindow.h"
-#include "mods/AdjustmentModList.h"
-#include "mods/ImageMod.h"
 
 namespace {
 
-// How many of the registry's first prototypes the Adjustments tab lists.
-int adjustmentTabCount()
-{
-    static const int count = [] {
-        GrowArray<ImageMod*> list;
-        int32_t starts[kEffectCategoryCount] = {};
-        adjustmentModList(list, starts);
-        for (int i = 0; i < list.count; ++i)
-            delete list[i];
-        return int(list.count);
-    }();
-    return count;
-}
+const int kAdjustmentsTab = 0;
+const int kPresetsTab = 1;
 
 }  // namespace
 
 std::vector<ImageMod*> MainWindow::adjustmentModsOfPanel() const
 {
     std::vector<ImageMod*> mods;
-    for (int i = 0; i < modPrototypes.count && i < adjustmentTabCount(); ++i)
-        mods.push_back(modPrototypes[i]);
+    if (!toolPanel)
+        return mods;
+    const GrowArray<ImageMod*> rows = toolPanel->modsOfTab(kAdjustmentsTab, GrowString(""));
+    for (int i = 0; i < rows.count; ++i)
+        mods.push_back(rows[i]);
     return mods;
 }
 
 std::vector<PaletteSection> MainWindow::presetSectionsOfPanel() const
 {
-    PaletteSection presets;
-    presets.name = "Presets";
-    const GrowArray<ImageMod*> mods = presetsOfPanel();
-    for (int i = 0; i < mods.count; ++i)
-        presets.mods.push_back(mods[i]);
-    if (presets.mods.empty())
-        return {};
-    return {presets};
+    std::vector<PaletteSection> sections;
+    if (!toolPanel)
+        return sections;
+    const GrowArray<PanelSection> panelSections = toolPanel->sectionsOfTab(kPresetsTab);
+    for (int i = 0; i < panelSections.count; ++i) {
+        PaletteSection section;
+        section.name = panelSections[i].name.c_str();
+        for (int j = 0; j < panelSections[i].mods.count; ++j)
+            section.mods.push_back(panelSections[i].mods[j]);
+        sections.push_back(section);
+    }
+    return sections;
 }
