@@ -6,8 +6,8 @@
 #   run_program.sh <program> <output folder> [no-data-folder | tabs | photos | notice]
 #
 # The start-up card shows first (shot as card.png) and closes by itself about a second
-# later; a fresh home then gets the one-time "New Features!" notice. Except in the
-# notice mode, the home is given a settings file that has seen the notice already.
+# later; a home without settings then gets the one-time "New Features!" notice. Except
+# in the notice and no-data-folder modes, the home's settings have seen it already.
 # notice: the notice is shot (notice.png, its title in notice-title, whether the main
 # window showed already in notice-window-shown) and answered with Return.
 # no-data-folder: the home's Documents is a plain file, so the data folder cannot be
@@ -29,8 +29,10 @@ mode="${3:-}"
 
 . "$(dirname "$0")/window_helpers.sh"
 fresh_home "$out"
+if [ "$mode" = "notice" ] || [ "$mode" = "no-data-folder" ]; then
+    new_user_home
+fi
 [ "$mode" = "no-data-folder" ] && : > "$HOME/Documents"
-[ "$mode" != "notice" ] && [ "$mode" != "no-data-folder" ] && notice_seen
 
 title="Lumiyo"
 set --

@@ -1,6 +1,5 @@
 #!/bin/sh
-# Opens a photo of four flat quadrants from the command line as a user who has seen the
-# new-features notice does (the start-up card closes by itself first), then
+# Opens a photo of four flat quadrants from the command line as a new user does, then
 # zooms in with the wheel over the picture's centre and drags the picture.
 #
 #   run_viewer.sh <program> <output folder>
@@ -14,7 +13,6 @@ program="$1"
 out="$2"
 . "$(dirname "$0")/window_helpers.sh"
 fresh_home "$out"
-notice_seen
 
 photo="$out/quadrants.png"
 convert -size 400x300 xc:'rgb(200,40,40)' xc:'rgb(40,200,40)' +append "$out/top.png" &&

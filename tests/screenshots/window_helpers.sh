@@ -1,7 +1,9 @@
 # Shell helpers of the whole-program runs (sourced): a fresh home for a new user, and
 # waiting for a window by its name on the X server that xvfb-run made.
 
-# A fresh home under $1, no settings, the X server's platform plugin.
+# A fresh home under $1, the X server's platform plugin, and no settings but one: the
+# one-time "New Features!" notice counts as seen, so the main window follows the
+# start-up card by itself (new_user_home below takes that away again).
 fresh_home() {
     export HOME="$1/home"
     export XDG_CONFIG_HOME="$HOME/.config" XDG_DATA_HOME="$HOME/.local/share" XDG_CACHE_HOME="$HOME/.cache"
@@ -10,6 +12,7 @@ fresh_home() {
     export QT_QPA_PLATFORM=xcb
     mkdir -p "$HOME" "$XDG_RUNTIME_DIR"
     chmod 700 "$XDG_RUNTIME_DIR"
+    notice_seen
 }
 
 # The id of the first visible window whose name is exactly $1, waiting up to 10 s.
@@ -24,10 +27,14 @@ wait_for_window() {
     return 1
 }
 
-# The settings of a user who has seen the one-time "New Features!" notice, so the main
-# window follows the start-up card without it. Call after fresh_home.
+# The settings of a user who has seen the one-time "New Features!" notice.
 notice_seen() {
     mkdir -p "$HOME/Documents/com.dunmarrow.lumiyo"
     echo '<VersionNewFeaturesPopup type="int">33</VersionNewFeaturesPopup>' \
         > "$HOME/Documents/com.dunmarrow.lumiyo/LumiyoPrefs.xml"
+}
+
+# After fresh_home: no settings at all, as on a first start (the notice will show).
+new_user_home() {
+    rm -rf "$HOME/Documents"
 }
