@@ -38,6 +38,8 @@ void MainWindow::showMediaInfo()
 
     delete mediaInfoDialog;
     mediaInfoDialog = new QDialog(this);
+    // Titled like its command, so a window manager's frame says what it is.
+    mediaInfoDialog->setWindowTitle(QStringLiteral("Media Info"));
     auto* layout = new QVBoxLayout(mediaInfoDialog);
     layout->setContentsMargins(15, 25, 15, 25);
 
