@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_only/DMToolPanel.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/StyleSheets.h"
 #include "desktop_only/TrayWidget.h"
@@ -33,7 +34,7 @@ protected:
 
 }  // namespace
 
-TEST_F(MainWindowCommandPaletteTest, TheAdjustmentsAreListedUnderTheSearchField)
+TEST_F(MainWindowCommandPaletteTest, TheAdjustmentsAndPresetsAreListedUnderTheSearchField)
 {
     GrowArray<ImageMod*> tab;
     int32_t starts[kEffectCategoryCount] = {};
@@ -46,7 +47,20 @@ TEST_F(MainWindowCommandPaletteTest, TheAdjustmentsAreListedUnderTheSearchField)
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(popup->isVisible());
     EXPECT_EQ(popup->searchField()->placeholderText(), QStringLiteral("Search adjustments/filters..."));
-    ASSERT_EQ(popup->commandList()->count(), effects);
+    // The effects once each, then every preset of the Presets tab's sections.
+    int presets = 0;
+    const GrowArray<PanelSection> sections = window->toolPanel->sectionsOfTab(1);
+    for (int i = 0; i < sections.count; ++i)
+        presets += sections[i].mods.count;
+    ASSERT_EQ(popup->commandList()->count(), effects + presets);
+    for (int i = 0; i < sections.count; ++i) {
+        if (sections[i].mods.count == 0)
+            continue;
+        // The first preset follows the effects, named with its section.
+        EXPECT_EQ(popup->commandList()->item(effects)->text().toStdString(),
+                  std::string(sections[i].name.c_str()) + " - " + sections[i].mods[0]->label().c_str());
+        break;
+    }
     EXPECT_EQ(popup->commandList()->item(0)->text(), QString::fromUtf8(window->modPrototypes[0]->label().c_str()));
     popup->close();
 }
