@@ -241,7 +241,9 @@ void MainWindow::createSlideshow()
     }
 
     std::unique_ptr<DMMediaSaver> writer(createMediaSaver());
-    VideoOutput output{1920, 1080};
+    VideoOutput output;
+    output.width = 1920;
+    output.height = 1080;
     if (!chooseVideoOutput(*this, *writer, true, output))
         return;
 
@@ -317,7 +319,9 @@ void MainWindow::createVideoWithAudio()
     }
 
     const QSize size = viewer->outputSize(true, true, true);
-    VideoOutput output{size.width(), size.height()};
+    VideoOutput output;
+    output.width = size.width();
+    output.height = size.height();
     capVideoWithAudioSize(output.width, output.height);
     std::unique_ptr<DMMediaSaver> writer(createMediaSaver());
     runDialogWindowCentered(this, QStringLiteral("Choose Output File"),

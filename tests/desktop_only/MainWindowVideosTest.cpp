@@ -1,8 +1,11 @@
 // The two video commands driven through their dialogs as a person answers them: the
-// slideshow with and without a track (and a photo gone by the time it is read), the
-// refusal of a track too short for its photos, a track that is not audio, the cancel,
-// the photo-plus-audio video, and a close asked for while a command writes.
+// slideshow with and without a track (and a photo gone by the time it is read), its
+// adjustments held while the tray changes, the refusal of a track too short for its
+// photos, a folder that cannot be written, a track that is not audio, the cancel, the
+// photo-plus-audio video and its profile conversion, and a close asked for while a
+// command writes.
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -29,8 +32,14 @@
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/SaveSizeWindow.h"
 #include "desktop_only/StyleSheets.h"
+#include "desktop_only/TrayWidget.h"
 #include "dunmarrow_std_core/data/PreferenceStore.h"
+#include "dunmarrow_std_core/graphics/DMColorManager.h"
+#include "dunmarrow_std_core/graphics/ImageModColorProfile.h"
+#include "dunmarrow_std_core/graphics/IntImage.h"
 #include "dunmarrow_std_core/qt/qtMultiDataWidget.h"
+#include "media/DMMediaLoader.h"
+#include "mods/tone_color/ImageModExposure.h"
 #include "tests/support/MediaClips.h"
 #include "tests/support/ModalDriver.h"
 #include "tests/support/PictureFiles.h"
@@ -199,6 +208,28 @@ protected:
         };
     }
 
+    // Answers this dialog and every later one as answer(true) does, passing over the
+    // progress box, which may show for a moment or not be seen at all before them.
+    Step answerPastTheProgressBox(std::vector<std::string>* said)
+    {
+        return [this, said](QWidget* first) {
+            const auto handle = [said](QWidget* modal) {
+                if (modal->windowTitle() != QStringLiteral("Saving Video"))
+                    answer(true, said)(modal);
+            };
+            handle(first);
+            auto* poll = new QTimer(window.get());
+            QObject::connect(poll, &QTimer::timeout, [handle, last = QPointer<QWidget>(first)]() mutable {
+                QWidget* modal = QApplication::activeModalWidget();
+                if (modal && modal->isVisible() && modal != last.data()) {
+                    last = modal;
+                    handle(modal);
+                }
+            });
+            poll->start(10);
+        };
+    }
+
     TempFolder folder;
     GrowString saved;
     std::unique_ptr<MainWindow> window;
@@ -269,6 +300,43 @@ TEST_F(MainWindowVideosTest, SlideshowFitToATrackSharesItAndCarriesTheSound)
               sound);
 }
 
+TEST_F(MainWindowVideosTest, TheAdjustmentsAsTheyWereAtTheStartHoldWhenTheTrayEmptiesMeanwhile)
+{
+    const QColor grey(128, 128, 128);
+    const std::vector<std::string> photos = {photo("a.png", grey), photo("b.png", grey), photo("c.png", grey)};
+    ASSERT_TRUE(window->loadMedia(QString::fromStdString(photo("shown.png", grey))));
+    const int plain = window->currentTray()->flattenedMods(false, true).count;
+    ImageModExposure brighter(1.6f);
+    window->currentTray()->addModToTray(&brighter, false);
+    QString progressText;
+    whenModalsShow({
+        answer(true),
+        chooseFiles(photos),
+        answer(false),
+        fillForm({{"Duration Per Image (Seconds)", "1"}}),
+        sizeForm(32, 32),
+        chooseFiles({folder / "held"}),
+        // While the first photo is written, its tiles go.
+        watchProgress(&progressText, [this](QWidget*) { window->currentTray()->clearTray(false); }),
+    });
+    run("Create Slideshow...");
+    ASSERT_EQ(window->currentTray()->flattenedMods(false, true).count, plain) << "the tile stayed";
+
+    std::unique_ptr<DMMediaLoader> reader(createMediaLoader());
+    ASSERT_TRUE(reader->open(folder / "held.mov"));
+    IntImage frame;
+    VideoLoaderSaverTime time;
+    AudioBlock scratch;
+    int frames = 0;
+    std::array<int, 3> last{};
+    while (reader->nextVideoFrame(frame, time, scratch) == DMMediaLoader::Delivered) {
+        last = testsupport::rgb16At(frame, 16, 16);
+        ++frames;
+    }
+    EXPECT_EQ(frames, 90);
+    EXPECT_GT(last[1] / 257, 150) << "the last photo lost the adjustment";
+}
+
 TEST_F(MainWindowVideosTest, TooManyPhotosForTheTrackAreRefusedBeforeAnythingIsWritten)
 {
     std::vector<std::string> photos;
@@ -288,6 +356,25 @@ TEST_F(MainWindowVideosTest, TooManyPhotosForTheTrackAreRefusedBeforeAnythingIsW
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0].rfind("Slideshow Too Short: ", 0), 0u) << said[0];
     EXPECT_NE(said[0].find("40 photos"), std::string::npos) << said[0];
+}
+
+TEST_F(MainWindowVideosTest, AFolderThatCannotBeWrittenIsReportedAndLeavesNoFile)
+{
+    std::vector<std::string> said;
+    whenModalsShow({
+        answer(true),
+        chooseFiles({photo("a.png")}),
+        answer(false),
+        fillForm({}),
+        sizeForm(32, 32),
+        chooseFiles({folder / "gone/show"}),
+        answerPastTheProgressBox(&said),
+    });
+    run("Create Slideshow...");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0], "Error Saving Video: There was an error saving this video. The folder may not be writable or "
+                       "may have no room left.");
+    EXPECT_FALSE(std::filesystem::exists(folder / "gone"));
 }
 
 TEST_F(MainWindowVideosTest, ATrackThatIsNotAudioIsReported)
@@ -374,6 +461,49 @@ TEST_F(MainWindowVideosTest, PhotoPlusAudioLastsAsLongAsTheTrack)
     EXPECT_EQ(found["video.height"], "60");
     ASSERT_FALSE(found["audio.duration"].empty());
     EXPECT_NEAR(std::stod(found["audio.duration"]), 1.5, 0.1);
+}
+
+// The frame goes from the profile tile's colours to sRGB, which the video's BT.709 tag
+// describes, not to the display's: with an Adobe RGB display that would change nothing.
+// The reader's decoding shifts colours a little, so the video with the tile is compared
+// with the one with the tile switched off.
+TEST_F(MainWindowVideosTest, PhotoPlusAudioConvertsTheProfileTileToSrgbWhateverTheDisplay)
+{
+    const std::vector<uint8_t> adobe = builtInProfile(DMColorManager::ProfileAdobeRgb);
+    overrideDisplayProfileForTesting(adobe);
+    const QColor colour(200, 60, 40);
+    ASSERT_TRUE(window->loadMedia(QString::fromStdString(photo("photo.png", colour))));
+    const std::string sound = track("tone.wav", 1.0);
+    const auto firstFrameColour = [&](const std::string& name) {
+        whenModalsShow({answer(true), chooseFiles({sound}), answer(true), sizeForm(), chooseFiles({folder / name})});
+        run("Create Video Using Audio File...");
+        std::unique_ptr<DMMediaLoader> reader(createMediaLoader());
+        IntImage frame;
+        VideoLoaderSaverTime time;
+        AudioBlock scratch;
+        if (!reader->open(folder / (name + ".mov")) ||
+            reader->nextVideoFrame(frame, time, scratch) != DMMediaLoader::Delivered)
+            return std::array<int, 3>{-1000, -1000, -1000};
+        const std::array<int, 3> c16 = testsupport::rgb16At(frame, 40, 30);
+        return std::array<int, 3>{c16[0] / 257, c16[1] / 257, c16[2] / 257};
+    };
+    // The same tile switched off converts nothing, whichever way the conversion goes.
+    auto* tile = new ImageModColorProfile(DMColorManager::ProfileAdobeRgb, nullptr);
+    window->currentTray()->setFileColorProfile(tile);
+    tile->enabled = false;
+    const std::array<int, 3> plain = firstFrameColour("plain");
+    tile->enabled = true;
+    const std::array<int, 3> tagged = firstFrameColour("tagged");
+    overrideDisplayProfileForTesting(std::nullopt);
+
+    IntImage expected(1, 1, IntImage::RGB, IntImage::Depth8);
+    expected.fill(BlendColor(colour.redF(), colour.greenF(), colour.blueF(), 1), true);
+    ASSERT_TRUE(convertBetweenProfiles(expected, adobe, builtInProfile(DMColorManager::ProfileSrgb)));
+    const std::array<int, 3> wanted = testsupport::rgb16At(expected, 0, 0);
+    const int original[3] = {colour.red(), colour.green(), colour.blue()};
+    EXPECT_GT(tagged[0] - plain[0], 20) << "not converted";
+    for (int k = 0; k < 3; ++k)
+        EXPECT_NEAR(tagged[k] - plain[k], wanted[k] / 257 - original[k], 6) << k;
 }
 
 TEST_F(MainWindowVideosTest, PhotoPlusAudioWithATrackThatIsNotAudioSaysBoth)

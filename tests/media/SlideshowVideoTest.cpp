@@ -211,42 +211,57 @@ TEST_F(SlideshowFilesTest, ThreePhotosAtFiveSecondsMakeFifteenSecondsOfMainProfi
 
 TEST_F(SlideshowFilesTest, AShortTrackLoopsToTheEndOfTheSlideshow)
 {
-    std::unique_ptr<DMMediaLoader> reader(createMediaLoader());
-    const std::string track = sine("three.wav", 3.0);
-    reader->setSkipVideo(true);
-    ASSERT_TRUE(reader->open(track));
-    SlideshowJob job;
-    job.photos = {photo("a.png", Qt::red), photo("b.png", Qt::green), photo("c.png", Qt::blue)};
-    job.audio = reader.get();
-    job.audioPath = track;
-    job.width = 32;
-    job.height = 32;
-    job.quality = 0.2f;
-    job.outputPath = folder / "looped.mov";
-    job.secondsPerPhoto = 2.5f;
-    std::unique_ptr<DMMediaSaver> writer(createMediaSaver());
-    testing::internal::CaptureStdout();
-    const VideoOutcome outcome = writeSlideshow(job, *writer, progress);
-    const std::string printed = testing::internal::GetCapturedStdout();
+    // A 3 s tone under 7.5 s, and a 1 s MP3 (a decoder with its own start and end
+    // padding) under 3 s.
+    testsupport::MediaClips clips;
+    const struct {
+        std::string track;
+        float secondsPerPhoto;
+        const char* frames;
+        double seconds;
+    } cases[] = {{sine("three.wav", 3.0), 2.5f, "225", 7.5}, {clips.path("tone.mp3"), 1.0f, "90", 3.0}};
+    const std::vector<DMString> photos = {photo("a.png", Qt::red), photo("b.png", Qt::green),
+                                          photo("c.png", Qt::blue)};
+    for (const auto& c : cases) {
+        std::unique_ptr<DMMediaLoader> reader(createMediaLoader());
+        reader->setSkipVideo(true);
+        ASSERT_TRUE(reader->open(c.track)) << c.track;
+        SlideshowJob job;
+        job.photos = photos;
+        job.audio = reader.get();
+        job.audioPath = c.track;
+        job.width = 32;
+        job.height = 32;
+        job.quality = 0.2f;
+        job.outputPath = folder / "looped.mov";
+        job.secondsPerPhoto = c.secondsPerPhoto;
+        std::unique_ptr<DMMediaSaver> writer(createMediaSaver());
+        testing::internal::CaptureStdout();
+        const VideoOutcome outcome = writeSlideshow(job, *writer, progress);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        writer.reset();
 
-    EXPECT_EQ(outcome.status, VideoOutcome::Written);
-    EXPECT_NE(printed.find("END OF STREAM"), std::string::npos);
-    auto found = testsupport::probeStreams(job.outputPath);
-    EXPECT_EQ(found["audio.codec_name"], "aac");
-    ASSERT_FALSE(found["audio.duration"].empty());
-    EXPECT_NEAR(std::stod(found["audio.duration"]), 7.5, 0.1);
-    EXPECT_EQ(found["video.nb_frames"], "225");
+        EXPECT_EQ(outcome.status, VideoOutcome::Written) << c.track;
+        EXPECT_NE(printed.find("END OF STREAM"), std::string::npos) << c.track;
+        auto found = testsupport::probeStreams(job.outputPath);
+        EXPECT_EQ(found["audio.codec_name"], "aac") << c.track;
+        ASSERT_FALSE(found["audio.duration"].empty()) << c.track;
+        EXPECT_NEAR(std::stod(found["audio.duration"]), c.seconds, 0.1) << c.track;
+        EXPECT_EQ(found["video.nb_frames"], c.frames) << c.track;
+    }
 }
 
 TEST_F(SlideshowFilesTest, PhotoPlusAudioGetsOneFramePerStartedSecond)
 {
+    // A low rate keeps the sound encoder's work small where the rate does not matter;
+    // ten seconds at 44100 Hz end exactly on a frame's edge.
     const struct {
         double seconds;
+        uint32_t rate;
         const char* frames;
-    } cases[] = {{10.5, "11"}, {2.0, "2"}};  // exactly 10 s gives 10 the same way; the encoder is slow
+    } cases[] = {{10.5, 8000, "11"}, {10.0, 44100, "10"}, {2.0, 8000, "2"}};
     for (const auto& c : cases) {
-        // A low rate keeps the sound encoder's work small.
-        const std::string track = sine("track.wav", c.seconds, 8000);
+        const std::string track = sine("track.wav", c.seconds, c.rate);
         std::unique_ptr<DMMediaLoader> reader(createMediaLoader());
         reader->setSkipVideo(true);
         ASSERT_TRUE(reader->open(track));
