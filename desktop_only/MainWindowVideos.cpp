@@ -61,6 +61,26 @@ void tellLoadingAudioFailed(QWidget* parent)
          QStringLiteral("The file chosen for the audio track failed to load or has no audio track included."));
 }
 
+// Asks for the track, remembers its path and opens it for its sound alone. The path is
+// empty when the chooser was cancelled; opened is false then, and after "Loading Audio
+// Failed" when the file does not open or has no sound.
+DMString chooseTrack(QWidget* parent, DMMediaLoader& reader, bool& opened)
+{
+    opened = false;
+    std::vector<DMString> audioLists;
+    reader.audioFileTypes(audioLists, nullptr);
+    const DMString path = chooseOpenFile(parent, "Choose Audio File", preference("LastAudioLoadDir"), audioLists);
+    if (path.empty())
+        return path;
+    std::printf("chose audio file %s\n", path.c_str());
+    setPreference("LastAudioLoadDir", path);
+    reader.setSkipVideo(true);
+    opened = reader.open(path) && reader.hasAudio();
+    if (!opened)
+        tellLoadingAudioFailed(parent);
+    return path;
+}
+
 // The progress box: the writing loop's text in it, its one button ("Cancel") hides it.
 class ProgressBox : public VideoProgress {
 public:
@@ -200,18 +220,10 @@ void MainWindow::createSlideshow()
                                 QStringLiteral("Would you like to add audio to your slideshow?"),
                                 QStringLiteral("Select Audio File"), QStringLiteral("Don't Add Audio")) > 0) {
         reader.reset(createMediaLoader());
-        std::vector<DMString> audioLists;
-        reader->audioFileTypes(audioLists, nullptr);
-        audioPath = chooseOpenFile(this, "Choose Audio File", preference("LastAudioLoadDir"), audioLists);
-        if (audioPath.empty())
+        bool opened = false;
+        audioPath = chooseTrack(this, *reader, opened);
+        if (!opened)
             return;
-        std::printf("chose audio file %s\n", audioPath.c_str());
-        setPreference("LastAudioLoadDir", audioPath);
-        reader->setSkipVideo(true);
-        if (!reader->open(audioPath) || !reader->hasAudio()) {
-            tellLoadingAudioFailed(this);
-            return;
-        }
         duration = reader->duration();
     }
 
@@ -304,16 +316,10 @@ void MainWindow::createVideoWithAudio()
                             QStringLiteral("First, choose the audio file you'd like to use for the final video's "
                                            "audio track."),
                             QStringLiteral("Continue"), QString());
-    std::vector<DMString> audioLists;
-    reader->audioFileTypes(audioLists, nullptr);
-    const DMString audioPath = chooseOpenFile(this, "Choose Audio File", preference("LastAudioLoadDir"), audioLists);
-    if (audioPath.empty())
+    bool opened = false;
+    if (chooseTrack(this, *reader, opened).empty())
         return;
-    std::printf("chose audio file %s\n", audioPath.c_str());
-    setPreference("LastAudioLoadDir", audioPath);
-    reader->setSkipVideo(true);
-    if (!reader->open(audioPath) || !reader->hasAudio()) {
-        tellLoadingAudioFailed(this);
+    if (!opened) {
         tellSavingFailed(this, true);
         return;
     }

@@ -3,7 +3,6 @@
 // progress box counting the frames while it writes.
 
 #include <array>
-#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "media/DMMediaLoader.h"
+#include "tests/screenshots/ProgramScript.h"
 #include "tests/screenshots/ShotPixels.h"
 #include "tests/support/MediaClips.h"
 #include "tests/support/TempFolder.h"
@@ -43,14 +43,8 @@ int lightRows(const QImage& image, const QRect& area)
 TEST(ProgramSlideshow, TwoPhotosBecomeAVideoThroughTheFileMenu)
 {
     TempFolder folder;
-    const std::string command = "xvfb-run -a -s '-screen 0 1600x1000x24 -nolisten tcp' sh '" +
-                                std::string(LUMIYO_SOURCE_DIR) + "/tests/screenshots/run_slideshow.sh' '" +
-                                LUMIYO_PROGRAM + "' '" + folder.path() + "'";
-    bool ran = false;
-    // Two servers started at the same moment can pick the same display; try again.
-    for (int attempt = 0; attempt < 3 && !ran; ++attempt)
-        ran = std::system(command.c_str()) == 0;
-    ASSERT_TRUE(ran) << readFile(folder / "titles") << readFile(folder / "stderr.txt");
+    ASSERT_TRUE(testsupport::runProgramScript("run_slideshow.sh", folder))
+        << readFile(folder / "titles") << readFile(folder / "stderr.txt");
     EXPECT_EQ(readFile(folder / "titles"), "Choose Slideshow Files\nChoose multiple files for slideshow\nAdd Audio\n"
                                            "Slideshow Settings\nChoose Save Options\nChoose Output File\n"
                                            "Saving Video\n");
