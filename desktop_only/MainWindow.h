@@ -476,9 +476,9 @@ private:
     // LUT; false when nothing was written. With compoundOut, the written file read back
     // (the caller owns it).
     bool writeTrayExport(const GrowString& path, bool asLut, ImageModCompound** compoundOut);
-    // What presets and exports keep: the current tray's mods, tool mods left out and the
-    // bypass ignored.
-    GrowArray<ImageMod*> presetSourceMods() const;
+    // What presets, exports and batches keep: the current tray's mods, tool mods left out
+    // and the bypass ignored.
+    GrowArray<ImageMod*> trayModsWithoutTools() const;
     void saveFavoriteFilterPrompt();
     void addSessionPreset();
     void runBatchWizard();

@@ -58,7 +58,7 @@ bool canBeOpenedForReading(const GrowString& path)
 
 }  // namespace
 
-GrowArray<ImageMod*> MainWindow::presetSourceMods() const
+GrowArray<ImageMod*> MainWindow::trayModsWithoutTools() const
 {
     // Neither the crop tool's mods nor the photo's own colour profile belong to a preset,
     // and a bypassed tray still keeps its effects.
@@ -68,7 +68,7 @@ GrowArray<ImageMod*> MainWindow::presetSourceMods() const
 
 void MainWindow::addSessionPreset()
 {
-    const GrowArray<ImageMod*> mods = presetSourceMods();
+    const GrowArray<ImageMod*> mods = trayModsWithoutTools();
     if (mods.count == 0) {
         showMessage(this, "No Adjustments",
                     QStringLiteral("There are no current adjustments to save as a session preset."));
@@ -126,7 +126,7 @@ void MainWindow::saveFavoriteFilterPrompt()
                                 QStringLiteral("A filter already exists with that name. Overwrite filter?"),
                                 QStringLiteral("Overwrite"), QStringLiteral("Cancel")) != 1)
         return;
-    if (presetSourceMods().count == 0) {
+    if (trayModsWithoutTools().count == 0) {
         showMessage(this, "No Adjustments", QStringLiteral("There are no current adjustments to save as a preset."));
         return;
     }
@@ -166,7 +166,7 @@ void MainWindow::updateFavoriteClicked(DMPanelItemListButton* clicked)
     // Session presets and cube presets have no filter file to rewrite.
     if (path.length() == 0)
         return;
-    if (presetSourceMods().count == 0) {
+    if (trayModsWithoutTools().count == 0) {
         showMessage(this, "No Adjustments",
                     QStringLiteral("There are no current adjustments to update the preset with. It is left as it "
                                    "was."));
@@ -200,7 +200,7 @@ void MainWindow::exportFilter(bool asLut)
     const GrowString path(chosen);
     preferencesDocument.setString(key, path, true);
     // An empty tray still has a LUT: the identity.
-    if (!asLut && presetSourceMods().count == 0) {
+    if (!asLut && trayModsWithoutTools().count == 0) {
         showMessage(this, "No Adjustments", QStringLiteral("There are no current adjustments to export as a filter."));
         return;
     }
@@ -213,7 +213,7 @@ bool MainWindow::writeTrayExport(const GrowString& path, bool asLut, ImageModCom
 {
     if (compoundOut)
         *compoundOut = nullptr;
-    const GrowArray<ImageMod*> mods = presetSourceMods();
+    const GrowArray<ImageMod*> mods = trayModsWithoutTools();
     bool written = false;
     if (asLut) {
         ImageModCompound compound(GrowString("Compound Filter"));

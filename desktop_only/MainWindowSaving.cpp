@@ -5,7 +5,6 @@
 #include <memory>
 #include <vector>
 
-#include <QFileDialog>
 #include <QLabel>
 #include <QTimer>
 
@@ -19,6 +18,7 @@
 #include "desktop_only/SavePathChoice.h"
 #include "desktop_only/SaveSizeWindow.h"
 #include "desktop_only/TrayWidget.h"
+#include "dunmarrow_std_core/data/FileDialogs.h"
 #include "dunmarrow_std_core/data/Files.h"
 #include "dunmarrow_std_core/data/PreferenceStore.h"
 #include "media/FileTypes.h"
@@ -50,14 +50,6 @@ void showMessage(QWidget* parent, const char* title, const QString& text)
 GrowString preference(const char* key)
 {
     return preferencesDocument.getString(GrowString(key), GrowString(""), false);
-}
-
-// The folder chooser of "Presets In Folder...": "" when cancelled.
-GrowString chooseFolder(QWidget* parent, const QString& caption, const GrowString& start)
-{
-    const QString chosen = QFileDialog::getExistingDirectory(
-        parent, caption, qs(start), QFileDialog::ShowDirsOnly | QFileDialog::DontUseNativeDialog);
-    return GrowString(chosen.toUtf8().constData());
 }
 
 // The filter files directly in the folder (extension exactly "lyf") that read whole.
@@ -147,13 +139,10 @@ bool MainWindow::saveDocument(bool videoFrame, bool saveAs, int multiKind)
         else if (multiKind == 2)
             presets = sessionPresetMods();
         else {
-            GrowString folder = chooseFolder(this, QStringLiteral("Choose Folder Containing Presets"),
-                                             preference("LastMediaLoadPath"));
+            const GrowString folder(joinableFolderPath(chooseFolder(
+                this, DMString("Choose Folder Containing Presets"), DMString(preference("LastMediaLoadPath").c_str()))));
             if (folder.length() == 0)
                 return false;
-            folder = folder.replaceAll(GrowString("\\"), GrowString("/"));
-            if (folder.charAt(folder.length() - 1) != '/')
-                folder += "/";
             preferencesDocument.setString(GrowString("LastMediaLoadPath"), folder, true);
             loadFolderPresets(folder, modPrototypes, folderPresets, presets);
         }

@@ -48,5 +48,4 @@ void MainWindow::showPresetQuicklook(bool) {}
 // The side panel's file hovers.
 void MainWindow::filePathHovered(DMString) {}
 void MainWindow::showFilesQuicklook(bool) {}
-void MainWindow::runBatchWizard() {}
 void MainWindow::openVideoFrameInNewTab() {}

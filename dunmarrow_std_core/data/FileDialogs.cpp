@@ -52,3 +52,9 @@ DMString chooseSaveFile(QWidget* parent, const DMString& caption, const DMString
     return utf8(QFileDialog::getSaveFileName(parent, qs(caption), qs(proposedPath),
                                              qs(fileDialogFilter(extensionLists)), nullptr, options));
 }
+
+DMString chooseFolder(QWidget* parent, const DMString& caption, const DMString& location)
+{
+    return utf8(QFileDialog::getExistingDirectory(parent, qs(caption), qs(location),
+                                                  kDialogOptions | QFileDialog::ShowDirsOnly));
+}

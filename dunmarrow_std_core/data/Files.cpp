@@ -270,6 +270,14 @@ std::vector<DMString> listFolder(const DMString& folder)
     return out;
 }
 
+DMString joinableFolderPath(DMString folder)
+{
+    folder.useForwardSlashes();
+    if (!folder.empty() && folder.back() != '/')
+        folder += "/";
+    return folder;
+}
+
 std::vector<DMString> listFiles(const DMString& folder)
 {
     // Worker threads list folders; an unreadable folder must not throw out of them.

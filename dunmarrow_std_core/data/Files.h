@@ -67,6 +67,11 @@ void openInputStream(std::ifstream& stream, const DMString& path, std::ios_base:
 void openOutputStream(std::ofstream& stream, const GrowString& path, std::ios_base::openmode mode);
 void openOutputStream(std::ofstream& stream, const DMString& path, std::ios_base::openmode mode);
 
+// ---- paths ----
+// The folder path ready to be joined: "\" turned into "/" and a trailing "/" when not
+// empty.
+DMString joinableFolderPath(DMString folder);
+
 // ---- listing folders ----
 // Full paths of the entries of a folder (files and folders, hidden ones excluded,
 // sorted by name ignoring case), with exactly one "/" between folder and name.

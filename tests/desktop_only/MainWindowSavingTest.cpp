@@ -41,6 +41,8 @@
 #include "mods/ImageModCompound.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/ModalDriver.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/RenderQueueWait.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ViewerSupport.h"
 
@@ -49,20 +51,6 @@ using testsupport::whenModalShows;
 using namespace testsupport::steps;
 
 namespace {
-
-void writePng(const std::string& path, int width, int height, int bits, uint8_t level)
-{
-    IntImage image(width, height, IntImage::RGB, bits == 16 ? IntImage::Depth16 : IntImage::Depth8);
-    for (int i = 0; i < width * height * 3; ++i) {
-        if (bits == 16)
-            image.data16()[i] = uint16_t(level * 257);
-        else
-            image.data8()[i] = level;
-    }
-    MediaInfo info;
-    info.bitsPerSample = bits;
-    ASSERT_TRUE(saveImage(DMString(path), image, 90, &info));
-}
 
 std::string preference(const char* key)
 {
@@ -103,18 +91,7 @@ protected:
         QAction* action = window->actionsByText.at(text);
         action->trigger();
     }
-    bool waitForQueue()
-    {
-        for (int i = 0; i < 5000; ++i) {
-            {
-                std::lock_guard<std::mutex> status(window->renderQueue.statusLock);
-                if (!window->renderQueue.running)
-                    return true;
-            }
-            QTest::qWait(1);
-        }
-        return false;
-    }
+    bool waitForQueue() { return testsupport::waitForIdleQueue(window->renderQueue); }
 
     TempFolder folder;
     std::unique_ptr<MainWindow> window;
@@ -227,7 +204,7 @@ TEST_F(MainWindowSavingTest, AFailedSaveNamesThePathAndTheReasonAndKeepsTheOrigi
     // The original's folder went away after it was opened.
     std::filesystem::create_directory(folder / "gone");
     const std::string vanished = folder / "gone/p.png";
-    writePng(vanished, 24, 16, 8, 90);
+    ASSERT_TRUE(testsupport::writeFlatPhoto(vanished, 24, 16, 8, 90));
     ASSERT_TRUE(window->loadMedia(QString::fromStdString(vanished)));
     std::filesystem::remove_all(folder / "gone");
     Seen seen;
@@ -244,7 +221,7 @@ TEST_F(MainWindowSavingTest, AFailedSaveNamesThePathAndTheReasonAndKeepsTheOrigi
     // The disk refuses the bytes (a file size limit stands in for a full disk): the
     // original stays byte for byte and nothing is left beside it.
     const std::string original = folder / "keep.png";
-    writePng(original, 24, 16, 8, 90);
+    ASSERT_TRUE(testsupport::writeFlatPhoto(original, 24, 16, 8, 90));
     const std::string before = testsupport::readFile(original);
     ASSERT_TRUE(window->loadMedia(QString::fromStdString(original)));
     rlimit saved{};

@@ -15,10 +15,11 @@ fresh_home() {
     notice_seen
 }
 
-# The id of the first visible window whose name is exactly $1, waiting up to 10 s.
+# The id of the first visible window whose name is exactly $1, waiting up to 10 s (or
+# $2 polls of 20 ms).
 wait_for_window() {
     i=0
-    while [ $i -lt 500 ]; do
+    while [ $i -lt "${2:-500}" ]; do
         id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
         [ -n "$id" ] && { echo "$id"; return 0; }
         sleep 0.02

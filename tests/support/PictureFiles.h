@@ -11,6 +11,7 @@
 #include "dunmarrow_std_core/graphics/BlendModes.h"
 #include "dunmarrow_std_core/graphics/IntImage.h"
 #include "media/ImageSaving.h"
+#include "media/MediaInfo.h"
 
 namespace testsupport {
 
@@ -33,6 +34,22 @@ inline bool writeSixteenBit(const std::string& path, int width, int height, int 
         for (int x = 0; x < width; ++x)
             picture.setPixel16(x, y, colour(x, y));
     return saveImage(DMString(path), picture, 0.9f, nullptr);
+}
+
+// Writes an RGB picture of one grey level through the program's encoder, 8 or 16 bits
+// per sample (16: the level x 257).
+inline bool writeFlatPhoto(const std::string& path, int width, int height, int bits, uint8_t level)
+{
+    IntImage image(width, height, IntImage::RGB, bits == 16 ? IntImage::Depth16 : IntImage::Depth8);
+    for (int i = 0; i < width * height * 3; ++i) {
+        if (bits == 16)
+            image.data16()[i] = uint16_t(level * 257);
+        else
+            image.data8()[i] = level;
+    }
+    MediaInfo info;
+    info.bitsPerSample = bits;
+    return saveImage(DMString(path), image, 90, &info);
 }
 
 }  // namespace testsupport

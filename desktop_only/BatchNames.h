@@ -1,0 +1,21 @@
+// The files a folder batch reads and the names it writes them under.
+#pragma once
+
+#include <vector>
+
+#include "dunmarrow_std_core/data/DMString.h"
+
+// The photos of a folder: its regular files (no sub-folders, no hidden files) whose
+// extension is a loadable image extension, ignoring case; full paths, in name order
+// ignoring case (then byte order), so a batch runs in the same order every time.
+std::vector<DMString> batchInputFiles(const DMString& folder);
+
+// The output of each input: the output folder, the input's name without its extension
+// (the whole name when its "." is first or last), the postfix, "." and the extension.
+// A name the batch already gave, or that an input of the output folder carries, gets
+// " (2)", " (3)" ... before the extension, so no output replaces another or an input.
+std::vector<DMString> batchOutputPaths(const std::vector<DMString>& inputs, const DMString& outputFolder,
+                                       const DMString& postfix, const DMString& extension);
+
+// Whether the two paths name one folder (spelled alike, or through links).
+bool isSameFolder(const DMString& a, const DMString& b);

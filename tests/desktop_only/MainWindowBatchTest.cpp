@@ -1,0 +1,287 @@
+// "Batch Process Folder..." answered as a person answers it: the messages, the two
+// folder choosers and the saving options; what it writes, what it keeps in the
+// preferences, what each cancel leaves, and what it refuses or reports.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "desktop_only/MainWindow.h"
+#include "desktop_only/SaveSizeWindow.h"
+#include "desktop_only/StyleSheets.h"
+#include "desktop_only/TrayWidget.h"
+#include "dunmarrow_std_core/data/PreferenceStore.h"
+#include "dunmarrow_std_core/graphics/IntImage.h"
+#include "media/ImageLoading.h"
+#include "tests/support/DialogSteps.h"
+#include "tests/support/PictureFiles.h"
+#include "tests/support/RenderQueueWait.h"
+#include "tests/support/TempFolder.h"
+#include "tests/support/ViewerSupport.h"
+
+namespace fs = std::filesystem;
+using namespace testsupport::steps;
+using testsupport::readFile;
+using testsupport::TempFolder;
+using testsupport::writeFile;
+
+namespace {
+
+void writePhoto(const std::string& path, int bits, uint8_t level)
+{
+    ASSERT_TRUE(testsupport::writeFlatPhoto(path, 6, 4, bits, level));
+}
+
+std::string preference(const char* key)
+{
+    return preferencesDocument.getString(GrowString(key), GrowString(""), false).c_str();
+}
+
+std::vector<std::string> filesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The saving options: records what the dialog offers, sets the type, postfix and quality
+// (null keeps each) and presses "Next".
+struct Offered {
+    bool sizeRowsShown = true;
+    bool postfixShown = false;
+    QString postfix, type, button;
+};
+
+Step batchOptions(const char* type, const char* postfix, const char* quality, Offered* offered = nullptr)
+{
+    return [=](QWidget* modal) {
+        auto* window = qobject_cast<SaveSizeWindow*>(modal);
+        ASSERT_NE(window, nullptr);
+        if (offered) {
+            offered->sizeRowsShown = window->widthField->isVisible() || window->heightField->isVisible();
+            offered->postfixShown = window->postfixField->isVisible();
+            offered->postfix = window->postfixField->text();
+            offered->type = window->typeChooser->currentText();
+            offered->button = window->saveButton->text();
+        }
+        if (type) {
+            window->typeChooser->setCurrentIndex(window->typeChooser->findText(QString::fromUtf8(type)));
+            window->extensionEdited(window->typeChooser->currentIndex());
+        }
+        if (postfix)
+            window->postfixField->setText(QString::fromUtf8(postfix));
+        if (quality) {
+            window->qualityField->setText(QString::fromUtf8(quality));
+            window->qualityEdited(window->qualityField->text());
+        }
+        window->saveButton->click();
+    };
+}
+
+class MainWindowBatchTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* key : {"LastMediaLoadPath", "LastBatchSaveDir", "LastImgSaveExtensionStr",
+                                "LastVidSaveExtensionStr"})
+            preferencesDocument.setString(GrowString(key), GrowString(""), false);
+        preferencesDocument.setString(GrowString("LastBatchPostfix"), GrowString("_batch"), false);
+        preferencesDocument.setInt(GrowString("LastImageSaveQuality"), 85, false);
+        fs::create_directories(in);
+        fs::create_directories(out);
+        window = std::make_unique<MainWindow>(nullptr, baseStyleSheet());
+        window->currentTray()->addModToTray(&paint, true);
+    }
+    void TearDown() override
+    {
+        QTest::qWait(30);
+        window.reset();
+    }
+
+    // The wizard's run up to its options dialog: the notice, the input folder, the notice.
+    std::vector<Step> toOptions(const std::string& input) const { return {accept(), fileDialog(input), accept()}; }
+    std::vector<Step> wizard(const std::string& input, Step options, const std::string& output) const
+    {
+        std::vector<Step> steps = toOptions(input);
+        steps.push_back(options);
+        steps.push_back(accept());
+        steps.push_back(fileDialog(output));
+        return steps;
+    }
+    void run(Seen& seen, std::vector<Step> steps)
+    {
+        drive(seen, steps);
+        QAction action(QStringLiteral("Batch Process Folder..."));
+        window->menuTriggered(&action);
+    }
+    bool waitForQueue() { return testsupport::waitForIdleQueue(window->renderQueue); }
+    int queuedJobs()
+    {
+        std::lock_guard<std::mutex> list(window->renderQueue.jobListLock);
+        return window->renderQueue.jobs.count;
+    }
+
+    TempFolder folder;
+    const std::string in = folder / "in", out = folder / "out";
+    testsupport::PaintMod paint{{200, 100, 50}};
+    std::unique_ptr<MainWindow> window;
+};
+
+TEST_F(MainWindowBatchTest, EachPhotoIsWrittenWithThePostfixTheTypeAndTheTraysEffects)
+{
+    writePhoto(in + "/IMG_1.JPG", 8, 90);
+    writePhoto(in + "/deep.tif", 16, 40);
+    writePhoto(in + "/archive.tar.jpg", 8, 90);
+    writeFile(in + "/notes.txt", "notes");
+    writeFile(in + "/clip.mp4", "not a photo");
+    fs::create_directories(in + "/sub");
+    writePhoto(in + "/sub/inner.png", 8, 90);
+
+    const struct {
+        const char* type;
+        const char* postfix;  // null: as offered
+        const char* quality;
+        std::vector<std::string> written;
+        int depth;          // of deep.tif's output
+        int storedQuality;  // "LastImageSaveQuality" afterwards
+    } rows[] = {
+        {"PNG Image", nullptr, nullptr, {"IMG_1_batch.png", "archive.tar_batch.png", "deep_batch.png"}, 16, 85},
+        {"Jpeg Image", "", "55", {"IMG_1.jpg", "archive.tar.jpg", "deep.jpg"}, 8, 55},
+        // A type without a quality keeps the one offered.
+        {"Tiff Image", "-x", "12", {"IMG_1-x.tif", "archive.tar-x.tif", "deep-x.tif"}, 16, 55},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.type);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        Seen seen;
+        Offered offered;
+        run(seen, wizard(in, batchOptions(row.type, row.postfix, row.quality, &offered), out));
+        ASSERT_TRUE(waitForQueue());
+        EXPECT_EQ(seen.titles, (std::vector<QString>{"Choose Input Folder", "Choose Folder To Process",
+                                                     "Image Saving Options", "Choose Save Options",
+                                                     "Choose Output Folder", "Choose Ouput Folder"}));
+        EXPECT_EQ(seen.texts[0], QStringLiteral("First, select the folder containing the files you want to batch "
+                                                "process."));
+        EXPECT_EQ(seen.texts[4], QStringLiteral("Finally, select the folder where you want to save your batch "
+                                                "processed files."));
+        EXPECT_FALSE(offered.sizeRowsShown);
+        EXPECT_TRUE(offered.postfixShown);
+        EXPECT_EQ(offered.button, QStringLiteral("Next"));
+        EXPECT_EQ(filesIn(out), row.written);
+
+        IntImage deep, flat;
+        ASSERT_TRUE(loadImage(DMString(out + "/" + row.written[2]), deep, false, nullptr));
+        ASSERT_TRUE(loadImage(DMString(out + "/" + row.written[0]), flat, false, nullptr));
+        EXPECT_EQ(deep.depth == IntImage::Depth16 ? 16 : 8, row.depth);
+        EXPECT_EQ(flat.depth, IntImage::Depth8);
+        EXPECT_EQ(deep.width, 6);
+        Rgba16 p;
+        flat.pixel16(2, 2, p);
+        EXPECT_NEAR(p.r >> 8, 200, 2);
+        EXPECT_NEAR(p.b >> 8, 50, 2);
+
+        EXPECT_EQ(preference("LastImgSaveExtensionStr"), row.type);
+        EXPECT_EQ(preferencesDocument.getInt(GrowString("LastImageSaveQuality"), 0, false), row.storedQuality);
+        EXPECT_EQ(preference("LastMediaLoadPath"), in + "/");
+        EXPECT_EQ(preference("LastBatchSaveDir"), out + "/");
+    }
+    // Each run offered what the last one chose.
+    Seen seen;
+    Offered offered;
+    run(seen, wizard(in, batchOptions(nullptr, nullptr, nullptr, &offered), ""));
+    EXPECT_EQ(offered.postfix, QStringLiteral("-x"));
+    EXPECT_EQ(offered.type, QStringLiteral("Tiff Image"));
+    // The originals are as they were.
+    IntImage original;
+    ASSERT_TRUE(loadImage(DMString(in + "/deep.tif"), original, false, nullptr));
+    EXPECT_EQ(original.depth, IntImage::Depth16);
+}
+
+TEST_F(MainWindowBatchTest, EachCancelEndsTheWizardWithNothingQueued)
+{
+    writePhoto(in + "/IMG_1.JPG", 8, 90);
+    fs::create_directories(folder / "empty");
+    writeFile(folder / "empty/notes.txt", "notes");
+
+    Seen input;
+    run(input, {accept(), fileDialog("")});
+    EXPECT_EQ(input.titles.size(), 2u);
+    EXPECT_EQ(preference("LastMediaLoadPath"), "");
+
+    Seen none;
+    run(none, {accept(), fileDialog(folder / "empty"), accept()});
+    ASSERT_EQ(none.titles.size(), 3u);
+    EXPECT_EQ(none.titles[2], QStringLiteral("No media found"));
+    EXPECT_EQ(none.texts[2], QStringLiteral("No media was found to batch process."));
+
+    Seen options;
+    std::vector<Step> steps = toOptions(in);
+    steps.push_back(reject());
+    run(options, steps);
+    EXPECT_EQ(options.titles.size(), 4u);
+    EXPECT_EQ(preference("LastBatchPostfix"), "_batch");
+
+    // After the options the new choices stay in memory even though nothing runs.
+    Seen output;
+    run(output, wizard(in, batchOptions("Jpeg Image", "_late", "60"), ""));
+    EXPECT_EQ(output.titles.size(), 6u);
+    EXPECT_EQ(preference("LastBatchPostfix"), "_late");
+    EXPECT_EQ(preference("LastImgSaveExtensionStr"), "Jpeg Image");
+    EXPECT_EQ(preferencesDocument.getInt(GrowString("LastImageSaveQuality"), 0, false), 60);
+    EXPECT_EQ(queuedJobs(), 0);
+    EXPECT_TRUE(filesIn(out).empty());
+}
+
+TEST_F(MainWindowBatchTest, NoPostfixIntoTheInputFolderIsRefused)
+{
+    writePhoto(in + "/IMG_1.png", 8, 90);
+    const std::string before = readFile(in + "/IMG_1.png");
+    Seen seen;
+    std::vector<Step> steps = wizard(in, batchOptions("PNG Image", "", nullptr), in + "/.");
+    steps.push_back(accept());
+    run(seen, steps);
+    ASSERT_EQ(seen.titles.size(), 7u);
+    EXPECT_EQ(seen.titles[6], QStringLiteral("Choose Another Folder"));
+    EXPECT_EQ(queuedJobs(), 0);
+    EXPECT_EQ(filesIn(in), (std::vector<std::string>{"IMG_1.png"}));
+    EXPECT_EQ(readFile(in + "/IMG_1.png"), before);
+}
+
+TEST_F(MainWindowBatchTest, FailedPhotosAreReportedOnceAndTheRestAreWritten)
+{
+    writePhoto(in + "/good.png", 8, 90);
+    writePhoto(in + "/blocked.png", 8, 90);
+    writeFile(in + "/broken.jpg", "not a jpeg at all");
+    // A folder where an output would go: that job cannot write.
+    fs::create_directories(out + "/blocked_batch.png");
+    const std::string blocked = readFile(in + "/blocked.png");
+    Seen seen;
+    std::vector<Step> steps = wizard(in, batchOptions("PNG Image", nullptr, nullptr), out);
+    // The poll's one message after the run.
+    steps.push_back(accept());
+    run(seen, steps);
+    ASSERT_TRUE(waitForQueue());
+    for (int i = 0; i < 300 && seen.titles.size() < 7; ++i)
+        QTest::qWait(10);
+    ASSERT_EQ(seen.titles.size(), 7u);
+    EXPECT_EQ(seen.titles[6], QStringLiteral("Processing Error"));
+    EXPECT_TRUE(fs::is_regular_file(out + "/good_batch.png"));
+    EXPECT_TRUE(fs::is_directory(out + "/blocked_batch.png"));
+    EXPECT_FALSE(fs::exists(out + "/broken_batch.png"));
+    EXPECT_EQ(readFile(in + "/blocked.png"), blocked);
+    EXPECT_EQ(readFile(in + "/broken.jpg"), "not a jpeg at all");
+    // The poll stopped before its message, so no second one comes.
+    EXPECT_FALSE(window->processingInfoTimer->isActive());
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+// The real program batch processes a folder: three photos and a black-and-white filter,
+// through the wizard's messages, folder choosers and saving options, give three
+// "_batch" files equal pixel for pixel to the photos saved one at a time; the text file
+// and the sub-folder beside them are left alone.
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+#include "tests/screenshots/ProgramScript.h"
+#include "tests/support/TempFolder.h"
+
+namespace fs = std::filesystem;
+using testsupport::readFile;
+using testsupport::TempFolder;
+
+namespace {
+
+std::set<std::string> namesIn(const std::string& folder)
+{
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.insert(entry.path().filename().string());
+    return names;
+}
+
+}  // namespace
+
+TEST(ProgramBatch, AFolderOfPhotosIsWrittenAsEachPhotoSavedAlone)
+{
+    TempFolder folder;
+    const bool ran = testsupport::runProgramScript("run_batch.sh", folder);
+    ASSERT_TRUE(ran) << readFile(folder / "stderr.txt");
+
+    EXPECT_EQ(namesIn(folder / "batch"), (std::set<std::string>{"a_batch.png", "b_batch.png", "c_batch.png"}));
+    for (const char* name : {"a", "b", "c"}) {
+        SCOPED_TRACE(name);
+        const QImage batch(QString::fromStdString(folder / ("batch/" + std::string(name) + "_batch.png")));
+        const QImage single(QString::fromStdString(folder / ("single/" + std::string(name) + ".png")));
+        ASSERT_FALSE(batch.isNull());
+        ASSERT_FALSE(single.isNull());
+        ASSERT_EQ(batch.size(), single.size());
+        EXPECT_EQ(batch.convertToFormat(QImage::Format_RGBA64), single.convertToFormat(QImage::Format_RGBA64));
+        // The filter ran: the photo's colours became greys.
+        const QRgb centre = batch.pixel(batch.width() / 2, batch.height() / 2);
+        EXPECT_EQ(qRed(centre), qBlue(centre));
+    }
+    EXPECT_EQ(namesIn(folder / "in"), (std::set<std::string>{"a.png", "b.png", "c.jpg", "notes.txt", "sub"}));
+    EXPECT_EQ(namesIn(folder / "in/sub"), (std::set<std::string>{"inner.png"}));
+
+    const QImage options(QString::fromStdString(folder / "options.png"));
+    EXPECT_FALSE(options.isNull());
+}

@@ -1,0 +1,117 @@
+#!/bin/sh
+# Batch processes a folder the way a new user does: a black-and-white filter file loaded
+# with Ctrl+L over the first of three generated photos, each photo saved alone with "s"
+# as "PNG Image" (Right steps to the next one), then "Batch Process Folder..." with
+# Ctrl+B, every message answered with Return, the folders typed into their choosers and
+# the options dialog taken as offered.
+#
+#   run_batch.sh <program> <output folder>
+#
+# Writes into the output folder: in/ (a.png, b.png, c.jpg, notes.txt, sub/), bw.lyf,
+# single/ (the three single saves), batch/ (what the batch wrote), options.png (the
+# batch's saving options dialog), stdout.txt and stderr.txt.
+set -u
+program="$1"
+out="$2"
+. "$(dirname "$0")/window_helpers.sh"
+fresh_home "$out"
+
+mkdir -p "$out/in/sub" "$out/single" "$out/batch"
+convert -size 320x200 gradient:'rgb(220,40,40)-rgb(40,40,220)' -depth 8 "$out/in/a.png" || exit 1
+convert -size 200x320 gradient:'rgb(250,230,60)-rgb(20,120,40)' -depth 8 "$out/in/b.png" || exit 1
+convert -size 240x240 radial-gradient:'rgb(240,240,240)-rgb(120,30,160)' -quality 92 "$out/in/c.jpg" || exit 1
+cp "$out/in/a.png" "$out/in/sub/inner.png"
+echo notes > "$out/in/notes.txt"
+printf '<filter version="4"><mod name="Filtered B+W"/></filter>\n' > "$out/bw.lyf"
+
+# Focuses the dialog window $1 and presses Return until no window named $2 shows it.
+answer_until_gone() {
+    n=0
+    while xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | grep -qx "$1"; do
+        [ $((n % 25)) -eq 0 ] && { xdotool windowfocus --sync "$1" 2>/dev/null; xdotool key Return; }
+        sleep 0.04
+        n=$((n + 1))
+        [ $n -lt 250 ] || return 1
+    done
+}
+
+# Types the text into the dialog window $1 (named $3), then answers it with Return once
+# its name completer has settled.
+type_and_answer() {
+    xdotool windowfocus --sync "$1"
+    xdotool type --delay 4 "$2"
+    sleep 0.3
+    answer_until_gone "$1" "$3"
+}
+
+# Answers the next window named $1 with Return.
+answer() {
+    w=$(wait_for_window "$1") || return 1
+    answer_until_gone "$w" "$1"
+}
+
+# Presses the key $2 in the window $1 until a window named $3 shows (a key pressed while
+# the window is still taking back its focus from a dialog is lost); prints its id.
+key_for_window() {
+    tries=0
+    while [ $tries -lt 4 ]; do
+        xdotool windowfocus --sync "$1" 2>/dev/null
+        xdotool key "$2"
+        wait_for_window "$3" 75 && return 0
+        tries=$((tries + 1))
+    done
+    return 1
+}
+
+# Waits up to 5 s until every file named exists; each is renamed into place whole.
+wait_for_files() {
+    for f in "$@"; do
+        i=0
+        while [ ! -f "$f" ] && [ $i -lt 250 ]; do sleep 0.02; i=$((i + 1)); done
+    done
+}
+
+cd "$out/in" || exit 1
+"$program" a.png > "$out/stdout.txt" 2> "$out/stderr.txt" &
+pid=$!
+trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
+
+window=$(wait_for_window "Lumiyo - a.png") || exit 1
+chooser=$(key_for_window "$window" ctrl+l "Load Filter") || exit 1
+type_and_answer "$chooser" "$out/bw.lyf" "Load Filter" || exit 1
+
+# The single saves: the first chooses "PNG Image" (one below "Jpeg Image") and the
+# folder; the next ones are offered both again.
+for name in a b c; do
+    if [ "$name" != a ]; then
+        ext=png; [ "$name" = c ] && ext=jpg
+        window=$(key_for_window "$window" Right "Lumiyo - $name.$ext") || exit 1
+    fi
+    dialog=$(key_for_window "$window" s "Choose Save Options") || exit 1
+    xdotool windowfocus --sync "$dialog"
+    [ "$name" = a ] && xdotool key shift+Tab shift+Tab shift+Tab Down
+    answer_until_gone "$dialog" "Choose Save Options" || exit 1
+    files=$(wait_for_window "Save File As") || exit 1
+    if [ "$name" = a ]; then
+        type_and_answer "$files" "$out/single/a" "Save File As" || exit 1
+    else
+        sleep 0.2
+        answer_until_gone "$files" "Save File As" || exit 1
+    fi
+    wait_for_files "$out/single/$name.png"
+done
+
+# The batch.
+message=$(key_for_window "$window" ctrl+b "Choose Input Folder") || exit 1
+answer_until_gone "$message" "Choose Input Folder" || exit 1
+chooser=$(wait_for_window "Choose Folder To Process") || exit 1
+type_and_answer "$chooser" "$out/in" "Choose Folder To Process" || exit 1
+answer "Image Saving Options" || exit 1
+dialog=$(wait_for_window "Choose Save Options") || exit 1
+sleep 0.3
+import -window root "$out/options.png"
+answer_until_gone "$dialog" "Choose Save Options" || exit 1
+answer "Choose Output Folder" || exit 1
+chooser=$(wait_for_window "Choose Ouput Folder") || exit 1
+type_and_answer "$chooser" "$out/batch" "Choose Ouput Folder" || exit 1
+wait_for_files "$out/batch/a_batch.png" "$out/batch/b_batch.png" "$out/batch/c_batch.png"
