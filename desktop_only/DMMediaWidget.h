@@ -71,6 +71,9 @@ public:
     void flipMedia(bool horizontal, bool vertical);
     void rotateMedia(bool clockwise);
     bool hasMedia() const { return hasMedia_; }
+    // The open photo's size in pixels (0 without one); read on the GUI thread, which writes it.
+    int mediaWidth() const { return mediaWidth_; }
+    int mediaHeight() const { return mediaHeight_; }
     const MediaInfo& mediaInfo() const { return mediaInfo_; }
 
     // ---- the picture as the undo history's image steps see it ----

@@ -21,8 +21,11 @@
 #include <QPalette>
 #include <QTimer>
 
+#include "desktop_only/DMPanelItemBigButton.h"
 #include "desktop_only/DMTabBar.h"
 #include "desktop_only/DMToolTipBox.h"
+#include "desktop_only/DMToolWidgetCrop.h"
+#include "desktop_only/TrayWidget.h"
 #include "desktop_only/DialogWindow.h"
 #include "desktop_only/StyleSheets.h"
 #include "dunmarrow_std_core/data/Files.h"
@@ -126,6 +129,8 @@ MainWindow::~MainWindow()
         delete modPrototypes.items[i];
     modPrototypes.clear();
     cameraStyles.clear();
+    // The tools have no parent while idle; an active one is taken off its viewer first.
+    delete cropTool;
     // Widgets, menus, actions and timers go with the window as its children.
 }
 
@@ -314,6 +319,16 @@ void MainWindow::updateWindowTitle()
             title = title + " - " + path.fileName();
     }
     setWindowTitle(QString::fromUtf8(title.c_str()));
+
+    // The crop button says when the current photo is cropped.
+    if (cropButton && currentDocument >= 0 && currentDocument < documents.count && documents[currentDocument].tray) {
+        const GrowArray<ImageMod*> tools = documents[currentDocument].tray->toolMods();
+        bool cropped = false;
+        for (int32_t i = 0; i < tools.count; ++i)
+            cropped = cropped || tools.items[i]->hasRoleTag(RoleCrop);
+        cropButton->title = GrowString(cropped ? "Crop/Straighten*" : "Crop/Straighten");
+        cropButton->update();
+    }
 
     // The labels come late in construction; the first document's tab comes earlier.
     if (trayTitleLabel && currentDocument >= 0 && currentDocument < documents.count) {

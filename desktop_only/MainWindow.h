@@ -34,6 +34,8 @@ class DMToolTipBox;
 class StartupWindow;
 struct PaletteSection;
 class XmlPreferencesWindow;
+class DMToolWidgetCrop;
+class DMToolWidgetRetouch;
 class DMPushButton;
 class DMToolPanel;
 class DMTabBar;
@@ -186,6 +188,8 @@ public:
     std::map<std::string, QKeySequence> defaultShortcuts;
 
     QWidget* activeTool = nullptr;    // the editing tool in use, over the current viewer; or null
+    DMToolWidgetCrop* cropTool = nullptr;         // made on first use; owned, no parent while idle
+    DMToolWidgetRetouch* spotHealTool = nullptr;  // likewise
     QWidget* documentArea = nullptr;  // parent of the viewers, sub-windows and currentFrame
     DMTabBar* tabBar = nullptr;       // one tab per document
     DMToolPanel* toolPanel = nullptr;  // the side panel
@@ -308,6 +312,8 @@ public slots:
     void toggleInterfaceVisibility();
     void cycleInterfaceVisibility();
     void toolRequestedExit(QWidget* tool);
+    // The viewer placed its picture anew: the active tool and the overlays follow it.
+    void onImageRepositioned();
     // The current tray changed its content, or its selection.
     void trayContentChanged();
     void traySelectionChanged();
@@ -467,6 +473,8 @@ private:
     void openPreferences();
     void launchCropTool();
     void launchSpotHeal();
+    // Puts the tool over the current viewer (nothing without a photo or while a tool is active).
+    void startTool(DMToolWidget* tool);
     void showPresetQuicklook(bool append);
     void showFilesQuicklook(bool withAdjustments);
     // When the folder was rescanned without a builder: rescans and starts one.

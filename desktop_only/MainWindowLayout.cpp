@@ -12,11 +12,13 @@
 #include "desktop_only/DMColorChoiceWidget.h"
 #include "desktop_only/DMInputBox.h"
 #include "desktop_only/DMListChooser.h"
+#include "desktop_only/DMMediaWidget.h"
 #include "desktop_only/DMPushButton.h"
 #include "desktop_only/DMSlider.h"
 #include "desktop_only/DMStringInputBox.h"
 #include "desktop_only/DMTabBar.h"
 #include "desktop_only/DMToolPanel.h"
+#include "desktop_only/DMToolWidget.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/ToneCurveWidget.h"
 #include "desktop_only/TrayWidget.h"
@@ -218,6 +220,12 @@ void MainWindow::layoutInterface()
         activeTool->move(0, 0);
         activeTool->raise();
         activeTool->show();
+        auto* tool = qobject_cast<DMToolWidget*>(activeTool);
+        auto* media = qobject_cast<DMMediaWidget*>(documents[currentDocument].viewer);
+        if (tool && media) {
+            const DMMediaWidget::Placement p = media->placement();
+            tool->setImageRect(QRectF(p.left, p.top, p.width, p.height));
+        }
     }
     fitOverlays();
 }

@@ -22,27 +22,12 @@ void MainWindow::createPreviewChoosers() {}
 // ---- documents: viewer, tray and timeline ----
 
 
-// Editing tools: their own history.
-void MainWindow::undoInTool(QWidget*, bool) {}
-
 // Timeline.
 void MainWindow::resetDocumentTimeline(const DocumentTab&) {}
-
-// Editing tools: the tool goes and the locked actions come back.
-void MainWindow::toolRequestedExit(QWidget* tool)
-{
-    if (!tool || tool != activeTool)
-        return;
-    activeTool = nullptr;
-    tool->hide();
-    setToolLockedActionsEnabled(true);
-    layoutInterface();
-}
 
 // ---- commands and slots ----
 
 // Commands of features still to come, each reached from its menu item.
-void MainWindow::launchCropTool() {}
 void MainWindow::launchSpotHeal() {}
 void MainWindow::showPresetQuicklook(bool) {}
 // The side panel's file hovers.

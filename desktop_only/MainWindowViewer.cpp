@@ -23,8 +23,8 @@ DMMediaWidget* mediaWidget(const DocumentTab& document)
 QWidget* MainWindow::createDocumentViewer()
 {
     auto* viewer = new DMMediaWidget(documentArea);
-    // The on-image overlays cover the viewer wherever its picture moves.
-    connect(viewer, &DMMediaWidget::imageRepositionedSignal, this, &MainWindow::fitOverlays);
+    // The active tool and the on-image overlays follow the viewer's picture wherever it moves.
+    connect(viewer, &DMMediaWidget::imageRepositionedSignal, this, &MainWindow::onImageRepositioned);
     connect(viewer, &DMMediaWidget::emptyClickSignal, this, &MainWindow::onEmptyClick);
     connect(viewer, &DMMediaWidget::displayUpdatedSignal, this, &MainWindow::displayFinishedUpdating);
     return viewer;

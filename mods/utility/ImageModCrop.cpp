@@ -1,5 +1,6 @@
 #include "mods/utility/ImageModCrop.h"
 
+#include <algorithm>
 #include <cmath>
 
 ImageModCrop::ImageModCrop() : ImageMod("Crop", "")
@@ -57,10 +58,7 @@ float ImageModCrop::straightenAngle() const
     return std::isfinite(a) ? a : 0.0f;
 }
 
-namespace {
-
-// A fraction from a filter file: finite and within 0..1, else 0.
-float edgeFraction(const ImageMod& mod, int index)
+float cropEdgeFraction(const ImageMod& mod, int index)
 {
     const ModParameter* p = mod.parameterAt(index);
     const float v = p ? floatParameterValue(*p) : 0.0f;
@@ -69,15 +67,48 @@ float edgeFraction(const ImageMod& mod, int index)
     return v > 1.0f ? 1.0f : v;
 }
 
-} // namespace
+float minimumCropShare(int pixels)
+{
+    if (pixels <= 0)
+        return 1.0f;
+    // Rounded up so that share x pixels, truncated as the crop in pixels is, keeps one.
+    const float n = static_cast<float>(pixels);
+    float share = 1.0f / n;
+    while (share * n < 1.0f)
+        share = std::nextafter(share, 2.0f);
+    return std::max(0.01f, share);
+}
+
+void keepMinimumCropFrame(float& nearEdge, float& farEdge, float minimum, bool nearGives)
+{
+    const float missing = minimum - (1.0f - (nearEdge + farEdge));
+    if (!(missing > 0.0f))
+        return;
+    float& gives = nearGives ? nearEdge : farEdge;
+    float& other = nearGives ? farEdge : nearEdge;
+    gives -= missing;
+    if (gives < 0.0f) {
+        other += gives;
+        gives = 0.0f;
+        if (other < 0.0f)
+            other = 0.0f;
+    }
+    // The sums round: the giving edge steps back until the frame really is that wide.
+    for (int step = 0; step < 64 && 1.0f - (nearEdge + farEdge) < minimum; ++step) {
+        float& edge = gives > 0.0f ? gives : other;
+        if (!(edge > 0.0f))
+            break;
+        edge = std::max(0.0f, std::nextafter(edge, -1.0f));
+    }
+}
 
 void constrainedCropMargins(const ImageModCrop& crop, int width, int height, CropFractions* out)
 {
     CropFractions m;
-    m.left = edgeFraction(crop, 1);
-    m.right = edgeFraction(crop, 2);
-    m.top = edgeFraction(crop, 3);
-    m.bottom = edgeFraction(crop, 4);
+    m.left = cropEdgeFraction(crop, 1);
+    m.right = cropEdgeFraction(crop, 2);
+    m.top = cropEdgeFraction(crop, 3);
+    m.bottom = cropEdgeFraction(crop, 4);
 
     float d = crop.aspectRatio.ratio();
     const float e = 1.0f - (m.left + m.right);

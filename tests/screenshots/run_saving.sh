@@ -27,22 +27,6 @@ for name in Warm Fade Mono; do
     printf '<filter version="4"></filter>\n' > "$out/presets/$name.lyf"
 done
 
-# Types the text into the dialog window $1 and answers it with Return once its name
-# completer has settled, again until the dialog has gone (a slow build may take the
-# first Return for the completer's list).
-type_and_answer() {
-    xdotool windowfocus --sync "$1"
-    xdotool type --delay 4 "$2"
-    sleep 0.3
-    n=0
-    while xdotool getwindowname "$1" > /dev/null 2>&1 && xdotool search --onlyvisible --name "^$3\$" 2>/dev/null | grep -qx "$1"; do
-        [ $((n % 25)) -eq 0 ] && { xdotool windowfocus --sync "$1" 2>/dev/null; xdotool key Return; }
-        sleep 0.04
-        n=$((n + 1))
-        [ $n -lt 250 ] || return 1
-    done
-}
-
 "$program" "$photo" > "$out/stdout.txt" 2> "$out/stderr.txt" &
 pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT

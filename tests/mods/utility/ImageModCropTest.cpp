@@ -204,3 +204,47 @@ TEST(ImageModSize2, BaseKeepsTheSize)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ImageModCrop, MinimumShareIsOnePercentAndOnePixel)
+{
+    struct Case {
+        int pixels;
+        float atLeast;
+    };
+    for (const Case c : {Case{1200, 0.01f}, Case{100, 0.01f}, Case{40, 0.025f}, Case{3, 1.0f / 3}, Case{1, 1.0f}, Case{0, 1.0f}}) {
+        const float share = minimumCropShare(c.pixels);
+        EXPECT_GE(share, c.atLeast) << c.pixels;
+        EXPECT_LT(share, c.atLeast + 1e-5f) << c.pixels;
+        if (c.pixels > 0)
+            EXPECT_GE(int(share * float(c.pixels)), 1) << c.pixels;
+    }
+}
+
+TEST(ImageModCrop, EdgesThatCrossGiveWayToTheMinimumFrame)
+{
+    struct Case {
+        float nearEdge, farEdge, minimum;
+        bool nearGives;
+        float nearAfter, farAfter;
+    };
+    const Case cases[] = {
+        {0.2f, 0.3f, 0.01f, true, 0.2f, 0.3f},       // wide enough: untouched
+        {0.7f, 0.6f, 0.01f, true, 0.39f, 0.6f},      // crossed: the near edge gives
+        {0.7f, 0.6f, 0.01f, false, 0.7f, 0.29f},     // or the far one
+        {0.0f, 1.0f, 0.01f, true, 0.0f, 0.99f},      // nothing left to give: the other edge does
+        {1.0f, 1.0f, 0.025f, false, 0.975f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        float n = c.nearEdge, f = c.farEdge;
+        keepMinimumCropFrame(n, f, c.minimum, c.nearGives);
+        EXPECT_NEAR(n, c.nearAfter, 1e-6) << c.nearEdge << " " << c.farEdge;
+        EXPECT_NEAR(f, c.farAfter, 1e-6) << c.nearEdge << " " << c.farEdge;
+        EXPECT_GE(1.0f - (n + f), c.minimum);
+        EXPECT_GE(n, 0.0f);
+        EXPECT_GE(f, 0.0f);
+    }
+}
+
+} // namespace
