@@ -281,6 +281,12 @@ QSize DMMediaWidget::outputSize(bool includeCrop, bool includeBorder, bool inclu
     return QSize(w, h);
 }
 
+QSize DMMediaWidget::mediaSize()
+{
+    LockUnlessHeld state(stateLock_);
+    return hasMedia_ ? QSize(mediaWidth_, mediaHeight_) : QSize(0, 0);
+}
+
 PixelInsets DMMediaWidget::cropRectPixels(float* straightenOut)
 {
     LockUnlessHeld state(stateLock_);

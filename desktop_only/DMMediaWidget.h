@@ -88,6 +88,8 @@ public:
     // Crop edges in photo pixels; zeros (straightenOut untouched) without a crop or a photo.
     PixelInsets cropRectPixels(float* straightenOut = nullptr);
     int bitDepth() const;
+    // The loaded photo's own size, before any geometry mod; 0 x 0 without one.
+    QSize mediaSize();
     int videoSourceQuery() const { return 1; }
     // The video frame source (never one here) with the video lock held; unlockVideo after.
     DMMediaLoader* lockVideo();

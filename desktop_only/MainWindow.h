@@ -423,6 +423,9 @@ private:
     // ---- parameter controls ----
     QWidget* createParameterControl(const ModParameter& entry);
     void connectParameterControl(QWidget* control);
+    // The on-image overlay of a Pixel, Boundary or painted-mask entry over the current
+    // viewer, bound and shown; null for any other entry or without a viewer.
+    QWidget* createParameterOverlay(ModParameter& entry, ImageMod* mod, int index);
     void writeControlValue(QWidget* control, ModParameter& entry);
     void editButtonText(ImageModVariableDataButton& button);
     void rebuildControlsLater();

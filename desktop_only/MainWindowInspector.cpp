@@ -55,6 +55,10 @@ void MainWindow::onEmptyClick()
         return;
     }
 
+    // A press on the photo while its own overlays show belongs to them (a click places a
+    // point, a drag pans): deselecting would take the overlay away from under the pointer.
+    if (overlayBindings.count > 0)
+        return;
     // With the selected effect's controls showing, a press deselects instead.
     if (controlBindings.count > 0 && !(stripOffset > 0)) {
         clearTraySelection();

@@ -22,6 +22,7 @@
 
 #include "desktop_only/ColorChooserWidget.h"
 #include "desktop_only/DMColorChoiceWidget.h"
+#include "desktop_only/DMFullScreenControl.h"
 #include "desktop_only/DMInputBox.h"
 #include "desktop_only/DMListChooser.h"
 #include "desktop_only/DMSlider.h"
@@ -154,9 +155,10 @@ void MainWindow::rebuildControlPanel(GrowArray<ModParameter*> parameters, ImageM
         if (QWidget* control = createParameterControl(*entry)) {
             controlBindings.push({control, mod, entry, index});
             connectParameterControl(control);
+        } else {
+            createParameterOverlay(*entry, mod, index);
         }
-        // The on-image overlays of Pixel, Boundary and painted-mask entries are not built
-        // here; like every entry without a control, they still get their notice.
+        // Entries with an overlay or without any control still get their notice.
         if (entry->tooltip.length() > 0) {
             auto* box = new DMToolTipBox(this);
             box->setText(GrowString(""), entry->tooltip);
@@ -518,8 +520,13 @@ void MainWindow::controlHovered(QWidget* control)
 
 void MainWindow::syncControlValues()
 {
-    for (int32_t i = 0; i < overlayBindings.count; ++i)
-        overlayBindings.items[i].control->update();
+    for (int32_t i = 0; i < overlayBindings.count; ++i) {
+        QWidget* overlay = overlayBindings.items[i].control;
+        if (auto* control = qobject_cast<DMFullScreenControl*>(overlay))
+            control->syncFromParameter();
+        else
+            overlay->update();
+    }
 
     for (int32_t i = 0; i < controlBindings.count; ++i) {
         const ControlBinding& binding = controlBindings.items[i];

@@ -1,0 +1,104 @@
+#!/bin/sh
+# On-image overlays in the real program, on the X server that xvfb-run made: a dark
+# photo opens from the command line, "Photographic" is opened in the side panel and its
+# "Lens Flare" row adds the effect, whose handle then shows on the photo; a click on the
+# photo puts the light there, and a drag moves its handle on.
+#
+#   run_overlays.sh <program> <output folder>
+#
+# Writes into the output folder: geometry (xdotool's shell form), photo (the photo's
+# place on the screen: left top width height), click and target (the two screen points),
+# added.png (the effect just added), clicked.png (after the click), dragged.png (after
+# the drag).
+set -u
+program="$1"
+out="$2"
+
+. "$(dirname "$0")/window_helpers.sh"
+fresh_home "$out"
+mkdir -p "$out/photos"
+
+level_at() {
+    import -window root -crop "1x1+$1+$2" +repage "$out/probe.png" 2>/dev/null &&
+        convert "$out/probe.png" -format '%[fx:int(255*g+0.5)]' info:
+}
+
+# Waits up to 20 s until the pixel's green level lies within [$3, $4].
+wait_for_level() {
+    i=0
+    while [ $i -lt 100 ]; do
+        v=$(level_at "$1" "$2")
+        [ -n "$v" ] && [ "$v" -ge "$3" ] && [ "$v" -le "$4" ] && return 0
+        sleep 0.2
+        i=$((i + 1))
+    done
+    return 1
+}
+
+convert -size 1200x900 xc:'#303030' "$out/photos/dark.png"
+cd "$out/photos" || exit 1
+"$program" dark.png > "$out/stdout.txt" 2> "$out/stderr.txt" &
+pid=$!
+trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
+
+window=$(wait_for_window "Lumiyo - dark.png") || exit 1
+xdotool windowmove --sync "$window" 0 0
+xdotool windowsize --sync "$window" 1400 980
+xdotool getwindowgeometry --shell "$window" > "$out/geometry"
+eval "$(cat "$out/geometry")"
+
+# The document area (the window less its 6-pixel frame, the 25-pixel menu bar and tab
+# row, the 224-pixel panel and the 96-pixel tray) fits the photo 10 pixels inside.
+areaWidth=$((WIDTH - 236))
+areaHeight=$((HEIGHT - 161))
+fitWidth=$((areaWidth - 20))
+fitHeight=$((areaHeight - 20))
+if [ $((fitWidth * 900)) -lt $((fitHeight * 1200)) ]; then
+    photoWidth=$fitWidth
+    photoHeight=$((fitWidth * 900 / 1200))
+else
+    photoHeight=$fitHeight
+    photoWidth=$((fitHeight * 1200 / 900))
+fi
+photoLeft=$((X + 6 + (areaWidth - photoWidth) / 2))
+photoTop=$((Y + 59 + (areaHeight - photoHeight) / 2))
+echo "$photoLeft $photoTop $photoWidth $photoHeight" > "$out/photo"
+# The photo shows before anything is clicked.
+wait_for_level $((photoLeft + photoWidth / 2)) $((photoTop + photoHeight / 2)) 46 50 || exit 1
+
+# In the panel, below four buttons, "Favorites", "Basics" and its seven rows, the folded
+# "Photographic" header lies 592 pixels down; opened, its seventh row is "Lens Flare".
+left=$((X + WIDTH - 224))
+top=$((Y + 25))
+xdotool mousemove $((left + 60)) $((top + 592 + 20)) click 1
+sleep 0.3
+xdotool mousemove $((left + 60)) $((top + 848 + 18)) click 1
+# The handle starts at the photo's top-left corner.
+wait_for_level "$photoLeft" "$photoTop" 120 140 || exit 1
+import -window root "$out/added.png"
+
+# The upper right.
+clickX=$((photoLeft + photoWidth * 7 / 10))
+clickY=$((photoTop + photoHeight * 3 / 10))
+echo "$clickX $clickY" > "$out/click"
+xdotool mousemove "$clickX" "$clickY" click 1
+# The handle shows under the pointer; the render after it comes within a second.
+wait_for_level "$clickX" "$clickY" 120 140 || exit 1
+sleep 1
+import -window root "$out/clicked.png"
+
+# Onto the handle, press, and drag it down to the middle of the bottom in steps.
+targetX=$((photoLeft + photoWidth / 2))
+targetY=$((photoTop + photoHeight * 17 / 20))
+echo "$targetX $targetY" > "$out/target"
+xdotool mousemove $((clickX + 2)) $((clickY + 1))
+sleep 0.1
+xdotool mousedown 1
+for step in 1 2 3 4 5; do
+    xdotool mousemove $((clickX + (targetX - clickX) * step / 5)) $((clickY + (targetY - clickY) * step / 5))
+    sleep 0.05
+done
+xdotool mouseup 1
+wait_for_level "$targetX" "$targetY" 120 140 || exit 1
+sleep 1
+import -window root "$out/dragged.png"
