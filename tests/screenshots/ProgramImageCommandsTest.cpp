@@ -38,11 +38,13 @@ bool near(QRgb p, int r, int g, int b, int within)
 }
 
 // The largest difference of one channel between two shots over an area.
-int largestDifference(const QImage& a, const QImage& b, const QRect& area)
+int largestDifference(const QImage& a, const QImage& b, const QRect& area, const QRect& except = QRect())
 {
     int largest = 0;
     for (int y = area.top(); y <= area.bottom(); ++y)
         for (int x = area.left(); x <= area.right(); ++x) {
+            if (except.contains(x, y))
+                continue;
             const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
             largest = std::max({largest, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
                                 std::abs(qBlue(p) - qBlue(q))});
@@ -96,7 +98,12 @@ TEST(ProgramImageCommands, HoverCopyAndBakeWorkOnTheRealWindow)
     // the same picture.
     const auto light = [](QRgb p) { return qGray(p) > 150; };
     EXPECT_GT(countPixels(tile, tray, light), 200);
-    EXPECT_LE(largestDifference(tile, baked, area.adjusted(8, 8, -8, -8)), 2);
+    // The selected tile shows its centre's handle in the middle of the photo; the baked
+    // picture has no tile and so no handle.
+    const QRect handle(area.center() - QPoint(9, 9), QSize(19, 19));
+    const QColor atHandle(tile.pixel(area.center()));
+    EXPECT_GT(atHandle.blue(), atHandle.red() + 60) << "the blue handle of the Vignette's centre";
+    EXPECT_LE(largestDifference(tile, baked, area.adjusted(8, 8, -8, -8), handle), 2);
     EXPECT_EQ(countPixels(baked, tray, light), 0);
     EXPECT_LE(largestDifference(baked, undone, area.adjusted(8, 8, -8, -8)), 2);
     EXPECT_GT(countPixels(undone, tray, light), 200);
