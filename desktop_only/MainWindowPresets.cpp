@@ -120,16 +120,17 @@ void MainWindow::saveFavoriteFilterPrompt()
         return;
     }
 
+    // Nothing to save: no question about a file that would stay as it is.
+    if (trayModsWithoutTools().count == 0) {
+        showMessage(this, "No Adjustments", QStringLiteral("There are no current adjustments to save as a preset."));
+        return;
+    }
     const GrowString path = userDataFolder() + "Presets/" + typed + ".lyf";
     if (canBeOpenedForReading(path) &&
         runDialogWindowCentered(this, QStringLiteral("Filter Overwrite Warning"),
                                 QStringLiteral("A filter already exists with that name. Overwrite filter?"),
                                 QStringLiteral("Overwrite"), QStringLiteral("Cancel")) != 1)
         return;
-    if (trayModsWithoutTools().count == 0) {
-        showMessage(this, "No Adjustments", QStringLiteral("There are no current adjustments to save as a preset."));
-        return;
-    }
     ImageModCompound* preset = nullptr;
     if (!writeTrayExport(path, false, &preset)) {
         showMessage(this, "Can't Save Preset",

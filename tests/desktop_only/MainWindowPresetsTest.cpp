@@ -281,13 +281,17 @@ TEST_F(MainWindowPresetsTest, AFailedSaveIsToldAddsNoButtonAndKeepsTheOldFile)
     }
     EXPECT_EQ(readFile(locked), kExposureFilter);
 
-    // An empty tray has nothing to save, and says so.
+    // An empty tray has nothing to save and says so, before asking about an existing file.
     tray().clearTray(false);
-    Seen empty;
-    drive(empty, {typeName(QStringLiteral("Nothing")), accept()});
-    command("Save Filter to Presets...");
-    EXPECT_EQ(empty.titles.back(), QStringLiteral("No Adjustments"));
+    for (const char* name : {"Nothing", "Alpha"}) {
+        Seen empty;
+        drive(empty, {typeName(QString::fromUtf8(name)), accept()});
+        command("Save Filter to Presets...");
+        ASSERT_EQ(empty.titles.size(), 2u) << name;
+        EXPECT_EQ(empty.titles[1], QStringLiteral("No Adjustments"));
+    }
     EXPECT_FALSE(fs::exists(presets + "Nothing.lyf"));
+    EXPECT_EQ(readFile(presets + "Alpha.lyf"), kExposureFilter);
 }
 
 TEST_F(MainWindowPresetsTest, UpdateToCurrentRewritesASavedPresetOnly)

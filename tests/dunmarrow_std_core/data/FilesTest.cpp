@@ -33,6 +33,18 @@ std::set<std::string> namesIn(const std::string& folder)
 
 } // namespace
 
+TEST(Files, AFolderPathIsMadeJoinable)
+{
+    const struct {
+        const char* folder;
+        const char* joinable;
+    } rows[] = {
+        {"", ""}, {"/", "/"}, {"a", "a/"}, {"a/", "a/"}, {"C:\\photos\\in", "C:/photos/in/"}, {"a\\", "a/"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(std::string(joinableFolderPath(DMString(row.folder))), row.joinable) << row.folder;
+}
+
 TEST(Files, CreateFolderMakesMissingParentsAndAcceptsExisting)
 {
     TempFolder tmp;
