@@ -20,6 +20,7 @@
 
 using testsupport::countPixels;
 using testsupport::readFile;
+using testsupport::shot;
 using testsupport::TempFolder;
 
 namespace {
@@ -28,11 +29,6 @@ struct Capture {
     long long start, end;  // ms
     int level;             // green at the photo's centre
 };
-
-QImage shot(const TempFolder& folder, const char* name)
-{
-    return QImage(QString::fromStdString(folder / name)).convertToFormat(QImage::Format_RGB32);
-}
 
 // Rows of the area that hold at least one light pixel.
 int lightRows(const QImage& image, const QRect& area)

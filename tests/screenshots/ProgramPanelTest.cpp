@@ -15,14 +15,10 @@
 
 using testsupport::countPixels;
 using testsupport::readFile;
+using testsupport::shot;
 using testsupport::TempFolder;
 
 namespace {
-
-QImage shot(const TempFolder& folder, const char* name)
-{
-    return QImage(QString::fromStdString(folder / name)).convertToFormat(QImage::Format_RGB32);
-}
 
 // The panel's frame, rows and headers.
 bool panelFace(QRgb p)

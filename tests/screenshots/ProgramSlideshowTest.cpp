@@ -18,14 +18,10 @@
 
 using testsupport::countPixels;
 using testsupport::readFile;
+using testsupport::shot;
 using testsupport::TempFolder;
 
 namespace {
-
-QImage shot(const TempFolder& folder, const char* name)
-{
-    return QImage(QString::fromStdString(folder / name)).convertToFormat(QImage::Format_RGB32);
-}
 
 // Rows of light (text) pixels in the area.
 int lightRows(const QImage& image, const QRect& area)
