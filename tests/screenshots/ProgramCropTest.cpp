@@ -17,14 +17,10 @@
 
 using testsupport::countPixels;
 using testsupport::readFile;
+using testsupport::shot;
 using testsupport::TempFolder;
 
 namespace {
-
-QImage shot(const TempFolder& folder, const char* name)
-{
-    return QImage(QString::fromStdString(folder / name)).convertToFormat(QImage::Format_RGB32);
-}
 
 bool near(QRgb a, QRgb b, int tolerance)
 {

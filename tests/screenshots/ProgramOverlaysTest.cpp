@@ -17,14 +17,10 @@
 #include "tests/support/TempFolder.h"
 
 using testsupport::readFile;
+using testsupport::shot;
 using testsupport::TempFolder;
 
 namespace {
-
-QImage shot(const TempFolder& folder, const char* name)
-{
-    return QImage(QString::fromStdString(folder / name)).convertToFormat(QImage::Format_RGB32);
-}
 
 QPoint pointIn(const TempFolder& folder, const char* name)
 {
