@@ -18,6 +18,12 @@
 #include "dunmarrow_std_core/qt/MultiData.h"
 #include "dunmarrow_std_core/qt/qtMultiDataWidget.h"
 
+namespace {
+
+const int kMediaInfoWidth = 300;
+
+}  // namespace
+
 void MainWindow::showMediaInfo()
 {
     const DocumentTab& document = documents[currentDocument];
@@ -65,6 +71,11 @@ void MainWindow::showMediaInfo()
         for (QWidget* widget : row.widgets)
             if (auto* label = qobject_cast<QLabel*>(widget))
                 label->setTextFormat(Qt::PlainText);
+    // Laid out at the width it gets in the dialog, so the rows wrap, and the dialog takes
+    // its height, as they will show; laid out narrower the dialog would keep the height
+    // of wrapped rows, a gap above "Done".
+    const QMargins margins = layout->contentsMargins();
+    formWidget->resize(kMediaInfoWidth - margins.left() - margins.right(), formWidget->height());
     formWidget->layoutRows();
     layout->addWidget(formWidget);
 
@@ -74,7 +85,7 @@ void MainWindow::showMediaInfo()
     connect(done, &QPushButton::clicked, mediaInfoDialog, &QDialog::accept);
     layout->addWidget(done, 0, Qt::AlignHCenter | Qt::AlignBottom);
 
-    mediaInfoDialog->setMinimumWidth(300);
+    mediaInfoDialog->setMinimumWidth(kMediaInfoWidth);
     mediaInfoDialog->exec();
     delete mediaInfoDialog;
     mediaInfoDialog = nullptr;

@@ -242,6 +242,10 @@ void qtMultiDataWidget::layoutRows()
             text->move(valueX, y + d);
             text->setFixedWidth(std::max(0, formWidth - valueX - 10));
             text->setWordWrap(true);
+            // A label's height for a width never comes out below its minimum height, so
+            // the height fixed at an earlier, narrower layout is let go first; otherwise
+            // a form laid out narrow once keeps its wrapped row heights when widened.
+            text->setMinimumHeight(0);
             text->setFixedHeight(text->heightForWidth(text->width()));
             y += std::max(24, d + text->height());
             break;

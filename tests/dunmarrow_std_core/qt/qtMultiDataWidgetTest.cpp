@@ -4,7 +4,9 @@
 #include <ostream>
 #include <string>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include <QSlider>
 #include <QTest>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -504,4 +507,36 @@ TEST(MultiData, RecordsCopyTheirValueAndChainTheirSetters)
     EXPECT_EQ(chained.kind(), MultiData::kIntWithLimits);
     chained.setString("text");
     EXPECT_EQ(chained.kind(), MultiData::kString);
+}
+
+// A read-only form in a dialog, as the photo facts show: the form is laid out narrow
+// first and then widened by the dialog's layout; each value must end up one line high,
+// level with its label, and the rows evenly spaced.
+TEST(MultiDataWidget, TextValuesInADialogStayLevelWithTheirLabels)
+{
+    std::vector<MultiData> records;
+    // Short texts that still break (after a slash, at a space) when the column is narrow.
+    for (const char* text : {"3000x2000", "8", "1/250", "f/8", "Model X"})
+        records.push_back(MultiData("Shutter Speed:").setString(text));
+    std::vector<MultiData*> fields;
+    for (MultiData& r : records)
+        fields.push_back(&r);
+    QDialog dialog;
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(15, 25, 15, 25);
+    auto* form = new Form(&dialog, fields, false);
+    form->layoutRows();
+    layout->addWidget(form);
+    dialog.setMinimumWidth(300);
+    dialog.show();
+    QApplication::processEvents();
+    const auto& rows = form->formRows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        auto* value = static_cast<QLabel*>(rows[i].widgets.at(0));
+        SCOPED_TRACE(value->text().toStdString());
+        EXPECT_EQ(value->y() + value->height() / 2, rows[i].label->y() + rows[i].label->height() / 2);
+        EXPECT_EQ(value->height(), rows[i].label->height());
+        if (i > 0)
+            EXPECT_EQ(rows[i].label->y() - rows[i - 1].label->y(), 29);
+    }
 }
