@@ -1,8 +1,8 @@
 // The real program on an X server, as a user meets the tools around the start-up card:
 // "Zoom To Fit" changed to Ctrl+9 in the shortcut editor still answers Ctrl+9 after a
 // restart, "vig" and Return in Quick Search add Vignette (its tile, and the photo's
-// corners darkened), Ctrl+I lists the photo's camera data, and About stays until
-// "Dismiss" is clicked.
+// corners darkened), Ctrl+I lists the photo's camera data, and About shows the credits
+// and stays until "Dismiss" is clicked.
 
 #include <cstdlib>
 #include <map>
@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/screenshots/ProgramScript.h"
 #include "tests/screenshots/ShotPixels.h"
 #include "tests/support/TempFolder.h"
 
@@ -58,12 +59,7 @@ int rowsWithLightPixels(const QImage& image, const QRect& area)
 TEST(ProgramTools, ShortcutsQuickSearchMediaInfoAndAbout)
 {
     TempFolder folder;
-    const std::string command = "xvfb-run -a -s '-screen 0 1600x1000x24 -nolisten tcp' sh '" +
-                                std::string(LUMIYO_SOURCE_DIR) + "/tests/screenshots/run_tools.sh' '" +
-                                LUMIYO_PROGRAM + "' '" + folder.path() + "'";
-    bool ran = false;
-    for (int attempt = 0; attempt < 3 && !ran; ++attempt)
-        ran = std::system(command.c_str()) == 0;
+    const bool ran = testsupport::runProgramScript("run_tools.sh", folder);
     ASSERT_TRUE(ran) << readFile(folder / "stderr.txt");
 
     // The editor stored the one change, in the portable key text.
@@ -100,9 +96,11 @@ TEST(ProgramTools, ShortcutsQuickSearchMediaInfoAndAbout)
     const QImage info = shot(folder, "mediainfo.png");
     EXPECT_GT(rowsWithLightPixels(info, QRect(x + 280, y + 80, 320, 300)), 7 * 8);
 
-    // About: the card with its blue button, gone after the click.
+    // About: the card with the credits' lines of light text below the logo and the
+    // version line, its blue button, gone after the click.
     const QImage about = shot(folder, "about.png");
     const QRect card((1600 - 640) / 2, (1000 - 440) / 2, 640, 440);
+    EXPECT_GT(rowsWithLightPixels(about, QRect(card.left() + 20, card.top() + 160, 600, 200)), 60);
     EXPECT_GT(countPixels(about, QRect(card.right() - 140, card.bottom() - 70, 140, 70),
                           [](QRgb p) { return nearColour(p, qRgb(55, 133, 205), 5); }),
               300);

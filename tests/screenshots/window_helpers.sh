@@ -1,5 +1,5 @@
 # Shell helpers of the whole-program runs (sourced): a fresh home for a new user, and
-# waiting for a window by its name on the X server that xvfb-run made.
+# waiting for a window by its name or for a pixel on the X server that xvfb-run made.
 
 # A fresh home under $1, the X server's platform plugin, and no settings but one: the
 # one-time "New Features!" notice counts as seen, so the main window follows the
@@ -54,4 +54,50 @@ type_and_answer() {
         n=$((n + 1))
         [ $n -lt 250 ] || return 1
     done
+}
+
+# Waits up to 10 s until no visible window is named exactly $1.
+wait_for_no_window() {
+    i=0
+    while [ $i -lt 500 ]; do
+        xdotool search --onlyvisible --name "^$1\$" > /dev/null 2>&1 || return 0
+        sleep 0.02
+        i=$((i + 1))
+    done
+    return 1
+}
+
+# The id of a visible window of the program without a title of its own (a menu, a
+# message box, a popup), which the X server knows by the program's name only in its
+# _NET_WM_NAME; fails when none shows.
+untitled_window() {
+    for id in $(xdotool search --onlyvisible --classname '^lumiyo$' 2>/dev/null); do
+        [ "$(xdotool getwindowname "$id" 2>/dev/null)" = lumiyo ] && { echo "$id"; return 0; }
+    done
+    return 1
+}
+
+# Runs the command until it succeeds, every 0.05 s for up to 10 s.
+wait_until() {
+    i=0
+    while [ $i -lt 200 ]; do
+        "$@" && return 0
+        sleep 0.05
+        i=$((i + 1))
+    done
+    return 1
+}
+
+# The colour of the screen pixel at $1,$2 as "r g b" (0..255).
+pixel_at() {
+    import -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null |
+        sed -n '2s/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p'
+}
+
+# True when each channel of the screen pixel at $1,$2 lies within $6 levels of $3 $4 $5.
+pixel_near() {
+    pixel_at "$1" "$2" | awk -v r="$3" -v g="$4" -v b="$5" -v t="$6" \
+        'function d(x) { return x < 0 ? -x : x }
+         NF == 3 && d($1 - r) <= t && d($2 - g) <= t && d($3 - b) <= t { ok = 1 }
+         END { exit !ok }'
 }
