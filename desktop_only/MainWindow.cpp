@@ -25,6 +25,7 @@
 #include "desktop_only/DMTabBar.h"
 #include "desktop_only/DMToolTipBox.h"
 #include "desktop_only/DMToolWidgetCrop.h"
+#include "desktop_only/DMToolWidgetRetouch.h"
 #include "desktop_only/TrayWidget.h"
 #include "desktop_only/DialogWindow.h"
 #include "desktop_only/StyleSheets.h"
@@ -131,6 +132,7 @@ MainWindow::~MainWindow()
     cameraStyles.clear();
     // The tools have no parent while idle; an active one is taken off its viewer first.
     delete cropTool;
+    delete spotHealTool;
     // Widgets, menus, actions and timers go with the window as its children.
 }
 

@@ -28,7 +28,6 @@ void MainWindow::resetDocumentTimeline(const DocumentTab&) {}
 // ---- commands and slots ----
 
 // Commands of features still to come, each reached from its menu item.
-void MainWindow::launchSpotHeal() {}
 void MainWindow::showPresetQuicklook(bool) {}
 // The side panel's file hovers.
 void MainWindow::filePathHovered(DMString) {}

@@ -4,6 +4,8 @@
 
 #include "desktop_only/DMMediaWidget.h"
 #include "desktop_only/DMToolWidgetCrop.h"
+#include "desktop_only/DMToolWidgetRetouch.h"
+#include "desktop_only/DialogWindow.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/TrayWidget.h"
 #include "mods/ImageModCompound.h"
@@ -38,6 +40,30 @@ void MainWindow::launchCropTool()
         connect(cropTool, &DMToolWidget::requestToolExit, this, &MainWindow::toolRequestedExit);
     }
     startTool(cropTool);
+}
+
+void MainWindow::launchSpotHeal()
+{
+    if (currentDocument < 0 || currentDocument >= documents.count)
+        return;
+    const DocumentTab& document = documents[currentDocument];
+    if (DMMediaWidget* viewer = mediaWidget(document); viewer && viewer->hasMedia()) {
+        const bool video = viewer->lockVideo() != nullptr;
+        viewer->unlockVideo();
+        if (video) {
+            runDialogWindowCentered(this, QStringLiteral("Can't Spot Heal Videos"),
+                                    QStringLiteral("Spot Heal can only be used on photos."), QStringLiteral("OK"),
+                                    QString());
+            return;
+        }
+    }
+    if (!spotHealTool) {
+        spotHealTool = new DMToolWidgetRetouch(nullptr);
+        connect(spotHealTool, &DMToolWidget::requestToolExit, this, &MainWindow::toolRequestedExit);
+    }
+    if (!activeTool)
+        spotHealTool->tray = document.tray;
+    startTool(spotHealTool);
 }
 
 void MainWindow::startTool(DMToolWidget* tool)

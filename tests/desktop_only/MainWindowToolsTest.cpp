@@ -1,7 +1,8 @@
 // The main window's editing tools, through their commands: the crop tool over the current
 // viewer with the locked actions off, which exits keep the crop mod, the aspect a size mod
 // forces, Undo and Redo doing nothing while it is open, the crop button's "*", and a crop
-// whose edges cross opening on a sane frame.
+// whose edges cross opening on a sane frame; the spot heal tool with its notice, its own
+// Undo while open and its heals on the tray's history after "Done".
 
 #include <cmath>
 #include <functional>
@@ -17,6 +18,7 @@
 #include "desktop_only/DMPanelItemBigButton.h"
 #include "desktop_only/DMToolPanel.h"
 #include "desktop_only/DMToolWidgetCrop.h"
+#include "desktop_only/DMToolWidgetRetouch.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/StyleSheets.h"
 #include "desktop_only/TrayWidget.h"
@@ -284,6 +286,51 @@ TEST_F(MainWindowToolsTest, ACropWithCrossedEdgesOpensOnASaneFrame)
     EXPECT_GT(1.0f - (m.top + m.bottom), 0.0f);
     EXPECT_GE(viewer()->shownOutputSize().width(), 12);
     EXPECT_GE(viewer()->shownOutputSize().height(), 8);
+}
+
+TEST_F(MainWindowToolsTest, SpotHealKeepsItsOwnHistoryUntilDone)
+{
+    run("Spot Heal");
+    EXPECT_EQ(window->activeTool, nullptr) << "no photo, no tool";
+    openPhoto(400, 300);
+    const int steps = tray()->undoStack()->undoCount();
+    run("Spot Heal");
+    DMToolWidgetRetouch* tool = window->spotHealTool;
+    ASSERT_NE(tool, nullptr);
+    EXPECT_EQ(window->activeTool, tool);
+    EXPECT_EQ(tool->tray, tray());
+    EXPECT_TRUE(stripShows("Done"));
+    ASSERT_EQ(window->noticeBoxes.count, 1);
+    settleRender(*viewer());
+
+    auto red = [&](int x, int y) {
+        viewer()->lockMedia();
+        const float v = viewer()->shownImage()->pixelAt(x, y)[0];
+        viewer()->unlockMedia();
+        return v;
+    };
+    // The quadrants meet at (200, 150): a heal there mixes them.
+    const float before = red(200, 150);
+    const DMMediaWidget::Placement p = viewer()->placement();
+    const QPointF centre(p.left + p.width / 2, p.top + p.height / 2);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, tool->mapToGlobal(centre.toPoint()), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tool, &press);
+    ASSERT_TRUE(tool->pressTaken);
+    const float healed = red(200, 150);
+    EXPECT_NE(healed, before);
+    run("Undo");
+    EXPECT_EQ(red(200, 150), before);
+    EXPECT_EQ(tray()->undoStack()->undoCount(), steps);
+    run("Redo");
+    EXPECT_EQ(red(200, 150), healed);
+
+    tool->parameterAdjusted(tool->doneParameter);
+    EXPECT_EQ(window->activeTool, nullptr);
+    EXPECT_EQ(tray()->undoStack()->undoCount(), steps + 1);
+    EXPECT_EQ(tool->ownUndo.undoCount(), 0);
+    run("Undo");
+    EXPECT_EQ(red(200, 150), before);
 }
 
 }  // namespace
