@@ -22,6 +22,7 @@
 #include <QTimer>
 
 #include "desktop_only/DMPanelItemBigButton.h"
+#include "desktop_only/DMPreviewChooserNew.h"
 #include "desktop_only/DMTabBar.h"
 #include "desktop_only/DMToolTipBox.h"
 #include "desktop_only/DMToolWidgetCrop.h"
@@ -101,6 +102,7 @@ MainWindow::MainWindow(QWidget* parent, const GrowString& styleSheet) : QMainWin
     loadPresetLibrary();
     setBrowseFolder(GrowString(""));
     createPreviewChoosers();
+    createFilesChooser();
     seedRandomGenerator();
     applyWindowLook();
     buildMenus();
@@ -123,6 +125,9 @@ MainWindow::MainWindow(QWidget* parent, const GrowString& styleSheet) : QMainWin
 
 MainWindow::~MainWindow()
 {
+    // Its renderer reads the Quicklook model, a member that goes before the children do.
+    delete filesChooser;
+    filesChooser = nullptr;
     stopBackgroundWork();
     setProgramImageLoaderSaver(nullptr);
     // The panel's rows only point at the prototypes and delete nothing through them.
@@ -148,6 +153,8 @@ void MainWindow::stopBackgroundWork()
     // The job being written finishes, so no output is left half made; the rest is dropped.
     renderQueue.cancelAll(true);
     previewQueue.cancelAll(true);
+    if (filesChooser)
+        filesChooser->stopRenderer();
     quicklookModel.stopBuilders();
 }
 

@@ -25,8 +25,10 @@
 #include "dunmarrow_std_core/data/GrowArray.h"
 #include "dunmarrow_std_core/data/GrowString.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "dunmarrow_std_core/graphics/IntImage.h"
 
 class DMPanelItemBigButton;
+class DMPreviewChooserNew;
 class DMPanelItemListButton;
 class DMPixelInfoWindow;
 class DMToolWidget;
@@ -106,6 +108,17 @@ public:
     // appending), 7 reveal the current file, 9 save a preset, 10 add a session preset;
     // any other number does nothing.
     void runPanelCommand(int command);
+    // ---- the File Browser and Files Quicklook ----
+    // The folder the File Browser tab lists and Files Quicklook shows (empty: none); the
+    // tab's rows are rebuilt, the thumbnails built only while the tab shows.
+    void setBrowseFolder(const GrowString& folder);
+    // "Choose Folder..." of the File Browser: the chosen folder becomes the browsing folder.
+    void chooseBrowseFolder();
+    // When the folder was rescanned without a builder: rescans and starts one.
+    void refreshQuicklook();
+    // The browsing folder's thumbnails over the whole window, plain or through the
+    // current document's adjustments; asks for a folder when there is none.
+    void showFilesQuicklook(bool withAdjustments);
     // "Upscale 2X" and "Upscale 4X" over the panel's "AI Upscale" button.
     void showUpscaleMenu();
     // Where a new file of the extension is proposed: the folder last saved to and the
@@ -279,6 +292,9 @@ public:
     // itself a second later, then the notice) would stand over every test's dialogs, so
     // there the window shows at once instead. About still shows the card.
     static bool startupCardEnabled;
+    DMPreviewChooserNew* filesChooser = nullptr;  // Files Quicklook; hidden until asked for
+    IntImage fileHoverThumbnail;             // the hovered file's thumbnail, from the cache or made
+    FloatImage fileHoverImage;               // that thumbnail, for the help box
 
     // The program-wide image loader; owned, installed for the whole program.
     std::unique_ptr<MultiImageLoaderSaver> imageLoader;
@@ -380,8 +396,9 @@ private:
     void createRenderQueueWindow();                    // 15
     void createPixelInspector();                       // 16
     void loadPresetLibrary();                          // 17
-    void setBrowseFolder(const GrowString& folder);    // 17
+    // 17: setBrowseFolder (public).
     void createPreviewChoosers();                      // 18
+    void createFilesChooser();                         // 18
     void seedRandomGenerator();                        // 19
     void applyWindowLook();                            // 20
     void buildMenus();                                 // 21
@@ -479,9 +496,6 @@ private:
     // Puts the tool over the current viewer (nothing without a photo or while a tool is active).
     void startTool(DMToolWidget* tool);
     void showPresetQuicklook(bool append);
-    void showFilesQuicklook(bool withAdjustments);
-    // When the folder was rescanned without a builder: rescans and starts one.
-    void refreshQuicklook();
     void exportFilter(bool asLut);
     // Writes the tray's preset mods to the path as a filter file, or as a 33-point cube
     // LUT; false when nothing was written. With compoundOut, the written file read back

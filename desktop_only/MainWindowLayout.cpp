@@ -19,6 +19,7 @@
 #include "desktop_only/DMTabBar.h"
 #include "desktop_only/DMToolPanel.h"
 #include "desktop_only/DMToolWidget.h"
+#include "desktop_only/DMPreviewChooserNew.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/ToneCurveWidget.h"
 #include "desktop_only/TrayWidget.h"
@@ -76,6 +77,8 @@ void MainWindow::layoutInterface()
     trayTitleLabel->setVisible(!toolActive);
 
     backgroundLabel->setGeometry(0, 0, W, H);
+    if (filesChooser)
+        filesChooser->setGeometry(0, 0, W, H);
 
     trayArea->setVisible(toolActive || trayVisible);
     toolPanel->setVisible(!toolActive && panelVisible);

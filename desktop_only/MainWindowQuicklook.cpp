@@ -1,9 +1,32 @@
-// The main window's side of the Quicklook folder model: its cache folder and bound, and
-// the rescan that waits for the File Browser or a Quicklook to be needed.
+// The main window's side of the Quicklook folder model: its cache folder and bound, the
+// File Browser tab, Files Quicklook and the file hover, and the rescan that waits until
+// one of them needs the folder.
 
+#include <cstdio>
+
+#include <QString>
+
+#include "desktop_only/DMPreviewChooserNew.h"
+#include "desktop_only/DMToolPanel.h"
+#include "desktop_only/DMToolTipBox.h"
+#include "desktop_only/FolderChooser.h"
 #include "desktop_only/MainWindow.h"
+#include "desktop_only/TrayWidget.h"
 #include "dunmarrow_std_core/data/Files.h"
 #include "dunmarrow_std_core/data/Globals.h"
+#include "dunmarrow_std_core/data/PreferenceStore.h"
+#include "mods/ImageMod.h"
+
+namespace {
+
+constexpr int kFileBrowserTab = 2;
+
+QString escapedHtml(const DMString& text)
+{
+    return QString::fromUtf8(text.c_str()).toHtmlEscaped();
+}
+
+}  // namespace
 
 // The thumbnails of this run, in the per-user data folder.
 GrowString MainWindow::thumbnailCacheFolder() const
@@ -19,6 +42,13 @@ void MainWindow::prepareQuicklookModel()
     quicklookModel.setThumbnailBound(int(350.0f * uiScale()), int(300.0f * uiScale()));
 }
 
+// 18, second half: the Files Quicklook grid, hidden until asked for.
+void MainWindow::createFilesChooser()
+{
+    filesChooser = new DMPreviewChooserNew(this);
+    filesChooser->hide();
+}
+
 void MainWindow::refreshQuicklook()
 {
     if (!quicklookStale)
@@ -26,4 +56,108 @@ void MainWindow::refreshQuicklook()
     quicklookStale = false;
     quicklookModel.scan();
     quicklookModel.startBuilder();
+}
+
+void MainWindow::setBrowseFolder(const GrowString& folder)
+{
+    // 1.
+    quicklookModel.folder = folderPathWithSlash(DMString(folder.c_str()));
+    quicklookModel.scan();
+
+    // 2. The thumbnails are built only once the tab shows.
+    quicklookStale = true;
+    if (toolPanel && toolPanel->currentTab() == kFileBrowserTab) {
+        quicklookStale = false;
+        quicklookModel.scan();
+        quicklookModel.startBuilder();
+    }
+    if (!toolPanel)
+        return;
+
+    // 3.
+    toolPanel->clearTab(kFileBrowserTab);
+    toolPanel->addActionButton(
+        kFileBrowserTab,
+        [this](bool append) {
+            std::printf("wants append %i\n", append ? 1 : 0);
+            showFilesQuicklook(append);
+        },
+        GrowString("Quicklook"), true, false);
+    toolPanel->addActionButton(
+        kFileBrowserTab, [this](bool) { chooseBrowseFolder(); }, GrowString("Choose Folder..."), false, true);
+
+    // 4.
+    for (const DMString& path : quicklookModel.entryPaths())
+        if (fileExists(path))
+            toolPanel->addFileButton(kFileBrowserTab, path);
+
+    // 5.
+    toolPanel->setCurrentTab(toolPanel->currentTab());
+}
+
+void MainWindow::chooseBrowseFolder()
+{
+    const GrowString start = preferencesDocument.getString(GrowString("LastMediaLoadPath"), GrowString(""), false);
+    GrowString chosen = chooseFolder(this, QStringLiteral("Choose Browsing Folder"), start);
+    if (chosen.length() <= 0)
+        return;
+    chosen = chosen + "/";
+    setBrowseFolder(chosen);
+    preferencesDocument.setString(GrowString("LastMediaLoadPath"), chosen, false);
+}
+
+void MainWindow::showFilesQuicklook(bool withAdjustments)
+{
+    if (!filesChooser)
+        return;
+    // 1 and 2.
+    refreshQuicklook();
+    if (quicklookModel.folder.empty()) {
+        chooseBrowseFolder();
+        if (quicklookModel.folder.empty())
+            return;
+    }
+    // 3.
+    layoutInterface();
+    // 4.
+    filesChooser->chosenFileCallback = [this](const DMString& path) {
+        loadMedia(QString::fromStdString(path));
+        refreshQuicklook();
+    };
+    // 5.
+    GrowArray<ImageMod*> mods;
+    if (withAdjustments)
+        if (TrayWidget* tray = currentTray())
+            mods = tray->flattenedMods(false, true);
+    // 6.
+    filesChooser->populate(&quicklookModel, mods);
+    filesChooser->show();
+    filesChooser->setFocus();
+    filesChooser->raise();
+}
+
+void MainWindow::filePathHovered(DMString filePath)
+{
+    if (!toolTipBox)
+        return;
+    // 1 and 2. A file whose thumbnail cannot be had leaves the box as it was.
+    refreshQuicklook();
+    ThumbnailInfo info;
+    if (!quicklookModel.hoverThumbnail(filePath, fileHoverThumbnail, &info))
+        return;
+    // 3 and 4.
+    fileHoverImage.fromIntImage(fileHoverThumbnail, true);
+    fileHoverImage.scale = float(info.width) / float(fileHoverImage.width);
+    toolTipBox->setSourceImage(&fileHoverImage);
+    toolTipBox->colorProfileMod = nullptr;
+    // 5. The name and the path come from the folder: shown as text, never read as markup.
+    const QString body = QString::number(info.width) + QStringLiteral(" x ") + QString::number(info.height) +
+                         QStringLiteral("<br>") + escapedHtml(filePath);
+    const GrowArray<ImageMod*> none;
+    toolTipBox->setContent(GrowString(escapedHtml(info.name).toUtf8().constData()),
+                           GrowString(body.toUtf8().constData()), &none, nullptr);
+    // 6.
+    toolTipBox->raise();
+    toolTipBox->move((toolPanel ? toolPanel->x() : width()) - toolTipBox->width(), 0);
+    toolTipBox->show();
 }

@@ -12,9 +12,6 @@
 // ---- construction steps ----
 
 
-// File Browser.
-void MainWindow::setBrowseFolder(const GrowString&) {}
-
 // Preset and file Quicklook views.
 void MainWindow::createPreviewChoosers() {}
 
@@ -29,7 +26,4 @@ void MainWindow::resetDocumentTimeline(const DocumentTab&) {}
 
 // Commands of features still to come, each reached from its menu item.
 void MainWindow::showPresetQuicklook(bool) {}
-// The side panel's file hovers.
-void MainWindow::filePathHovered(DMString) {}
-void MainWindow::showFilesQuicklook(bool) {}
 void MainWindow::openVideoFrameInNewTab() {}

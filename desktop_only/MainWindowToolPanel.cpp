@@ -29,6 +29,12 @@ void MainWindow::buildToolPanel()
             [this](DMString path) { loadMedia(QString::fromStdString(path)); });
     connect(toolPanel, &DMToolPanel::imageModHovered, this, &MainWindow::imageModHovered);
     connect(toolPanel, &DMToolPanel::fileHovered, this, &MainWindow::filePathHovered);
+    connect(toolPanel, &DMToolPanel::tabClicked, this, [this](int tabId) {
+        if (tabId != 2)
+            return;
+        setBrowseFolder(GrowString(quicklookModel.folder.c_str()));
+        refreshQuicklook();
+    });
 
     // 2. The three tabs.
     toolPanel->addTab(0, GrowString("Adjustments"));

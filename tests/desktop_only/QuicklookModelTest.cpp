@@ -5,7 +5,6 @@
 #include "desktop_only/QuicklookModel.h"
 
 #include <chrono>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,7 +15,7 @@
 
 #include "dunmarrow_std_core/data/Files.h"
 #include "dunmarrow_std_core/graphics/IntImage.h"
-#include "media/ImageSaving.h"
+#include "tests/support/QuicklookFolder.h"
 #include "tests/support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -24,13 +23,7 @@ using testsupport::TempFolder;
 
 namespace {
 
-// An 8-bit RGB picture of that size in the format of the path's extension.
-void writePicture(const std::string& path, int width, int height, uint8_t shade = 128)
-{
-    IntImage picture(width, height, IntImage::RGB, IntImage::Depth8);
-    std::memset(picture.data8(), shade, picture.byteCount());
-    ASSERT_TRUE(saveImage(DMString(path), picture, 90.0f, nullptr)) << path;
-}
+using testsupport::writePicture;
 
 void writeText(const std::string& path, const std::string& text)
 {
@@ -60,20 +53,8 @@ std::vector<std::string> namesIn(const std::string& folder)
 }
 
 // A photo folder and a cache folder beside it, with a model over them.
-struct QuicklookModelTest : ::testing::Test {
-    TempFolder root;
-    std::string photos = root / "photos";
-    std::string cache = root / "Thumb Cache";
-    QuicklookModel model{DMString(cache)};
-
-    void SetUp() override { fs::create_directories(photos); }
-    void showFolder(const std::string& folder)
-    {
-        model.folder = folderPathWithSlash(DMString(folder));
-        model.scan();
-    }
-    std::string photo(const std::string& name) const { return photos + "/" + name; }
-    std::string cacheFile(const std::string& name) const { return cache + "/" + name; }
+struct QuicklookModelTest : ::testing::Test, testsupport::QuicklookFolder {
+    void showFolder(const std::string& folder) { show(folder); }
 };
 
 }  // namespace
