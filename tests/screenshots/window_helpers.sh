@@ -1,5 +1,6 @@
-# Shell helpers of the whole-program runs (sourced): a fresh home for a new user, and
-# waiting for a window by its name or for a pixel on the X server that xvfb-run made.
+# Shell helpers of the whole-program runs (sourced): a fresh home for a new user,
+# waiting for a window by its name or for a pixel on the X server that xvfb-run made,
+# and typing an answer into a dialog.
 
 # A fresh home under $1, the X server's platform plugin, and no settings but one: the
 # one-time "New Features!" notice counts as seen, so the main window follows the
