@@ -158,6 +158,6 @@ void MainWindow::filePathHovered(DMString filePath)
                            GrowString(body.toUtf8().constData()), &none, nullptr);
     // 6.
     toolTipBox->raise();
-    toolTipBox->move((toolPanel ? toolPanel->x() : width()) - toolTipBox->width(), 0);
+    placeToolTipBox();
     toolTipBox->show();
 }
