@@ -66,8 +66,10 @@ void DMPreviewChooserNew::populate(QuicklookModel* newModel, const GrowArray<Ima
         std::lock_guard<std::mutex> hold(mutex);
 
         // 2. The old cells go once the event loop turns; no picture reaches them after.
-        for (ChooserThumb* cell : cells)
+        for (ChooserThumb* cell : cells) {
+            cell->hide();
             cell->deleteLater();
+        }
         cells.clear();
         paths.clear();
         ++population_;

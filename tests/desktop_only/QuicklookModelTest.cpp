@@ -15,6 +15,7 @@
 
 #include "dunmarrow_std_core/data/Files.h"
 #include "dunmarrow_std_core/graphics/IntImage.h"
+#include "platform/ImagingFactory.h"
 #include "tests/support/QuicklookFolder.h"
 #include "tests/support/TempFolder.h"
 
@@ -265,6 +266,20 @@ TEST_F(QuicklookModelTest, FilesThatDoNotDecodeGetNoThumbnail)
             }
     }
     EXPECT_EQ(namesIn(cache), (std::vector<std::string>{"good.png.png"}));
+}
+
+TEST_F(QuicklookModelTest, APictureTooLargeToDecodeGetsNoThumbnail)
+{
+    writePicture(photo("huge.png"), 40, 40);
+    writePicture(photo("small.png"), 8, 8);
+    showFolder(photos);
+    platform::setDecodedPixelLimitForTesting(100);  // 40 x 40 counts as huge here
+    model.buildThumbnails(false);
+    IntImage thumbnail;
+    const bool made = model.hoverThumbnail(DMString(photo("huge.png")), thumbnail, nullptr);
+    platform::setDecodedPixelLimitForTesting(0);
+    EXPECT_FALSE(made);
+    EXPECT_EQ(namesIn(cache), (std::vector<std::string>{"small.png.png"}));
 }
 
 TEST_F(QuicklookModelTest, AFolderThatGoesLeavesAnEmptyListAndNoCacheFiles)

@@ -3,7 +3,6 @@
 // empty cell, a click opens the file; the File Browser tab's hover shows the thumbnail;
 // the cache goes when the window closes.
 
-#include <cstdio>
 #include <filesystem>
 #include <set>
 #include <sstream>
@@ -18,17 +17,9 @@
 #include "tests/support/TempFolder.h"
 
 using testsupport::countPixels;
+using testsupport::shot;
 using testsupport::readFile;
 using testsupport::TempFolder;
-
-namespace {
-
-QImage shot(const TempFolder& folder, const char* name)
-{
-    return QImage(QString::fromStdString(folder / name)).convertToFormat(QImage::Format_RGB32);
-}
-
-}  // namespace
 
 TEST(ProgramQuicklook, FilesQuicklookShowsTheFoldersThumbnailsAndOpensTheClickedFile)
 {
