@@ -23,19 +23,6 @@ DMString clipped(const DMString& text)
     return text.substr(0, cut) + "...";
 }
 
-// Six decimals, then trailing zeros and a trailing point dropped: 2.8 gives "2.8", 8 "8".
-DMString shortNumber(double value)
-{
-    DMString text = DMString::formatNumber(value, false, 6);
-    if (text.find('.') != std::string::npos) {
-        while (!text.empty() && text.back() == '0')
-            text.pop_back();
-        if (!text.empty() && text.back() == '.')
-            text.pop_back();
-    }
-    return text;
-}
-
 // A lens is not below f/0.5 nor above f/1000; anything else came from a broken file.
 bool plausibleFNumber(float f)
 {
@@ -67,7 +54,7 @@ std::vector<MediaInfoRow> mediaInfoRows(const DMString& path, int width, int hei
         add(rows, "Shutter Speed:",
             std::to_string(info.exposureNumerator) + "/" + std::to_string(info.exposureDenominator));
     if (info.fNumber != 0 && plausibleFNumber(info.fNumber))
-        add(rows, "Aperture:", "f/" + shortNumber(double(info.fNumber)));
+        add(rows, "Aperture:", "f/" + numberText(double(info.fNumber)));
     if (!info.camera.empty())
         add(rows, "Camera Model:", clipped(info.camera));
     if (!searchableLocation(info.location).empty())

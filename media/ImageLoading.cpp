@@ -28,20 +28,6 @@ int recordBits(platform::SourcePixelFormat format)
     }
 }
 
-// Six decimals, then trailing zeros and a trailing "." dropped: 48.8582222 gives
-// 48.858222, 3.0 gives 3. The decimal point is "." in every locale.
-DMString numberText(double value)
-{
-    DMString text = DMString::formatNumber(value, false, 6);
-    if (text.find('.') != std::string::npos) {
-        while (!text.empty() && text.back() == '0')
-            text.pop_back();
-        if (!text.empty() && text.back() == '.')
-            text.pop_back();
-    }
-    return text;
-}
-
 DMString valueText(const platform::PropertyValue& value)
 {
     std::string text;

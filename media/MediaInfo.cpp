@@ -160,6 +160,18 @@ DMString padWithZeros(DMString text, int width)
     return text;
 }
 
+DMString numberText(double value)
+{
+    DMString text = DMString::formatNumber(value, false, 6);
+    if (text.find('.') != std::string::npos) {
+        while (!text.empty() && text.back() == '0')
+            text.pop_back();
+        if (!text.empty() && text.back() == '.')
+            text.pop_back();
+    }
+    return text;
+}
+
 std::string toUtf8(const char* text, int byteCount)
 {
     if (!text)

@@ -46,6 +46,10 @@ std::vector<const char*> fullPropertyNameList();
 // Prepends "0" until the text is at least width characters long.
 DMString padWithZeros(DMString text, int width);
 
+// Six decimals, then trailing zeros and a trailing "." dropped: 48.8582222 gives
+// "48.858222", 2.8 "2.8", 3.0 "3". The decimal point is "." in every locale.
+DMString numberText(double value);
+
 // Text of the system's own strings as UTF-8. Text here is UTF-8 already: the bytes are
 // copied (byteCount 0 or less: up to the terminating NUL).
 std::string toUtf8(const char* text, int byteCount = 0);
