@@ -21,6 +21,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApplication.h"
+
 #include "desktop_only/DMMediaWidget.h"
 #include "mods/Curve.h"
 #include "mods/photographic/ImageModVignette.h"
@@ -33,17 +35,6 @@ namespace {
 
 constexpr int kPhotoWidth = 6000;
 constexpr int kPhotoHeight = 4000;
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "bench_MediaWidgetRender";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
 
 FloatImage* makePhoto()
 {
@@ -61,7 +52,7 @@ FloatImage* makePhoto()
 
 // The viewer with its photo and stack, settled at full display resolution.
 struct Scene {
-    QApplication& app = application(); // before any widget
+    QApplication& app = benchapplication::application(); // before any widget
     QWidget parent;
     DMMediaWidget* viewer;
     ImageModExposure exposure{1.2f};

@@ -16,6 +16,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include "BenchApplication.h"
+#include "BenchImages.h"
+
 #include "desktop_only/DMMediaWidget.h"
 #include "desktop_only/DMToolWidgetRetouch.h"
 #include "desktop_only/HealSpot.h"
@@ -23,36 +26,8 @@
 
 namespace {
 
-constexpr int kPhotoWidth = 6000;
-constexpr int kPhotoHeight = 4000;
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "bench_SpotHeal";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
-FloatImage* makePhoto()
-{
-    auto* photo = new FloatImage(kPhotoWidth, kPhotoHeight, 3);
-    for (int y = 0; y < kPhotoHeight; ++y) {
-        float* p = photo->row(y);
-        for (int x = 0; x < kPhotoWidth; ++x, p += 3) {
-            p[0] = float((x * 255) / kPhotoWidth);
-            p[1] = float((y * 255) / kPhotoHeight);
-            p[2] = float(((x + y) * 7) % 256);
-        }
-    }
-    return photo;
-}
-
 struct Scene {
-    QApplication& app = application();  // before any widget
+    QApplication& app = benchapplication::application();  // before any widget
     QWidget parent;
     DMMediaWidget* viewer;
     DMToolWidgetRetouch* tool;
@@ -62,7 +37,7 @@ struct Scene {
         parent.resize(1600, 1000);
         viewer = new DMMediaWidget(&parent);
         viewer->resize(1600, 1000);
-        viewer->setMediaImage(makePhoto(), nullptr);
+        viewer->setMediaImage(new FloatImage(benchimages::source()), nullptr);
         tool = new DMToolWidgetRetouch(viewer);
         tool->resize(viewer->size());
         tool->startEditing(nullptr);

@@ -17,9 +17,7 @@ out="$2"
 fresh_home "$out"
 
 photo="$out/photo.png"
-convert -size 600x400 xc:'rgb(200,40,40)' xc:'rgb(40,200,40)' +append "$out/top.png" &&
-convert -size 600x400 xc:'rgb(40,40,200)' xc:'rgb(220,220,60)' +append "$out/bottom.png" &&
-convert "$out/top.png" "$out/bottom.png" -append +repage "$photo" || exit 1
+quadrant_photo "$photo" 600 400 || exit 1
 
 # The red quadrant's box on the screen as "W H X Y" (nothing when it does not show).
 red_box() {

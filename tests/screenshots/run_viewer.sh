@@ -15,9 +15,7 @@ out="$2"
 fresh_home "$out"
 
 photo="$out/quadrants.png"
-convert -size 400x300 xc:'rgb(200,40,40)' xc:'rgb(40,200,40)' +append "$out/top.png" &&
-convert -size 400x300 xc:'rgb(40,40,200)' xc:'rgb(220,220,60)' +append "$out/bottom.png" &&
-convert "$out/top.png" "$out/bottom.png" -append +repage "$photo" || exit 1
+quadrant_photo "$photo" 400 300 || exit 1
 
 "$program" "$photo" > "$out/stdout.txt" 2> "$out/stderr.txt" &
 pid=$!

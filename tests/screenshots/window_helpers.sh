@@ -102,3 +102,11 @@ pixel_near() {
          NF == 3 && d($1 - r) <= t && d($2 - g) <= t && d($3 - b) <= t { ok = 1 }
          END { exit !ok }'
 }
+
+# A photo of four flat quadrants, each $2 x $3 pixels: red, green, blue and yellow from the
+# top left, written to $1.
+quadrant_photo() {
+    convert -size "$2x$3" xc:'rgb(200,40,40)' xc:'rgb(40,200,40)' +append "$1.top.png" &&
+        convert -size "$2x$3" xc:'rgb(40,40,200)' xc:'rgb(220,220,60)' +append "$1.bottom.png" &&
+        convert "$1.top.png" "$1.bottom.png" -append +repage "$1" && rm -f "$1.top.png" "$1.bottom.png"
+}
