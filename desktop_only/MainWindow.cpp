@@ -23,6 +23,7 @@
 
 #include "desktop_only/DMPanelItemBigButton.h"
 #include "desktop_only/DMPreviewChooserNew.h"
+#include "desktop_only/DMPreviewChooser.h"
 #include "desktop_only/DMTabBar.h"
 #include "desktop_only/DMToolTipBox.h"
 #include "desktop_only/DMToolWidgetCrop.h"
@@ -150,6 +151,9 @@ void MainWindow::stopBackgroundWork()
     // here, each waited for, before the window frees what they read.
     for (int i = 0; i < documents.count; ++i)
         stopDocumentViewer(documents[i]);
+    // The preset thumbnails' workers read the chooser's images and mods.
+    if (presetChooser)
+        presetChooser->clear();
     // The job being written finishes, so no output is left half made; the rest is dropped.
     renderQueue.cancelAll(true);
     previewQueue.cancelAll(true);

@@ -31,6 +31,7 @@ class DMPanelItemBigButton;
 class DMPreviewChooserNew;
 class DMPanelItemListButton;
 class DMPixelInfoWindow;
+class DMPreviewChooser;
 class DMToolWidget;
 class DMToolTipBox;
 class StartupWindow;
@@ -295,6 +296,7 @@ public:
     DMPreviewChooserNew* filesChooser = nullptr;  // Files Quicklook; hidden until asked for
     IntImage fileHoverThumbnail;             // the hovered file's thumbnail, from the cache or made
     FloatImage fileHoverImage;               // that thumbnail, for the help box
+    DMPreviewChooser* presetChooser = nullptr;  // the presets Quicklook; hidden until asked for
 
     // The program-wide image loader; owned, installed for the whole program.
     std::unique_ptr<MultiImageLoaderSaver> imageLoader;
@@ -365,6 +367,9 @@ public slots:
     // The hover box's place: its right edge on the panel's left edge, at the top; again
     // whenever its picture arrives and widens it.
     void placeToolTipBox();
+    // The presets Quicklook: a thumbnail was chosen; a section was opened or closed there.
+    void filterPreviewChosen(ImageMod* mod, bool append);
+    void previewSectionEnabled(int tabId, GrowString title, bool open);
     // No feature uses these two yet; they exist for the panel and tool wiring.
     void renameFavoriteClicked();
     void clearCrop();

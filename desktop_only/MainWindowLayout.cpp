@@ -13,6 +13,7 @@
 #include "desktop_only/DMInputBox.h"
 #include "desktop_only/DMListChooser.h"
 #include "desktop_only/DMMediaWidget.h"
+#include "desktop_only/DMPreviewChooser.h"
 #include "desktop_only/DMPushButton.h"
 #include "desktop_only/DMSlider.h"
 #include "desktop_only/DMStringInputBox.h"
@@ -79,6 +80,8 @@ void MainWindow::layoutInterface()
     backgroundLabel->setGeometry(0, 0, W, H);
     if (filesChooser)
         filesChooser->setGeometry(0, 0, W, H);
+    if (presetChooser)
+        presetChooser->setGeometry(0, 0, W, H);
 
     trayArea->setVisible(toolActive || trayVisible);
     toolPanel->setVisible(!toolActive && panelVisible);

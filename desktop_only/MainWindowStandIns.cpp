@@ -9,15 +9,7 @@
 #include "dunmarrow_std_core/data/Files.h"
 #include "dunmarrow_std_core/data/PreferenceStore.h"
 
-// ---- construction steps ----
-
-
-// Preset and file Quicklook views.
-void MainWindow::createPreviewChoosers() {}
-
-
 // ---- documents: viewer, tray and timeline ----
-
 
 // Timeline.
 void MainWindow::resetDocumentTimeline(const DocumentTab&) {}
@@ -25,5 +17,4 @@ void MainWindow::resetDocumentTimeline(const DocumentTab&) {}
 // ---- commands and slots ----
 
 // Commands of features still to come, each reached from its menu item.
-void MainWindow::showPresetQuicklook(bool) {}
 void MainWindow::openVideoFrameInNewTab() {}

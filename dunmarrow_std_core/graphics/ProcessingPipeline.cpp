@@ -12,11 +12,13 @@
 #include <emmintrin.h>
 #endif
 
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -138,6 +140,31 @@ bool ProcessingPipeline::isFinished()
     return finished;
 }
 
+void ProcessingPipeline::stopAndWait(float seconds)
+{
+    {
+        std::lock_guard<std::mutex> state(stateLock);
+        if (finished)
+            return;
+        stopRequested = true;
+    }
+    const auto pause = std::chrono::duration<float>(seconds > 0.0f ? seconds : 0.0f);
+    for (;;) {
+        {
+            std::lock_guard<std::mutex> state(stateLock);
+            if (finished)
+                return;
+        }
+        std::this_thread::sleep_for(pause);
+    }
+}
+
+bool ProcessingPipeline::wasStopped()
+{
+    std::lock_guard<std::mutex> state(stateLock);
+    return stopped;
+}
+
 void ProcessingPipeline::dropCache()
 {
     delete cachedImage;
@@ -192,7 +219,7 @@ void ProcessingPipeline::analysisSize(int width, int height, int& analysisWidth,
         analysisHeight = 1;
 }
 
-void ProcessingPipeline::render(GrowArray<ImageMod*> mods, FloatImage* input, FloatImage* output)
+bool ProcessingPipeline::render(GrowArray<ImageMod*> mods, FloatImage* input, FloatImage* output)
 {
     // The caller took renderLock; it is released here whatever happens below.
     struct ReleaseRenderLock {
@@ -207,6 +234,8 @@ void ProcessingPipeline::render(GrowArray<ImageMod*> mods, FloatImage* input, Fl
             storeIndex = -1;
             finished = false;
             stoppedOutOfMemory = false;
+            stopRequested = false;
+            stopped = false;
             expandModList(mods, list);
 
             if (useCache) {
@@ -272,6 +301,8 @@ void ProcessingPipeline::render(GrowArray<ImageMod*> mods, FloatImage* input, Fl
                 delete fresh[i];
         }
         process(input, output);
+        std::lock_guard<std::mutex> state(stateLock);
+        return !stopped;
     } catch (const std::bad_alloc&) {
         // What was half rendered stays as it is; nothing kept from this run can be trusted.
         std::printf("render stopped: out of memory\n");
@@ -280,6 +311,7 @@ void ProcessingPipeline::render(GrowArray<ImageMod*> mods, FloatImage* input, Fl
         storeIndex = -1;
         stoppedOutOfMemory = true;
         finished = true;
+        return false;
     } catch (...) {
         {
             std::lock_guard<std::mutex> state(stateLock);
@@ -347,6 +379,15 @@ void ProcessingPipeline::process(FloatImage* input, FloatImage* output)
     }
 
     for (int i = 0; i < modClones.count; ++i) {
+        if (i > 0) {
+            std::lock_guard<std::mutex> state(stateLock);
+            if (stopRequested) {
+                // Nothing of a half-made run is kept.
+                stopped = true;
+                storeIndex = -1;
+                break;
+            }
+        }
         ImageMod* clone = modClones[i];
         ApplyContext context;
         context.geometry = geometry;

@@ -23,6 +23,11 @@ public:
     RenderGeometry* geometry = nullptr;  // null, or &ownGeometry once the caller filled it
     RenderGeometry ownGeometry;
     bool finished = true;
+    // Set by stopAndWait: the running render stops before its next mod, keeps nothing and
+    // reports finished; the next render clears it.
+    bool stopRequested = false;
+    // True once a render ended early on stopRequested: its output is half rendered.
+    bool stopped = false;
     // Set when the last render stopped for lack of memory: its output is half rendered.
     bool stoppedOutOfMemory = false;
     std::mutex stateLock;                // guards the clones, both indices and finished
@@ -36,9 +41,15 @@ public:
 
     // Renders clones of the mods on output (null: in place on input) and releases
     // renderLock before it returns, also when it stops for lack of memory. The list's
-    // storage is released; the mods stay the caller's.
-    void render(GrowArray<ImageMod*> mods, FloatImage* input, FloatImage* output);
+    // storage is released; the mods stay the caller's. True when every mod ran, false
+    // when the render stopped early (a stop request, or lack of memory).
+    bool render(GrowArray<ImageMod*> mods, FloatImage* input, FloatImage* output);
     bool isFinished();
+    // Asks a running render to stop and waits, sleeping that long between looks, until
+    // it has. Returns at once when no render runs. Never call it from inside a render.
+    void stopAndWait(float seconds);
+    // Whether the last render ended on a stop request.
+    bool wasStopped();
     // With renderLock held: forgets the kept image.
     void dropCache();
     // Compounds at full Amount, enabled and unmasked, replaced by their children.

@@ -7,6 +7,7 @@
 #include "mods/ImageModSelector.h"
 #include "mods/ModParameter.h"
 
+#include <functional>
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -83,6 +84,7 @@ public:
     bool analysing = false;
     int throwKind = 0; // 1: std::bad_alloc, 2: std::runtime_error
     int passes = 1;
+    std::function<void()> onRender; // run at the start of each render, shared by clones
 
     FakeMod(const std::string& name = "fake", float value = 0.0f,
             std::shared_ptr<RenderLog> log = nullptr)
@@ -109,6 +111,7 @@ public:
         analysing = o.analysing;
         throwKind = o.throwKind;
         passes = o.passes;
+        onRender = o.onRender;
     }
     bool needsAnalysis() const override { return analysing; }
     int32_t passCount() const override { return passes; }
@@ -121,6 +124,8 @@ public:
     {
         if (log)
             log->records.push_back(makeRecord(name.c_str(), image, context, false));
+        if (onRender)
+            onRender();
         if (throwKind == 1)
             throw std::bad_alloc();
         if (throwKind == 2)

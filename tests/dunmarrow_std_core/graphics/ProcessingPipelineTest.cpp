@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -69,7 +70,7 @@ void change(ImageMod* m)
     m->parameters[0]->asFloat()->value += 0.125f;
 }
 
-void render(ProcessingPipeline& p, const Stack& stack, FloatImage* input, FloatImage* output,
+bool render(ProcessingPipeline& p, const Stack& stack, FloatImage* input, FloatImage* output,
             RenderGeometry* geometry = nullptr)
 {
     p.renderLock.lock();
@@ -79,7 +80,7 @@ void render(ProcessingPipeline& p, const Stack& stack, FloatImage* input, FloatI
         p.ownGeometry = *geometry;
         p.geometry = &p.ownGeometry;
     }
-    p.render(stack.list(), input, output);
+    return p.render(stack.list(), input, output);
 }
 
 FloatImage uncached(const Stack& stack, const FloatImage& input)
@@ -393,6 +394,62 @@ TEST(ProcessingPipelineTest, DropCacheForgetsTheKeptImage)
     s.log->records.clear();
     render(p, s, &input, &out);
     EXPECT_EQ(s.log->renders().size(), 3u);
+}
+
+// ---- stopping a render ----
+
+// A second thread asks for the stop while mod m1 renders; m1 waits until the request is
+// in, so the render meets it before m2 whatever the timing.
+TEST(ProcessingPipelineTest, StopAndWaitEndsTheRenderBeforeTheNextModAndKeepsNothing)
+{
+    Stack s;
+    FakeMod* mods[4];
+    for (int i = 0; i < 4; ++i)
+        mods[i] = s.add(s.mod("m" + std::to_string(i), float(i)));
+    FloatImage input = makeTestImage(6, 4, 3);
+    FloatImage out;
+    ProcessingPipeline p(true);
+    render(p, s, &input, &out);  // a first run, so the second one would store
+
+    std::thread stopper;
+    mods[1]->onRender = [&] {
+        stopper = std::thread([&] { p.stopAndWait(0.001f); });
+        for (;;) {
+            std::lock_guard<std::mutex> state(p.stateLock);
+            if (p.stopRequested)
+                break;
+        }
+    };
+    mods[3]->setValue(9.0f);
+    s.log->records.clear();
+    EXPECT_FALSE(render(p, s, &input, &out));
+    stopper.join();
+    EXPECT_EQ(s.log->renders(), (std::vector<std::string>{"m0", "m1"}));
+    EXPECT_TRUE(p.isFinished());
+    EXPECT_TRUE(p.wasStopped());
+    EXPECT_EQ(p.cachedIndex, -1);
+    EXPECT_TRUE(renderLockIsFree(p));
+
+    // The next render runs whole again and may keep its image.
+    mods[1]->onRender = nullptr;
+    s.log->records.clear();
+    EXPECT_TRUE(render(p, s, &input, &out));
+    EXPECT_EQ(s.log->renders().size(), 4u);
+    EXPECT_FALSE(p.wasStopped());
+    EXPECT_TRUE(sameImage(out, uncached(s, input)));
+}
+
+TEST(ProcessingPipelineTest, StopAndWaitWithoutARenderReturnsAtOnce)
+{
+    Stack s;
+    s.add(s.mod("m0", 1.0f));
+    FloatImage input = makeTestImage(3, 3, 3);
+    FloatImage out;
+    ProcessingPipeline p(true);
+    p.stopAndWait(10.0f);
+    render(p, s, &input, &out);
+    EXPECT_FALSE(p.wasStopped());
+    EXPECT_EQ(s.log->renders().size(), 1u);
 }
 
 // ---- list expansion and masks ----
