@@ -1,0 +1,86 @@
+// How soon "Presets Quicklook" shows its first rows of pictures: a window in a fresh
+// home (the built-in presets, over three hundred of them, in the Presets tab) holding a
+// 24 MP photo opens the grid, and the time runs until every thumbnail of the view's top
+// 600 pixels has its picture.
+//
+// Target: under 1 second. The thumbnails render from the small picture of the photo the
+// hover previews use, never from the photo itself, and only those near the view render:
+// the counters report how many had rendered by then and how many the grid holds.
+
+#include <memory>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include "bench/BenchImages.h"
+#include "desktop_only/DMImageWithProcessing.h"
+#include "desktop_only/DMPreviewChooser.h"
+#include "desktop_only/MainWindow.h"
+#include "desktop_only/StyleSheets.h"
+
+namespace {
+
+QApplication& application()
+{
+    static int argc = 1;
+    static char name[] = "bench_PresetQuicklook";
+    static char* argv[] = {name, nullptr};
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    static QApplication app(argc, argv);
+    return app;
+}
+
+bool topRowsShown(DMPreviewChooser& chooser)
+{
+    bool any = false;
+    for (int i = 0; i < chooser.entries.count; ++i) {
+        DMImageWithProcessing* thumbnail = chooser.entries[i].thumbnail;
+        if (thumbnail->isHidden() || thumbnail->y() + chooser.content->y() >= 600)
+            continue;
+        any = true;
+        if (thumbnail->state() != DMImageWithProcessing::Done)
+            return false;
+    }
+    return any;
+}
+
+void BM_PresetQuicklookFirstRows(benchmark::State& state)
+{
+    QApplication& app = application();
+    QTemporaryDir home;
+    qputenv("HOME", home.path().toUtf8());
+    auto window = std::make_unique<MainWindow>(nullptr, baseStyleSheet());
+    window->resize(1400, 980);
+    window->show();
+    app.processEvents();
+    window->loadMedia(QStringLiteral("photo.png"), new FloatImage(benchimages::source()));
+    app.processEvents();
+
+    int rendered = 0;
+    for (auto _ : state) {
+        window->runPanelCommand(2);
+        while (!topRowsShown(*window->presetChooser)) {
+            app.processEvents(QEventLoop::AllEvents, 1);
+            QThread::usleep(200);
+        }
+        state.PauseTiming();
+        rendered = 0;
+        for (int i = 0; i < window->presetChooser->entries.count; ++i)
+            rendered += window->presetChooser->entries[i].thumbnail->state() == DMImageWithProcessing::Done;
+        state.counters["presets"] = window->presetChooser->entries.count;
+        state.counters["rendered"] = rendered;
+        window->presetChooser->clear();
+        // The next opening renders the picture of the photo again, as a new photo would.
+        window->hoverSourceImage.resize(1, 1);
+        state.ResumeTiming();
+    }
+    window->close();
+}
+BENCHMARK(BM_PresetQuicklookFirstRows)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
