@@ -39,4 +39,22 @@ void drawPlus(QPainter& p, double cx, double cy, double arm, double strokeWidth,
     p.drawLine(QPointF(cx, cy - arm), QPointF(cx, cy + arm));
 }
 
+void drawChevron(QPainter& p, bool down, double side, const QColor& color)
+{
+    // Drawn in a 20-unit square, scaled to the side.
+    const double k = side / 20.0;
+    QPainterPath arrow;
+    if (down) {
+        arrow.moveTo(3 * k, 6 * k);
+        arrow.lineTo(17 * k, 6 * k);
+        arrow.lineTo(10 * k, 15 * k);
+    } else {
+        arrow.moveTo(6 * k, 3 * k);
+        arrow.lineTo(15 * k, 10 * k);
+        arrow.lineTo(6 * k, 17 * k);
+    }
+    arrow.closeSubpath();
+    p.fillPath(arrow, color);
+}
+
 }  // namespace pictures

@@ -51,4 +51,8 @@ void drawFrame(QPainter& p, int width, int height, double inset, double radius,
 // A "+" of two strokes centred at (cx, cy), `arm` pixels from the centre to each end.
 void drawPlus(QPainter& p, double cx, double cy, double arm, double strokeWidth, const QColor& color);
 
+// A filled triangle in a square of that side: pointing down (a section shows its rows)
+// or right (folded away).
+void drawChevron(QPainter& p, bool down, double side, const QColor& color);
+
 }  // namespace pictures

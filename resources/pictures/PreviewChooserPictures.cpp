@@ -3,29 +3,13 @@
 
 #include "InterfacePictures.h"
 
-#include <QPainterPath>
-
 namespace pictures {
 namespace {
 
-void drawSectionArrow(QPainter& p, bool open)
-{
-    QPainterPath arrow;
-    if (open) {
-        arrow.moveTo(6, 10);
-        arrow.lineTo(26, 10);
-        arrow.lineTo(16, 23);
-    } else {
-        arrow.moveTo(10, 6);
-        arrow.lineTo(23, 16);
-        arrow.lineTo(10, 26);
-    }
-    arrow.closeSubpath();
-    p.fillPath(arrow, QColor(255, 255, 255, 200));
-}
+const QColor kArrow(255, 255, 255, 200);
 
-void sectionOpen(QPainter& p) { drawSectionArrow(p, true); }
-void sectionClosed(QPainter& p) { drawSectionArrow(p, false); }
+void sectionOpen(QPainter& p) { drawChevron(p, true, 32, kArrow); }
+void sectionClosed(QPainter& p) { drawChevron(p, false, 32, kArrow); }
 
 const PictureGroup previewChooser{
     {"preview_chooser_collapse.png", 32, 32, sectionOpen},

@@ -61,24 +61,8 @@ void starLow(QPainter& p)
 }
 
 // A header's arrow: down while the rows show, right while they are folded away.
-void drawChevron(QPainter& p, bool down)
-{
-    QPainterPath arrow;
-    if (down) {
-        arrow.moveTo(3, 6);
-        arrow.lineTo(17, 6);
-        arrow.lineTo(10, 15);
-    } else {
-        arrow.moveTo(6, 3);
-        arrow.lineTo(15, 10);
-        arrow.lineTo(6, 17);
-    }
-    arrow.closeSubpath();
-    p.fillPath(arrow, Qt::white);
-}
-
-void collapseArrow(QPainter& p) { drawChevron(p, true); }
-void uncollapseArrow(QPainter& p) { drawChevron(p, false); }
+void collapseArrow(QPainter& p) { drawChevron(p, true, 20, Qt::white); }
+void uncollapseArrow(QPainter& p) { drawChevron(p, false, 20, Qt::white); }
 
 // Three bars: the list of the tab's sections.
 void drawMenuIcon(QPainter& p, const QColor& colour)

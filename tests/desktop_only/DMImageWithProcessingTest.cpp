@@ -7,31 +7,16 @@
 #include <thread>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include "desktop_only/DMImageWithProcessing.h"
 #include "dunmarrow_std_core/graphics/ProcessingPipeline.h"
-#include "mods/tone_color/ImageModExposure.h"
 #include "tests/dunmarrow_std_core/graphics/FakeMods.h"
+#include "tests/support/ViewerSupport.h"
 
 namespace {
-
-template <typename Done>
-bool waitFor(Done done, int milliseconds = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 FloatImage grey(int width, int height, float value)
 {
@@ -63,7 +48,7 @@ TEST(DMImageWithProcessingTest, RendersTheModsAtItsOwnSizeAndAStopDropsThePictur
     thumbnail.resize(30, 20);
     Owned fake{std::make_unique<FakeMod>("add", 10.0f)};
     thumbnail.startProcessing(fake.list());
-    ASSERT_TRUE(waitFor([&] { return thumbnail.state() == DMImageWithProcessing::Done; }));
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return thumbnail.state() == DMImageWithProcessing::Done; }));
     const QImage picture = thumbnail.displayImage();
     ASSERT_EQ(picture.size(), QSize(30, 20));
     // 100 * 0.75 + 10 + x * 0.01 at x = 0.
@@ -113,9 +98,9 @@ TEST(DMImageWithProcessingTest, ReleasingOneThumbnailLetsTheOtherFinishItsRender
     list.push(first.get());
     list.push(second.get());
     busy.startProcessing(list);
-    ASSERT_TRUE(waitFor([&] { return inFirst.load(); }));
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return inFirst.load(); }));
     done.stopProcessingInBackground();
-    ASSERT_TRUE(waitFor([&] {
+    ASSERT_TRUE(testsupport::runEventsUntil([&] {
         return busy.state() == DMImageWithProcessing::Done && done.state() == DMImageWithProcessing::Idle;
     }));
     // Both mods ran: (100 * 0.75 + 1) * 0.75 + 20 = 77.
@@ -135,7 +120,7 @@ TEST(DMImageWithProcessingTest, AStopAfterAStartWinsAndDeletionWaitsForTheThread
         thumbnail->startProcessing(fake.list());
         thumbnail->stopProcessingInBackground();
         if (round % 2 == 0) {
-            ASSERT_TRUE(waitFor([&] { return thumbnail->state() == DMImageWithProcessing::Idle; })) << round;
+            ASSERT_TRUE(testsupport::runEventsUntil([&] { return thumbnail->state() == DMImageWithProcessing::Idle; })) << round;
             // Whichever thread ran first, no picture is left behind.
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
             EXPECT_TRUE(thumbnail->displayImage().isNull()) << round;

@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QMenu>
 #include <QSignalSpy>
@@ -26,24 +25,11 @@
 #include "mods/ImageModCompound.h"
 #include "mods/tone_color/ImageModExposure.h"
 #include "tests/support/TrayFixture.h"
+#include "tests/support/ViewerSupport.h"
 
 using testsupport::OddMod;
 
 namespace {
-
-template <typename Done>
-bool waitFor(Done done, int milliseconds = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > milliseconds)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 // A 600 x 400 photo of two gradients, so every exposure gives another picture.
 FloatImage testPhoto()
@@ -225,7 +211,7 @@ TEST_F(DMPreviewChooserTest, OnlyThumbnailsNearTheViewRenderAndScrolledAwayOnesG
 {
     library.section("Looks", 40);  // ten rows of four, about 2500 pixels
     open(1400, 600);
-    ASSERT_TRUE(waitFor([&] { return allSettled(); }));
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return allSettled(); }));
     ASSERT_FALSE(chooser.scrollBar->isHidden());
     const auto near = [&](int i) {
         const int top = thumb(i)->y() + chooser.content->y();
@@ -243,7 +229,7 @@ TEST_F(DMPreviewChooserTest, OnlyThumbnailsNearTheViewRenderAndScrolledAwayOnesG
 
     // To the end: the top rows are released, the last ones render.
     chooser.scrollBar->setPosition(chooser.scrollBar->maximum(), true);
-    ASSERT_TRUE(waitFor([&] { return allSettled(); }));
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return allSettled(); }));
     for (int i = 0; i < 40; ++i)
         EXPECT_EQ(thumb(i)->state(), near(i) ? DMImageWithProcessing::Done : DMImageWithProcessing::Idle) << i;
     EXPECT_TRUE(thumb(0)->displayImage().isNull());
@@ -254,7 +240,7 @@ TEST_F(DMPreviewChooserTest, EachPresetGivesItsOwnPicture)
 {
     library.section("Looks", 3);
     open(1400, 900);
-    ASSERT_TRUE(waitFor([&] { return allSettled(); }));
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return allSettled(); }));
     const QImage a = thumb(0)->displayImage();
     const QImage b = thumb(1)->displayImage();
     const QImage c = thumb(2)->displayImage();
@@ -272,7 +258,7 @@ TEST_F(DMPreviewChooserTest, ClosingASectionReleasesItsPicturesAndTellsThePanelA
     library.section("Looks", 3);
     library.section("More", 2);
     open(1400, 1200);
-    ASSERT_TRUE(waitFor([&] { return allSettled(); }));
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return allSettled(); }));
     ASSERT_EQ(thumb(0)->state(), DMImageWithProcessing::Done);
     const int moreTitleOpen = chooser.sections[1].titleLabel->y();
     QSignalSpy enabled(&chooser, &DMPreviewChooser::sectionEnabled);
@@ -283,7 +269,7 @@ TEST_F(DMPreviewChooserTest, ClosingASectionReleasesItsPicturesAndTellsThePanelA
     EXPECT_EQ(std::string(enabled[0][1].value<GrowString>().c_str()), "Looks");
     EXPECT_FALSE(enabled[0][2].toBool());
     EXPECT_FALSE(chooser.sections[0].open);
-    ASSERT_TRUE(waitFor([&] { return allSettled(); }));
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return allSettled(); }));
     for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(thumb(i)->isHidden()) << i;
         EXPECT_TRUE(chooser.entries[i].caption->isHidden()) << i;
@@ -301,7 +287,7 @@ TEST_F(DMPreviewChooserTest, ClosingASectionReleasesItsPicturesAndTellsThePanelA
     QTest::mouseClick(chooser.sections[0].collapseButton, Qt::LeftButton);
     ASSERT_EQ(enabled.count(), 2);
     EXPECT_TRUE(enabled[1][2].toBool());
-    ASSERT_TRUE(waitFor([&] { return allSettled(); }));
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return allSettled(); }));
     EXPECT_EQ(thumb(0)->state(), DMImageWithProcessing::Done);
     EXPECT_EQ(chooser.sections[1].titleLabel->y(), moreTitleOpen);
 }
@@ -398,6 +384,6 @@ TEST_F(DMPreviewChooserTest, PopulatingAgainWhileThumbnailsRenderStartsOver)
     QCoreApplication::processEvents();
     open(1400, 900, true);
     EXPECT_TRUE(chooser.append);
-    ASSERT_TRUE(waitFor([&] { return allSettled(); }));
+    ASSERT_TRUE(testsupport::runEventsUntil([&] { return allSettled(); }));
     EXPECT_EQ(thumb(0)->state(), DMImageWithProcessing::Done);
 }

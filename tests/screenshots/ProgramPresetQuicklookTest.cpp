@@ -2,6 +2,8 @@
 // built-in presets rendered on the photo, each cell its own picture, and a click on a
 // cell applies that preset: its tiles come into the tray and the photo changes.
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -15,14 +17,10 @@
 
 using testsupport::countPixels;
 using testsupport::readFile;
+using testsupport::shot;
 using testsupport::TempFolder;
 
 namespace {
-
-QImage shot(const TempFolder& folder, const char* name)
-{
-    return QImage(QString::fromStdString(folder / name)).convertToFormat(QImage::Format_RGB32);
-}
 
 bool black(QRgb p)
 {

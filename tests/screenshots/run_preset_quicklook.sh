@@ -17,25 +17,9 @@ out="$2"
 fresh_home "$out"
 mkdir -p "$out/photos"
 
-# The brightness of one screen pixel, 0..255.
-level_at() {
-    import -window root -crop "1x1+$1+$2" +repage "$out/probe.png" 2>/dev/null &&
-        convert "$out/probe.png" -format '%[fx:int(255*intensity+0.5)]' info:
-}
-
-# Waits up to 10 s until the pixel is brighter (above) or darker (below) than $4.
-wait_for_pixel() {
-    i=0
-    while [ $i -lt 100 ]; do
-        v=$(level_at "$1" "$2")
-        if [ -n "$v" ]; then
-            [ "$3" = above ] && [ "$v" -gt "$4" ] && return 0
-            [ "$3" = below ] && [ "$v" -lt "$4" ] && return 0
-        fi
-        sleep 0.1
-        i=$((i + 1))
-    done
-    return 1
+# True when the screen pixel at ($1, $2) is brighter than $3 (the mean of its channels).
+pixel_brighter() {
+    pixel_at "$1" "$2" | awk -v t="$3" 'NF == 3 && ($1 + $2 + $3) / 3 > t { ok = 1 } END { exit !ok }'
 }
 
 # Colour, light and shade everywhere, so every look changes it its own way.
@@ -61,14 +45,14 @@ import -window root "$out/before.ppm"
 # under the first title; its first cell's middle is about (214, 185).
 xdotool windowfocus --sync "$window"
 xdotool key P
-wait_for_pixel $((X + 214)) $((Y + 185)) above 8 || exit 1
+wait_until pixel_brighter $((X + 214)) $((Y + 185)) 8 || exit 1
 # The rest of the first screen fills in a few ticks later.
 sleep 0.8
 import -window root "$out/grid.ppm"
 
 xdotool mousemove $((X + 214)) $((Y + 185)) click 1
 # The grid goes: the menu bar shows again.
-wait_for_pixel $((X + 700)) $((Y + 10)) above 20 || exit 1
+wait_until pixel_brighter $((X + 700)) $((Y + 10)) 20 || exit 1
 xdotool mousemove $((X + 300)) $((Y + HEIGHT - 30))
 sleep 1
 import -window root "$out/applied.ppm"

@@ -133,6 +133,21 @@ inline void runEventsFor(int ms)
     }
 }
 
+// Runs the GUI thread's events until done() holds, at most ms; answers done().
+template <typename Done>
+bool runEventsUntil(Done done, int ms = 5000)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
 inline void sendMouse(QWidget& w, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
 {
     const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
