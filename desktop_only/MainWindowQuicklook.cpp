@@ -9,9 +9,9 @@
 #include "desktop_only/DMPreviewChooserNew.h"
 #include "desktop_only/DMToolPanel.h"
 #include "desktop_only/DMToolTipBox.h"
-#include "desktop_only/FolderChooser.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/TrayWidget.h"
+#include "dunmarrow_std_core/data/FileDialogs.h"
 #include "dunmarrow_std_core/data/Files.h"
 #include "dunmarrow_std_core/data/Globals.h"
 #include "dunmarrow_std_core/data/PreferenceStore.h"
@@ -98,10 +98,10 @@ void MainWindow::setBrowseFolder(const GrowString& folder)
 void MainWindow::chooseBrowseFolder()
 {
     const GrowString start = preferencesDocument.getString(GrowString("LastMediaLoadPath"), GrowString(""), false);
-    GrowString chosen = chooseFolder(this, QStringLiteral("Choose Browsing Folder"), start);
-    if (chosen.length() <= 0)
+    const DMString folder = chooseFolder(this, DMString("Choose Browsing Folder"), DMString(start.c_str()));
+    if (folder.empty())
         return;
-    chosen = chosen + "/";
+    const GrowString chosen = GrowString((folder + "/").c_str());
     setBrowseFolder(chosen);
     preferencesDocument.setString(GrowString("LastMediaLoadPath"), chosen, false);
 }

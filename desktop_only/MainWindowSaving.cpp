@@ -13,7 +13,6 @@
 #include "desktop_only/DMRenderQueueWindow.h"
 #include "desktop_only/DMToolPanel.h"
 #include "desktop_only/DialogWindow.h"
-#include "desktop_only/FolderChooser.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/PresetExportItem.h"
 #include "desktop_only/SavePathChoice.h"
