@@ -92,7 +92,8 @@ private:
     std::vector<CellPlace> places_;
     int viewHeight_ = 0;
     int contentY_ = 0;
-    int population_ = 0;        // counts populates; pictures of an older one are dropped
+    // Counts populates (changed under mutex); pictures of an older one are dropped.
+    int population_ = 0;
     // The renderer's record per cell: 0 no picture, 1 picture sent, 2 no thumbnail to be
     // had (not asked again until the next populate). Under mutex.
     std::vector<unsigned char> cellState_;

@@ -19,6 +19,19 @@
 #include "tests/support/QuicklookFolder.h"
 #include "tests/support/TempFolder.h"
 
+// The sanitizer builds (clang's feature test; LUMIYO_TSAN for the thread tree).
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define SANITIZED_BUILD 1
+#endif
+#endif
+#if !defined(SANITIZED_BUILD) && defined(LUMIYO_TSAN)
+#define SANITIZED_BUILD 1
+#endif
+#ifndef SANITIZED_BUILD
+#define SANITIZED_BUILD 0
+#endif
+
 namespace fs = std::filesystem;
 using testsupport::TempFolder;
 
@@ -106,8 +119,8 @@ TEST_F(QuicklookModelTest, ShrinksIntoTheBoundKeepingTheAspect)
     };
     // The bound at an interface scale of 2: trunc(350 x 2) by trunc(300 x 2).
     const Row rows[] = {
-#ifndef LUMIYO_TSAN
-        // Shrinking 12 megapixels takes 15 s under ThreadSanitizer; the row below checks
+#if !SANITIZED_BUILD
+        // Shrinking 12 megapixels takes 15 s in the sanitizer builds; the row below checks
         // the same arithmetic there.
         {4000, 3000, 700, 525},
 #endif
