@@ -1,13 +1,16 @@
 // The on-image overlays of the control strip: for the Pixel and Boundary entries of the
 // selected tile (or of the active tool), a chooser laid over the current viewer that
-// writes the entry directly, with the same undo step and re-render as any control.
+// writes the entry directly, with the same undo step and re-render as any control; for
+// a Painted Mask, the brush that paints its mask, one undo step per stroke.
 
 #include "desktop_only/DMBoundaryChooserControl.h"
 #include "desktop_only/DMHistogramWindow.h"
 #include "desktop_only/DMMediaWidget.h"
+#include "desktop_only/DMPaintControl.h"
 #include "desktop_only/DMPixelChooserControl.h"
 #include "desktop_only/MainWindow.h"
 #include "mods/ImageMod.h"
+#include "mods/ImageModImageSelector.h"
 #include "mods/ModParameter.h"
 
 QWidget* MainWindow::createParameterOverlay(ModParameter& entry, ImageMod* mod, int index)
@@ -31,6 +34,18 @@ QWidget* MainWindow::createParameterOverlay(ModParameter& entry, ImageMod* mod, 
         connect(chooser, &DMBoundaryChooserControl::aboutToAdjust, this, &MainWindow::controlAboutToBeAdjusted);
         connect(chooser, &DMBoundaryChooserControl::didAdjust, this, &MainWindow::controlAdjusted);
         overlay = chooser;
+        break;
+    }
+    case ImageModVariableData::TypeTag: {
+        // Only the Painted Mask's own tag is painted on; any other tag has no control.
+        auto* selector = dynamic_cast<ImageModImageSelector*>(mod);
+        const auto* tag = static_cast<const ImageModVariableDataTag*>(entry.value);
+        if (!selector || !(tag->tagText == GrowString("ImageModImageSelector Image")))
+            return nullptr;
+        auto* brush = new DMPaintControl(selector, &entry, viewer, currentTray(), viewer);
+        connect(brush, &DMPaintControl::aboutToAdjust, this, &MainWindow::controlAboutToBeAdjusted);
+        connect(brush, &DMPaintControl::didAdjust, this, &MainWindow::controlAdjusted);
+        overlay = brush;
         break;
     }
     default:

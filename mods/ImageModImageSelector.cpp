@@ -198,6 +198,20 @@ float ImageModImageSelector::maskAt(int32_t x, int32_t y) const
     return normal ? v : 1.0f - v;
 }
 
+float ImageModImageSelector::brushFlow() const
+{
+    const ModParameter* p = parameterAt(EntryFlow);
+    const ImageModVariableDataFloat* f = p ? p->asFloat() : nullptr;
+    return f ? f->value : 0.0f;
+}
+
+float ImageModImageSelector::brushSharpness() const
+{
+    const ModParameter* p = parameterAt(EntrySharpness);
+    const ImageModVariableDataFloat* f = p ? p->asFloat() : nullptr;
+    return f ? f->value : 0.0f;
+}
+
 float ImageModImageSelector::maskValue8(const ByteImage&, int32_t x, int32_t y, const RenderGeometry*) const
 {
     return maskAt(x, y);

@@ -60,6 +60,10 @@ public:
 
     float maskAt(int32_t x, int32_t y) const;
 
+    // "Brush Flow" and "Brush Sharpness"; 0 when the entry holds no Float.
+    float brushFlow() const;
+    float brushSharpness() const;
+
     // The painted mask, created (with the smoothed one: 2000 x 2000, grey, 16-bit, all 0)
     // on first request. Write into it only while holding lockMask().
     std::shared_ptr<IntImage> maskImage();

@@ -1,6 +1,8 @@
 // The strip's on-image overlays: a Pixel or Boundary entry of the selected tile gets its
 // chooser over the current viewer, bound and covering it; a click on the photo sets the
-// entry as one undo step and re-renders; the next rebuild takes the overlays away.
+// entry as one undo step and re-renders; a Painted Mask gets its brush, whose stroke
+// brightens only its band through the Exposure tile to its right, and Ctrl+Z takes it
+// back; the next rebuild takes the overlays away.
 
 #include <memory>
 
@@ -13,13 +15,17 @@
 
 #include "desktop_only/DMBoundaryChooserControl.h"
 #include "desktop_only/DMMediaWidget.h"
+#include "desktop_only/DMPaintControl.h"
 #include "desktop_only/DMPixelChooserControl.h"
+#include "desktop_only/DMToolTipBox.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/StyleSheets.h"
 #include "desktop_only/TrayWidget.h"
 #include "desktop_only/UndoStack.h"
+#include "mods/ImageModImageSelector.h"
 #include "mods/ModParameter.h"
 #include "mods/photographic/ImageModVignette.h"
+#include "mods/tone_color/ImageModExposure.h"
 #include "tests/support/TempFolder.h"
 #include "tests/support/ViewerSupport.h"
 
@@ -140,4 +146,57 @@ TEST_F(MainWindowOverlaysTest, TheOverlaysFollowTheViewersSize)
     window->resize(1000, 700);
     window->layoutInterface();
     EXPECT_EQ(window->overlayBindings[0].control->geometry(), viewer()->rect());
+}
+
+TEST_F(MainWindowOverlaysTest, APaintedStrokeShowsThroughTheTileToItsRightAndUndoTakesItBack)
+{
+    const ImageModImageSelector painted;
+    const ImageModExposure brighter(2.0f);
+    const int mask = tray().addModToTray(&painted, false);
+    tray().addModToTray(&brighter, false);
+    tray().selectOnly(mask);
+    window->traySelectionChanged();
+    settleRender(*viewer());
+    ASSERT_EQ(window->overlayBindings.count, 1);
+    auto* brush = qobject_cast<DMPaintControl*>(window->overlayBindings[0].control);
+    ASSERT_NE(brush, nullptr);
+    EXPECT_EQ(window->overlayBindings[0].parameterIndex, 0);
+    for (int i = 0; i < window->controlBindings.count; ++i)
+        EXPECT_NE(window->controlBindings[i].parameterIndex, 0) << "the tag has no control in the strip";
+    ASSERT_GE(window->noticeBoxes.count, 1) << "the brush's keys are told";
+
+    const DMMediaWidget::Placement p = viewer()->placement();
+    const QPointF band(p.left + p.width / 2, p.top + p.height / 2);
+    const QPointF away(p.left + p.width / 2, p.top + p.height / 6);
+    const float before = viewer()->pixelAt(int(band.x()), int(band.y())).green;
+    const auto send = [&](QEvent::Type type, QPointF at) {
+        QMouseEvent e(type, at, Qt::LeftButton, type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                      Qt::NoModifier);
+        QCoreApplication::sendEvent(brush, &e);
+    };
+    // Several passes over the same band build it up.
+    for (int pass = 0; pass < 8; ++pass) {
+        send(QEvent::MouseButtonPress, band - QPointF(30, 0));
+        for (int dx = -20; dx <= 30; dx += 10)
+            send(QEvent::MouseMove, band + QPointF(dx, 0));
+        send(QEvent::MouseButtonRelease, band + QPointF(30, 0));
+    }
+    EXPECT_EQ(tray().undoStack()->undoCount(), 8);
+    EXPECT_EQ(tray().singleSelection(), mask) << "painting keeps the mask selected";
+    settleRender(*viewer());
+    // While the mask is selected, what it holds shows in red.
+    const PixelSample preview = viewer()->pixelAt(int(band.x()), int(band.y()));
+    EXPECT_GT(preview.red, preview.green + 60.0f);
+    EXPECT_NEAR(viewer()->pixelAt(int(away.x()), int(away.y())).green, before, 1.0f);
+
+    tray().clearSelection();
+    window->traySelectionChanged();
+    settleRender(*viewer());
+    EXPECT_GT(viewer()->pixelAt(int(band.x()), int(band.y())).green, before + 20.0f) << "the Exposure shows there";
+    EXPECT_NEAR(viewer()->pixelAt(int(away.x()), int(away.y())).green, before, 1.0f) << "and only there";
+
+    for (int i = 0; i < 8; ++i)
+        window->undoCommand(false);
+    settleRender(*viewer());
+    EXPECT_NEAR(viewer()->pixelAt(int(band.x()), int(band.y())).green, before, 1.0f);
 }

@@ -1,0 +1,133 @@
+#!/bin/sh
+# Painting a mask in the real program, on the X server that xvfb-run made: a 24-megapixel
+# grey photo opens from the command line; "Painted Mask" and then "Exposure" are added
+# from the side panel, so the mask stands in front of the Exposure tile; the Exposure's
+# Amount is dragged up (nothing shows yet: the mask is empty); a click on the mask's tile
+# brings its brush, and one stroke is painted across the photo. A click on the Exposure
+# tile shows the result; Ctrl+Z takes the stroke back.
+#
+#   run_paint.sh <program> <output folder>
+#
+# Writes into the output folder: geometry (xdotool's shell form), photo (left top width
+# height on the screen), stroke (its row and first and last column), during.png (taken
+# while the stroke goes on), painted.png (after it, the mask still selected),
+# exposed.png (the Exposure tile selected) and undone.png (after Ctrl+Z).
+set -u
+program="$1"
+out="$2"
+
+. "$(dirname "$0")/window_helpers.sh"
+fresh_home "$out"
+mkdir -p "$out/photos"
+
+level_at() {
+    import -window root -crop "1x1+$1+$2" +repage "$out/probe.png" 2>/dev/null &&
+        convert "$out/probe.png" -format "%[fx:int(255*$3+0.5)]" info:
+}
+
+# Waits up to 20 s until the pixel's channel $3 (r, g or b) lies within [$4, $5].
+wait_for() {
+    i=0
+    while [ $i -lt 100 ]; do
+        v=$(level_at "$1" "$2" "$3")
+        [ -n "$v" ] && [ "$v" -ge "$4" ] && [ "$v" -le "$5" ] && return 0
+        sleep 0.2
+        i=$((i + 1))
+    done
+    return 1
+}
+
+convert -size 6000x4000 xc:'#606060' "$out/photos/grey.png"
+cd "$out/photos" || exit 1
+"$program" grey.png > "$out/stdout.txt" 2> "$out/stderr.txt" &
+pid=$!
+trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
+
+window=$(wait_for_window "Lumiyo - grey.png") || exit 1
+xdotool windowmove --sync "$window" 0 0
+xdotool windowsize --sync "$window" 1400 980
+xdotool getwindowgeometry --shell "$window" > "$out/geometry"
+eval "$(cat "$out/geometry")"
+
+# The photo fits 10 pixels inside the document area (see run_overlays.sh).
+areaWidth=$((WIDTH - 236))
+areaHeight=$((HEIGHT - 161))
+fitWidth=$((areaWidth - 20))
+fitHeight=$((areaHeight - 20))
+if [ $((fitWidth * 4000)) -lt $((fitHeight * 6000)) ]; then
+    photoWidth=$fitWidth
+    photoHeight=$((fitWidth * 4000 / 6000))
+else
+    photoHeight=$fitHeight
+    photoWidth=$((fitHeight * 6000 / 4000))
+fi
+photoLeft=$((X + 6 + (areaWidth - photoWidth) / 2))
+photoTop=$((Y + 59 + (areaHeight - photoHeight) / 2))
+echo "$photoLeft $photoTop $photoWidth $photoHeight" > "$out/photo"
+centreX=$((photoLeft + photoWidth / 2))
+centreY=$((photoTop + photoHeight / 2))
+wait_for "$centreX" "$centreY" g 94 98 || exit 1
+
+# In the panel: the folded "Masks" header 632 pixels down opens; its third row is
+# "Painted Mask". Then Basics' second row, "Exposure", is added to its right.
+left=$((X + WIDTH - 224))
+top=$((Y + 25))
+xdotool mousemove $((left + 60)) $((top + 652)) click 1
+sleep 0.3
+xdotool mousemove $((left + 60)) $((top + 762)) click 1
+sleep 0.5
+xdotool mousemove $((left + 60)) $((top + 314)) click 1
+sleep 0.8
+
+# The Amount slider's handle sits in the middle of the strip above the area's bottom;
+# dragged to the right it brightens wherever the mask lets it.
+handleX=$((X + 6 + areaWidth / 2))
+handleY=$((Y + HEIGHT - 103 - 35))
+xdotool mousemove "$handleX" "$handleY" mousedown 1
+for step in 60 120 180 240; do
+    xdotool mousemove $((handleX + step)) "$handleY"
+    sleep 0.05
+done
+xdotool mouseup 1
+sleep 0.3
+
+# The two tiles sit 90 pixels apart around the middle of the tray's row.
+trayY=$((Y + HEIGHT - 56))
+maskTileX=$((handleX - 45))
+exposureTileX=$((handleX + 45))
+xdotool mousemove "$maskTileX" "$trayY" click 1
+sleep 0.5
+
+# One stroke along the middle row, from 30 % to 70 % across and back, a move every 4
+# pixels (a busy window may merge some moves, so the band is painted twice).
+fromX=$((photoLeft + photoWidth * 3 / 10))
+toX=$((photoLeft + photoWidth * 7 / 10))
+echo "$centreY $fromX $toX" > "$out/stroke"
+xdotool mousemove "$fromX" "$centreY" mousedown 1
+x=$fromX
+while [ $x -lt $toX ]; do
+    x=$((x + 4))
+    xdotool mousemove "$x" "$centreY"
+    if [ $x -ge "$centreX" ] && [ ! -f "$out/during.png" ]; then
+        import -window root "$out/during.png"
+    fi
+done
+while [ $x -gt $fromX ]; do
+    x=$((x - 4))
+    xdotool mousemove "$x" "$centreY"
+done
+xdotool mouseup 1
+# The mask shows in red while it is selected.
+wait_for "$centreX" "$centreY" r 130 255 || exit 1
+sleep 0.5
+import -window root "$out/painted.png"
+
+xdotool mousemove "$exposureTileX" "$trayY" click 1
+wait_for "$centreX" "$centreY" g 108 255 || exit 1
+sleep 0.5
+import -window root "$out/exposed.png"
+
+xdotool key ctrl+z
+wait_for "$centreX" "$centreY" g 94 98 || exit 1
+sleep 0.3
+import -window root "$out/undone.png"
