@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPointF>
 #include <QWidget>
 
 class DMFullScreenControl : public QWidget {
@@ -20,4 +21,8 @@ public:
     // What is hovered or active, and everything else.
     static QColor accentOrange() { return QColor(255, 136, 26); }
     static QColor accentBlue() { return QColor(55, 133, 205); }
+
+protected:
+    // How far the point lies from the segment from a to b.
+    static double distanceToSegment(QPointF p, QPointF a, QPointF b);
 };

@@ -30,24 +30,6 @@ float shownFraction(float fraction, bool outside)
     return outside ? std::clamp(fraction, -1.0f, 2.0f) : std::clamp(fraction, 0.0f, 1.0f);
 }
 
-double distanceToSegment(QPointF p, QPointF a, QPointF b)
-{
-    const QPointF ab = b - a;
-    const double length2 = ab.x() * ab.x() + ab.y() * ab.y();
-    double t = length2 > 0.0 ? ((p.x() - a.x()) * ab.x() + (p.y() - a.y()) * ab.y()) / length2 : 0.0;
-    t = std::clamp(t, 0.0, 1.0);
-    const QPointF nearest = a + ab * t;
-    return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
-}
-
-bool contains(const GrowArray<int>& list, int value)
-{
-    for (int32_t i = 0; i < list.count; ++i)
-        if (list.items[i] == value)
-            return true;
-    return false;
-}
-
 bool sameList(const GrowArray<int>& a, const GrowArray<int>& b)
 {
     if (a.count != b.count)
@@ -192,7 +174,8 @@ void DMPixelChooserControl::mousePressEvent(QMouseEvent* event)
 {
     moved = false;
     pressPosition = event->pos();
-    if (handleMode && active.count > 0)
+    announced = handleMode && active.count > 0;
+    if (announced)
         emit aboutToAdjust(this);
     if (active.count >= 2)
         lastDrag = QPointF(pressPosition);
@@ -241,10 +224,14 @@ void DMPixelChooserControl::mouseReleaseEvent(QMouseEvent* event)
         const bool inside = viewer->widgetToImage(float(event->localPos().x()), float(event->localPos().y()),
                                                   nullptr, nullptr, true, false);
         if (inside || outsideAllowed) {
-            emit aboutToAdjust(this);
+            // A click on the handle itself already announced the change at its press:
+            // announcing it again would leave an undo step that changes nothing.
+            if (!announced)
+                emit aboutToAdjust(this);
             placePoint(0, event->localPos());
         }
     }
+    announced = false;
     if (active.count > 0) {
         active.clear();
         update();
@@ -268,7 +255,7 @@ void DMPixelChooserControl::paintEvent(QPaintEvent*)
         const int sides = n == 2 ? 1 : n;
         for (int i = 0; i < sides; ++i) {
             const int j = (i + 1) % n;
-            const bool lit = contains(active, i) && contains(active, j);
+            const bool lit = active.indexOf(i) >= 0 && active.indexOf(j) >= 0;
             painter.setPen(QPen(lit ? accentOrange() : accentBlue(), 1.0, Qt::SolidLine, Qt::RoundCap));
             painter.drawLine(at[i], at[j]);
         }

@@ -55,5 +55,6 @@ private:
     GrowArray<int> active;   // indices of the points under the cursor, in order
     QPoint pressPosition;
     bool moved = false;
+    bool announced = false;  // aboutToAdjust went out at the press
     QPointF lastDrag;
 };

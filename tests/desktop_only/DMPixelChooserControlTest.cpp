@@ -172,6 +172,18 @@ TEST(PixelChooser, AClickOutsideThePictureCountsOnlyWhereOutsideIsAllowed)
     }
 }
 
+TEST(PixelChooser, AClickOnTheHandleItselfAnnouncesItsChangeOnce)
+{
+    // One undo step, not a second one that would change nothing.
+    Fixture f(pixelEntry({{60, 20}}, true, false));
+    QSignalSpy about(f.overlay.get(), &DMPixelChooserControl::aboutToAdjust);
+    f.hover(QPointF(kLeft + 62, kTop + 21));
+    mouse(*f.overlay, QEvent::MouseButtonPress, QPointF(kLeft + 62, kTop + 21), Qt::LeftButton);
+    mouse(*f.overlay, QEvent::MouseButtonRelease, QPointF(kLeft + 62, kTop + 21), Qt::NoButton);
+    EXPECT_EQ(about.count(), 1);
+    EXPECT_FLOAT_EQ(f.at(0).x, 62.0f);
+}
+
 TEST(PixelChooser, ARightClickPlacesNothing)
 {
     Fixture f(pixelEntry({{10, 10}}, false, false));

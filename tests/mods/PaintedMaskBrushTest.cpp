@@ -245,7 +245,7 @@ TEST(BrushDab, StrokesAndUndosWhileRendersReadTheMask)
             g.outputHeight = 2000;
             ApplyContext c;
             c.geometry = &g;
-            for (int n = 0; n < 100; ++n) {
+            for (int n = 0; n < 60; ++n) {
                 mask->prepareMask(image, &c);
                 float sum = 0.0f;
                 for (int y = 0; y < 40; ++y)

@@ -18,23 +18,6 @@ out="$2"
 fresh_home "$out"
 mkdir -p "$out/photos"
 
-level_at() {
-    import -window root -crop "1x1+$1+$2" +repage "$out/probe.png" 2>/dev/null &&
-        convert "$out/probe.png" -format '%[fx:int(255*g+0.5)]' info:
-}
-
-# Waits up to 20 s until the pixel's green level lies within [$3, $4].
-wait_for_level() {
-    i=0
-    while [ $i -lt 100 ]; do
-        v=$(level_at "$1" "$2")
-        [ -n "$v" ] && [ "$v" -ge "$3" ] && [ "$v" -le "$4" ] && return 0
-        sleep 0.2
-        i=$((i + 1))
-    done
-    return 1
-}
-
 convert -size 1200x900 xc:'#303030' "$out/photos/dark.png"
 cd "$out/photos" || exit 1
 "$program" dark.png > "$out/stdout.txt" 2> "$out/stderr.txt" &
@@ -47,24 +30,11 @@ xdotool windowsize --sync "$window" 1400 980
 xdotool getwindowgeometry --shell "$window" > "$out/geometry"
 eval "$(cat "$out/geometry")"
 
-# The document area (the window less its 6-pixel frame, the 25-pixel menu bar and tab
-# row, the 224-pixel panel and the 96-pixel tray) fits the photo 10 pixels inside.
-areaWidth=$((WIDTH - 236))
-areaHeight=$((HEIGHT - 161))
-fitWidth=$((areaWidth - 20))
-fitHeight=$((areaHeight - 20))
-if [ $((fitWidth * 900)) -lt $((fitHeight * 1200)) ]; then
-    photoWidth=$fitWidth
-    photoHeight=$((fitWidth * 900 / 1200))
-else
-    photoHeight=$fitHeight
-    photoWidth=$((fitHeight * 1200 / 900))
-fi
-photoLeft=$((X + 6 + (areaWidth - photoWidth) / 2))
-photoTop=$((Y + 59 + (areaHeight - photoHeight) / 2))
+# The photo fits inside the document area.
+fit_photo 1200 900
 echo "$photoLeft $photoTop $photoWidth $photoHeight" > "$out/photo"
 # The photo shows before anything is clicked.
-wait_for_level $((photoLeft + photoWidth / 2)) $((photoTop + photoHeight / 2)) 46 50 || exit 1
+wait_for_channel $((photoLeft + photoWidth / 2)) $((photoTop + photoHeight / 2)) g 46 50 || exit 1
 
 # In the panel, below four buttons, "Favorites", "Basics" and its seven rows, the folded
 # "Photographic" header lies 592 pixels down; opened, its seventh row is "Lens Flare".
@@ -74,7 +44,7 @@ xdotool mousemove $((left + 60)) $((top + 592 + 20)) click 1
 sleep 0.3
 xdotool mousemove $((left + 60)) $((top + 848 + 18)) click 1
 # The handle starts at the photo's top-left corner.
-wait_for_level "$photoLeft" "$photoTop" 120 140 || exit 1
+wait_for_channel "$photoLeft" "$photoTop" g 120 140 || exit 1
 import -window root "$out/added.png"
 
 # The upper right.
@@ -83,7 +53,7 @@ clickY=$((photoTop + photoHeight * 3 / 10))
 echo "$clickX $clickY" > "$out/click"
 xdotool mousemove "$clickX" "$clickY" click 1
 # The handle shows under the pointer; the render after it comes within a second.
-wait_for_level "$clickX" "$clickY" 120 140 || exit 1
+wait_for_channel "$clickX" "$clickY" g 120 140 || exit 1
 sleep 1
 import -window root "$out/clicked.png"
 
@@ -99,6 +69,6 @@ for step in 1 2 3 4 5; do
     sleep 0.05
 done
 xdotool mouseup 1
-wait_for_level "$targetX" "$targetY" 120 140 || exit 1
+wait_for_channel "$targetX" "$targetY" g 120 140 || exit 1
 sleep 1
 import -window root "$out/dragged.png"

@@ -20,23 +20,6 @@ out="$2"
 fresh_home "$out"
 mkdir -p "$out/photos"
 
-level_at() {
-    import -window root -crop "1x1+$1+$2" +repage "$out/probe.png" 2>/dev/null &&
-        convert "$out/probe.png" -format "%[fx:int(255*$3+0.5)]" info:
-}
-
-# Waits up to 20 s until the pixel's channel $3 (r, g or b) lies within [$4, $5].
-wait_for() {
-    i=0
-    while [ $i -lt 100 ]; do
-        v=$(level_at "$1" "$2" "$3")
-        [ -n "$v" ] && [ "$v" -ge "$4" ] && [ "$v" -le "$5" ] && return 0
-        sleep 0.2
-        i=$((i + 1))
-    done
-    return 1
-}
-
 convert -size 6000x4000 xc:'#606060' "$out/photos/grey.png"
 cd "$out/photos" || exit 1
 "$program" grey.png > "$out/stdout.txt" 2> "$out/stderr.txt" &
@@ -49,24 +32,12 @@ xdotool windowsize --sync "$window" 1400 980
 xdotool getwindowgeometry --shell "$window" > "$out/geometry"
 eval "$(cat "$out/geometry")"
 
-# The photo fits 10 pixels inside the document area (see run_overlays.sh).
-areaWidth=$((WIDTH - 236))
-areaHeight=$((HEIGHT - 161))
-fitWidth=$((areaWidth - 20))
-fitHeight=$((areaHeight - 20))
-if [ $((fitWidth * 4000)) -lt $((fitHeight * 6000)) ]; then
-    photoWidth=$fitWidth
-    photoHeight=$((fitWidth * 4000 / 6000))
-else
-    photoHeight=$fitHeight
-    photoWidth=$((fitHeight * 6000 / 4000))
-fi
-photoLeft=$((X + 6 + (areaWidth - photoWidth) / 2))
-photoTop=$((Y + 59 + (areaHeight - photoHeight) / 2))
+# The photo fits inside the document area.
+fit_photo 6000 4000
 echo "$photoLeft $photoTop $photoWidth $photoHeight" > "$out/photo"
 centreX=$((photoLeft + photoWidth / 2))
 centreY=$((photoTop + photoHeight / 2))
-wait_for "$centreX" "$centreY" g 94 98 || exit 1
+wait_for_channel "$centreX" "$centreY" g 94 98 || exit 1
 
 # In the panel: the folded "Masks" header 632 pixels down opens; its third row is
 # "Painted Mask". Then Basics' second row, "Exposure", is added to its right.
@@ -118,16 +89,16 @@ while [ $x -gt $fromX ]; do
 done
 xdotool mouseup 1
 # The mask shows in red while it is selected.
-wait_for "$centreX" "$centreY" r 130 255 || exit 1
+wait_for_channel "$centreX" "$centreY" r 130 255 || exit 1
 sleep 0.5
 import -window root "$out/painted.png"
 
 xdotool mousemove "$exposureTileX" "$trayY" click 1
-wait_for "$centreX" "$centreY" g 108 255 || exit 1
+wait_for_channel "$centreX" "$centreY" g 108 255 || exit 1
 sleep 0.5
 import -window root "$out/exposed.png"
 
 xdotool key ctrl+z
-wait_for "$centreX" "$centreY" g 94 98 || exit 1
+wait_for_channel "$centreX" "$centreY" g 94 98 || exit 1
 sleep 0.3
 import -window root "$out/undone.png"

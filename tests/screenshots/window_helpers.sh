@@ -110,3 +110,43 @@ quadrant_photo() {
         convert -size "$2x$3" xc:'rgb(40,40,200)' xc:'rgb(220,220,60)' +append "$1.bottom.png" &&
         convert "$1.top.png" "$1.bottom.png" -append +repage "$1" && rm -f "$1.top.png" "$1.bottom.png"
 }
+
+# The level (0 to 255) of channel $3 (r, g or b) of the screen pixel ($1, $2); probes
+# into "$out".
+channel_at() {
+    import -window root -crop "1x1+$1+$2" +repage "$out/probe.png" 2>/dev/null &&
+        convert "$out/probe.png" -format "%[fx:int(255*$3+0.5)]" info:
+}
+
+# Waits up to 20 s (slow builds, a busy machine) until channel $3 of the screen pixel
+# ($1, $2) lies within [$4, $5].
+wait_for_channel() {
+    i=0
+    while [ $i -lt 100 ]; do
+        v=$(channel_at "$1" "$2" "$3")
+        [ -n "$v" ] && [ "$v" -ge "$4" ] && [ "$v" -le "$5" ] && return 0
+        sleep 0.2
+        i=$((i + 1))
+    done
+    return 1
+}
+
+# Where a $1 x $2 photo shows, fitted, in the window of xdotool's X, Y, WIDTH and HEIGHT:
+# the document area (the window less its 6-pixel frame, the 25-pixel menu bar and tab
+# row, the 224-pixel panel and the 96-pixel tray) fits it 10 pixels inside. Sets
+# photoLeft, photoTop, photoWidth and photoHeight.
+fit_photo() {
+    areaWidth=$((WIDTH - 236))
+    areaHeight=$((HEIGHT - 161))
+    fitWidth=$((areaWidth - 20))
+    fitHeight=$((areaHeight - 20))
+    if [ $((fitWidth * $2)) -lt $((fitHeight * $1)) ]; then
+        photoWidth=$fitWidth
+        photoHeight=$((fitWidth * $2 / $1))
+    else
+        photoHeight=$fitHeight
+        photoWidth=$((fitHeight * $1 / $2))
+    fi
+    photoLeft=$((X + 6 + (areaWidth - photoWidth) / 2))
+    photoTop=$((Y + 59 + (areaHeight - photoHeight) / 2))
+}
