@@ -111,11 +111,9 @@ quadrant_photo() {
         convert "$1.top.png" "$1.bottom.png" -append +repage "$1" && rm -f "$1.top.png" "$1.bottom.png"
 }
 
-# The level (0 to 255) of channel $3 (r, g or b) of the screen pixel ($1, $2); probes
-# into "$out".
+# The level (0 to 255) of channel $3 (r, g or b) of the screen pixel ($1, $2).
 channel_at() {
-    import -window root -crop "1x1+$1+$2" +repage "$out/probe.png" 2>/dev/null &&
-        convert "$out/probe.png" -format "%[fx:int(255*$3+0.5)]" info:
+    pixel_at "$1" "$2" | awk -v c="$3" 'NF == 3 { print c == "r" ? $1 : c == "g" ? $2 : $3 }'
 }
 
 # Waits up to 20 s (slow builds, a busy machine) until channel $3 of the screen pixel
