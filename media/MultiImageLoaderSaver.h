@@ -19,7 +19,7 @@ protected:
     ~ImageLoaderSaver() = default;
 };
 
-class MultiImageLoaderSaver : public ImageLoaderSaver {
+class MultiImageLoaderSaver final : public ImageLoaderSaver {
 public:
     // 1 makes the encoders write 16-bit samples, anything else 8-bit.
     int32_t outputDepth = 0;

@@ -43,7 +43,7 @@ TEST(DMToolTipBoxPreview, ThePreviewShowsTheSourceThroughTheModsAboveTheTexts)
     box->show();
     ASSERT_TRUE(waitFor([box] { return box->hasPreview() && !box->isRenderingPreview(); }));
 
-    const QImage shown = box->previewLabel()->pixmap()->toImage();
+    const QImage shown = box->previewLabel()->pixmap(Qt::ReturnByValue).toImage();
     EXPECT_EQ(box->previewLabel()->size(), QSize(350, 150));  // fitted into 350 x 300
     EXPECT_EQ(shown.pixel(shown.width() / 2, shown.height() / 2), qRgb(40, 80, 120));
     EXPECT_EQ(box->previewLabel()->pos(), QPoint(10, 10));  // the box widens to the preview and its margins
