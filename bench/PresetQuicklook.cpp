@@ -16,6 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchApplication.h"
 #include "bench/BenchImages.h"
 #include "desktop_only/DMImageWithProcessing.h"
 #include "desktop_only/DMPreviewChooser.h"
@@ -23,17 +24,6 @@
 #include "desktop_only/StyleSheets.h"
 
 namespace {
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "bench_PresetQuicklook";
-    static char* argv[] = {name, nullptr};
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
 
 bool topRowsShown(DMPreviewChooser& chooser)
 {
@@ -51,7 +41,9 @@ bool topRowsShown(DMPreviewChooser& chooser)
 
 void BM_PresetQuicklookFirstRows(benchmark::State& state)
 {
-    QApplication& app = application();
+    QApplication& app = benchapplication::application();
+    // The start-up card and the notice after it are modal: nobody would answer them here.
+    MainWindow::startupCardEnabled = false;
     QTemporaryDir home;
     qputenv("HOME", home.path().toUtf8());
     auto window = std::make_unique<MainWindow>(nullptr, baseStyleSheet());
@@ -64,7 +56,13 @@ void BM_PresetQuicklookFirstRows(benchmark::State& state)
     int rendered = 0;
     for (auto _ : state) {
         window->runPanelCommand(2);
+        QElapsedTimer clock;
+        clock.start();
         while (!topRowsShown(*window->presetChooser)) {
+            if (clock.elapsed() > 20000) {
+                state.SkipWithError("the first rows did not show within 20 s");
+                return;
+            }
             app.processEvents(QEventLoop::AllEvents, 1);
             QThread::usleep(200);
         }
