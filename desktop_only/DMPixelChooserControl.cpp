@@ -65,12 +65,7 @@ ImageModVariableDataPixel* DMPixelChooserControl::pixelValue() const
 
 bool DMPixelChooserControl::hasHint(const char* hint) const
 {
-    if (!parameter)
-        return false;
-    for (int32_t i = 0; i < parameter->hints.count; ++i)
-        if (parameter->hints.items[i] == GrowString(hint))
-            return true;
-    return false;
+    return parameter && parameter->hasHint(hint);
 }
 
 bool DMPixelChooserControl::fractions() const

@@ -91,14 +91,6 @@ ColorRGBA shownColor(const ColorRGBA& c)
     return ColorRGBA(channel(c.r), channel(c.g), channel(c.b), channel(c.a));
 }
 
-bool hasHint(const ModParameter& p, const char* hint)
-{
-    for (int32_t i = 0; i < p.hints.count; ++i)
-        if (p.hints.items[i] == GrowString(hint))
-            return true;
-    return false;
-}
-
 int bindingIndexOf(const GrowArray<ControlBinding>& bindings, const QWidget* control)
 {
     if (!control)
@@ -253,7 +245,7 @@ QWidget* MainWindow::createParameterControl(const ModParameter& entry)
         auto* chooser = new ColorChooserWidget(this, style == kHueOnlyColorStyle ? 1 : 0);
         controlLists.colorChoosers.push(chooser);
         chooser->hide();
-        if (hasHint(entry, "resetcolorpickertowhite"))
+        if (entry.hasHint("resetcolorpickertowhite"))
             chooser->pickerResetColor = ColorRGBA(255.0f, 255.0f, 255.0f, 255.0f);
         chooser->setColor(shownColor(c.color));
         return chooser;

@@ -188,3 +188,11 @@ float floatParameterValue(const ModParameter& parameter)
     const ImageModVariableDataFloat* f = parameter.asFloat();
     return f ? f->value : 0.0f;
 }
+
+bool ModParameter::hasHint(const char* hint) const
+{
+    for (int32_t i = 0; i < hints.count; ++i)
+        if (hints.items[i] == GrowString(hint))
+            return true;
+    return false;
+}

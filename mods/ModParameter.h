@@ -26,6 +26,8 @@ public:
 
     // The caption the panel shows: the alias when there is one, else the name.
     const GrowString& caption() const { return alias ? *alias : name; }
+    // Whether one of the hint words is exactly `hint`.
+    bool hasHint(const char* hint) const;
 
     // Replaces the value by a Float with these limits (slider and display range the same),
     // tickCount 10, display mapping off; sets controlStyle 0.

@@ -143,3 +143,17 @@ TEST(ModParameterTest, SetAliasAssignsIntoAnExistingAlias)
     EXPECT_EQ(p.alias, kept);
     EXPECT_STREQ(p.caption().c_str(), "Two");
 }
+
+TEST(ModParameterTest, HintsMatchOnlyWholeWords)
+{
+    ModParameter p("Points", true);
+    p.hints.push("drawpointswithline");
+    p.hints.push("allowlineselection");
+    const std::pair<const char*, bool> cases[] = {
+        {"allowlineselection", true}, {"drawpointswithline", true}, {"allowline", false},
+        {"allowlineselectionx", false}, {"", false},
+    };
+    for (const auto& [hint, found] : cases)
+        EXPECT_EQ(p.hasHint(hint), found) << hint;
+    EXPECT_FALSE(ModParameter("Empty", true).hasHint("allowlineselection"));
+}
