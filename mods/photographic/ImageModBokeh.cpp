@@ -221,11 +221,13 @@ void renderBokeh(ImageModBokeh& mod, ImageBuffer<T>& image, const ApplyContext* 
     std::unique_ptr<ByteImage> shapeImage(made);
     if (!shapeImage || lights.empty())
         return;
+    const auto maskCopy = light::maskSourceCopy(image, context);
+    const ImageBuffer<T>& maskSource = maskCopy ? *maskCopy : image;
     std::mutex addLock;
     platform::parallelFor(0, static_cast<int>(lights.size()), [&](int n) {
         ByteImage lit;
         light::colourLight(*shapeImage, lit, Dsize, hues[size_t(n)], drifts[size_t(n)], saturations[size_t(n)]);
-        light::weightAndAdd(lit, image, lights[size_t(n)], context, addLock);
+        light::weightAndAdd(lit, image, maskSource, lights[size_t(n)], context, addLock);
     });
     if constexpr (std::is_same_v<T, float>)
         image.clamp(0.0f, 255.0f);

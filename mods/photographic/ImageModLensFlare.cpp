@@ -166,6 +166,8 @@ void renderLensFlare(ImageModLensFlare& mod, ImageBuffer<T>& image, const ApplyC
         elements.push_back(e);
     }
     const ByteImage* texture = shape == 0 ? &lensFlareLightTexture() : nullptr;
+    const auto maskCopy = light::maskSourceCopy(image, context);
+    const ImageBuffer<T>& maskSource = maskCopy ? *maskCopy : image;
     std::mutex addLock;
     platform::parallelFor(0, static_cast<int>(elements.size()), [&](int n) {
         const FlareElement& e = elements[size_t(n)];
@@ -182,7 +184,7 @@ void renderLensFlare(ImageModLensFlare& mod, ImageBuffer<T>& image, const ApplyC
             return;
         ByteImage lit;
         light::colourLight(*shapeImage, lit, e.size, e.hue, e.drift, e.saturation);
-        light::weightAndAdd(lit, image, e.at, context, addLock);
+        light::weightAndAdd(lit, image, maskSource, e.at, context, addLock);
     });
     if constexpr (std::is_same_v<T, float>)
         image.clamp(0.0f, 255.0f);

@@ -113,8 +113,8 @@ void colourLight(const ByteImage& shape, ByteImage& light, int size, float hue, 
 }
 
 template <typename T>
-void weightAndAdd(ByteImage& light, ImageBuffer<T>& image, const LightPlacement& at, const ApplyContext* context,
-                  std::mutex& addLock)
+void weightAndAdd(ByteImage& light, ImageBuffer<T>& image, const ImageBuffer<T>& maskSource, const LightPlacement& at,
+                  const ApplyContext* context, std::mutex& addLock)
 {
     const ImageModSelector* mask = context ? context->mask : nullptr;
     const RenderGeometry* geometry = context ? context->geometry : nullptr;
@@ -134,9 +134,9 @@ void weightAndAdd(ByteImage& light, ImageBuffer<T>& image, const LightPlacement&
                 const int64_t px = int64_t(x0) + j, py = int64_t(y0) + i;
                 if (px >= 0 && py >= 0 && px < image.width && py < image.height) {
                     if constexpr (std::is_same_v<T, uint8_t>)
-                        o = mask->maskValue8(image, int(px), int(py), geometry) * at.brightness;
+                        o = mask->maskValue8(maskSource, int(px), int(py), geometry) * at.brightness;
                     else
-                        o = mask->maskValueFloat(image, int(px), int(py), geometry) * at.brightness;
+                        o = mask->maskValueFloat(maskSource, int(px), int(py), geometry) * at.brightness;
                 }
             }
             if (at.clipped) {
@@ -179,7 +179,20 @@ void weightAndAdd(ByteImage& light, ImageBuffer<T>& image, const LightPlacement&
     }
 }
 
-template void weightAndAdd(ByteImage&, ByteImage&, const LightPlacement&, const ApplyContext*, std::mutex&);
-template void weightAndAdd(ByteImage&, FloatImage&, const LightPlacement&, const ApplyContext*, std::mutex&);
+template void weightAndAdd(ByteImage&, ByteImage&, const ByteImage&, const LightPlacement&, const ApplyContext*,
+                           std::mutex&);
+template void weightAndAdd(ByteImage&, FloatImage&, const FloatImage&, const LightPlacement&, const ApplyContext*,
+                           std::mutex&);
+
+template <typename T>
+std::unique_ptr<ImageBuffer<T>> maskSourceCopy(const ImageBuffer<T>& image, const ApplyContext* context)
+{
+    if (!context || !context->mask)
+        return nullptr;
+    return std::make_unique<ImageBuffer<T>>(image);
+}
+
+template std::unique_ptr<ByteImage> maskSourceCopy(const ByteImage&, const ApplyContext*);
+template std::unique_ptr<FloatImage> maskSourceCopy(const FloatImage&, const ApplyContext*);
 
 } // namespace light

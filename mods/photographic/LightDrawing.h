@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 
 #include "dunmarrow_std_core/data/ColorRGBA.h"
@@ -71,9 +72,16 @@ struct LightPlacement {
 void colourLight(const ByteImage& shape, ByteImage& light, int size, float hue, float drift, float saturation);
 
 // Weights the light by its brightness, the mask under it and the clip disc, then adds it onto
-// the image at its corner under the mutex (8-bit sums stop at 255).
+// the image at its corner under the mutex (8-bit sums stop at 255). The mask reads
+// `maskSource`, the picture as it was before any light was added: other tasks add into
+// the image meanwhile, and a mask that looks at colours must not see their lights.
 template <typename T>
-void weightAndAdd(ByteImage& light, ImageBuffer<T>& image, const LightPlacement& placement, const ApplyContext* context,
-                  std::mutex& addLock);
+void weightAndAdd(ByteImage& light, ImageBuffer<T>& image, const ImageBuffer<T>& maskSource,
+                  const LightPlacement& placement, const ApplyContext* context, std::mutex& addLock);
+
+// A copy of the image for the masks of weightAndAdd when a mask is set, else null (then
+// nothing reads the image outside the add's lock).
+template <typename T>
+std::unique_ptr<ImageBuffer<T>> maskSourceCopy(const ImageBuffer<T>& image, const ApplyContext* context);
 
 } // namespace light
