@@ -10,16 +10,6 @@
 
 namespace {
 
-bool sameSelection(const GrowArray<int>& a, const GrowArray<int>& b)
-{
-    if (a.count != b.count)
-        return false;
-    for (int32_t i = 0; i < a.count; ++i)
-        if (a.items[i] != b.items[i])
-            return false;
-    return true;
-}
-
 int indexIn(const GrowArray<int>& list, int value)
 {
     for (int32_t i = 0; i < list.count; ++i)
@@ -118,7 +108,7 @@ void DMColorChoiceWidget::mousePressEvent(QMouseEvent* event)
         next.push(hit);
     }
     // A click that leaves the selection as it was is no change and no undo step.
-    if (sameSelection(next, selection))
+    if (std::equal(next.items, next.items + next.count, selection.items, selection.items + selection.count))
         return;
     emit editingStarted(this);
     selection = next;

@@ -30,16 +30,6 @@ float shownFraction(float fraction, bool outside)
     return outside ? std::clamp(fraction, -1.0f, 2.0f) : std::clamp(fraction, 0.0f, 1.0f);
 }
 
-bool sameList(const GrowArray<int>& a, const GrowArray<int>& b)
-{
-    if (a.count != b.count)
-        return false;
-    for (int32_t i = 0; i < a.count; ++i)
-        if (a.items[i] != b.items[i])
-            return false;
-    return true;
-}
-
 int rounded(double v)
 {
     return int(v + 0.5);
@@ -206,7 +196,7 @@ void DMPixelChooserControl::mouseMoveEvent(QMouseEvent* event)
     if (event->buttons() == Qt::NoButton) {
         const GrowArray<int> before = active;
         active = pointsUnder(event->localPos());
-        if (!sameList(before, active))
+        if (!std::equal(before.items, before.items + before.count, active.items, active.items + active.count))
             update();
     }
     event->ignore();
