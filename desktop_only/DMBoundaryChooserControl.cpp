@@ -179,7 +179,7 @@ void DMBoundaryChooserControl::drag(QPointF c)
     const double X = p.left, Y = p.top, W = p.width, H = p.height;
     const Margins before = valueMargins();
 
-    // 1. The working margins follow the pointer, unlimited.
+    // The working margins follow the pointer, unlimited.
     if (hovered == TopLeft || hovered == TopRight || hovered == TopSide)
         working.top = float((c.y() - Y) / u);
     if (hovered == TopLeft || hovered == BottomLeft || hovered == LeftSide)
@@ -196,16 +196,15 @@ void DMBoundaryChooserControl::drag(QPointF c)
         working.top += e;
         working.bottom -= e;
     }
-    // 2.
     writeMargins(working);
     guides.clear();
 
     if (hovered != None) {
-        // 3. Snapping works on the value, so the working margins stay where the pointer is.
+        // Snapping works on the value, so the working margins stay where the pointer is.
         Margins m = working;
         snap(m, before);
         writeMargins(m);
-        // 4. Every side lying on the picture's edge.
+        // Every side lying on the picture's edge.
         const QPointF a(X, Y), b(X + W, Y), cc(X + W, Y + H), d(X, Y + H);
         if (m.left == 0.0f)
             guides.push(QLineF(a, d));
@@ -217,7 +216,6 @@ void DMBoundaryChooserControl::drag(QPointF c)
             guides.push(QLineF(d, cc));
     }
 
-    // 5.
     const bool wasShown = guidesShown;
     if (guides.count > 0) {
         guidesShown = true;
@@ -228,7 +226,6 @@ void DMBoundaryChooserControl::drag(QPointF c)
     }
     if (wasShown != guidesShown || hovered != None)
         update();
-    // 6.
     if (hovered != None)
         emit didAdjust(this);
     lastPosition = c;
@@ -307,7 +304,7 @@ void DMBoundaryChooserControl::snap(Margins& m, const Margins& before)
     bool marked[4] = {false, false, false, false};
     for (int32_t i = 0; i < snapped.count; ++i)
         for (int side = 0; side < 4; ++side)
-            // A margin of 0 has no length to mark; step 4's edge guide shows it.
+            // A margin of 0 has no length to mark; the guide along the picture's edge shows it.
             if (!marked[side] && m[side] == snapped[i] && indicator[side].length() >= 0.5) {
                 marked[side] = true;
                 guides.push(indicator[side]);

@@ -80,7 +80,7 @@ void DMPaintControl::paintDab(QPointF at, Qt::KeyboardModifiers modifiers)
 {
     if (!selector || !viewer)
         return;
-    // 1. The image pixel under the pointer (one pixel in, as the brush has always sat).
+    // The image pixel under the pointer (one pixel in, as the brush has always sat).
     const QPointF p = at + QPointF(1.0, 1.0);
     float fx = -1.0f, fy = -1.0f;
     const QSize media = viewer->mediaSize();
@@ -92,18 +92,15 @@ void DMPaintControl::paintDab(QPointF at, Qt::KeyboardModifiers modifiers)
             fx = float((p.x() - placed.left) / placed.width * cropped.width() + crop.left);
             fy = float((p.y() - placed.top) / placed.height * cropped.height() + crop.top);
         }
-        // 2.
         updateStamp();
-        // 4. Flow squared; exactly Shift erases.
+        // Flow squared; exactly Shift erases.
         float flow = selector->brushFlow();
         flow = std::isnan(flow) ? 0.0f : std::clamp(flow, 0.0f, 1.0f);
         float strength = flow * flow;
         if (modifiers == Qt::ShiftModifier)
             strength = -strength;
-        // 3. and 5.
         paintMaskDab(*selector->maskStore(), stamp, fx / float(media.width()), fy / float(media.height()), strength);
     }
-    // 6.
     emit didAdjust(this);
 }
 

@@ -60,12 +60,12 @@ void DMPreviewChooserNew::clearMods()
 
 void DMPreviewChooserNew::populate(QuicklookModel* newModel, const GrowArray<ImageMod*>& newMods)
 {
-    // 1. The renderer ends first; it reads the cells, the paths and the mods.
+    // The renderer ends first; it reads the cells, the paths and the mods.
     stopRenderer();
     {
         std::lock_guard<std::mutex> hold(mutex);
 
-        // 2. The old cells go once the event loop turns; no picture reaches them after.
+        // The old cells go once the event loop turns; no picture reaches them after.
         for (ChooserThumb* cell : cells) {
             cell->hide();
             cell->deleteLater();
@@ -74,7 +74,7 @@ void DMPreviewChooserNew::populate(QuicklookModel* newModel, const GrowArray<Ima
         paths.clear();
         ++population_;
 
-        // 3. The renderer works from copies: the tray may change while the grid shows.
+        // The renderer works from copies: the tray may change while the grid shows.
         model = newModel;
         clearMods();
         for (int32_t i = 0; i < newMods.count; ++i)
@@ -84,7 +84,7 @@ void DMPreviewChooserNew::populate(QuicklookModel* newModel, const GrowArray<Ima
             paths = model->entryPaths();
         cellState_.assign(paths.size(), 0);
 
-        // 4. One cell per file, captioned with its name.
+        // One cell per file, captioned with its name.
         for (const DMString& path : paths) {
             auto* cell = new ChooserThumb(contentWidget, boxWidth, boxHeight, uiScale());
             cell->setCaptionText(QString::fromStdString(path.fileName()));
@@ -94,7 +94,6 @@ void DMPreviewChooserNew::populate(QuicklookModel* newModel, const GrowArray<Ima
             cells.push_back(cell);
         }
 
-        // 5.
         layoutThumbnails();
     }
     // A chooser already shown gets no show event to start the renderer again.
@@ -201,7 +200,6 @@ bool DMPreviewChooserNew::isRendering()
 
 void DMPreviewChooserNew::renderPreviews(float scale)
 {
-    // 1.
     std::lock_guard<std::mutex> hold(mutex);
     IntImage thumbnail;
     ThumbnailInfo info;
@@ -210,9 +208,8 @@ void DMPreviewChooserNew::renderPreviews(float scale)
     const int boxPixelsWide = int(float(boxWidth) * scale);
     const int boxPixelsHigh = int(float(boxHeight) * scale);
 
-    // 2.
     while (!stopFlag) {
-        // 3. A restart (a wheel step) begins the passes again.
+        // A restart (a wheel step) begins the passes again.
         restartFlag = false;
         std::vector<CellPlace> places;
         int H, cy;
@@ -264,7 +261,7 @@ void DMPreviewChooserNew::renderPreviews(float scale)
                     break;
             }
         }
-        // 4. 0.1 s, in steps, so a stop or a restart is seen soon.
+        // 0.1 s, in steps, so a stop or a restart is seen soon.
         for (int step = 0; step < 10 && !stopFlag && !restartFlag; ++step)
             sleepSeconds(0.01f);
     }

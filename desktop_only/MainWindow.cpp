@@ -162,10 +162,10 @@ void MainWindow::stopBackgroundWork()
     quicklookModel.stopBuilders();
 }
 
-// 1. Every member starts with its declared value.
+// Every member starts with its declared value.
 void MainWindow::initializeMembers() {}
 
-// 2. The base sheet reaches every widget inside the window and every dialog parented to it.
+// The base sheet reaches every widget inside the window and every dialog parented to it.
 void MainWindow::applyWindowStyle(const GrowString& sheet)
 {
     applyStyleSheet(this, sheet);
@@ -181,7 +181,6 @@ void MainWindow::applyWindowStyle(const GrowString& sheet)
     currentPresetIndex = 0;
 }
 
-// 3.
 void MainWindow::createProcessingTimers()
 {
     processingInfoTimer = new QTimer(this);
@@ -190,7 +189,7 @@ void MainWindow::createProcessingTimers()
     connect(previewProcessorTimer, &QTimer::timeout, this, &MainWindow::previewProcessorTimerFired);
 }
 
-// 4. The program-wide loader; the processing queues get theirs when they exist.
+// The program-wide loader; the processing queues get theirs when they exist.
 void MainWindow::createImageLoaders()
 {
     imageLoader = std::make_unique<MultiImageLoaderSaver>();
@@ -199,7 +198,6 @@ void MainWindow::createImageLoaders()
     renderQueue.installImageLoader(new MultiImageLoaderSaver());
 }
 
-// 5.
 void MainWindow::readAutohideSetting()
 {
     autohideControls = preferencesDocument.getBool(GrowString("AutohideControls"), true, false);
@@ -211,7 +209,7 @@ void MainWindow::readAutohideSetting()
     stripShowLine = 0;
 }
 
-// 6. False when the folder is not there afterwards (a read-only home, say).
+// False when the folder is not there afterwards (a read-only home, say).
 bool MainWindow::ensureUserDataFolder()
 {
     const GrowString folder = userDataFolder();
@@ -221,19 +219,17 @@ bool MainWindow::ensureUserDataFolder()
     return ready;
 }
 
-// 8. Signals carrying a media time can be queued.
+// Signals carrying a media time can be queued.
 void MainWindow::registerMetaTypes()
 {
     registerVideoLoaderSaverTimeType();
 }
 
-// 9.
 void MainWindow::setupForm()
 {
     formRecord.setupUi(this);
 }
 
-// 10.
 void MainWindow::createBackgroundAndToolTip()
 {
     backgroundLabel = new QLabel(this);
@@ -242,7 +238,6 @@ void MainWindow::createBackgroundAndToolTip()
     connect(toolTipBox, &DMToolTipBox::previewShown, this, &MainWindow::placeToolTipBox);
 }
 
-// 11.
 void MainWindow::createDocumentAndTrayAreas()
 {
     documentArea = new QWidget(this);
@@ -252,7 +247,6 @@ void MainWindow::createDocumentAndTrayAreas()
     trayArea = new QWidget(this);
 }
 
-// 12.
 void MainWindow::createTabBar()
 {
     tabBar = new DMTabBar(this);
@@ -261,13 +255,11 @@ void MainWindow::createTabBar()
     tabBar->show();
 }
 
-// 19.
 void MainWindow::seedRandomGenerator()
 {
     std::srand(unsigned(std::time(nullptr)));
 }
 
-// 20.
 void MainWindow::applyWindowLook()
 {
     QGuiApplication::setWindowIcon(QIcon(QStringLiteral(":/img/ly_icon.png")));
@@ -277,7 +269,7 @@ void MainWindow::applyWindowLook()
     setFocusPolicy(Qt::StrongFocus);
 }
 
-// 22. The tray's name and the render queue's progress, beside the mini buttons.
+// The tray's name and the render queue's progress, beside the mini buttons.
 void MainWindow::createTrayLabels()
 {
     trayTitleLabel = new QLabel(this);
@@ -287,7 +279,7 @@ void MainWindow::createTrayLabels()
     processingInfoLabel->adjustSize();
 }
 
-// 23. A left press ends a pending colour pick; a press with another button held passes.
+// A left press ends a pending colour pick; a press with another button held passes.
 void MainWindow::createPickSwatch()
 {
     pickFinished = [this] { return finishColorPick(); };
@@ -303,7 +295,7 @@ void MainWindow::createPickSwatch()
     }));
 }
 
-// 25. Problems found while building, each told once before the window shows.
+// Problems found while building, each told once before the window shows.
 void MainWindow::announceStartupProblems(bool dataFolderMissing, bool filtersUpdated, bool announceFilters)
 {
     if (dataFolderMissing) {

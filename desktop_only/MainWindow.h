@@ -283,7 +283,7 @@ public:
     GrowArray<ImageMod*> modPrototypes;
     GrowArray<ImageMod*> cameraStyles;       // the first 17 looks of modPrototypes (not owned)
     QWidget* renderQueueWindow = nullptr;    // shown and hidden by its menu item
-    // The browsing folder's files and thumbnails; its cache folder is set at step 24.
+    // The browsing folder's files and thumbnails; prepareQuicklookModel sets its cache folder.
     QuicklookModel quicklookModel{DMString()};
     bool quicklookStale = false;             // rescanned without starting the builder
     StartupWindow* startupWindow = nullptr;  // built on first use, then kept
@@ -384,40 +384,40 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // ---- the construction steps, in order ----
-    void initializeMembers();                          // 1
-    void applyWindowStyle(const GrowString& sheet);    // 2
-    void createProcessingTimers();                     // 3
-    void createImageLoaders();                         // 4
-    void readAutohideSetting();                        // 5
-    bool ensureUserDataFolder();                       // 6
-    void installDefaultFilters(bool& updated, bool& announce);  // 7
-    void registerMetaTypes();                          // 8
-    void setupForm();                                  // 9
-    void createBackgroundAndToolTip();                 // 10
-    void createDocumentAndTrayAreas();                 // 11
-    void createTabBar();                               // 12
-    void buildToolPanel();                             // 14
-    void createRenderQueueWindow();                    // 15
-    void createPixelInspector();                       // 16
-    void loadPresetLibrary();                          // 17
-    // 17: setBrowseFolder (public).
-    void createPreviewChoosers();                      // 18
-    void createFilesChooser();                         // 18
-    void seedRandomGenerator();                        // 19
-    void applyWindowLook();                            // 20
-    void buildMenus();                                 // 21
-    void createButtons();                              // 22
-    void createTrayLabels();                           // 22
-    void createPickSwatch();                           // 23
-    void buildStartupButtons();                        // 24
-    void prepareQuicklookModel();                      // 24
-    void pushTrayToViewer(bool fast = false);          // 25
-    void announceStartupProblems(bool dataFolderMissing, bool filtersUpdated, bool announceFilters);  // 25
-    void showStartupWindow(bool startupMode);          // 26
-    void restoreSettings();                            // 26
-    void fillActionMaps();                             // 27
-    void loadShortcutOverrides();                      // 27
+    // ---- the construction steps, in the order the constructor runs them ----
+    void initializeMembers();
+    void applyWindowStyle(const GrowString& sheet);
+    void createProcessingTimers();
+    void createImageLoaders();
+    void readAutohideSetting();
+    bool ensureUserDataFolder();
+    void installDefaultFilters(bool& updated, bool& announce);
+    void registerMetaTypes();
+    void setupForm();
+    void createBackgroundAndToolTip();
+    void createDocumentAndTrayAreas();
+    void createTabBar();
+    void buildToolPanel();
+    void createRenderQueueWindow();
+    void createPixelInspector();
+    void loadPresetLibrary();
+    // The constructor calls the public setBrowseFolder here, with no folder yet.
+    void createPreviewChoosers();
+    void createFilesChooser();
+    void seedRandomGenerator();
+    void applyWindowLook();
+    void buildMenus();
+    void createButtons();
+    void createTrayLabels();
+    void createPickSwatch();
+    void buildStartupButtons();
+    void prepareQuicklookModel();
+    void pushTrayToViewer(bool fast = false);
+    void announceStartupProblems(bool dataFolderMissing, bool filtersUpdated, bool announceFilters);
+    void showStartupWindow(bool startupMode);
+    void restoreSettings();
+    void fillActionMaps();
+    void loadShortcutOverrides();
     // Writes the shortcuts that differ from the defaults, and the preferences file.
     void saveShortcutOverrides();
 

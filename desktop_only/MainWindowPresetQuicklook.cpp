@@ -16,7 +16,7 @@ constexpr int kPresetsTab = 1;
 
 }  // namespace
 
-// 18. The choosers live as long as the window, hidden until asked for.
+// The choosers live as long as the window, hidden until asked for.
 void MainWindow::createPreviewChoosers()
 {
     presetChooser = new DMPreviewChooser(this);

@@ -34,7 +34,7 @@ GrowString MainWindow::thumbnailCacheFolder() const
     return userDataFolder() + "Thumb Cache/";
 }
 
-// 24. The cache folder, a previous one kept until the first build empties it; thumbnails
+// The cache folder, a previous one kept until the first build empties it; thumbnails
 // as large as the hover box's preview area.
 void MainWindow::prepareQuicklookModel()
 {
@@ -42,7 +42,7 @@ void MainWindow::prepareQuicklookModel()
     quicklookModel.setThumbnailBound(int(350.0f * uiScale()), int(300.0f * uiScale()));
 }
 
-// 18, second half: the Files Quicklook grid, hidden until asked for.
+// The Files Quicklook grid, hidden until asked for.
 void MainWindow::createFilesChooser()
 {
     filesChooser = new DMPreviewChooserNew(this);
@@ -60,11 +60,10 @@ void MainWindow::refreshQuicklook()
 
 void MainWindow::setBrowseFolder(const GrowString& folder)
 {
-    // 1.
     quicklookModel.folder = folderPathWithSlash(DMString(folder.c_str()));
     quicklookModel.scan();
 
-    // 2. The thumbnails are built only once the tab shows.
+    // The thumbnails are built only once the tab shows.
     quicklookStale = true;
     if (toolPanel && toolPanel->currentTab() == kFileBrowserTab) {
         quicklookStale = false;
@@ -74,7 +73,6 @@ void MainWindow::setBrowseFolder(const GrowString& folder)
     if (!toolPanel)
         return;
 
-    // 3.
     toolPanel->clearTab(kFileBrowserTab);
     toolPanel->addActionButton(
         kFileBrowserTab,
@@ -86,12 +84,10 @@ void MainWindow::setBrowseFolder(const GrowString& folder)
     toolPanel->addActionButton(
         kFileBrowserTab, [this](bool) { chooseBrowseFolder(); }, GrowString("Choose Folder..."), false, true);
 
-    // 4.
     for (const DMString& path : quicklookModel.entryPaths())
         if (fileExists(path))
             toolPanel->addFileButton(kFileBrowserTab, path);
 
-    // 5.
     toolPanel->setCurrentTab(toolPanel->currentTab());
 }
 
@@ -110,26 +106,21 @@ void MainWindow::showFilesQuicklook(bool withAdjustments)
 {
     if (!filesChooser)
         return;
-    // 1 and 2.
     refreshQuicklook();
     if (quicklookModel.folder.empty()) {
         chooseBrowseFolder();
         if (quicklookModel.folder.empty())
             return;
     }
-    // 3.
     layoutInterface();
-    // 4.
     filesChooser->chosenFileCallback = [this](const DMString& path) {
         loadMedia(QString::fromStdString(path));
         refreshQuicklook();
     };
-    // 5.
     GrowArray<ImageMod*> mods;
     if (withAdjustments)
         if (TrayWidget* tray = currentTray())
             mods = tray->flattenedMods(false, true);
-    // 6.
     filesChooser->populate(&quicklookModel, mods);
     filesChooser->show();
     filesChooser->setFocus();
@@ -140,23 +131,21 @@ void MainWindow::filePathHovered(DMString filePath)
 {
     if (!toolTipBox)
         return;
-    // 1 and 2. A file whose thumbnail cannot be had leaves the box as it was.
+    // A file whose thumbnail cannot be had leaves the box as it was.
     refreshQuicklook();
     ThumbnailInfo info;
     if (!quicklookModel.hoverThumbnail(filePath, fileHoverThumbnail, &info))
         return;
-    // 3 and 4.
     fileHoverImage.fromIntImage(fileHoverThumbnail, true);
     fileHoverImage.scale = float(info.width) / float(fileHoverImage.width);
     toolTipBox->setSourceImage(&fileHoverImage);
     toolTipBox->colorProfileMod = nullptr;
-    // 5. The name and the path come from the folder: shown as text, never read as markup.
+    // The name and the path come from the folder: shown as text, never read as markup.
     const QString body = QString::number(info.width) + QStringLiteral(" x ") + QString::number(info.height) +
                          QStringLiteral("<br>") + escapedHtml(filePath);
     const GrowArray<ImageMod*> none;
     toolTipBox->setContent(GrowString(escapedHtml(info.name).toUtf8().constData()),
                            GrowString(body.toUtf8().constData()), &none, nullptr);
-    // 6.
     toolTipBox->raise();
     placeToolTipBox();
     toolTipBox->show();

@@ -35,7 +35,7 @@ QRect primaryScreenGeometry()
 
 }  // namespace
 
-// 7. Installed: the installation ran; upgraded: the stored presets were older.
+// Installed: the installation ran; upgraded: the stored presets were older.
 void MainWindow::installDefaultFilters(bool& installed, bool& upgraded)
 {
     installed = false;
@@ -47,7 +47,7 @@ void MainWindow::installDefaultFilters(bool& installed, bool& upgraded)
                                 upgraded);
 }
 
-// 17. The Presets tab, read once from the Presets folder; later changes edit the tab.
+// The Presets tab, read once from the Presets folder; later changes edit the tab.
 void MainWindow::loadPresetLibrary()
 {
     QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -94,7 +94,6 @@ GrowArray<ImageMod*> MainWindow::presetsOfPanel() const
     return toolPanel ? toolPanel->modsOfTab(1, GrowString("")) : GrowArray<ImageMod*>();
 }
 
-// 26.
 void MainWindow::restoreSettings()
 {
     const QRect screen = primaryScreenGeometry();

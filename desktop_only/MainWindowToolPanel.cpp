@@ -19,7 +19,7 @@
 
 void MainWindow::buildToolPanel()
 {
-    // 1. The panel and its connections.
+    // The panel and its connections.
     toolPanel = new DMToolPanel(this);
     connect(toolPanel, &DMToolPanel::modButtonClicked, this, &MainWindow::modButtonClicked);
     connect(toolPanel, &DMToolPanel::comIDButtonClicked, this, &MainWindow::comIDButtonClicked);
@@ -36,27 +36,27 @@ void MainWindow::buildToolPanel()
         refreshQuicklook();
     });
 
-    // 2. The three tabs.
+    // The three tabs.
     toolPanel->addTab(0, GrowString("Adjustments"));
     toolPanel->addTab(1, GrowString("Presets"));
     toolPanel->addTab(2, GrowString("File Browser"));
 
-    // 3 and 6. The effects of the Adjustments tab, the borders made first.
+    // The effects of the Adjustments tab, the borders made first.
     GrowArray<ImageMod*> adjustments;
     int32_t categoryStarts[kEffectCategoryCount];
     adjustmentModList(adjustments, categoryStarts);
 
-    // 4. The big buttons.
+    // The big buttons.
     cropButton = toolPanel->addBigButton(0, 0, GrowString("Crop/Straighten"), false, true);
     spotHealButton = toolPanel->addBigButton(0, 1, GrowString("Spot Heal"), false, true);
     aiUpscaleButton = toolPanel->addActionButton(
         0, [this](bool) { showUpscaleMenu(); }, GrowString("AI Upscale"), false, true);
     toolPanel->addActionButton(0, [this](bool) { denoiseImage(); }, GrowString("AI Denoise"), false, true);
 
-    // 5. The text overlay's fonts are known before any text overlay is copied.
+    // The text overlay's fonts are known before any text overlay is copied.
     ImageModTextOverlay::loadFontSettings(preferencesDocument);
 
-    // 7 and 8. The favourites' header; one slot per starred name.
+    // The favourites' header; one slot per starred name.
     toolPanel->addHeader(0, GrowString("Favorites"), true, GrowString(":/img/tools_icon_favorites.png"));
     const GrowStringArray starred =
         preferencesDocument.getStringArray(GrowString("StarredAdjustmentList"), GrowStringArray(), false);
@@ -64,7 +64,7 @@ void MainWindow::buildToolPanel()
     for (int32_t i = 0; i < starred.count; ++i)
         starredRows.push(nullptr);
 
-    // 9. The categories and their rows; each prototype joins the registry.
+    // The categories and their rows; each prototype joins the registry.
     int category = 0;
     for (int32_t i = 0; i < adjustments.count; ++i) {
         ImageMod* prototype = adjustments.items[i];
@@ -84,15 +84,14 @@ void MainWindow::buildToolPanel()
         modPrototypes.push(prototype);
     }
 
-    // 10. The favourites, in the order of the preference list.
+    // The favourites, in the order of the preference list.
     for (int32_t s = 0; s < starredRows.count; ++s)
         if (starredRows.items[s])
             toolPanel->addToFavorites(starredRows.items[s]);
 
-    // 11 and 12. The legacy effects and the camera looks, in the registry only.
+    // The legacy effects and the camera looks, in the registry only.
     appendRegistryOnlyPrototypes(modPrototypes, cameraStyles);
 
-    // 13.
     toolPanel->setCurrentTab(0);
 }
 

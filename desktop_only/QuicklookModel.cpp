@@ -120,12 +120,12 @@ void QuicklookModel::setThumbnailBound(int width, int height)
 
 void QuicklookModel::scan()
 {
-    // 1. The builder ends after the thumbnail it is making.
+    // The builder ends after the thumbnail it is making.
     interrupt = true;
     std::lock_guard<std::mutex> entry(entryLock);
     interrupt = false;
 
-    // 2 and 3. The folder's files, in case-insensitive order.
+    // The folder's files, in case-insensitive order.
     std::vector<DMString> names = folder.empty() ? std::vector<DMString>() : listFiles(folder);
     std::sort(names.begin(), names.end(), lessIgnoringCase);
     std::vector<QuicklookEntry> fresh;
@@ -163,7 +163,7 @@ void QuicklookModel::scan()
             e.height = old->height;
         }
 
-    // 4. A file that changed or went takes its cache file with it.
+    // A file that changed or went takes its cache file with it.
     std::vector<const QuicklookEntry*> kept;
     kept.reserve(fresh.size());
     for (const QuicklookEntry& e : fresh)
@@ -173,7 +173,7 @@ void QuicklookModel::scan()
         if (!findIn(kept, *old) && !old->cachePath.empty() && fileExists(old->cachePath))
             removeFileOrFolder(old->cachePath);
 
-    // 5. Only the loadable images stay.
+    // Only the loadable images stay.
     std::vector<QuicklookEntry> images;
     images.reserve(fresh.size());
     for (QuicklookEntry& e : fresh)

@@ -327,7 +327,7 @@ void ImageModTextOverlay::renderText(ImageBuffer<T>& image, const ApplyContext* 
 {
     if (!image.data || image.width <= 0 || image.height <= 0)
         return;
-    // 1-3: the font, the text, and the installed record behind the font's name.
+    // The font, the text, and the installed record behind the font's name.
     const ModParameter* fontParameter = parameterAt(kFontIndex);
     const ImageModVariableDataChoice* fontChoice = fontParameter ? fontParameter->asChoice() : nullptr;
     const GrowString fontName = fontChoice ? optionText(fontChoice, fontChoice->selectedIndex) : GrowString("");
@@ -345,7 +345,7 @@ void ImageModTextOverlay::renderText(ImageBuffer<T>& image, const ApplyContext* 
         return;
     const DMString text = DMString(storedText(parameterAt(kEditTextIndex)).c_str()).replaceAll("\r\n", "\n");
 
-    // 4: the engine holds the chosen font.
+    // The engine holds the chosen font.
     if (!engine) {
         engine = new DMTypeEngine(record.path, record.family, record.style);
         engineFontIndex = fontIndex;
@@ -354,7 +354,7 @@ void ImageModTextOverlay::renderText(ImageBuffer<T>& image, const ApplyContext* 
         engineFontIndex = fontIndex;
     }
 
-    // 5-7: the frame, the rectangle and the size.
+    // The frame, the rectangle and the size.
     const RenderGeometry* geometry = context ? context->geometry : nullptr;
     const int32_t frameWidth = geometry ? geometry->outputWidth : image.width;
     const int32_t frameHeight = geometry ? geometry->outputHeight : image.height;
@@ -363,7 +363,7 @@ void ImageModTextOverlay::renderText(ImageBuffer<T>& image, const ApplyContext* 
     const TextFrame frame = textFrame(frameWidth, frameHeight, offsetX, offsetY);
     engine->size = frame.size;
 
-    // 8-10: lines, line step and colour.
+    // Lines, line step and colour.
     const int64_t maxWidth = int64_t(frame.right) - frame.left;
     std::vector<float> widths;
     const std::vector<DMString> lines = engine->layoutLines(text, float(maxWidth), &widths);
@@ -376,7 +376,7 @@ void ImageModTextOverlay::renderText(ImageBuffer<T>& image, const ApplyContext* 
     engine->colour[2] = double(c.b) * 0.00392156862745098;
     engine->colour[3] = double(floatAt(*this, kOpacityIndex));
 
-    // 11: the first baseline and the alignment of the lines.
+    // The first baseline and the alignment of the lines.
     const int alignment = choiceAt(*this, kAlignmentIndex);
     const int lineCount = int(lines.size());
     const float topStart = float(frame.top) + frame.size;
@@ -389,7 +389,7 @@ void ImageModTextOverlay::renderText(ImageBuffer<T>& image, const ApplyContext* 
     const bool centred = alignment >= 3 && alignment <= 5;
     const bool rightAligned = alignment >= 6 && alignment <= 8;
 
-    // 12-14: shadow, blend mode and the text picture.
+    // Shadow, blend mode and the text picture.
     const float shadowAlpha = floatAt(*this, kShadowStrengthIndex) * 0.01f;
     const float shadowRadius = floatAt(*this, kShadowRadiusIndex) * 0.01f * frame.size;
     const int mode = choiceAt(*this, kBlendModeIndex);
@@ -401,7 +401,7 @@ void ImageModTextOverlay::renderText(ImageBuffer<T>& image, const ApplyContext* 
         return;
     textImage->fill(BlendColor(0.0, 0.0, 0.0, mode == BlendOpacityMask ? 1.0 : 0.0), false);
 
-    // 15: the lines.
+    // The lines.
     for (int j = 0; j < lineCount; ++j) {
         const float w = j < int(widths.size()) ? widths[size_t(j)] : 0.0f;
         float x = float(frame.left);
@@ -416,13 +416,13 @@ void ImageModTextOverlay::renderText(ImageBuffer<T>& image, const ApplyContext* 
                           lines[size_t(j)], x, baseline, true);
     }
 
-    // 16: the soft shadow beneath the text.
+    // The soft shadow beneath the text.
     if (shadowAlpha > 0.0f && shadowRadius > 0.0f) {
         const float widest = float(std::max(image.width, image.height)) * 3.0f;
         textImage->addGlow(int(std::min(shadowRadius, widest)), BlendColor(0.0, 0.0, 0.0, double(shadowAlpha)));
     }
 
-    // 17: blend the text picture onto the image, rows in parallel.
+    // Blend the text picture onto the image, rows in parallel.
     const ImageModSelector* mask = context ? context->mask : nullptr;
     const uint8_t* picture = textImage->data8();
     const int channels = image.fPixelWidth;
