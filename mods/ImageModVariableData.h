@@ -120,7 +120,7 @@ class ImageModVariableDataChoice : public ImageModVariableData {
 public:
     GrowArray<GrowStringArray> optionGroups;
     int32_t selectedIndex = 0;
-    bool hoverApply = true;
+    bool hoverApply = true; // hoverApplies: a hover preview writes the hovered option into selectedIndex
     int32_t separatorAfter = -1;
     // The option the user last picked in the list control (which sets it together with
     // selectedIndex); -1 until then, and for a value read from a filter file.

@@ -15,7 +15,7 @@ public:
     ImageModVariableData* value = nullptr; // owned
     int32_t controlStyle = 15;
     GrowString* alias = nullptr; // owned; the caption shown instead of the name
-    bool hoverPreview = true;
+    bool hoverPreview = true; // listHoverPreview: a choice's list reports hovers, which apply the option
     GrowString tooltip;
     GrowStringArray hints;
 

@@ -62,6 +62,13 @@ using light::k2to30;
 using light::k2to31;
 using light::seed;
 
+// One light, built per render and never stored: its colour, and where and how strongly its
+// shape is added (the cat's-eye clip disc included).
+struct BokehLight {
+    float hue = 0.0f, drift = 0.0f, saturation = 0.0f;
+    light::LightPlacement at;
+};
+
 // The first three samples of an analysis pixel (a grey copy lends its one sample).
 inline void analysisRgb(const IntImage& a, int x, int y, int rgb[3])
 {
@@ -139,8 +146,7 @@ void renderBokeh(ImageModBokeh& mod, ImageBuffer<T>& image, const ApplyContext* 
     const int probes[5][2] = {{0, 0}, {0, reach}, {reach, 0}, {0, -reach}, {-reach, 0}};
     const int positioning = tone::choiceIndex(mod, 3);
 
-    std::vector<light::LightPlacement> lights;
-    std::vector<float> hues, drifts, saturations;
+    std::vector<BokehLight> lights;
     float threshold = 250.0f;
     double colourLimit = 5.0;
     const int64_t AW2 = legacy::truncToInt64(double(float(aw) + 2.0f * R0));
@@ -181,18 +187,19 @@ void renderBokeh(ImageModBokeh& mod, ImageBuffer<T>& image, const ApplyContext* 
         }
         if (!accepted)
             continue;
-        light::LightPlacement at;
+        BokehLight placed;
+        light::LightPlacement& at = placed.at;
         placedPointInImage(geometry, s, float(ax) * ratio, float(ay) * ratio, &at.x, &at.y);
-        hues.push_back(custom.pull(hue));
-        drifts.push_back(sharedDrift ? draw(seed(S, 999), 240.0f * k2to31) - 120.0f
-                                     : draw(seed(S, 999 + 424 * i), 240.0f * k2to31) - 120.0f);
+        placed.hue = custom.pull(hue);
+        placed.drift = sharedDrift ? draw(seed(S, 999), 240.0f * k2to31) - 120.0f
+                                  : draw(seed(S, 999 + 424 * i), 240.0f * k2to31) - 120.0f;
         const float ub = draw(seed(S, 13 - 8 * i), k2to31);
         at.brightness = static_cast<float>(ub * 0.9 + 0.1) * A;
         const float us = draw(seed(S, -6711 + 5 * i), k2to31);
         float saturation = static_cast<float>(std::pow(us, 0.9f) * 0.8 + 0.2);
         if (custom.on)
             saturation = (1.0f - custom.value) * saturation + custom.value * custom.saturation;
-        saturations.push_back(saturation);
+        placed.saturation = saturation;
         at.clipped = catsEye;
         const float dx = at.x - cx, dy = at.y - cy;
         const float dist = std::sqrt(dx * dx + dy * dy);
@@ -202,7 +209,7 @@ void renderBokeh(ImageModBokeh& mod, ImageBuffer<T>& image, const ApplyContext* 
         at.clipY = dist > 0.0f ? dy / dist * shift + at.y : at.y;
         at.outerRadius = static_cast<float>(Dsize * 0.5);
         at.innerRadius = at.outerRadius * innerFrac;
-        lights.push_back(at);
+        lights.push_back(placed);
     }
 
     // One shape for all lights.
@@ -225,9 +232,10 @@ void renderBokeh(ImageModBokeh& mod, ImageBuffer<T>& image, const ApplyContext* 
     const ImageBuffer<T>& maskSource = maskCopy ? *maskCopy : image;
     std::mutex addLock;
     platform::parallelFor(0, static_cast<int>(lights.size()), [&](int n) {
+        const BokehLight& one = lights[size_t(n)];
         ByteImage lit;
-        light::colourLight(*shapeImage, lit, Dsize, hues[size_t(n)], drifts[size_t(n)], saturations[size_t(n)]);
-        light::weightAndAdd(lit, image, maskSource, lights[size_t(n)], context, addLock);
+        light::colourLight(*shapeImage, lit, Dsize, one.hue, one.drift, one.saturation);
+        light::weightAndAdd(lit, image, maskSource, one.at, context, addLock);
     });
     if constexpr (std::is_same_v<T, float>)
         image.clamp(0.0f, 255.0f);

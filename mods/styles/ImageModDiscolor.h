@@ -30,7 +30,7 @@ public:
         const ImageModSelector* mask; // may be null
         const RenderGeometry* geometry; // handed to the mask; may be null
     };
-    // One row y; writes only that row.
+    // The blotch rows (blotchRow8, blotchRowFloat): one row y; writes only that row.
     static void discolorRow8(int y, ByteImage& image, const RowValues& values);
     static void discolorRowFloat(int y, FloatImage& image, const RowValues& values);
 };

@@ -11,6 +11,7 @@ const float* cosineTable();
 // in between.
 float valueNoise2D(float x, float y);
 
-// The weighted mean of octaves of valueNoise2D at |x|, |y| (frequency lacunarity^k, weight
+// The fractal value noise (fractalValueNoise2D, its gain also called persistence): the
+// weighted mean of octaves of valueNoise2D at |x|, |y| (frequency lacunarity^k, weight
 // gain^k), raised to the power 1.35 keeping its sign. No octaves give 0.
 float fractalNoise2D(float x, float y, int octaves, float lacunarity, float gain);

@@ -299,7 +299,7 @@ bool parseCubeLut(const GrowString& path, ImageModLUT3D* mod)
         GrowArray<FloatImage*> list;
         for (const auto& table : parser.tables)
             list.push(table.get());
-        mod->setTables(list);
+        mod->storeTables(list);
         return true;
     } catch (const std::bad_alloc&) {
         return false;

@@ -11,7 +11,7 @@ constexpr int kCubeLutMax3DSize = 256;
 constexpr int kCubeLutMax1DSize = 65536;
 
 // Reads the file and, when its table is complete and well formed, hands the tables to the
-// mod (ImageModLUT3D::setTables) and answers true. An empty path, a path that is not a
+// mod (ImageModLUT3D::storeTables) and answers true. An empty path, a path that is not a
 // regular file, an unreadable file, a missing, conflicting or too large size, a data row
 // that is not three finite numbers, a data or keyword line over 4 KiB, or a table with too
 // few or too many rows answer false and leave the mod as it was. Comment and title lines

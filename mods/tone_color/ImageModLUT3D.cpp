@@ -57,7 +57,7 @@ void ImageModLUT3D::resetLutCache()
     lutCache = new LutCache();
 }
 
-void ImageModLUT3D::setTables(const GrowArray<FloatImage*>& tables)
+void ImageModLUT3D::storeTables(const GrowArray<FloatImage*>& tables)
 {
     // Copies are made before the record is replaced, so a failed allocation leaves the mod
     // with the tables it had.

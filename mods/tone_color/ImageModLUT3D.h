@@ -41,8 +41,9 @@ public:
     void resetLutCache();
     // Leaves the current record (the last owner frees its tables); the pointer becomes null.
     void releaseLutCache();
-    // A fresh record of its own holding copies of the tables (the caller keeps its own).
-    void setTables(const GrowArray<FloatImage*>& tables);
+    // A fresh record of its own holding copies of the tables (the caller keeps its own);
+    // also called setTables or setLutTables.
+    void storeTables(const GrowArray<FloatImage*>& tables);
     // Number of tables in the mod's record (0 with none).
     int32_t tableCount() const;
 
