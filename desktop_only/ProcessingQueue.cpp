@@ -7,7 +7,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <new>
+#include <system_error>
 
 #include "desktop_only/DocumentTab.h"
 #include "dunmarrow_std_core/graphics/ImageModColorProfile.h"
@@ -174,8 +176,66 @@ void ProcessingQueue::start()
     worker_ = std::thread([this] { runJobs(); });
 }
 
+namespace {
+
+// Whether two paths name the same file, links and "." or ".." resolved as far as they exist.
+bool samePath(const GrowString& a, const GrowString& b)
+{
+    if (a.length() == 0 || b.length() == 0)
+        return false;
+    std::error_code error;
+    const std::filesystem::path first = std::filesystem::weakly_canonical(a.c_str(), error);
+    if (error)
+        return std::strcmp(a.c_str(), b.c_str()) == 0;
+    const std::filesystem::path second = std::filesystem::weakly_canonical(b.c_str(), error);
+    if (error)
+        return std::strcmp(a.c_str(), b.c_str()) == 0;
+    return first == second;
+}
+
+}  // namespace
+
+// A batch photo decoded on a thread of its own while the job before it renders.
+struct ProcessingQueue::LoadAhead {
+    GrowString path;                      // the input being decoded
+    std::unique_ptr<FloatImage> image{new FloatImage};
+    MediaInfo info;
+    bool loaded = false;                  // set by the thread; read after the join
+    std::thread thread;
+
+    ~LoadAhead()
+    {
+        if (thread.joinable())
+            thread.join();
+        freeMetadataList(info);
+    }
+};
+
+// A rendered job being encoded and written on a thread of its own while the next renders.
+struct ProcessingQueue::SaveBehind {
+    GrowString path;                      // the output being written
+    IntImage out;
+    MediaInfo info;
+    int quality = 90;
+    std::thread thread;
+
+    ~SaveBehind()
+    {
+        if (thread.joinable())
+            thread.join();
+        freeMetadataList(info);
+    }
+};
+
+// Image jobs overlap in three stages, each on its own thread: the next job's photo is
+// decoded and the previous job's file encoded and written while the current job renders
+// (the codecs run on one core each, the render on all of them). So at most three photos
+// are in memory, the files are written one at a time in the queue's order, and a job
+// whose input is the output of a job still being written waits for that file.
 void ProcessingQueue::runJobs()
 {
+    std::unique_ptr<LoadAhead> ahead;
+    std::unique_ptr<SaveBehind> behind;
     std::unique_lock<std::mutex> list(jobListLock);
     for (int i = 0; i < jobs.count; ++i) {
         const ProcessingJob job = jobs[i];
@@ -199,7 +259,7 @@ void ProcessingQueue::runJobs()
                 errorFlag = 1;
             }
         } else {
-            runImageJob(job, i);
+            runImageJob(job, i, ahead, behind);
         }
 
         list.lock();
@@ -214,6 +274,11 @@ void ProcessingQueue::runJobs()
         if (cancelState == 2)
             break;
     }
+    // A photo decoded for a job that will not run is dropped; the last file is finished.
+    list.unlock();
+    ahead.reset();
+    behind.reset();
+    list.lock();
 
     // Every job's mods, run or not, and the sources of jobs left unprocessed.
     GrowArray<ImageMod*> doomed;
@@ -235,38 +300,107 @@ void ProcessingQueue::runJobs()
     workerActive_ = false;
 }
 
-void ProcessingQueue::runImageJob(const ProcessingJob& job, int)
+void ProcessingQueue::loadNextAhead(int index, const GrowString& renderingOutput, const SaveBehind* behind,
+                                    std::unique_ptr<LoadAhead>& ahead)
 {
+    GrowString path;
+    {
+        std::lock_guard<std::mutex> list(jobListLock);
+        std::lock_guard<std::mutex> status(statusLock);
+        if (cancelState == 2 || index >= jobs.count)
+            return;
+        const ProcessingJob& next = jobs[index];
+        if (next.kind != 1 || next.sourceImage || next.inputPath.length() == 0)
+            return;
+        path = next.inputPath;
+    }
+    // A file not written yet is read when its job comes up, as it would have been.
+    if (samePath(path, renderingOutput) || (behind && samePath(path, behind->path)))
+        return;
+    ahead = std::make_unique<LoadAhead>();
+    ahead->path = path;
+    LoadAhead* load = ahead.get();
+    load->thread = std::thread([load] {
+        load->loaded = loadWorkingImage(*load->image, DMString(load->path.c_str()), &load->info);
+    });
+}
+
+void ProcessingQueue::runImageJob(const ProcessingJob& job, int index, std::unique_ptr<LoadAhead>& ahead,
+                                  std::unique_ptr<SaveBehind>& behind)
+{
+    // The photo decoded ahead is this job's when it read this job's input; a cancel may
+    // have removed the job it was decoded for.
+    std::unique_ptr<LoadAhead> mine = std::move(ahead);
+    if (mine && (job.sourceImage || std::strcmp(mine->path.c_str(), job.inputPath.c_str()) != 0))
+        mine.reset();
+    if (mine && mine->thread.joinable())
+        mine->thread.join();
+    loadNextAhead(index + 1, job.outputPath, behind.get(), ahead);
+
     std::lock_guard<std::mutex> render(renderLock);
-    FloatImage* image = job.sourceImage;
-    FloatImage loaded;
+    const FloatImage* image = job.sourceImage;
     MediaInfo info;
     if (job.hasMediaInfo)
         info = job.mediaInfo;
     if (!image) {
-        if (!loadWorkingImage(loaded, DMString(job.inputPath.c_str()), &info)) {
+        if (!mine) {
+            // Read here, after the file it may be waits for its writer.
+            if (behind && samePath(job.inputPath, behind->path))
+                behind.reset();
+            mine = std::make_unique<LoadAhead>();
+            mine->loaded = loadWorkingImage(*mine->image, DMString(job.inputPath.c_str()), &mine->info);
+        }
+        if (!mine->loaded) {
             std::lock_guard<std::mutex> status(statusLock);
             errorFlag = 1;
             return;
         }
-        image = &loaded;
+        image = mine->image.get();
+        info = mine->info;
     }
 
     ImageMod* addedProfile = nullptr;
     const GrowArray<ImageMod*> renderList = jobRenderList(job.mods, &addedProfile);
-    const bool written = renderAndSave(*image, info, job.outputPath, job.width, job.height, renderList,
-                                       job.quality, false);
+    auto next = std::make_unique<SaveBehind>();
+    const bool rendered = renderOutput(*image, info, job.outputPath, job.width, job.height, renderList, false,
+                                       next->out, nullptr);
     delete addedProfile;
-    if (!written) {
+    mine.reset();
+    // One file at a time, in the queue's order.
+    behind.reset();
+    if (!rendered) {
         std::lock_guard<std::mutex> status(statusLock);
         errorFlag = 1;
+        freeMetadataList(info);
+        return;
     }
+    next->path = job.outputPath;
+    next->info = info;
+    next->quality = job.quality;
+    SaveBehind* save = next.get();
+    save->thread = std::thread([this, save] {
+        if (!writeOutput(save->path, save->out, save->quality, save->info, nullptr)) {
+            std::lock_guard<std::mutex> status(statusLock);
+            errorFlag = 1;
+        }
+        save->out = IntImage();
+    });
+    behind = std::move(next);
     freeMetadataList(info);
 }
 
 bool ProcessingQueue::renderAndSave(const FloatImage& source, MediaInfo& info, const GrowString& outputPath,
                                     int width, int height, const GrowArray<ImageMod*>& mods, int quality,
                                     bool convertColors, DMString* reason)
+{
+    IntImage out;
+    return renderOutput(source, info, outputPath, width, height, mods, convertColors, out, reason) &&
+           writeOutput(outputPath, out, quality, info, reason);
+}
+
+bool ProcessingQueue::renderOutput(const FloatImage& source, MediaInfo& info, const GrowString& outputPath,
+                                   int width, int height, const GrowArray<ImageMod*>& mods, bool convertColors,
+                                   IntImage& out, DMString* reason)
 {
     {
         std::lock_guard<std::mutex> list(jobListLock);
@@ -280,7 +414,7 @@ bool ProcessingQueue::renderAndSave(const FloatImage& source, MediaInfo& info, c
         return false;
     }
 
-    IntImage out(0, 0, IntImage::RGB, info.bitsPerSample == 16 ? IntImage::Depth16 : IntImage::Depth8);
+    out = IntImage(0, 0, IntImage::RGB, info.bitsPerSample == 16 ? IntImage::Depth16 : IntImage::Depth8);
     MediaInfo outputInfo;
     bool rendered = true;
     try {
@@ -295,7 +429,12 @@ bool ProcessingQueue::renderAndSave(const FloatImage& source, MediaInfo& info, c
     }
     info.iccProfile = outputInfo.iccProfile;
     info.profileKind = outputInfo.profileKind;
+    return true;
+}
 
+bool ProcessingQueue::writeOutput(const GrowString& outputPath, const IntImage& out, int quality, MediaInfo& info,
+                                  DMString* reason)
+{
     errno = 0;
     const bool written = saveImage(DMString(outputPath.c_str()), out, float(quality), &info);
     if (!written && reason) {

@@ -1,5 +1,6 @@
 // ProcessingQueue: the background render-and-save queue, one worker thread at a time
-// loading, rendering and writing the ProcessingJob records appended to it.
+// loading, rendering and writing the ProcessingJob records appended to it (decoding the
+// next photo and writing the last file while the current one renders).
 #pragma once
 
 #include <condition_variable>
@@ -15,6 +16,7 @@
 #include "media/VideoLoaderSaverTime.h"
 
 class ImageMod;
+class IntImage;
 class MultiImageLoaderSaver;
 struct DocumentTab;
 
@@ -87,7 +89,7 @@ public:
     void installImageLoader(MultiImageLoaderSaver* loader);
 
     // ---- locks, in the order they are taken when nested: job list, then status ----
-    std::mutex renderLock;   // held by the worker for one whole image job
+    std::mutex renderLock;   // held by the worker while an image job renders
     std::mutex jobListLock;  // guards jobs and the worker's presence
     std::mutex videoLock;    // held by the worker around one video job
     std::mutex statusLock;   // guards every status field below
@@ -106,8 +108,24 @@ public:
 private:
     // Clones the mods into the job and appends it under the job list lock.
     void appendJob(ProcessingJob& job, const GrowArray<ImageMod*>& mods);
+    struct LoadAhead;
+    struct SaveBehind;
     void runJobs();
-    void runImageJob(const ProcessingJob& job, int index);
+    // Renders the job (its photo decoded ahead when it was) and leaves its file being
+    // written in behind, after the file before it was finished.
+    void runImageJob(const ProcessingJob& job, int index, std::unique_ptr<LoadAhead>& ahead,
+                     std::unique_ptr<SaveBehind>& behind);
+    // Starts decoding the photo of job index into ahead, when that is a file job whose
+    // input is not a file still to be written.
+    void loadNextAhead(int index, const GrowString& renderingOutput, const SaveBehind* behind,
+                       std::unique_ptr<LoadAhead>& ahead);
+    // The two halves of renderAndSave: the render into out (the status names the output)
+    // and the encoding and writing of out.
+    bool renderOutput(const FloatImage& source, MediaInfo& info, const GrowString& outputPath, int width,
+                      int height, const GrowArray<ImageMod*>& mods, bool convertColors, IntImage& out,
+                      DMString* reason);
+    bool writeOutput(const GrowString& outputPath, const IntImage& out, int quality, MediaInfo& info,
+                     DMString* reason);
     // With the job list lock held: frees the source of a job that is leaving the array
     // unprocessed, or hands its ownership to the last other job that renders it.
     void releaseSourceOfRemovedJob(int index);

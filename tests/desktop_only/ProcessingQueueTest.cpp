@@ -1,18 +1,25 @@
 // The render queue's worker: jobs taken up mid-run by the one worker, cancelling single
 // jobs and the whole run, failures that do not stop a run, the shared source image of a
-// multi-preset export, and closing the queue while it works.
+// multi-preset export, closing the queue while it works, and the overlap of one job's
+// render with the next photo's decoding and the last file's writing (the same files, in
+// the queue's order, as one job at a time would write).
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +30,7 @@
 #include "media/ImageLoading.h"
 #include "media/ImageSaving.h"
 #include "media/MediaInfo.h"
+#include "media/WorkingImage.h"
 #include "mods/ImageMod.h"
 #include "mods/ImageModCompound.h"
 #include "tests/support/TempFolder.h"
@@ -151,6 +159,82 @@ std::vector<std::string> namesIn(const TempFolder& folder)
     std::sort(names.begin(), names.end());
     return names;
 }
+
+// Adds a level to every colour sample, so what a job writes depends on what it read.
+class AddMod : public ImageMod {
+public:
+    explicit AddMod(float amount = 20) : ImageMod("Test Add", ""), amount_(amount) {}
+    ImageMod* createInstance() const override { return new AddMod(amount_); }
+    void copyFrom(const ImageMod& other) override
+    {
+        ImageMod::copyFrom(other);
+        amount_ = static_cast<const AddMod&>(other).amount_;
+    }
+    void renderFloat(FloatImage& image, const ApplyContext*) override
+    {
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x)
+                for (int k = 0; k < 3 && k < image.fPixelWidth; ++k)
+                    image.pixelAt(x, y)[k] += amount_;
+    }
+
+private:
+    float amount_;
+};
+
+// An 8-bit RGB picture file of one grey level, or a gradient when level is negative.
+void writePhoto(const std::string& path, int width, int height, int level)
+{
+    IntImage bytes(width, height, IntImage::RGB, IntImage::Depth8);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < 3; ++k)
+                bytes.data8()[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(k)] =
+                    uint8_t(level >= 0 ? level : (x * 7 + y * 3 + k * 50) & 255);
+    ASSERT_TRUE(saveImage(DMString(path), bytes, 90, nullptr)) << path;
+}
+
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The names files are renamed to in a folder, in the order they arrived: every save
+// writes a temporary file and renames it into place when it is whole.
+class ArrivalWatch {
+public:
+    explicit ArrivalWatch(const std::string& folder)
+    {
+        fd_ = inotify_init1(IN_NONBLOCK);
+        if (fd_ >= 0 && inotify_add_watch(fd_, folder.c_str(), IN_MOVED_TO) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~ArrivalWatch()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+    std::vector<std::string> names()
+    {
+        alignas(inotify_event) char buffer[8192];
+        for (ssize_t n; (n = ::read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* p = buffer; p < buffer + n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(p);
+                seen_.push_back(event->len ? event->name : "");
+                p += sizeof(inotify_event) + event->len;
+            }
+        }
+        return seen_;
+    }
+
+private:
+    int fd_ = -1;
+    std::vector<std::string> seen_;
+};
 
 // Five jobs of one shared in-memory photo, out0.png .. out4.png, every mod at the gate.
 struct GatedQueue {
@@ -507,6 +591,152 @@ TEST(ProcessingQueueTest, RenderAndSaveSaysWhyItFailed)
             << row.path;
         EXPECT_EQ(reason, DMString(row.reason)) << row.path;
         EXPECT_FALSE(exists(row.path)) << row.path;
+    }
+}
+
+// A batch of photo files of several sizes and kinds, one of them damaged: the queue writes
+// every file byte for byte as rendering and saving each on its own does, in the queue's
+// order, and reports the damaged one.
+TEST(ProcessingQueueTest, ABatchWritesWhatOneJobAtATimeWritesInTheQueuesOrder)
+{
+    TempFolder folder;
+    const struct {
+        const char* input;
+        int width, height, level;  // level -2: a damaged file
+        const char* output;
+        int quality;
+    } rows[] = {
+        {"a.png", 40, 30, -1, "a.jpg", 90},  {"b.jpg", 17, 23, 80, "b.png", 90},
+        {"c.png", 64, 9, -1, "c.tif", 90},   {"d.jpg", 1, 1, 200, "d.jpg", 40},
+        {"e.jpg", 33, 33, -2, "e.png", 90},  {"f.png", 50, 20, -1, "f.jpg", 100},
+        {"g.jpg", 12, 70, -1, "g.png", 90},
+    };
+    TempFolder outputs;
+    AddMod add(15);
+    ProcessingQueue queue;
+    for (const auto& row : rows) {
+        if (row.level == -2)
+            testsupport::writeFile(folder / row.input, std::string("\xFF\xD8\xFF\xE0 not a whole JPEG"));
+        else
+            writePhoto(folder / row.input, row.width, row.height, row.level);
+        queue.addFileJob(GrowString((folder / row.input).c_str()), GrowString((outputs / row.output).c_str()), 0, 0,
+                         modList({&add}), row.quality);
+    }
+    ArrivalWatch watch(outputs.path());
+    ASSERT_TRUE(watch.ok());
+    queue.start();
+    ASSERT_TRUE(waitIdle(queue));
+    EXPECT_EQ(errorFlagOf(queue), 1);
+
+    std::vector<std::string> written;
+    for (const auto& row : rows) {
+        if (row.level == -2) {
+            EXPECT_FALSE(exists(outputs / row.output));
+            continue;
+        }
+        written.push_back(row.output);
+        // One job alone, the way the single save renders: load, render, save.
+        FloatImage photo;
+        MediaInfo info;
+        ASSERT_TRUE(loadWorkingImage(photo, DMString(folder / row.input), &info)) << row.input;
+        ImageMod* added = nullptr;
+        const GrowArray<ImageMod*> mods = jobRenderList(modList({&add}), &added);
+        const std::string alone = folder / (std::string("alone-") + row.output);
+        ASSERT_TRUE(queue.renderAndSave(photo, info, GrowString(alone.c_str()), 0, 0, mods, row.quality, false));
+        delete added;
+        const std::string bytes = fileBytes(outputs / row.output);
+        EXPECT_FALSE(bytes.empty()) << row.output;
+        EXPECT_TRUE(bytes == fileBytes(alone)) << row.output;
+    }
+    EXPECT_EQ(watch.names(), written);
+    EXPECT_EQ(namesIn(outputs), (std::vector<std::string>{"a.jpg", "b.png", "c.tif", "d.jpg", "f.jpg", "g.png"}));
+}
+
+// A job whose input an earlier job of the run writes reads the file that job wrote, not
+// the one that was there before, however its path names it.
+TEST(ProcessingQueueTest, AJobReadsTheFileAnEarlierJobWrites)
+{
+    const struct {
+        const char* name;
+        const char* input;  // of the second job, naming the first job's output
+    } rows[] = {
+        {"the same path", "mid.png"},
+        {"through a folder and back", "sub/../mid.png"},
+        {"through a link", "link.png"},
+        {"through a dot", "./mid.png"},
+    };
+    for (const auto& row : rows) {
+        TempFolder folder;
+        std::filesystem::create_directory(folder / "sub");
+        writePhoto(folder / "in.png", 6, 4, 30);
+        writePhoto(folder / "mid.png", 6, 4, 200);  // replaced by the first job
+        std::filesystem::create_symlink("mid.png", folder / "link.png");
+        AddMod add(20);
+        ProcessingQueue queue;
+        queue.addFileJob(GrowString((folder / "in.png").c_str()), GrowString((folder / "mid.png").c_str()), 0, 0,
+                         modList({&add}), 90);
+        queue.addFileJob(GrowString((folder / row.input).c_str()), GrowString((folder / "out.png").c_str()), 0, 0,
+                         modList({&add}), 90);
+        queue.start();
+        ASSERT_TRUE(waitIdle(queue)) << row.name;
+        EXPECT_EQ(errorFlagOf(queue), 0) << row.name;
+        EXPECT_EQ(firstLevel(folder / "mid.png"), 50) << row.name;
+        EXPECT_EQ(firstLevel(folder / "out.png"), 70) << row.name;
+    }
+}
+
+// While the first of three photo jobs renders the second photo is decoded ahead; then the
+// cancels arrive. A removed job's photo is not rendered for the job after it, and the
+// jobs a cancel of the whole run drops leave no file, whole or partial.
+TEST(ProcessingQueueTest, CancelsWhileTheNextPhotoIsDecodedAhead)
+{
+    const struct {
+        const char* name;
+        bool cancelAll;
+        int cancelIndex;         // -1 none
+        std::vector<int> levels;  // first level of each output, -1 none written
+    } rows[] = {
+        {"nothing cancelled", false, -1, {100, 60, 80}},
+        {"the second cancelled", false, 1, {100, -1, 80}},
+        {"the third cancelled", false, 2, {100, 60, -1}},
+        {"the whole run cancelled", true, -1, {100, -1, -1}},
+    };
+    for (const auto& row : rows) {
+        TempFolder folder;
+        auto gate = std::make_shared<Gate>();
+        GateMod first(gate, 100);
+        AddMod add(20);
+        writePhoto(folder / "a.png", 8, 8, 10);
+        writePhoto(folder / "b.png", 8, 8, 40);
+        writePhoto(folder / "c.png", 8, 8, 60);
+        ProcessingQueue queue;
+        queue.addFileJob(GrowString((folder / "a.png").c_str()), GrowString((folder / "a-out.png").c_str()), 0, 0,
+                         modList({&first}), 90);
+        queue.addFileJob(GrowString((folder / "b.png").c_str()), GrowString((folder / "b-out.png").c_str()), 0, 0,
+                         modList({&add}), 90);
+        queue.addFileJob(GrowString((folder / "c.png").c_str()), GrowString((folder / "c-out.png").c_str()), 0, 0,
+                         modList({&add}), 90);
+        queue.start();
+        ASSERT_TRUE(gate->waitEntered(1)) << row.name;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the second photo is being read
+        if (row.cancelAll)
+            queue.cancelAll(false);
+        if (row.cancelIndex >= 0)
+            queue.cancelJob(row.cancelIndex);
+        gate->allowAll();
+        ASSERT_TRUE(waitIdle(queue)) << row.name;
+        EXPECT_EQ(errorFlagOf(queue), 0) << row.name;
+        std::vector<std::string> expected = {"a-out.png", "a.png", "b.png", "c.png"};
+        const char* outputs[] = {"a-out.png", "b-out.png", "c-out.png"};
+        for (int i = 0; i < 3; ++i) {
+            const std::string path = folder / outputs[i];
+            EXPECT_EQ(exists(path) ? firstLevel(path) : -1, row.levels[size_t(i)]) << row.name << " " << i;
+            if (i > 0 && row.levels[size_t(i)] >= 0)
+                expected.push_back(outputs[i]);
+        }
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(namesIn(folder), expected) << row.name;
+        EXPECT_EQ(gate->liveMods.load(), 1) << row.name;
     }
 }
 
