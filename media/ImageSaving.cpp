@@ -60,12 +60,13 @@ void fillPixels(const IntImage& image, int channels, S* out)
 
 } // namespace
 
-bool hasEncoderExtension(const DMString& path)
+bool encoderTakesPath(const DMString& path)
 {
     const GrowString extension(path.extension());
     for (const char* known : {"jpg", "jpeg", "png", "tif", "tiff"})
         if (extension.equalsIgnoringCase(known))
             return true;
+    std::printf("cannot save %s: no image type has its extension\n", path.c_str());
     return false;
 }
 
@@ -108,11 +109,8 @@ bool saveImage(const DMString& path, const IntImage& image, float quality, Media
 
 bool saveImageWithEncoder(const DMString& path, const IntImage& image, float quality, MediaInfo* info)
 {
-    // A name the user gave "photo.bmp" must not quietly hold a JPEG.
-    if (!hasEncoderExtension(path)) {
-        std::printf("cannot save %s: no image type has its extension\n", path.c_str());
+    if (!encoderTakesPath(path))
         return false;
-    }
     const platform::EncodeContainer container = containerForPath(path);
     const bool jpeg = container == platform::EncodeContainer::Jpeg;
     platform::EncodeRequest request;

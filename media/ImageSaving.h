@@ -17,8 +17,11 @@ bool saveImage(const DMString& path, const IntImage& image, float quality, Media
 // and an existing file at the path is left as it was.
 bool saveImageWithEncoder(const DMString& path, const IntImage& image, float quality, MediaInfo* info);
 
-// Whether the path ends in one of the encoders' extensions (ignoring case).
-bool hasEncoderExtension(const DMString& path);
+// Whether an encoder takes the path's extension ("jpg", "jpeg", "png", "tif", "tiff",
+// ignoring case). When none does, prints "cannot save <path>: no image type has its
+// extension" and answers false. Both save paths ask it before anything else, so a name the
+// user gave "photo.bmp" (or no extension at all) never quietly holds a JPEG.
+bool encoderTakesPath(const DMString& path);
 // The container a save path asks for, by its extension ignoring case.
 platform::EncodeContainer containerForPath(const DMString& path);
 // Encodes the request into a temporary file beside the path and renames it over the path

@@ -152,6 +152,8 @@ bool saveAny(const GrowString& path, const ImageBuffer<T>& image, float quality,
     if (isLyi(path))
         return writeRawImage(path, image);
     const DMString target(path.c_str());
+    if (!encoderTakesPath(target))
+        return false;
     platform::EncodeRequest request;
     request.container = containerForPath(target);
     const bool jpeg = request.container == platform::EncodeContainer::Jpeg;

@@ -90,17 +90,6 @@ void clearTileCopyBuffer()
     tileCopyBuffer.clear();
 }
 
-namespace {
-GrowArray<const char*> buildPhotoPropertyNames()
-{
-    GrowArray<const char*> names;
-    names.grow(); // two slots, filled on first use
-    return names;
-}
-} // namespace
-
-GrowArray<const char*> photoPropertyNames = buildPhotoPropertyNames();
-
 PreferenceStore preferencesDocument;
 
 namespace {

@@ -54,8 +54,8 @@ extern GrowArray<ImageMod*> tileCopyBuffer;
 // Deletes the copied tiles and empties the buffer.
 void clearTileCopyBuffer();
 
-// The photo properties the media code reads and writes, filled on first use.
-extern GrowArray<const char*> photoPropertyNames;
+// The photo property names are the media code's photoPropertyNames()
+// (media/MultiImageLoaderSaverMetadata.h), built from its property table on first use.
 
 // The 15-bit rand() of the platform's C runtime (state x 214013 + 2531011, draw
 // (state >> 16) & 0x7fff) with one state per thread, seed 1 on every new thread: the grain

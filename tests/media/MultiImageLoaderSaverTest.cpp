@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <QImage>
 
@@ -205,6 +208,44 @@ TEST(MultiImageLoaderSaver, SavesKeepAlphaForPngAndTiffOnlyAndWriteTheProperties
         EXPECT_EQ(metadata->values[63], PropertyValue::fromUInt16(6)) << name;
         EXPECT_EQ(metadata->values[35].doubleValue(), 2.8) << name; // FNumber
     }
+}
+
+TEST(MultiImageLoaderSaver, RefusesTheExtensionsSaveImageRefusesWithItsAnswer)
+{
+    // The two save paths are twins: a name no encoder has is refused by both, with the same
+    // line, and nothing is written under it (a "x.bmp" already there keeps its bytes).
+    TempFolder folder;
+    MultiImageLoaderSaver saver;
+    ByteImage bytes(2, 1, 3);
+    bytes.fill(10.0f, 20.0f, 30.0f, 255.0f);
+    FloatImage floats(2, 1, 3);
+    floats.fill(10.0f, 20.0f, 30.0f, 255.0f);
+    IntImage ints(2, 1, IntImage::RGB, IntImage::Depth8);
+    // A save's answer and the line it printed.
+    const auto answerOf = [](const auto& save) {
+        testing::internal::CaptureStdout();
+        const bool ok = save();
+        return std::make_pair(ok, testing::internal::GetCapturedStdout());
+    };
+    const struct {
+        const char* name;
+        bool taken;
+    } rows[] = {
+        {"x.bmp", false}, {"noextension", false}, {"x.BMP", false}, {"x.png.gif", false},
+        {"x.jpg", true},  {"x.PNG", true},        {"x.tiff", true},
+    };
+    testsupport::writeBytes(folder / "x.bmp", std::vector<uint8_t>{'o', 'l', 'd'});
+    for (const auto& row : rows) {
+        const std::string path = folder / row.name;
+        const std::string refusal = row.taken ? "" : "cannot save " + path + ": no image type has its extension\n";
+        const std::pair<bool, std::string> expected(row.taken, refusal);
+        EXPECT_EQ(answerOf([&] { return saveImage(DMString(path), ints, 90.0f, nullptr); }), expected) << row.name;
+        EXPECT_EQ(answerOf([&] { return saver.save(g(path), bytes, 90.0f); }), expected) << row.name;
+        EXPECT_EQ(answerOf([&] { return saver.save(g(path), floats, 90.0f); }), expected) << row.name;
+        if (std::string(row.name) != "x.bmp")
+            EXPECT_EQ(std::filesystem::exists(path), row.taken) << row.name;
+    }
+    EXPECT_EQ(testsupport::readBytes(folder / "x.bmp"), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
 
 TEST(MultiImageLoaderSaver, RawFilesByExtension)

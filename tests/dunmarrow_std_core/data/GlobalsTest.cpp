@@ -48,8 +48,6 @@ TEST(Globals, ConstantsAndEmptyCaches)
     EXPECT_STREQ(variationLabel.c_str(), "Remix");
     EXPECT_TRUE(curveCopyBuffer().empty());
     EXPECT_EQ(tileCopyBuffer.count, 0);
-    EXPECT_EQ(photoPropertyNames.capacity, 2);
-    EXPECT_EQ(photoPropertyNames.count, 0);
 }
 
 TEST(Globals, PreferencesAreLoadedBeforeMain)
