@@ -21,6 +21,7 @@
 #include "media/WorkingImage.h"
 #include "mods/ImageMod.h"
 #include "mods/ImageModCompound.h"
+#include "platform/FileSystem.h"
 
 namespace {
 
@@ -439,7 +440,11 @@ bool ProcessingQueue::writeOutput(const GrowString& outputPath, const IntImage& 
     const bool written = saveImage(DMString(outputPath.c_str()), out, float(quality), &info);
     if (!written && reason) {
         const int error = errno;
-        *reason = error != 0 ? DMString(std::strerror(error)) + "." : DMString("The file could not be written.");
+        const std::string refusal = platform::replaceRefusal(outputPath.c_str());
+        if (!refusal.empty())
+            *reason = DMString(refusal);
+        else
+            *reason = error != 0 ? DMString(std::strerror(error)) + "." : DMString("The file could not be written.");
     }
     return written;
 }

@@ -1,5 +1,6 @@
 #include "media/ImageSaving.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -89,7 +90,12 @@ bool writeImageFile(const DMString& path, const platform::EncodeRequest& request
     }
     platform::ReplacingFile out(path);
     if (!out.file() || !request.pixels || request.width <= 0 || request.height <= 0) {
+        const int error = errno;
+        const std::string refusal = out.file() ? std::string() : platform::replaceRefusal(path);
+        if (!refusal.empty())
+            std::printf("cannot save %s: %s\n", path.c_str(), refusal.c_str());
         std::fputs(kBadFormatMessage, stdout);
+        errno = error;
         return false;
     }
     std::vector<uint8_t> bytes;

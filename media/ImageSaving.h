@@ -26,7 +26,8 @@ bool encoderTakesPath(const DMString& path);
 platform::EncodeContainer containerForPath(const DMString& path);
 // Encodes the request into a temporary file beside the path and renames it over the path
 // once every byte is written. When the file cannot be created or the request has no
-// pixels, prints kBadFormatMessage; any failure answers false.
+// pixels, prints kBadFormatMessage (after a line saying why, when what stands at the path
+// may not be replaced: see platform::replaceRefusal); any failure answers false.
 bool writeImageFile(const DMString& path, const platform::EncodeRequest& request);
 
 // The line printed on standard output when the file or its layout is refused.

@@ -30,6 +30,46 @@ std::string randomSuffix()
     return s;
 }
 
+// The longest name the folder takes ("" is the working folder).
+size_t nameLimit(const std::string& folder)
+{
+    const long limit = ::pathconf(folder.empty() ? "." : folder.c_str(), _PC_NAME_MAX);
+    return limit > 16 ? size_t(limit) : 255;
+}
+
+// A fresh name beside `name` in `folder` (which is "" or ends in "/"): "." + name + ".tmp"
+// + ten random letters. Where that would pass the folder's name limit the copy of the name
+// is shortened, at a character boundary of its UTF-8, so that any name the folder takes
+// can be saved.
+std::string temporarySibling(const std::string& folder, const std::string& name)
+{
+    const std::string suffix = ".tmp" + randomSuffix();
+    const size_t limit = nameLimit(folder);
+    size_t keep = name.size();
+    if (1 + keep + suffix.size() > limit) {
+        keep = limit > 1 + suffix.size() ? limit - 1 - suffix.size() : 0;
+        while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80)
+            --keep;
+    }
+    return folder + "." + name.substr(0, keep) + suffix;
+}
+
+// The permission mask of the process, read without changing it: umask(2) only sets it,
+// and setting it back would race with other threads that create files.
+mode_t processUmask()
+{
+    std::FILE* status = std::fopen("/proc/self/status", "re");
+    unsigned mask = 022;
+    if (status) {
+        char line[256];
+        while (std::fgets(line, sizeof line, status))
+            if (std::sscanf(line, "Umask: %o", &mask) == 1)
+                break;
+        std::fclose(status);
+    }
+    return mode_t(mask & 0777);
+}
+
 bool writeAll(int fd, const char* data, size_t size)
 {
     while (size > 0) {
@@ -52,7 +92,7 @@ bool copyRegularFile(const fs::path& from, const fs::path& to, const struct stat
     int in = ::open(from.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (in < 0)
         return false;
-    const std::string temp = to.parent_path().string() + "/." + to.filename().string() + "." + randomSuffix();
+    const std::string temp = temporarySibling(to.parent_path().string() + "/", to.filename().string());
     int out = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (out < 0) {
         ::close(in);
@@ -188,26 +228,68 @@ bool callerMayWrite(const std::string& path, const struct stat& st)
     return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
 }
 
+// replaceRefusal for a path whose links are already resolved.
+std::string refusalOfResolved(const std::string& target)
+{
+    if (target.empty())
+        return "Its symbolic links never end in a file (a loop, or too many links).";
+    if (target.back() == '/')
+        return "It names a folder, not a file.";
+    struct stat st;
+    if (::lstat(target.c_str(), &st) != 0)
+        return std::string(); // a new file
+    if (!S_ISREG(st.st_mode))
+        return "It is not a regular file (a folder, a device, a pipe or a socket) and was left as it is.";
+    if (!callerMayWrite(target, st))
+        return "It is a read-only file and was left as it is.";
+    return std::string();
+}
+
+// Gives the open temporary file the owner (where the caller may) and the permissions of
+// the file it is to replace; a new file gets what the process would create it with.
+void takeOverPermissions(int fd, const struct stat* replaced)
+{
+    if (!replaced) {
+        (void)::fchmod(fd, 0666 & ~processUmask());
+        return;
+    }
+    // Only the superuser may give a file away; for anyone else a different owner stays out
+    // of reach. The owner goes first: changing it clears set-user and set-group bits.
+    if (replaced->st_uid != ::geteuid() || replaced->st_gid != ::getegid())
+        (void)::fchown(fd, replaced->st_uid, replaced->st_gid);
+    (void)::fchmod(fd, replaced->st_mode & 07777);
+}
+
 } // namespace
+
+std::string replaceRefusal(const std::string& path)
+{
+    return refusalOfResolved(resolveSymbolicLinks(path));
+}
 
 ReplacingFile::ReplacingFile(const std::string& target) : target_(resolveSymbolicLinks(target))
 {
-    if (target_.empty() || target_.back() == '/')
+    if (!refusalOfResolved(target_).empty()) {
+        errno = EPERM;
         return;
+    }
     struct stat st;
-    if (::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode) && !callerMayWrite(target_, st))
-        return;
+    const bool replacing = ::stat(target_.c_str(), &st) == 0;
     const size_t slash = target_.rfind('/');
     const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
     const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
     for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
-        tempPath_ = folder + "." + name + ".tmp" + randomSuffix();
-        int fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        tempPath_ = temporarySibling(folder, name);
+        // Private from the start; the permissions of the file it replaces come before the
+        // first byte, a new file's only on commit.
+        int fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;
             break;
         }
+        if (replacing)
+            takeOverPermissions(fd, &st);
         file_ = ::fdopen(fd, "w");
         if (!file_) {
             ::close(fd);
@@ -281,14 +363,16 @@ bool ReplacingFile::commit()
     std::FILE* f = file_;
     file_ = nullptr;
     bool ok = std::fflush(f) == 0 && !std::ferror(f);
-    // Keep the owner and permissions of the file being replaced. Only the superuser may
-    // give a file away; for anyone else a different owner stays out of reach.
-    struct stat st;
-    if (ok && ::stat(target_.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
-        if (st.st_uid != ::geteuid() || st.st_gid != ::getegid())
-            (void)::fchown(::fileno(f), st.st_uid, st.st_gid);
-        ::fchmod(::fileno(f), st.st_mode & 07777);
+    // What stands at the target now, which may have changed while the file was written:
+    // its permissions are kept, and something that became a device, a pipe or a read-only
+    // file meanwhile is still not replaced.
+    if (ok && !refusalOfResolved(target_).empty()) {
+        errno = EPERM;
+        ok = false;
     }
+    struct stat st;
+    if (ok)
+        takeOverPermissions(::fileno(f), ::stat(target_.c_str(), &st) == 0 ? &st : nullptr);
     if (ok && ::fsync(::fileno(f)) != 0)
         ok = false;
     if (std::fclose(f) != 0)

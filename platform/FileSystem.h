@@ -34,12 +34,20 @@ int openRegularFileForReading(const std::string& path);
 // cannot be opened as above, is larger than maxBytes or cannot be read in full.
 bool readRegularFile(const std::string& path, size_t maxBytes, std::vector<unsigned char>& bytes);
 
+// Why a save to `path` would leave what stands there as it is, as a sentence to show the
+// user: the file its links end at is not a regular file (a folder, a device, a FIFO or a
+// socket), is read-only (for the superuser: one nobody may write), or the links never end.
+// Empty when a save may go ahead (also when nothing is there yet).
+std::string replaceRefusal(const std::string& path);
+
 // A file written under a temporary name beside its target and renamed over the
 // target on commit, so an interrupted or failed save leaves the old file whole. A
 // target that is a symbolic link is written through: the file the link ends at is
-// replaced (the temporary file beside it) and the link stays. An existing target the
-// caller may not write (for the superuser: one nobody may write) is not replaced:
-// file() is null then.
+// replaced (the temporary file beside it) and the link stays. A target that
+// replaceRefusal refuses is not replaced: file() is null then, with errno EPERM. The
+// temporary file is private (0600) from its creation and has the owner and permissions
+// of the file it replaces before its first byte; its name stays within the folder's name
+// limit, so every name the folder takes can be saved.
 class ReplacingFile {
 public:
     explicit ReplacingFile(const std::string& target);
@@ -51,9 +59,10 @@ public:
     std::FILE* file() const { return file_; }
 
     // Flushes, syncs and closes the temporary file, gives it the permissions (and, where
-    // the caller may, the owner) of the file it replaces and renames it over the target.
-    // False when anything failed along the way (a write error included); the target is
-    // then untouched and the temporary file removed.
+    // the caller may, the owner) of the file it replaces, or those of a new file, and
+    // renames it over the target. False when anything failed along the way (a write error
+    // included, or a target that replaceRefusal refuses by now); the target is then
+    // untouched and the temporary file removed.
     bool commit();
 
 private:

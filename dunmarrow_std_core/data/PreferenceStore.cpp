@@ -73,6 +73,8 @@ bool holdsOnlyBlanks(const GrowString& path)
 // Keeps the file under the first free name "<path>.bak", "<path>.bak2", ... without
 // replacing anything there. A hard link leaves the file in place until the save
 // renames the new one over it; where links are refused the file is moved instead.
+// Only a regular file is kept: a device, pipe or socket at the path (which no save
+// replaces either) must not gain a second name, nor be moved.
 bool keepBeside(const std::string& path)
 {
     if (path.empty())
@@ -80,6 +82,8 @@ bool keepBeside(const std::string& path)
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0)
         return errno == ENOENT; // gone meanwhile: nothing left to keep
+    if (!S_ISREG(st.st_mode))
+        return false;
     for (int n = 1; n < 100; ++n) {
         const std::string kept = path + ".bak" + (n > 1 ? std::to_string(n) : std::string());
         if (::link(path.c_str(), kept.c_str()) == 0)

@@ -6,8 +6,11 @@
 #include <filesystem>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #include <tiffio.h>
 
@@ -329,4 +332,43 @@ TEST(SaveImage, AFailedSaveLeavesTheOldFileByteIdentical)
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 2);
+}
+
+TEST(SaveImage, ADevicePipeOrFolderBehindTheNameIsRefusedAndLeftAsItIs)
+{
+    TempFolder folder;
+    std::vector<std::string> nodes = {folder / "pipe"};
+    ASSERT_EQ(::mkfifo(nodes[0].c_str(), 0600), 0);
+    if (::geteuid() == 0) {
+        // Made here with the numbers of /dev/null, which a save as root must never replace.
+        nodes.push_back(folder / "null");
+        ASSERT_EQ(::mknod(nodes.back().c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    nodes.push_back(folder / "dir.jpg");
+    std::filesystem::create_directory(nodes.back());
+    const IntImage image = pattern(IntImage::RGB, IntImage::Depth8);
+    for (const std::string& node : nodes) {
+        struct stat before;
+        ASSERT_EQ(::lstat(node.c_str(), &before), 0);
+        for (const char* extension : {"jpg", "png", "tif", "lyi"}) {
+            const std::string link = folder / (std::string("link.") + extension);
+            std::filesystem::remove(link);
+            std::filesystem::create_symlink(node, link);
+            testing::internal::CaptureStdout();
+            EXPECT_FALSE(saveImage(DMString(link), image, 90.0f, nullptr)) << node << " " << extension;
+            const std::string said = testing::internal::GetCapturedStdout();
+            if (std::string(extension) != "lyi")
+                EXPECT_NE(said.find("cannot save " + link + ": It is not a regular file"), std::string::npos)
+                    << said;
+            struct stat after;
+            ASSERT_EQ(::lstat(node.c_str(), &after), 0);
+            EXPECT_EQ(after.st_ino, before.st_ino) << node << " " << extension;
+            EXPECT_EQ(after.st_mode, before.st_mode) << node << " " << extension;
+            EXPECT_EQ(after.st_rdev, before.st_rdev) << node << " " << extension;
+        }
+    }
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        entries += entry.path().filename().string().rfind("link.", 0) == 0 ? 0 : 1;
+    EXPECT_EQ(entries, nodes.size()); // no temporary file left
 }

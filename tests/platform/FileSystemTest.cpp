@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <iterator>
+#include <set>
 #include <string>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -160,4 +165,188 @@ TEST(FileSystem, ReadingTakesRegularFilesOnlyAndNeverBlocks)
     EXPECT_EQ(::read(fd, &c, 1), 1);
     EXPECT_EQ(c, '1');
     ::close(fd);
+}
+
+namespace {
+
+// What identifies a node: a replaced node gets another inode, a rewritten one other bytes.
+struct NodeState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    mode_t type = 0;
+    dev_t special = 0;
+};
+
+NodeState stateOf(const std::string& path)
+{
+    struct stat st;
+    NodeState s;
+    if (::lstat(path.c_str(), &st) == 0)
+        s = {st.st_dev, st.st_ino, mode_t(st.st_mode & S_IFMT), st.st_rdev};
+    return s;
+}
+
+bool sameNode(const NodeState& a, const NodeState& b)
+{
+    return a.device == b.device && a.inode == b.inode && a.type == b.type && a.special == b.special;
+}
+
+size_t entryCount(const std::string& folder)
+{
+    size_t n = 0;
+    for (auto& e : fs::directory_iterator(folder)) {
+        (void)e;
+        ++n;
+    }
+    return n;
+}
+
+// The one entry of the folder other than the given names: the temporary file of a save.
+std::string temporaryFileIn(const std::string& folder, const std::set<std::string>& known)
+{
+    for (auto& e : fs::directory_iterator(folder))
+        if (!known.count(e.path().filename().string()))
+            return e.path().string();
+    return std::string();
+}
+
+struct UmaskScope {
+    mode_t saved;
+    explicit UmaskScope(mode_t mask) : saved(::umask(mask)) {}
+    ~UmaskScope() { ::umask(saved); }
+};
+
+} // namespace
+
+TEST(FileSystem, ReplacingFileLeavesAnythingButARegularFileAlone)
+{
+    TempFolder tmp;
+    // A character device with the numbers of /dev/null, made here: a save through a link
+    // to it must not rename a file over it (as the superuser that would replace the
+    // machine's /dev/null had the link pointed there).
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::mknod((tmp / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    ASSERT_EQ(::mkfifo((tmp / "fifo").c_str(), 0600), 0);
+    fs::create_directory(tmp / "folder");
+    std::vector<std::string> nodes = {"fifo", "folder"};
+    if (root)
+        nodes.push_back("null");
+    for (const std::string& node : nodes) {
+        fs::create_symlink(tmp / node, tmp / (node + ".link"));
+        fs::create_symlink(node + ".link", tmp / (node + ".link2")); // a relative chain
+    }
+    const size_t entries = entryCount(tmp.path());
+    for (const std::string& node : nodes) {
+        const NodeState before = stateOf(tmp / node);
+        for (const std::string& name : {node, node + ".link", node + ".link2"}) {
+            EXPECT_FALSE(platform::replaceRefusal(tmp / name).empty()) << name;
+            platform::ReplacingFile f(tmp / name);
+            EXPECT_EQ(f.file(), nullptr) << name;
+            EXPECT_EQ(errno, EPERM) << name;
+            if (f.file())
+                std::fputs("replacement", f.file());
+            EXPECT_FALSE(f.commit()) << name;
+            EXPECT_TRUE(sameNode(stateOf(tmp / node), before)) << name << " replaced " << node;
+            EXPECT_TRUE(fs::is_symlink(tmp / (node + ".link"))) << name;
+            EXPECT_EQ(entryCount(tmp.path()), entries) << name << " left a file behind";
+        }
+    }
+    // A loop of links never reaches a file to write.
+    fs::create_symlink("loop.b", tmp / "loop.a");
+    fs::create_symlink("loop.a", tmp / "loop.b");
+    EXPECT_FALSE(platform::replaceRefusal(tmp / "loop.a").empty());
+    EXPECT_EQ(platform::ReplacingFile(tmp / "loop.a").file(), nullptr);
+    // Regular files, new ones and links to either may be saved.
+    writeFile(tmp / "plain", "x");
+    fs::create_symlink("plain", tmp / "plain.link");
+    fs::create_symlink("nowhere", tmp / "dangling");
+    for (const char* name : {"plain", "plain.link", "new-file", "dangling"})
+        EXPECT_EQ(platform::replaceRefusal(tmp / name), "") << name;
+}
+
+TEST(FileSystem, TemporaryFileIsNeverMoreOpenThanTheFileItReplaces)
+{
+    TempFolder tmp;
+    const UmaskScope mask(022);
+    const std::string target = tmp / "private.txt";
+    writeFile(target, "old secret");
+    ASSERT_EQ(::chmod(target.c_str(), 0600), 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_EQ(::chown(target.c_str(), 1234, 4321), 0);
+    {
+        platform::ReplacingFile f(target);
+        ASSERT_NE(f.file(), nullptr);
+        // Checked before the first byte is written.
+        const std::string temp = temporaryFileIn(tmp.path(), {"private.txt"});
+        ASSERT_FALSE(temp.empty());
+        struct stat st;
+        ASSERT_EQ(::stat(temp.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        if (root) {
+            EXPECT_EQ(st.st_uid, 1234u);
+            EXPECT_EQ(st.st_gid, 4321u);
+        }
+        std::fputs("new secret", f.file());
+        ASSERT_TRUE(f.commit());
+    }
+    struct stat st;
+    ASSERT_EQ(::stat(target.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0600u);
+    EXPECT_EQ(readFile(target), "new secret");
+
+    // A shared file's replacement is shared from the start; a new file is private while
+    // written and gets the mode of a new file (0666 less the umask) on commit.
+    const std::string shared = tmp / "shared.txt";
+    writeFile(shared, "old");
+    ASSERT_EQ(::chmod(shared.c_str(), 0644), 0);
+    {
+        platform::ReplacingFile f(shared);
+        ASSERT_NE(f.file(), nullptr);
+        ASSERT_EQ(::stat(temporaryFileIn(tmp.path(), {"private.txt", "shared.txt"}).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0644u);
+    }
+    const UmaskScope newMask(027);
+    const std::string fresh = tmp / "fresh.txt";
+    {
+        platform::ReplacingFile f(fresh);
+        ASSERT_NE(f.file(), nullptr);
+        ASSERT_EQ(::stat(temporaryFileIn(tmp.path(), {"private.txt", "shared.txt"}).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        std::fputs("fresh", f.file());
+        ASSERT_TRUE(f.commit());
+    }
+    ASSERT_EQ(::stat(fresh.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST(FileSystem, EveryNameTheFolderTakesCanBeSavedAndCopied)
+{
+    TempFolder tmp;
+    fs::create_directories(tmp / "src");
+    // "é" is two bytes: a shortened temporary name must not cut it in half.
+    const struct {
+        size_t length;
+        const char* fill;
+    } rows[] = {{200, "a"}, {240, "a"}, {241, "a"}, {250, "b"}, {255, "c"}, {254, "\xc3\xa9"}};
+    for (const auto& row : rows) {
+        std::string name;
+        while (name.size() < row.length)
+            name += row.fill;
+        const std::string target = tmp / name;
+        {
+            platform::ReplacingFile f(target);
+            ASSERT_NE(f.file(), nullptr) << row.length;
+            std::fputs("saved", f.file());
+            EXPECT_TRUE(f.commit()) << row.length;
+        }
+        EXPECT_EQ(readFile(target), "saved") << row.length;
+        writeFile(tmp / ("src/" + name), "copied");
+    }
+    ASSERT_TRUE(platform::copyFolderTree(tmp / "src", tmp / "dst"));
+    EXPECT_EQ(entryCount(tmp / "dst"), std::size(rows));
+    for (auto& e : fs::directory_iterator(tmp / "dst"))
+        EXPECT_EQ(readFile(e.path().string()), "copied");
+    EXPECT_EQ(entryCount(tmp.path()), std::size(rows) + 2); // the saved files, src and dst
 }

@@ -10,8 +10,10 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include "dunmarrow_std_core/data/Files.h"
@@ -398,4 +400,52 @@ TEST_F(PreferenceStoreTest, AFileTheUserCannotReadIsMovedAsideNotLost)
         ::testing::ExitedWithCode(0), "");
     EXPECT_EQ(readFile(prefsPath() + ".bak"), "<LastFont type=\"string\">Vera</LastFont>\n");
     EXPECT_EQ(readFile(prefsPath()), "<LastStartupBG type=\"int\">2</LastStartupBG>\n");
+}
+
+TEST_F(PreferenceStoreTest, ADevicePipeOrFolderAtThePathIsNeitherKeptNorReplaced)
+{
+    makeDataFolder();
+    const std::string nodes = home.home() + "/nodes";
+    std::filesystem::create_directory(nodes);
+    // A device made here with the numbers of /dev/null: as the superuser a save that
+    // renamed a file over it (or a ".bak" link to it) would do the same to the real one.
+    std::vector<std::string> targets = {nodes + "/pipe", nodes + "/folder"};
+    ASSERT_EQ(::mkfifo(targets[0].c_str(), 0600), 0);
+    std::filesystem::create_directory(targets[1]);
+    if (::geteuid() == 0) {
+        targets.push_back(nodes + "/null");
+        ASSERT_EQ(::mknod(targets.back().c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    for (const std::string& target : targets) {
+        for (bool linked : {true, false}) {
+            std::filesystem::remove(prefsPath());
+            if (linked)
+                std::filesystem::create_symlink(target, prefsPath());
+            else if (target.find("/pipe") != std::string::npos)
+                ASSERT_EQ(::mkfifo(prefsPath().c_str(), 0600), 0);
+            else
+                continue;
+            struct stat before;
+            ASSERT_EQ(::lstat(target.c_str(), &before), 0);
+            {
+                PreferenceStore store(GrowString(prefsPath().c_str())); // must not block on a pipe
+                store.setInt("LastStartupBG", 1, false);
+                EXPECT_FALSE(store.save()) << target;
+            } // and the exit-time save
+            const std::string node = linked ? target : prefsPath();
+            struct stat after;
+            ASSERT_EQ(::lstat(node.c_str(), &after), 0) << node;
+            EXPECT_EQ(after.st_mode & S_IFMT, linked ? before.st_mode & S_IFMT : mode_t(S_IFIFO)) << node;
+            if (linked) {
+                EXPECT_EQ(after.st_ino, before.st_ino) << node;
+                EXPECT_EQ(after.st_rdev, before.st_rdev) << node;
+                EXPECT_TRUE(std::filesystem::is_symlink(prefsPath()));
+            }
+            EXPECT_EQ(namesIn(dataFolder()), std::set<std::string>{"LumiyoPrefs.xml"}) << node;
+        }
+    }
+    std::set<std::string> expected;
+    for (const std::string& target : targets)
+        expected.insert(target.substr(target.rfind('/') + 1));
+    EXPECT_EQ(namesIn(nodes), expected); // no ".bak" and no temporary file beside them
 }

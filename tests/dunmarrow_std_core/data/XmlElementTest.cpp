@@ -490,15 +490,23 @@ TEST(XmlElement, SaveIntoMissingFolderFails)
 TEST(XmlElement, FailedSaveKeepsThePreviousFile)
 {
     TempFolder tmp;
-    // A name so long that no temporary name beside it fits the file system's limit.
-    const std::string path = tmp / std::string(250, 'n');
+    // A file nobody may write is not replaced, also by the superuser.
+    const std::string path = tmp / "read-only.xml";
     writeFile(path, "previous\n");
+    ::chmod(path.c_str(), 0444);
     XmlElement doc;
     doc.addChild("a", "new");
     EXPECT_FALSE(doc.saveToFile(GrowString(path.c_str())));
     EXPECT_EQ(readFile(path), "previous\n");
 
-    // The target is a folder: the rename fails and the folder stays.
+    // A name near the file system's limit is saved: the temporary name beside it is
+    // shortened instead.
+    const std::string longName = tmp / std::string(250, 'n');
+    writeFile(longName, "previous\n");
+    EXPECT_TRUE(doc.saveToFile(GrowString(longName.c_str())));
+    EXPECT_EQ(readFile(longName), "<a>new</a>\n");
+
+    // The target is a folder: refused, and the folder stays.
     std::filesystem::create_directory(tmp / "dir.xml");
     EXPECT_FALSE(doc.saveToFile(GrowString((tmp / "dir.xml").c_str())));
     EXPECT_TRUE(std::filesystem::is_directory(tmp / "dir.xml"));
