@@ -4,11 +4,13 @@
 #include <cmath>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QTimer>
 #include <QWheelEvent>
 
+#include "desktop_only/ControlNumbers.h"
 #include "desktop_only/DMShuttleInfoWidget.h"
 #include "desktop_only/DMWheelGesture.h"
 #include "desktop_only/StyleSheets.h"
@@ -63,16 +65,39 @@ DMShuttleControl::DMShuttleControl(QWidget* parent)
     outMarker_ = makeMarker(this, ":/img/shuttle_handle_right.png");
     handle_ = makeMarker(this, ":/img/shuttle_handle.png");
 
+    // The typed-value field over the middle of the track, the range's ends beside it;
+    // nothing in a photo document shows them.
+    valueField_ = new QLineEdit(this);
+    applyStyleSheet(valueField_, entryStyleSheet(""));
+    valueField_->setAlignment(Qt::AlignCenter);
+    valueField_->setTextMargins(-2, -2, -2, -2);
+    valueField_->setFocusPolicy(Qt::ClickFocus);
+    valueField_->setGeometry(kWidth / 2 - 35, (kHeight - 18) / 2, 70, 18);
+    valueField_->hide();
+    connect(valueField_, &QLineEdit::editingFinished, this, &DMShuttleControl::textEdited);
+    minimumLabel_ = new QLabel(this);
+    maximumLabel_ = new QLabel(this);
+    minimumLabel_->setGeometry(0, 0, kWidth / 2 - 35, kHeight);
+    maximumLabel_->setGeometry(kWidth / 2 + 35, 0, kWidth / 2 - 35, kHeight);
+    minimumLabel_->setAlignment(Qt::AlignCenter);
+    maximumLabel_->setAlignment(Qt::AlignCenter);
+    minimumLabel_->hide();
+    maximumLabel_->hide();
+
     bubble_ = new DMShuttleInfoWidget(parent ? parent : this);
 
     hideInfoTimer_->setSingleShot(true);
     hideInfoTimer_->setInterval(kHideInfoMs);
     connect(hideInfoTimer_, &QTimer::timeout, this, &DMShuttleControl::hideInfoTimerFired);
+    updateTexts();
     updateLayout(false);
 }
 
 DMShuttleControl::~DMShuttleControl()
 {
+    // The field outlives this part of the control while the widget base deletes its
+    // children; a focus leaving it then must not reach textEdited.
+    disconnect(valueField_, nullptr, this, nullptr);
     delete bubble_.data();
 }
 
@@ -91,7 +116,24 @@ void DMShuttleControl::setRange(float minimum, float maximum)
     upperLimitEnabled_ = true;
     inPoint_ = minimum;
     outPoint_ = maximum;
+    displayMapping_ = false;
+    updateTexts();
     updateLayout(false);
+}
+
+void DMShuttleControl::setDisplayRange(float displayMinimum, float displayMaximum)
+{
+    displayMinimum_ = displayMinimum;
+    displayMaximum_ = displayMaximum;
+    displayMapping_ = true;
+    updateTexts();
+}
+
+float DMShuttleControl::displayedValue(float value) const
+{
+    if (!displayMapping_)
+        return value;
+    return displayMinimum_ + (displayMaximum_ - displayMinimum_) * fraction(value);
 }
 
 void DMShuttleControl::setLowerLimit(bool enabled, float value)
@@ -147,15 +189,7 @@ void DMShuttleControl::setPosition(float value, bool emitChange)
             draggedHandle_ = 1;
     }
 
-    // The position read as seconds.
-    const float whole = std::trunc(position_);
-    const int minutes = static_cast<int>(whole) / 60;
-    const float seconds = std::clamp(position_ - 60.0f * minutes, 0.0f, 60.0f);
-    const float thousandths = std::clamp((position_ - whole) * 1000.0f, 0.0f, 1000.0f);
-    if (bubble_)
-        bubble_->setText(QString::asprintf("%02i:%02i:%03i", minutes, static_cast<int>(seconds),
-                                           static_cast<int>(thousandths)));
-
+    updateTexts();
     updateLayout(false);
     if (emitChange)
         emit sliderChanged(this);
@@ -164,6 +198,62 @@ void DMShuttleControl::setPosition(float value, bool emitChange)
 void DMShuttleControl::followPosition(float value)
 {
     setPosition(value, false);
+}
+
+void DMShuttleControl::scrollToPosition(float value)
+{
+    followPosition(value);
+    const float span = maximum_ - minimum_;
+    if (!(span > 0.0f) || !std::isfinite(span) || !std::isfinite(position_))
+        return;
+    // The share of a span the range moves by; the display range moves by the same share
+    // of its own span, so the mapping between the two stays.
+    const float shift = (position_ - minimum_) / span - 0.5f;
+    minimum_ = position_ - 0.5f * span;
+    maximum_ = minimum_ + span;
+    if (displayMapping_) {
+        const float displaySpan = displayMaximum_ - displayMinimum_;
+        displayMinimum_ += shift * displaySpan;
+        displayMaximum_ = displayMinimum_ + displaySpan;
+    }
+    updateTexts();
+    updateLayout(false);
+}
+
+void DMShuttleControl::updateTexts()
+{
+    // The shown position read as seconds.
+    const float shown = displayedValue(position_);
+    const float whole = std::trunc(shown);
+    const int minutes = static_cast<int>(whole) / 60;
+    const float seconds = std::clamp(shown - 60.0f * minutes, 0.0f, 60.0f);
+    const float thousandths = std::clamp((shown - whole) * 1000.0f, 0.0f, 1000.0f);
+    if (bubble_)
+        bubble_->setText(QString::asprintf("%02i:%02i:%03i", minutes, static_cast<int>(seconds),
+                                           static_cast<int>(thousandths)));
+    valueField_->setText(formatControlNumber("%.2f", shown));
+    valueField_->setModified(false);
+    minimumLabel_->setText(formatControlNumber("%.2f", displayedValue(minimum_)));
+    maximumLabel_->setText(formatControlNumber("%.2f", displayedValue(maximum_)));
+}
+
+void DMShuttleControl::textEdited()
+{
+    // Leaving or confirming the field without an edit changes nothing: re-reading the
+    // rounded text would move the position and start an empty undo step.
+    if (!valueField_->isModified())
+        return;
+    valueField_->setModified(false);
+    const float typed = readControlNumber(valueField_->text());
+    float value = typed;
+    if (displayMapping_) {
+        const float displaySpan = displayMaximum_ - displayMinimum_;
+        value = displaySpan != 0.0f && std::isfinite(displaySpan)
+                    ? minimum_ + (maximum_ - minimum_) * ((typed - displayMinimum_) / displaySpan)
+                    : minimum_;
+    }
+    emit editingStarted(this);
+    setPosition(value, true);
 }
 
 void DMShuttleControl::setInPointToPosition()

@@ -1,7 +1,9 @@
 // DMShuttleControl: a document's timeline slider (200 x 36): a track with a position
 // handle, in-point and out-point markers, and a time bubble that floats above the handle
 // while the position changes. Reports each user change as editingStarted followed by
-// sliderChanged.
+// sliderChanged. A video document would also show its range in seconds (the display
+// range), keep the handle centred while the video plays (scrollToPosition) and take a
+// typed time (the value field, created hidden like its range labels).
 #pragma once
 
 #include <QPoint>
@@ -11,6 +13,7 @@
 class DMShuttleInfoWidget;
 class DMWheelGesture;
 class QLabel;
+class QLineEdit;
 class QTimer;
 
 class DMShuttleControl : public QWidget {
@@ -19,8 +22,12 @@ public:
     explicit DMShuttleControl(QWidget* parent = nullptr);
     ~DMShuttleControl() override;
 
-    // Range, both limits (enabled), in point and out point from minimum and maximum.
+    // Range, both limits (enabled), in point and out point from minimum and maximum;
+    // turns the display mapping off.
     void setRange(float minimum, float maximum);
+    // The numbers shown for minimum and maximum (the bubble, the value field and its
+    // range labels); turns the mapping on.
+    void setDisplayRange(float displayMinimum, float displayMaximum);
     void setLowerLimit(bool enabled, float value);
     void setUpperLimit(bool enabled, float value);
     // Position and in point to the minimum, out point to the maximum, the position handle dragged.
@@ -28,6 +35,10 @@ public:
     void setPosition(float value, bool emitChange);
     // setPosition without a signal.
     void followPosition(float value);
+    // followPosition, then the range (and the display range with it) shifted, its span
+    // kept, so that the position lies in its middle: the handle stays centred while the
+    // track moves under it. The limits stay where they are.
+    void scrollToPosition(float value);
     void setInPointToPosition();
     void setOutPointToPosition();
     float position() const { return position_; }
@@ -35,6 +46,11 @@ public:
     float outPoint() const { return outPoint_; }
     float minimum() const { return minimum_; }
     float maximum() const { return maximum_; }
+    bool displayMapping() const { return displayMapping_; }
+    float displayMinimum() const { return displayMinimum_; }
+    float displayMaximum() const { return displayMaximum_; }
+    // The value as the bubble and the field show it: mapped onto the display range when set.
+    float displayedValue(float value) const;
     // 0 the position, 1 the in point, 2 the out point.
     int draggedHandle() const { return draggedHandle_; }
     // centreHandle puts the handle in the middle of the track whatever the position.
@@ -43,6 +59,9 @@ public:
     QLabel* positionHandle() const { return handle_; }
     QLabel* inMarker() const { return inMarker_; }
     QLabel* outMarker() const { return outMarker_; }
+    QLineEdit* valueField() const { return valueField_; }
+    QLabel* minimumLabel() const { return minimumLabel_; }
+    QLabel* maximumLabel() const { return maximumLabel_; }
     DMShuttleInfoWidget* timeBubble() const;
     DMWheelGesture* wheelGesture() const { return wheel_; }
     QTimer* hideInfoTimer() const { return hideInfoTimer_; }
@@ -59,6 +78,8 @@ signals:
 
 public slots:
     void hideInfoTimerFired();
+    // The typed value (a displayed number, mapped back) as a user change of the position.
+    void textEdited();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -71,6 +92,8 @@ private:
     // 0..1 along the range; 0 for an empty range.
     float fraction(float value) const;
     void showBubble();
+    // The bubble's time, the field's number and the range labels from the current values.
+    void updateTexts();
     bool wheelStep(bool startsGesture, QPoint delta);
 
     float minimum_ = 0.0f;
@@ -79,6 +102,9 @@ private:
     float upperLimit_ = 0.0f;
     bool lowerLimitEnabled_ = false;
     bool upperLimitEnabled_ = false;
+    bool displayMapping_ = false;
+    float displayMinimum_ = 0.0f;
+    float displayMaximum_ = 100.0f;
     float position_ = 0.0f;
     float inPoint_ = 0.0f;
     float outPoint_ = 100.0f;
@@ -90,6 +116,9 @@ private:
     QLabel* inMarker_;
     QLabel* outMarker_;
     QLabel* handle_;
+    QLineEdit* valueField_;
+    QLabel* minimumLabel_;
+    QLabel* maximumLabel_;
     // A child of the control's parent, so that it can float above the control; deleted
     // with the control.
     QPointer<DMShuttleInfoWidget> bubble_;

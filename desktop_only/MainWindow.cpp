@@ -1,7 +1,7 @@
 // The main window's construction, in the order its steps run, its title and its end.
 // Menus: MainWindowMenus.cpp; buttons: MainWindowButtons.cpp; placement:
-// MainWindowLayout.cpp; the side panel: MainWindowToolPanel.cpp; the steps of features
-// still to come: MainWindowStandIns.cpp.
+// MainWindowLayout.cpp; the side panel: MainWindowToolPanel.cpp; every other concern
+// has a MainWindow file of its own, named after it.
 
 #include "desktop_only/MainWindow.h"
 

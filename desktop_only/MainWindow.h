@@ -349,6 +349,8 @@ public slots:
     void shuttleControlAdjusted(QWidget* control);
     void setShuttleInPoint();
     void setShuttleOutPoint();
+    // A video viewer stepped to a frame (its frameNudgedSignal); nothing sends it for a photo.
+    void videoShuttleUpdateRequest(VideoLoaderSaverTime time);
     // Puts a clone of a chosen mod into the current tray (the panel, the preset choosers,
     // the command palette, preset stepping): an effect or border is added on top; a camera
     // look, a mask or a compound replaces the unpinned tiles unless appending; a preset
@@ -492,7 +494,7 @@ private:
     void saveSettings();
     GrowString thumbnailCacheFolder() const;
 
-    // ---- commands that later features fill in ----
+    // ---- commands ----
     void showMediaInfo();
     void openShortcutEditor();
     void openPreferences();
@@ -530,6 +532,8 @@ private:
     void unnestSelectedTile();
     void setHoverPreviews(bool on);
     void openVideoFrameInNewTab();
+    // Adds the step to every Variation of the compound being edited, as one undo step.
+    void remixTray(int step);
     bool finishColorPick();
     void newBlankImage();
     void pasteImageFromClipboard();

@@ -183,6 +183,8 @@ void MainWindow::menuTriggered(QAction* action)
         {"Toggle Original", [](MainWindow& w, QAction&) { w.previewButtonPressed(); }},
         {"Next Preset", [](MainWindow& w, QAction&) { w.nextPreset(); }},
         {"Previous Preset", [](MainWindow& w, QAction&) { w.previousPreset(); }},
+        {"Remix Up", [](MainWindow& w, QAction&) { w.remixTray(10); }},
+        {"Remix Down", [](MainWindow& w, QAction&) { w.remixTray(-10); }},
         {"Random Preset", [](MainWindow& w, QAction&) { w.randomPreset(); }},
         {"Nest Selected Tiles", [](MainWindow& w, QAction&) { w.nestSelectedTiles(); }},
         {"Unnest Selected Tile", [](MainWindow& w, QAction&) { w.unnestSelectedTile(); }},

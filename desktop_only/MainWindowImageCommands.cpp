@@ -1,5 +1,6 @@
 // The main window's commands that change or produce the photo itself rather than its
-// effects: the bake, the clipboard copy and paste, the blank image and the desktop capture.
+// effects: the bake, the clipboard copy and paste, the blank image, the desktop capture,
+// and the video frame opened in a new tab.
 
 #include <algorithm>
 #include <memory>
@@ -265,4 +266,11 @@ void convertQImageToDisplay(QImage& picture)
     image.fromQImage(picture);
     convertToDisplayProfile(image, manager);
     intImageToQImage(picture, image);
+}
+
+// No document can hold a video, so there is never a frame to open.
+void MainWindow::openVideoFrameInNewTab()
+{
+    showCommandMessage(this, QStringLiteral("No Video Loaded"),
+                       QStringLiteral("A video must be loaded in order to open a frame in a new tab."));
 }

@@ -1,5 +1,9 @@
 // The main window's side of the documents' timeline controls: each document's control,
-// and the in and out times its points give the document.
+// its reset on every load, the in and out times its points give the document, and the
+// frame a video would step to.
+
+#include <algorithm>
+#include <utility>
 
 #include "desktop_only/DMShuttleControl.h"
 #include "desktop_only/MainWindow.h"
@@ -33,6 +37,13 @@ QWidget* MainWindow::createDocumentTimeline()
     return control;
 }
 
+// A loaded file starts with the whole of its timeline.
+void MainWindow::resetDocumentTimeline(const DocumentTab& document)
+{
+    if (DMShuttleControl* control = shuttleOf(document))
+        control->resetPoints();
+}
+
 void MainWindow::shuttleControlAdjusted(QWidget*)
 {
     if (currentDocument < 0 || currentDocument >= documents.count)
@@ -60,4 +71,31 @@ void MainWindow::setShuttleOutPoint()
     if (currentDocument >= 0 && currentDocument < documents.count)
         if (DMShuttleControl* control = shuttleOf(documents[currentDocument]))
             control->setOutPointToPosition();
+}
+
+// A video that stepped to a frame moves the dragged in or out time there, and the
+// position with it. A photo has no length, so nothing moves.
+void MainWindow::videoShuttleUpdateRequest(VideoLoaderSaverTime time)
+{
+    int index = currentDocument;
+    for (int i = 0; i < documents.count; ++i)
+        if (sender() && documents[i].viewer == sender())
+            index = i;
+    if (index < 0 || index >= documents.count)
+        return;
+    DocumentTab& document = documents[index];
+    DMShuttleControl* control = shuttleOf(document);
+    const double length = document.length.seconds();
+    if (!control || !(length > 0.0) || time.scale <= 0)
+        return;
+    const float fraction = float(std::clamp(time.seconds() / length, 0.0, 1.0));
+    const int dragged = control->draggedHandle();
+    control->followPosition(control->minimum() + (control->maximum() - control->minimum()) * fraction);
+    // A dragged point moved past the other one: the two traded places in the control.
+    if (control->draggedHandle() != dragged)
+        std::swap(document.inPoint, document.outPoint);
+    if (control->draggedHandle() == 1)
+        document.inPoint = time;
+    else if (control->draggedHandle() == 2)
+        document.outPoint = time;
 }

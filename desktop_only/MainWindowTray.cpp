@@ -1,6 +1,7 @@
 // The main window's side of the documents' trays: a tray made with each document, the
 // slots its two signals reach, a chosen mod put into the current tray, the delete-all
-// and bypass buttons, the nest commands, and undo and redo of the tray's history.
+// and bypass buttons, the nest commands, the Remix steps, and undo and redo of the tray's
+// history.
 
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/TrayWidget.h"
@@ -220,4 +221,32 @@ void MainWindow::unnestSelectedTile()
     tray->nodeEnabledWillChange();
     tray->unnestSelected();
     trayContentChanged();
+}
+
+// "Remix Up" and "Remix Down": every Variation of the compound being edited moves by the
+// step. The undo step holds the whole tray rather than the single selected tile, so one
+// undo takes back the Variation of every look it moved, selected or not.
+void MainWindow::remixTray(int step)
+{
+    TrayWidget* tray = currentTray();
+    if (!tray)
+        return;
+    const GrowArray<ImageMod*> mods = tray->currentMods();
+    bool changed = false;
+    for (int32_t i = mods.count - 1; i >= 0; --i) {
+        const GrowArray<ModParameter*> entries = mods.items[i]->variationParameters();
+        for (int32_t k = 0; k < entries.count; ++k) {
+            if (!changed) {
+                tray->nodeEnabledWillChange();
+                updateWindowTitle();
+                changed = true;
+            }
+            ModParameter* entry = entries.items[k];
+            entry->ensureFloat();
+            entry->asFloat()->value += float(step);
+        }
+    }
+    tray->setBypass(false);
+    pushTrayToViewer();
+    syncControlValues();
 }

@@ -27,6 +27,7 @@ QWidget* MainWindow::createDocumentViewer()
     connect(viewer, &DMMediaWidget::imageRepositionedSignal, this, &MainWindow::onImageRepositioned);
     connect(viewer, &DMMediaWidget::emptyClickSignal, this, &MainWindow::onEmptyClick);
     connect(viewer, &DMMediaWidget::displayUpdatedSignal, this, &MainWindow::displayFinishedUpdating);
+    connect(viewer, &DMMediaWidget::frameNudgedSignal, this, &MainWindow::videoShuttleUpdateRequest);
     return viewer;
 }
 

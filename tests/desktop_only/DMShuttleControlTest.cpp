@@ -1,11 +1,13 @@
 // The timeline control: presses against the track's ends, wheel steps summed over 30 ms
 // with one undo step per gesture, dragging one marker past the other, the time bubble's
-// text and life, and where the handle and markers are laid out.
+// text and life, where the handle and markers are laid out, the range shown as another
+// range, the scroll that keeps the handle centred, and the typed value.
 
 #include <memory>
 #include <ostream>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -298,6 +300,120 @@ TEST(ShuttleControl, AnEmptyRangeKeepsEverythingAtTheStart)
     EXPECT_EQ(t.control->positionHandle()->x(), 4);
     QTest::mousePress(t.control, Qt::LeftButton, Qt::NoModifier, QPoint(150, 18));
     EXPECT_FLOAT_EQ(t.control->position(), 2.0f);
+}
+
+TEST(ShuttleControl, DisplayRangeShowsTheRangeAsSecondsUntilTheNextSetRange)
+{
+    Timeline t;
+    // The field and the labels exist but nothing shows them.
+    EXPECT_TRUE(t.control->valueField()->isHidden());
+    EXPECT_TRUE(t.control->minimumLabel()->isHidden());
+    EXPECT_TRUE(t.control->maximumLabel()->isHidden());
+
+    t.control->setDisplayRange(0, 90);  // 0..1 as a minute and a half
+    t.control->followPosition(0.5f);
+    EXPECT_FLOAT_EQ(t.control->position(), 0.5f);  // the position itself stays in the range
+    EXPECT_EQ(t.control->timeBubble()->text().toStdString(), "00:45:000");
+    EXPECT_EQ(t.control->valueField()->text().toStdString(), "45.00");
+    EXPECT_EQ(t.control->minimumLabel()->text().toStdString(), "0.00");
+    EXPECT_EQ(t.control->maximumLabel()->text().toStdString(), "90.00");
+    t.control->followPosition(0.75f);
+    EXPECT_EQ(t.control->timeBubble()->text().toStdString(), "01:07:500");
+
+    t.control->setRange(0, 1);
+    EXPECT_FALSE(t.control->displayMapping());
+    EXPECT_EQ(t.control->maximumLabel()->text().toStdString(), "1.00");
+    t.control->followPosition(0.25f);
+    EXPECT_EQ(t.control->timeBubble()->text().toStdString(), "00:00:250");
+}
+
+struct TypedCase {
+    const char* text;
+    float position;  // the range 0..1 shown as 0..90, limits 0 and 1
+};
+
+std::ostream& operator<<(std::ostream& os, const TypedCase& c)
+{
+    return os << c.text;
+}
+
+class ShuttleTypedValueTest : public testing::TestWithParam<TypedCase> {};
+
+TEST_P(ShuttleTypedValueTest, ATypedSecondIsAUserChangeOfThePosition)
+{
+    Timeline t;
+    t.control->setDisplayRange(0, 90);
+    QSignalSpy started(t.control, &DMShuttleControl::editingStarted);
+    QSignalSpy changed(t.control, &DMShuttleControl::sliderChanged);
+    QLineEdit* field = t.control->valueField();
+    field->setText(QString::fromUtf8(GetParam().text));
+    field->setModified(true);
+    t.control->textEdited();
+    EXPECT_NEAR(t.control->position(), GetParam().position, 1e-6f);
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_FALSE(field->isModified());
+
+    // Leaving the field again without typing changes nothing.
+    t.control->textEdited();
+    EXPECT_EQ(started.count(), 1);
+    EXPECT_EQ(changed.count(), 1);
+}
+
+const TypedCase kTypedCases[] = {
+    {"30", 0.333333f},   // 30 of 90 seconds
+    {"67.5", 0.75f},
+    {"200", 1.0f},       // past the end: the upper limit
+    {"-5", 0.0f},
+    {"soon", 0.0f},      // not a number reads as 0
+};
+
+INSTANTIATE_TEST_SUITE_P(Field, ShuttleTypedValueTest, testing::ValuesIn(kTypedCases));
+
+TEST(ShuttleControl, ScrollingKeepsTheHandleCentredAndMovesTheTrackUnderIt)
+{
+    Timeline t;
+    t.control->setDisplayRange(0, 8);  // 0..1 as eight seconds
+
+    t.control->scrollToPosition(0.25f);
+    EXPECT_FLOAT_EQ(t.control->position(), 0.25f);
+    EXPECT_FLOAT_EQ(t.control->minimum(), -0.25f);
+    EXPECT_FLOAT_EQ(t.control->maximum(), 0.75f);
+    EXPECT_FLOAT_EQ(t.control->displayMinimum(), -2.0f);
+    EXPECT_FLOAT_EQ(t.control->displayMaximum(), 6.0f);
+    EXPECT_EQ(t.control->positionHandle()->pos(), QPoint(94, 4));
+    EXPECT_EQ(t.control->timeBubble()->text().toStdString(), "00:02:000");
+    // The in point 0 now lies a quarter along the track: 180 x 0.25 + 10 - 4, rounded.
+    EXPECT_EQ(t.control->inMarker()->x(), 51);
+
+    t.control->scrollToPosition(0.75f);
+    EXPECT_FLOAT_EQ(t.control->minimum(), 0.25f);
+    EXPECT_FLOAT_EQ(t.control->displayMinimum(), 2.0f);
+    EXPECT_EQ(t.control->positionHandle()->pos(), QPoint(94, 4));
+    EXPECT_EQ(t.control->timeBubble()->text().toStdString(), "00:06:000");
+
+    // The limits stay where they were: the position stops at the end, still centred.
+    t.control->scrollToPosition(2.0f);
+    EXPECT_FLOAT_EQ(t.control->position(), 1.0f);
+    EXPECT_FLOAT_EQ(t.control->minimum(), 0.5f);
+    EXPECT_FLOAT_EQ(t.control->maximum(), 1.5f);
+    EXPECT_EQ(t.control->timeBubble()->text().toStdString(), "00:08:000");
+    EXPECT_EQ(t.control->positionHandle()->pos(), QPoint(94, 4));
+
+    // A press reads the shifted track: its start is now 0.5.
+    QTest::mousePress(t.control, Qt::LeftButton, Qt::NoModifier, QPoint(55, 18));
+    EXPECT_FLOAT_EQ(t.control->position(), 0.75f);
+    QTest::mouseRelease(t.control, Qt::LeftButton, Qt::NoModifier, QPoint(55, 18));
+}
+
+TEST(ShuttleControl, ScrollingAnEmptyRangeMovesNothing)
+{
+    Timeline t;
+    t.control->setRange(2, 2);
+    t.control->scrollToPosition(5);
+    EXPECT_FLOAT_EQ(t.control->position(), 2.0f);
+    EXPECT_FLOAT_EQ(t.control->minimum(), 2.0f);
+    EXPECT_FLOAT_EQ(t.control->maximum(), 2.0f);
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The main window's image commands on its current document: the bake (bypass ignored,
 // one undo step for photo and tiles), the clipboard copy (the same PNG bytes under both
 // names) and paste (sRGB pixels kept, bad clipboards refused), the blank image (sizes held
-// to 1..10000, one Coloring tile), the desktop capture and the quarter turns.
+// to 1..10000, one Coloring tile), the desktop capture, the quarter turns, and the video
+// frame command that has no video to open.
 
 #include <memory>
 #include <string>
@@ -172,6 +173,18 @@ TEST_F(MainWindowImageCommandsTest, CommandsWithoutAPhotoSayWhyAndChangeNothing)
         EXPECT_FALSE(viewer()->hasMedia()) << c.command;
         EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("kept")) << c.command;
     }
+}
+
+TEST_F(MainWindowImageCommandsTest, OpeningAVideoFrameSaysNoVideoIsLoadedAndOpensNoTab)
+{
+    openPhoto(quadrantPhoto(40, 30));
+    const int documentsBefore = window->documents.count;
+    DialogWatch watch;
+    run("Open Video Frame In New Tab");
+    EXPECT_EQ(watch.title, QStringLiteral("No Video Loaded"));
+    EXPECT_EQ(watch.text, QStringLiteral("A video must be loaded in order to open a frame in a new tab."));
+    EXPECT_EQ(window->documents.count, documentsBefore);
+    EXPECT_TRUE(viewer()->hasMedia());
 }
 
 TEST_F(MainWindowImageCommandsTest, CopyOffersTheRenderedPhotoAndTheSamePngBytesUnderBothNames)

@@ -2,7 +2,7 @@
 // and its View command; presses on a photo recorded newest first, re-read after each
 // pass and gone with their document (nothing while a tool is active or the inspector is
 // hidden); the pointer's pixel; the graph commands; and each document's timeline control
-// with its commands and the in and out times it sets.
+// with its commands, the in and out times it sets and the frame a video would step to.
 
 #include <memory>
 
@@ -146,6 +146,43 @@ TEST_F(MainWindowInspectorTest, MovingTheTimelineSetsTheDocumentsTimes)
     window->shuttleControlAdjusted(control);
     EXPECT_EQ(document.inPoint.count, 150000u);
     EXPECT_EQ(document.outPoint.count, 240000u);
+}
+
+TEST_F(MainWindowInspectorTest, AFrameTheVideoSteppedToMovesTheDraggedPointAndThePosition)
+{
+    DocumentTab& document = window->documents[0];
+    DMShuttleControl* control = timeline(0);
+    auto* viewer = qobject_cast<DMMediaWidget*>(document.viewer);
+    ASSERT_NE(viewer, nullptr);
+    control->followPosition(0.5f);
+    control->setOutPointToPosition();
+    document.outPoint = VideoLoaderSaverTime{150000, 30000};  // 5 s
+
+    // A photo has no length: nothing moves.
+    emit viewer->frameNudgedSignal(VideoLoaderSaverTime{60000, 30000});
+    EXPECT_FLOAT_EQ(control->position(), 0.5f);
+    EXPECT_EQ(document.inPoint.count, 0u);
+
+    // Ten seconds long; the in marker (at 0) is being dragged.
+    document.length = VideoLoaderSaverTime{10000, 1000};
+    const QPoint inAt = control->inMarker()->geometry().center();
+    QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, inAt);
+    QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, inAt);
+    ASSERT_EQ(control->draggedHandle(), 1);
+
+    emit viewer->frameNudgedSignal(VideoLoaderSaverTime{75000, 30000});  // 2.5 s
+    EXPECT_FLOAT_EQ(control->position(), 0.25f);
+    EXPECT_FLOAT_EQ(control->inPoint(), 0.25f);
+    EXPECT_EQ(document.inPoint.count, 75000u);
+    EXPECT_EQ(document.outPoint.count, 150000u);
+
+    // Stepping past the out point: the two trade places, the dragged one is now the out.
+    emit viewer->frameNudgedSignal(VideoLoaderSaverTime{180000, 30000});  // 6 s
+    EXPECT_FLOAT_EQ(control->inPoint(), 0.5f);
+    EXPECT_FLOAT_EQ(control->outPoint(), 0.6f);
+    EXPECT_EQ(control->draggedHandle(), 2);
+    EXPECT_EQ(document.inPoint.count, 150000u);
+    EXPECT_EQ(document.outPoint.count, 180000u);
 }
 
 // ---- with the documents' viewers ----

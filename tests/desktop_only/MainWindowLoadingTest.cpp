@@ -1,6 +1,7 @@
 // Photos and filter files into the current document: extensions ignore case, a failed
 // load keeps what was open and names the file, drops open the first local file, the
-// folder steps wrap and skip what is not a photo, and the load dialog offers photos only.
+// folder steps wrap and skip what is not a photo, the load dialog offers photos only, and
+// every photo opened starts with its whole timeline.
 
 #include <filesystem>
 #include <fstream>
@@ -15,10 +16,12 @@
 #include <QImage>
 #include <QLabel>
 #include <QMimeData>
+#include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include "desktop_only/DMShuttleControl.h"
 #include "desktop_only/DMToolPanel.h"
 #include "desktop_only/DialogWindow.h"
 #include "desktop_only/MainWindow.h"
@@ -128,6 +131,50 @@ TEST_F(MainWindowLoadingTest, AFileThatDoesNotLoadIsNamedAndThePhotoStays)
         EXPECT_TRUE(window->viewerHasMedia(current()));
         EXPECT_EQ(window->windowTitle(), QStringLiteral("Lumiyo - good.png"));
     }
+}
+
+TEST_F(MainWindowLoadingTest, EachOpenedPhotoStartsWithItsWholeTimeline)
+{
+    DocumentTab& document = window->documents[window->currentDocument];
+    auto* control = qobject_cast<DMShuttleControl*>(document.timeline);
+    ASSERT_NE(control, nullptr);
+    const auto moveTimeline = [&] {
+        control->followPosition(0.7f);
+        control->setOutPointToPosition();
+        control->followPosition(0.3f);
+        control->setInPointToPosition();
+        control->followPosition(0.5f);  // the handle off the marker
+        // A press on the in marker leaves it the dragged one.
+        const QPoint inAt = control->inMarker()->geometry().center();
+        QTest::mousePress(control, Qt::LeftButton, Qt::NoModifier, inAt);
+        QTest::mouseRelease(control, Qt::LeftButton, Qt::NoModifier, inAt);
+        document.inPoint.count = 9000;
+        document.outPoint.count = 21000;
+    };
+
+    moveTimeline();
+    ASSERT_EQ(control->draggedHandle(), 1);
+    ASSERT_TRUE(window->loadMedia(QString::fromStdString(photo("first.png"))));
+    EXPECT_FLOAT_EQ(control->position(), 0.0f);
+    EXPECT_FLOAT_EQ(control->inPoint(), 0.0f);
+    EXPECT_FLOAT_EQ(control->outPoint(), 1.0f);
+    EXPECT_EQ(control->draggedHandle(), 0);
+    EXPECT_EQ(document.inPoint.count, 0u);
+    EXPECT_EQ(document.outPoint.count, 0u);
+
+    // A file that does not open leaves the timeline of the photo still shown.
+    moveTimeline();
+    Shown shown;
+    recordDialog(shown);
+    EXPECT_FALSE(window->loadMedia(QString::fromStdString(textFile("notes.txt", "just words"))));
+    EXPECT_FLOAT_EQ(control->inPoint(), 0.3f);
+    EXPECT_FLOAT_EQ(control->outPoint(), 0.7f);
+
+    // The next photo resets it again.
+    ASSERT_TRUE(window->loadMedia(QString::fromStdString(photo("second.jpg"))));
+    EXPECT_FLOAT_EQ(control->inPoint(), 0.0f);
+    EXPECT_FLOAT_EQ(control->outPoint(), 1.0f);
+    EXPECT_EQ(document.inPoint.count, 0u);
 }
 
 TEST_F(MainWindowLoadingTest, AGivenImageIsShownUnderItsName)

@@ -1,7 +1,7 @@
 // The main window's side of the trays: a tray per document, a chosen mod put into the
 // current tray with one undo step (none when nothing changed), a preset naming the tray,
-// the delete-all button, Backspace, Toggle Original, the nest commands, and "Undo" and
-// "Redo" with the title following.
+// the delete-all button, Backspace, Toggle Original, the nest commands, the Remix steps,
+// and "Undo" and "Redo" with the title following.
 
 #include <memory>
 
@@ -19,6 +19,8 @@
 #include "desktop_only/UndoStack.h"
 #include "mods/ImageModCompound.h"
 #include "mods/ImageModGradientSelector.h"
+#include "mods/photographic/ImageModLightleak.h"
+#include "mods/styles/ImageMod1958.h"
 #include "mods/tone_color/ImageModContrast.h"
 #include "mods/tone_color/ImageModExposure.h"
 #include "mods/tone_color/ImageModSaturation.h"
@@ -46,6 +48,24 @@ protected:
         delete mod;
     }
     int steps() { return tray().undoStack()->undoCount(); }
+    // The Variation value of the mod of that name in the compound being edited; the mods
+    // themselves are replaced by an undo.
+    float variation(const char* name)
+    {
+        const GrowArray<ImageMod*> mods = tray().currentMods();
+        for (int32_t i = 0; i < mods.count; ++i)
+            if (mods.items[i]->name == GrowString(name))
+                return mods.items[i]->variationParameters().items[0]->asFloat()->value;
+        ADD_FAILURE() << "no " << name << " in the tray";
+        return 0.0f;
+    }
+    void setVariation(const char* name, float value)
+    {
+        const GrowArray<ImageMod*> mods = tray().currentMods();
+        for (int32_t i = 0; i < mods.count; ++i)
+            if (mods.items[i]->name == GrowString(name))
+                mods.items[i]->variationParameters().items[0]->asFloat()->value = value;
+    }
 
     std::unique_ptr<MainWindow> window;
 };
@@ -202,3 +222,65 @@ TEST_F(MainWindowTrayTest, RememberPresetIndexLeavesTheIndexForAModOutsideThePre
 }
 
 }  // namespace
+
+TEST_F(MainWindowTrayTest, RemixMovesEveryVariationByTenAsOneUndoStep)
+{
+    addToCurrent(tray(), new ImageModExposure());
+    addToCurrent(tray(), new ImageModLightleak());
+    addToCurrent(tray(), new ImageMod1958(2));
+    setVariation("Lightleak", 3.5f);
+    tray().clearSelection();
+    tray().tiles().items[0]->setSelected(true);  // neither Variation is on the selected tile
+    tray().setBypass(true);
+    const int before = steps();
+
+    run("Remix Up");
+    EXPECT_FLOAT_EQ(variation("Lightleak"), 13.5f);
+    EXPECT_FLOAT_EQ(variation("1958"), 10.0f);
+    EXPECT_EQ(steps(), before + 1);
+    EXPECT_FALSE(tray().isBypassed());
+
+    run("Remix Down");
+    run("Remix Down");
+    EXPECT_FLOAT_EQ(variation("Lightleak"), -6.5f);
+    EXPECT_FLOAT_EQ(variation("1958"), -10.0f);  // below the slider's range, kept as it is
+    EXPECT_EQ(steps(), before + 3);
+
+    // Each step takes back both looks' values at once.
+    run("Undo");
+    EXPECT_FLOAT_EQ(variation("Lightleak"), 3.5f);
+    EXPECT_FLOAT_EQ(variation("1958"), 0.0f);
+    run("Undo");
+    EXPECT_FLOAT_EQ(variation("Lightleak"), 13.5f);
+    run("Undo");
+    EXPECT_FLOAT_EQ(variation("Lightleak"), 3.5f);
+    EXPECT_FLOAT_EQ(variation("1958"), 0.0f);
+    EXPECT_EQ(steps(), before);
+}
+
+TEST_F(MainWindowTrayTest, RemixStaysInsideTheNestedTileBeingEdited)
+{
+    addToCurrent(tray(), new ImageModLightleak());
+    addToCurrent(tray(), group("Looks", {new ImageMod1958(2)}));
+    TrayNode* nestedTile = nullptr;
+    for (int32_t i = 0; i < tray().tiles().count; ++i)
+        if (asCompound(tray().currentMods().items[i]))
+            nestedTile = tray().tiles().items[i];
+    ASSERT_NE(nestedTile, nullptr);
+    tray().enterNested(nestedTile);
+
+    run("Remix Up");
+    EXPECT_FLOAT_EQ(variation("1958"), 10.0f);
+    GrowArray<ImageMod*> top = tray().trayCompound()->children;
+    for (int32_t i = 0; i < top.count; ++i)
+        if (top.items[i]->name == GrowString("Lightleak"))
+            EXPECT_FLOAT_EQ(top.items[i]->variationParameters().items[0]->asFloat()->value, 0.0f);
+}
+
+TEST_F(MainWindowTrayTest, RemixWithoutAVariationPushesNoStep)
+{
+    addToCurrent(tray(), new ImageModExposure());
+    const int before = steps();
+    run("Remix Up");
+    EXPECT_EQ(steps(), before);
+}
