@@ -1,11 +1,13 @@
 // JPEG through libjpeg-turbo. Library errors come back through longjmp; every object with
-// a destructor lives in the caller's frame, before setjmp, so none is skipped. A file that
-// ends before its last scan is an error here, not the grey rows libjpeg would invent.
+// a destructor lives in the caller's frame, before setjmp, so none is skipped. A file whose
+// data ends early (cut, or cut with an end marker after it) is an error here, not the grey
+// rows libjpeg would invent, and a progressive file may hold only so many scans.
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <jpeglib.h>
@@ -18,6 +20,10 @@ namespace codecs {
 
 namespace {
 
+// Real encoders write about ten scans; each scan costs a pass over every block of the
+// picture, so a file of thousands of tiny scans would take many seconds to decode.
+constexpr int kMaxScans = 200;
+
 struct ErrorManager {
     jpeg_error_mgr base;
     jmp_buf jump;
@@ -28,10 +34,25 @@ struct ErrorManager {
     longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
+// The warnings that say the compressed data ended before the picture did: the file ran
+// out, a marker (an appended end marker, say) came where data should be, or a restart
+// marker is missing.
+bool dataEndedEarly(int code)
+{
+    return code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC;
+}
+
 void emitMessage(j_common_ptr cinfo, int level)
 {
-    // Level -1 is a warning; the one that says the data ran out means a cut file.
-    if (level == -1 && cinfo->err->msg_code == JWRN_JPEG_EOF)
+    // Level -1 is a warning.
+    if (level == -1 && dataEndedEarly(cinfo->err->msg_code))
+        errorExit(cinfo);
+}
+
+// Called by libjpeg while it reads the scans in.
+void limitScans(j_common_ptr cinfo)
+{
+    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
         errorExit(cinfo);
 }
 
@@ -109,7 +130,7 @@ DecodeStatus decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
-    std::vector<uint8_t> row;
+    jpeg_progress_mgr progress;
     cinfo.err = &err.base;
     setUpErrors(err);
     jpeg_create_decompress(&cinfo);
@@ -117,6 +138,8 @@ DecodeStatus decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image)
         jpeg_destroy_decompress(&cinfo);
         return DecodeStatus::Failed;
     }
+    progress.progress_monitor = limitScans;
+    cinfo.progress = &progress;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);
@@ -135,20 +158,28 @@ DecodeStatus decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image)
     JOCTET* icc = nullptr;
     unsigned int iccLength = 0;
     if (jpeg_read_icc_profile(&cinfo, &icc, &iccLength) && icc) {
-        image.iccProfile.assign(icc, icc + iccLength);
+        bool copied = true;
+        try {
+            image.iccProfile.assign(icc, icc + iccLength);
+        } catch (const std::bad_alloc&) {
+            copied = false;
+        }
         std::free(icc);
+        if (!copied)
+            ERREXIT(&cinfo, JERR_OUT_OF_MEMORY);
     }
 
     jpeg_start_decompress(&cinfo);
     const int width = int(cinfo.output_width);
     const int components = cinfo.output_components;
-    row.resize(size_t(width) * size_t(components));
-    JSAMPROW rows[1] = {row.data()};
+    // From libjpeg's own pool: a failure jumps back and the row goes with the decompressor.
+    JSAMPARRAY rows = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                                 JDIMENSION(width * components), 1);
     while (cinfo.output_scanline < cinfo.output_height) {
         const int y = int(cinfo.output_scanline);
         if (jpeg_read_scanlines(&cinfo, rows, 1) != 1)
             ERREXIT(&cinfo, JERR_INPUT_EOF);
-        expandRow(row.data(), components, cmyk, width, image.rgba.get() + size_t(y) * size_t(width) * 4);
+        expandRow(rows[0], components, cmyk, width, image.rgba.get() + size_t(y) * size_t(width) * 4);
     }
     jpeg_finish_decompress(&cinfo);
     jpeg_destroy_decompress(&cinfo);

@@ -4,6 +4,7 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include <png.h>
@@ -72,6 +73,28 @@ SourcePixelFormat formatOf(int colorType, int bitDepth)
     }
 }
 
+// An allocation failure is reported by the result, so the caller can jump out through
+// libpng afterwards (never from inside a handler).
+bool copyAll(const png_bytep bytes, png_uint_32 length, std::vector<uint8_t>& out)
+{
+    try {
+        out.assign(bytes, bytes + length);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool sizeRows(png_uint_32 height, std::vector<png_bytep>& rows)
+{
+    try {
+        rows.resize(height);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
 bool nativeLittleEndian()
 {
     const uint16_t one = 1;
@@ -115,8 +138,9 @@ DecodeStatus decodePng(const uint8_t* data, size_t size, DecodedImage& image)
     int compression = 0;
     png_bytep icc = nullptr;
     png_uint_32 iccLength = 0;
-    if (png_get_iCCP(png, info, &iccName, &compression, &icc, &iccLength) && icc && iccLength > 0)
-        image.iccProfile.assign(icc, icc + iccLength);
+    if (png_get_iCCP(png, info, &iccName, &compression, &icc, &iccLength) && icc && iccLength > 0 &&
+        !copyAll(icc, iccLength, image.iccProfile))
+        png_error(png, "out of memory");
 
     // Everything to 16-bit RGBA: palette and low-bit grey expanded, transparency to alpha,
     // grey copied to the three colours, opaque alpha added where there is none.
@@ -136,7 +160,8 @@ DecodeStatus decodePng(const uint8_t* data, size_t size, DecodedImage& image)
         failure = sized;
         png_error(png, "too large");
     }
-    rows.resize(height);
+    if (!sizeRows(height, rows))
+        png_error(png, "out of memory");
     for (png_uint_32 y = 0; y < height; ++y)
         rows[y] = reinterpret_cast<png_bytep>(image.rgba.get() + size_t(y) * size_t(width) * 4);
     png_read_image(png, rows.data());

@@ -2,6 +2,8 @@
 // 8 and 16 bits and floating point are read sample by sample (alpha kept as stored);
 // every other layout (palette, bilevel, CMYK, YCbCr, Lab) goes through libtiff's RGBA
 // reader, asked to keep the stored row order so the EXIF orientation is applied once.
+// Nothing is allocated for a picture until its header has been checked against the file:
+// every strip or tile must lie inside it, and no tile may be larger than a picture may be.
 
 #include <algorithm>
 #include <cmath>
@@ -177,9 +179,14 @@ void storeBlock(const Layout& l, const uint8_t* block, uint32_t x0, uint32_t y0,
     const uint32_t width = uint32_t(image.width);
     const uint32_t height = uint32_t(image.height);
     const size_t perPixel = plane < 0 ? size_t(l.samples) : 1;
+    // The colour samples come from the file; an alpha it lacks is opaque, written with the
+    // first (or only) plane.
+    const bool opaque = l.alpha < 0 && plane <= 0;
     for (uint32_t r = 0; r < rows && y0 + r < height; ++r) {
         uint16_t* out = image.rgba.get() + (size_t(y0 + r) * width + x0) * 4;
         for (uint32_t c = 0; c < blockWidth && x0 + c < width; ++c, out += 4) {
+            if (opaque)
+                out[3] = 65535;
             const size_t first = (size_t(r) * blockWidth + c) * perPixel;
             for (int k = 0; k < l.samples; ++k) {
                 if (plane >= 0 && k != plane)
@@ -201,53 +208,82 @@ void storeBlock(const Layout& l, const uint8_t* block, uint32_t x0, uint32_t y0,
     }
 }
 
-bool readSamples(TIFF* tif, const Layout& l, DecodedImage& image)
+// A block buffer of n bytes, left uninitialised: the decoder writes every byte that is read.
+std::unique_ptr<uint8_t[]> blockBuffer(size_t n)
+{
+    return std::unique_ptr<uint8_t[]>(new uint8_t[n > 0 ? n : 1]);
+}
+
+// The rows of tiles or strips the sample reader decodes at a time, clipped to the picture:
+// a tile taller than the picture is read only as far down as the picture goes.
+struct Blocks {
+    bool tiled = false;
+    uint32_t width = 0; // of a tile, or of the picture for strips
+    uint32_t rows = 0;  // of a tile or a strip, at most the picture's height
+};
+
+bool blockShape(TIFF* tif, uint32_t width, uint32_t height, Blocks& b)
+{
+    b.tiled = TIFFIsTiled(tif) != 0;
+    uint32_t rows = 0;
+    if (b.tiled) {
+        if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &b.width) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &rows))
+            return false;
+    } else {
+        b.width = width;
+        if (!TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rows))
+            return false;
+    }
+    if (b.width == 0 || rows == 0)
+        return false;
+    // A tile of more pixels than a picture may have is refused, even where the picture
+    // uses only part of it.
+    if (b.tiled && uint64_t(b.width) > decodedPixelLimit() / rows)
+        return false;
+    b.rows = std::min(rows, height);
+    return true;
+}
+
+// Every strip or tile the directory declares lies inside the file and holds bytes; a
+// file of more of them than it has bytes is refused before libtiff walks their list.
+bool blocksInsideFile(TIFF* tif, uint64_t fileSize)
+{
+    const uint32_t count = TIFFIsTiled(tif) ? TIFFNumberOfTiles(tif) : TIFFNumberOfStrips(tif);
+    if (count == 0 || count > fileSize)
+        return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        int error = 0;
+        const uint64_t offset = TIFFGetStrileOffsetWithErr(tif, i, &error);
+        const uint64_t bytes = error ? 0 : TIFFGetStrileByteCountWithErr(tif, i, &error);
+        if (error || bytes == 0 || offset > fileSize || bytes > fileSize - offset)
+            return false;
+    }
+    return true;
+}
+
+bool readSamples(TIFF* tif, const Layout& l, const Blocks& b, DecodedImage& image)
 {
     const uint32_t width = uint32_t(image.width), height = uint32_t(image.height);
-    // Opaque black first: planes or an alpha the file lacks leave their samples alone.
-    for (size_t i = 0, n = size_t(width) * height; i < n; ++i) {
-        uint16_t* p = image.rgba.get() + i * 4;
-        p[0] = p[1] = p[2] = 0;
-        p[3] = 65535;
-    }
     const int planes = l.separate ? l.samples : 1;
-    std::vector<uint8_t> buffer;
-    if (TIFFIsTiled(tif)) {
-        uint32_t tw = 0, th = 0;
-        if (!TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw) || !TIFFGetField(tif, TIFFTAG_TILELENGTH, &th) || tw == 0 ||
-            th == 0)
-            return false;
-        const tmsize_t tileBytes = TIFFTileSize(tif);
-        const size_t expected = size_t(tw) * th * (l.separate ? 1 : size_t(l.samples)) * size_t(l.bits / 8);
-        if (tileBytes <= 0 || size_t(tileBytes) < expected)
-            return false;
-        buffer.resize(size_t(tileBytes));
-        for (int plane = 0; plane < planes; ++plane)
-            for (uint32_t y = 0; y < height; y += th)
-                for (uint32_t x = 0; x < width; x += tw) {
-                    const uint32_t tile = TIFFComputeTile(tif, x, y, 0, uint16_t(plane));
-                    if (TIFFReadEncodedTile(tif, tile, buffer.data(), tileBytes) < tmsize_t(expected))
-                        return false;
-                    storeBlock(l, buffer.data(), x, y, tw, th, l.separate ? plane : -1, image);
-                }
-        return true;
-    }
-    uint32_t rowsPerStrip = 0;
-    if (!TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip) || rowsPerStrip == 0)
+    // The bytes of one row of a block, and of as many rows as the picture takes of it.
+    const size_t rowBytes = size_t(b.width) * (l.separate ? 1 : size_t(l.samples)) * size_t(l.bits / 8);
+    const tmsize_t libraryRowBytes = b.tiled ? TIFFTileRowSize(tif) : TIFFScanlineSize(tif);
+    if (libraryRowBytes <= 0 || size_t(libraryRowBytes) != rowBytes)
         return false;
-    rowsPerStrip = std::min(rowsPerStrip, height);
-    const tmsize_t stripBytes = TIFFStripSize(tif);
-    if (stripBytes <= 0)
-        return false;
-    buffer.resize(size_t(stripBytes));
-    const size_t rowBytes = size_t(width) * (l.separate ? 1 : size_t(l.samples)) * size_t(l.bits / 8);
+    std::unique_ptr<uint8_t[]> buffer = blockBuffer(rowBytes * b.rows);
     for (int plane = 0; plane < planes; ++plane)
-        for (uint32_t y = 0; y < height; y += rowsPerStrip) {
-            const uint32_t rows = std::min(rowsPerStrip, height - y);
-            const uint32_t strip = TIFFComputeStrip(tif, y, uint16_t(plane));
-            if (TIFFReadEncodedStrip(tif, strip, buffer.data(), stripBytes) < tmsize_t(rowBytes * rows))
-                return false;
-            storeBlock(l, buffer.data(), 0, y, width, rows, l.separate ? plane : -1, image);
+        for (uint32_t y = 0; y < height; y += b.rows) {
+            const uint32_t rows = std::min(b.rows, height - y);
+            const tmsize_t want = tmsize_t(rowBytes * rows);
+            for (uint32_t x = 0; x < width; x += b.width) {
+                const bool ok = b.tiled ? TIFFReadEncodedTile(tif, TIFFComputeTile(tif, x, y, 0, uint16_t(plane)),
+                                                              buffer.get(), want) == want
+                                        : TIFFReadEncodedStrip(tif, TIFFComputeStrip(tif, y, uint16_t(plane)),
+                                                               buffer.get(), want) == want;
+                if (!ok)
+                    return false;
+                storeBlock(l, buffer.get(), x, y, b.width, rows, l.separate ? plane : -1, image);
+            }
         }
     return true;
 }
@@ -349,10 +385,15 @@ DecodeStatus decodeTiff(const uint8_t* data, size_t size, DecodedImage& image)
     else
         image.sourceFormat = SourcePixelFormat::Other;
 
+    if (!sizeAllowed(width, height))
+        return DecodeStatus::TooLarge;
+    Blocks blocks;
+    if (!blockShape(tif.get(), width, height, blocks) || !blocksInsideFile(tif.get(), size))
+        return DecodeStatus::Failed;
     const DecodeStatus sized = allocateRgba(image, width, height);
     if (sized != DecodeStatus::Ok)
         return sized;
-    const bool ok = direct ? readSamples(tif.get(), l, image) : readThroughRgba(tif.get(), image);
+    const bool ok = direct ? readSamples(tif.get(), l, blocks, image) : readThroughRgba(tif.get(), image);
     return ok ? DecodeStatus::Ok : DecodeStatus::Failed;
 }
 

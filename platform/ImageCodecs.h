@@ -12,7 +12,7 @@
 namespace platform {
 namespace codecs {
 
-// Whether a width x height picture may be decoded (both above 0, within int32 and the limit).
+// Whether a width x height picture may be decoded (pictureSizeAllowed).
 bool sizeAllowed(uint64_t width, uint64_t height);
 // Sizes the image's buffer; TooLarge past the limit, Failed when memory runs out.
 DecodeStatus allocateRgba(DecodedImage& image, uint64_t width, uint64_t height);

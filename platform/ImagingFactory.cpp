@@ -9,9 +9,11 @@
 #include <cstring>
 #include <limits>
 #include <cstdlib>
+#include <exception>
 #include <new>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include "platform/FileSystem.h"
 #include "platform/ImageCodecs.h"
@@ -21,6 +23,7 @@ namespace platform {
 namespace {
 
 std::atomic<uint64_t> gPixelLimit{0};
+std::atomic<uint64_t> gMemoryBudget{0};
 
 bool startsWith(const uint8_t* data, size_t size, const char* magic, size_t n)
 {
@@ -88,13 +91,37 @@ void setDecodedPixelLimitForTesting(uint64_t pixels)
     gPixelLimit.store(pixels);
 }
 
+uint64_t pictureMemoryBudget()
+{
+    const uint64_t forced = gMemoryBudget.load();
+    if (forced != 0)
+        return forced;
+    const long pages = ::sysconf(_SC_PHYS_PAGES);
+    const long pageSize = ::sysconf(_SC_PAGE_SIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return std::numeric_limits<uint64_t>::max();
+    return uint64_t(pages) / 4 * uint64_t(pageSize);
+}
+
+void setPictureMemoryBudgetForTesting(uint64_t bytes)
+{
+    gMemoryBudget.store(bytes);
+}
+
+bool pictureSizeAllowed(uint64_t width, uint64_t height)
+{
+    const uint64_t maxSide = uint64_t(std::numeric_limits<int32_t>::max());
+    if (width == 0 || height == 0 || width > maxSide || height > maxSide || width > decodedPixelLimit() / height)
+        return false;
+    // Within the pixel limit the product cannot overflow.
+    return width * height <= pictureMemoryBudget() / kWorkingImageBytesPerPixel;
+}
+
 namespace codecs {
 
 bool sizeAllowed(uint64_t width, uint64_t height)
 {
-    const uint64_t maxSide = uint64_t(std::numeric_limits<int32_t>::max());
-    return width > 0 && height > 0 && width <= maxSide && height <= maxSide &&
-           width <= decodedPixelLimit() / height;
+    return pictureSizeAllowed(width, height);
 }
 
 DecodeStatus allocateRgba(DecodedImage& image, uint64_t width, uint64_t height)
@@ -113,12 +140,10 @@ DecodeStatus allocateRgba(DecodedImage& image, uint64_t width, uint64_t height)
 
 } // namespace codecs
 
-DecodeStatus ImagingFactory::decodeBytes(const uint8_t* data, size_t size, DecodedImage& image) const
-{
-    image = DecodedImage();
-    if (!data || size < 12)
-        return DecodeStatus::NoDecoder;
+namespace {
 
+DecodeStatus decodeByContent(const uint8_t* data, size_t size, DecodedImage& image)
+{
     DecodeStatus status;
     bool turnedByDecoder = false;
     if (startsWith(data, size, "\xFF\xD8\xFF", 3)) {
@@ -156,6 +181,22 @@ DecodeStatus ImagingFactory::decodeBytes(const uint8_t* data, size_t size, Decod
     const int orientation = propertyNumber(image.properties.get(), "System.Photo.Orientation");
     image.orientation = !turnedByDecoder && orientation >= 1 && orientation <= 8 ? orientation : 0;
     return DecodeStatus::Ok;
+}
+
+} // namespace
+
+DecodeStatus ImagingFactory::decodeBytes(const uint8_t* data, size_t size, DecodedImage& image) const
+{
+    image = DecodedImage();
+    if (!data || size < 12)
+        return DecodeStatus::NoDecoder;
+    // Memory running out anywhere in a decoder, or a library throwing, is a failed load.
+    try {
+        return decodeByContent(data, size, image);
+    } catch (const std::exception&) {
+        image = DecodedImage();
+        return DecodeStatus::Failed;
+    }
 }
 
 DecodeStatus ImagingFactory::decodeFile(const std::string& path, DecodedImage& image) const

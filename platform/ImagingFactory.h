@@ -67,7 +67,7 @@ enum class DecodeStatus {
     Ok,
     NoDecoder, // missing or unreadable file, or content no decoder knows
     Failed,    // the content is of a known kind but does not decode (damaged, cut)
-    TooLarge,  // larger than kMaxDecodedPixels (or the decoding limit of tests)
+    TooLarge,  // beyond the pixel limit or the memory budget (pictureSizeAllowed)
 };
 
 enum class EncodeContainer { Jpeg, Png, Tiff };
@@ -102,5 +102,15 @@ public:
 void setDecodedPixelLimitForTesting(uint64_t pixels);
 // The limit in force.
 uint64_t decodedPixelLimit();
+
+// The bytes a picture's working image takes a pixel: four float samples.
+constexpr uint64_t kWorkingImageBytesPerPixel = 16;
+// The memory a picture's working image may take: a quarter of the machine's physical memory.
+uint64_t pictureMemoryBudget();
+// Tests only: replaces the budget (0 restores the machine's).
+void setPictureMemoryBudgetForTesting(uint64_t bytes);
+// Whether a width x height picture may be opened: both above 0 and within int32, within
+// the pixel limit, and its working image within the memory budget.
+bool pictureSizeAllowed(uint64_t width, uint64_t height);
 
 } // namespace platform

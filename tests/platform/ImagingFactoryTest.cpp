@@ -1,0 +1,288 @@
+// The decoders against damaged and hostile files: each is refused with a failed load,
+// quickly and without taking memory the file cannot fill, in a child process whose peak
+// resident size is read when it ends. Valid pictures that compress very well still load.
+#include "platform/ImagingFactory.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <tiffio.h>
+#include <unistd.h>
+
+#include "tests/support/HostileImages.h"
+#include "tests/support/TempFolder.h"
+
+using hostileimages::Bytes;
+using platform::DecodeStatus;
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+struct ChildRun {
+    bool exited = false; // ended by exit, not by a signal (an abort, say)
+    int code = -1;
+    double seconds = 0;    // of the processor, so a busy machine does not count
+    double peakMb = 0;
+};
+
+// Runs body in a child process; its answer is the exit code.
+template <typename Body>
+ChildRun inChild(Body body)
+{
+    ChildRun run;
+    std::fflush(stdout);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        // An exception escaping the decoder would end the program: end the child likewise,
+        // rather than let the test framework catch it and carry on in two processes.
+        try {
+            ::_exit(body());
+        } catch (...) {
+            std::abort();
+        }
+    }
+    int status = 0;
+    struct rusage usage = {};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid)
+        return run;
+    run.seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+                  double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+    run.exited = WIFEXITED(status);
+    run.code = run.exited ? WEXITSTATUS(status) : -1;
+    run.peakMb = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
+    return run;
+}
+
+int decodeStatus(const Bytes& file)
+{
+    platform::ImagingFactory factory;
+    platform::DecodedImage image;
+    return int(factory.decodeBytes(file.data(), file.size(), image));
+}
+
+bool refused(int code)
+{
+    return code == int(DecodeStatus::Failed) || code == int(DecodeStatus::TooLarge);
+}
+
+// A TIFF written by libtiff: width x height of 8-bit RGB whose sample (x, y, k) is
+// (x + 2y + 50k) mod 256, deflate with the horizontal predictor, in tiles when given.
+Bytes libtiffPicture(const testsupport::TempFolder& folder, uint32_t width, uint32_t height, uint32_t tile,
+                     bool separate = false)
+{
+    const std::string path = folder / "written.tif";
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        return {};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tif, TIFFTAG_PREDICTOR, PREDICTOR_HORIZONTAL);
+    const int planes = separate ? 3 : 1;
+    const size_t perPixel = separate ? 1 : 3;
+    if (tile) {
+        TIFFSetField(tif, TIFFTAG_TILEWIDTH, tile);
+        TIFFSetField(tif, TIFFTAG_TILELENGTH, tile);
+        std::vector<uint8_t> block(size_t(tile) * tile * perPixel);
+        for (int plane = 0; plane < planes; ++plane)
+            for (uint32_t ty = 0; ty < height; ty += tile)
+                for (uint32_t tx = 0; tx < width; tx += tile) {
+                    for (uint32_t r = 0; r < tile; ++r)
+                        for (uint32_t c = 0; c < tile; ++c)
+                            for (size_t k = 0; k < perPixel; ++k)
+                                block[(size_t(r) * tile + c) * perPixel + k] =
+                                    uint8_t(tx + c + 2 * (ty + r) + 50 * (separate ? plane : int(k)));
+                    TIFFWriteTile(tif, block.data(), tx, ty, 0, uint16_t(plane));
+                }
+    } else {
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+        std::vector<uint8_t> row(size_t(width) * 3);
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x)
+                for (int k = 0; k < 3; ++k)
+                    row[size_t(x) * 3 + k] = uint8_t(x + 2 * y + 50 * k);
+            TIFFWriteScanline(tif, row.data(), y, 0);
+        }
+    }
+    TIFFClose(tif);
+    const std::string bytes = testsupport::readFile(path);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+// A flat mid-grey 8-bit RGB picture through the layer's own encoder.
+Bytes flatPicture(platform::EncodeContainer container, int width, int height)
+{
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3, 128);
+    platform::EncodeRequest request;
+    request.container = container;
+    request.width = width;
+    request.height = height;
+    request.pixels = pixels.data();
+    Bytes file;
+    platform::ImagingFactory().encode(request, file);
+    return file;
+}
+
+} // namespace
+
+// The damaged files of the bug report, each in a process of its own: refused (never an
+// abort), within a second and under 1 GB at the peak.
+TEST(ImagingFactoryHostile, DamagedFilesAreRefusedQuicklyAndSmall)
+{
+    const Bytes photo = hostileimages::jpegPhoto();
+    ASSERT_EQ(decodeStatus(photo), int(DecodeStatus::Ok));
+    struct Case {
+        const char* name;
+        Bytes file;
+    } cases[] = {
+        {"tiled TIFF, 32768 x 32768 tile of float samples", hostileimages::tiffTileOfFloats()},
+        {"TIFF, one 65536 x 65536 tile", hostileimages::tiffHugeTile()},
+        {"16384 x 16384 TIFF, second strip without bytes", hostileimages::tiffMissingStrip(false)},
+        {"16384 x 16384 TIFF, second strip past the end", hostileimages::tiffMissingStrip(true)},
+        {"16384 x 16384 JPEG of headers only", hostileimages::jpegHeaderOnly()},
+        {"JPEG cut at 60 %", hostileimages::jpegCut(photo, 0.6, false)},
+        {"JPEG cut at 60 % with an end marker", hostileimages::jpegCut(photo, 0.6, true)},
+        {"4096 x 4096 progressive JPEG of 10000 scans", hostileimages::jpegManyScans(4096, 4096, 10000)},
+    };
+    EXPECT_EQ(cases[0].file.size(), 158u);
+    EXPECT_EQ(cases[1].file.size(), 122u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ChildRun run = inChild([&] { return decodeStatus(c.file); });
+        EXPECT_TRUE(run.exited);
+        EXPECT_TRUE(refused(run.code)) << run.code;
+        if (kSanitized)
+            continue;
+        EXPECT_LT(run.seconds, 1.0);
+        EXPECT_LT(run.peakMb, 1024.0);
+    }
+}
+
+// Memory running out inside a decoder is a failed load: here the strip buffer of a TIFF,
+// after the picture's own buffer was had, under a cap on the address space.
+TEST(ImagingFactoryHostile, AllocationFailureIsAFailedLoad)
+{
+    if (kSanitized)
+        GTEST_SKIP() << "the sanitizers reserve more address space than the cap leaves";
+    testsupport::TempFolder folder;
+    const Bytes tiff = libtiffPicture(folder, 8000, 8000, 0); // 512 MB decoded, a 192 MB strip
+    ASSERT_FALSE(tiff.empty());
+    const ChildRun run = inChild([&] {
+        long pages = 0;
+        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld", &pages) != 1)
+                pages = 0;
+            std::fclose(f);
+        }
+        const rlim_t used = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGE_SIZE));
+        const struct rlimit cap = {used + (600u << 20), used + (600u << 20)};
+        ::setrlimit(RLIMIT_AS, &cap);
+        return decodeStatus(tiff);
+    });
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.code, int(DecodeStatus::Failed));
+}
+
+TEST(ImagingFactoryHostile, ATileLargerThanThePictureIsReadAsFarAsThePictureGoes)
+{
+    testsupport::TempFolder folder;
+    for (bool separate : {false, true}) {
+        SCOPED_TRACE(separate ? "separate planes" : "contiguous");
+        const Bytes tiff = libtiffPicture(folder, 100, 60, 512, separate);
+        platform::DecodedImage image;
+        ASSERT_EQ(platform::ImagingFactory().decodeBytes(tiff.data(), tiff.size(), image), DecodeStatus::Ok);
+        ASSERT_EQ(image.width, 100);
+        ASSERT_EQ(image.height, 60);
+        // (x + 2y + 50k) mod 256, widened by 257; opaque.
+        const struct {
+            int x, y;
+            uint16_t r, g, b;
+        } points[] = {{0, 0, 0, 50 * 257, 100 * 257},
+                      {99, 0, 99 * 257, 149 * 257, 199 * 257},
+                      {99, 59, 217 * 257, 11 * 257, 61 * 257},
+                      {37, 21, 79 * 257, 129 * 257, 179 * 257}};
+        for (const auto& p : points) {
+            const uint16_t* px = image.rgba.get() + (size_t(p.y) * 100 + size_t(p.x)) * 4;
+            EXPECT_EQ(px[0], p.r) << p.x << "," << p.y;
+            EXPECT_EQ(px[1], p.g) << p.x << "," << p.y;
+            EXPECT_EQ(px[2], p.b) << p.x << "," << p.y;
+            EXPECT_EQ(px[3], 65535) << p.x << "," << p.y;
+        }
+    }
+}
+
+// Hundreds to one, as deflate allows: such pictures are real and load.
+TEST(ImagingFactoryHostile, ValidPicturesThatCompressVeryWellLoad)
+{
+    for (platform::EncodeContainer container : {platform::EncodeContainer::Png, platform::EncodeContainer::Tiff}) {
+        SCOPED_TRACE(container == platform::EncodeContainer::Png ? "PNG" : "TIFF");
+        const Bytes file = flatPicture(container, 4096, 4096);
+        ASSERT_FALSE(file.empty());
+        EXPECT_LT(file.size() * 200, size_t(4096) * 4096 * 3);
+        platform::DecodedImage image;
+        ASSERT_EQ(platform::ImagingFactory().decodeBytes(file.data(), file.size(), image), DecodeStatus::Ok);
+        EXPECT_EQ(image.width, 4096);
+        const uint16_t* last = image.rgba.get() + (size_t(4096) * 4096 - 1) * 4;
+        EXPECT_EQ(last[0], 128 * 257);
+        EXPECT_EQ(last[3], 65535);
+    }
+}
+
+TEST(ImagingFactoryHostile, APictureWhoseWorkingImageExceedsTheBudgetIsRefusedBeforeDecoding)
+{
+    const Bytes png = flatPicture(platform::EncodeContainer::Png, 64, 32);
+    const Bytes jpeg = flatPicture(platform::EncodeContainer::Jpeg, 64, 32);
+    const Bytes tiff = flatPicture(platform::EncodeContainer::Tiff, 64, 32);
+    // 64 x 32 pixels of 16 bytes: 32768 bytes.
+    const struct {
+        uint64_t budget;
+        DecodeStatus expected;
+    } rows[] = {{32768, DecodeStatus::Ok}, {32767, DecodeStatus::TooLarge}};
+    for (const auto& row : rows)
+        for (const Bytes* file : {&png, &jpeg, &tiff}) {
+            SCOPED_TRACE(row.budget);
+            platform::setPictureMemoryBudgetForTesting(row.budget);
+            platform::DecodedImage image;
+            EXPECT_EQ(platform::ImagingFactory().decodeBytes(file->data(), file->size(), image), row.expected);
+        }
+    platform::setPictureMemoryBudgetForTesting(0);
+    const uint64_t physical = uint64_t(::sysconf(_SC_PHYS_PAGES)) * uint64_t(::sysconf(_SC_PAGE_SIZE));
+    EXPECT_LE(platform::pictureMemoryBudget(), physical / 4);
+    EXPECT_GT(platform::pictureMemoryBudget(), physical / 4 - uint64_t(::sysconf(_SC_PAGE_SIZE)));
+}
+
+// Real encoders write about ten scans; two hundred still load, one more is refused.
+TEST(ImagingFactoryHostile, AProgressiveJpegMayHoldTwoHundredScans)
+{
+    const struct {
+        int scans;
+        DecodeStatus expected;
+    } rows[] = {{10, DecodeStatus::Ok}, {200, DecodeStatus::Ok}, {201, DecodeStatus::Failed}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.scans);
+        const Bytes file = hostileimages::jpegManyScans(64, 64, row.scans);
+        EXPECT_EQ(decodeStatus(file), int(row.expected));
+    }
+}

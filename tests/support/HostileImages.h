@@ -1,0 +1,243 @@
+#pragma once
+// Damaged and hostile picture files, made in memory: TIFF headers assembled byte by byte
+// (huge tiles, strips missing or outside the file), JPEGs from libjpeg's encoder then cut,
+// stripped to their header, or given thousands of scans. The decoder tests read them, and
+// make_hostile_images writes them as seeds of the decoder's fuzz target.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace hostileimages {
+
+typedef std::vector<uint8_t> Bytes;
+
+// ---- TIFF, little-endian, one directory ----
+
+enum TiffType : uint16_t { kShort = 3, kLong = 4 };
+
+struct TiffEntry {
+    uint16_t tag;
+    TiffType type;
+    std::vector<uint32_t> values;
+};
+
+inline void put16(Bytes& b, uint32_t v)
+{
+    b.push_back(uint8_t(v));
+    b.push_back(uint8_t(v >> 8));
+}
+
+inline void put32(Bytes& b, uint32_t v)
+{
+    put16(b, v & 0xFFFF);
+    put16(b, v >> 16);
+}
+
+// Header, the directory (entries in tag order), then the values that do not fit an entry.
+inline Bytes tiffFile(const std::vector<TiffEntry>& entries)
+{
+    const uint32_t directoryEnd = 8 + 2 + uint32_t(entries.size()) * 12 + 4;
+    Bytes file = {'I', 'I', 42, 0};
+    put32(file, 8);
+    put16(file, uint32_t(entries.size()));
+    Bytes extra;
+    for (const TiffEntry& e : entries) {
+        Bytes value;
+        for (uint32_t v : e.values)
+            e.type == kShort ? put16(value, v) : put32(value, v);
+        put16(file, e.tag);
+        put16(file, e.type);
+        put32(file, uint32_t(e.values.size()));
+        if (value.size() <= 4) {
+            value.resize(4, 0);
+            file.insert(file.end(), value.begin(), value.end());
+        } else {
+            put32(file, directoryEnd + uint32_t(extra.size()));
+            extra.insert(extra.end(), value.begin(), value.end());
+        }
+    }
+    put32(file, 0);
+    file.insert(file.end(), extra.begin(), extra.end());
+    return file;
+}
+
+// 1000 x 1000, one tile of 32768 x 32768, three 64-bit float samples: 158 bytes whose
+// tile would take 24 GiB.
+inline Bytes tiffTileOfFloats()
+{
+    return tiffFile({{256, kLong, {1000}},
+                     {257, kLong, {1000}},
+                     {258, kShort, {64}},
+                     {259, kShort, {1}},
+                     {262, kShort, {2}},
+                     {277, kShort, {3}},
+                     {284, kShort, {1}},
+                     {322, kLong, {32768}},
+                     {323, kLong, {32768}},
+                     {324, kLong, {0}},
+                     {325, kLong, {8}},
+                     {339, kShort, {3}}});
+}
+
+// 16384 x 16384 8-bit grey in one tile of 65536 x 65536 (4 GiB): 122 bytes.
+inline Bytes tiffHugeTile()
+{
+    return tiffFile({{256, kLong, {16384}},
+                     {257, kLong, {16384}},
+                     {258, kShort, {8}},
+                     {262, kShort, {1}},
+                     {322, kLong, {65536}},
+                     {323, kLong, {65536}},
+                     {324, kLong, {0}},
+                     {325, kLong, {4}},
+                     {339, kShort, {1}}});
+}
+
+// 16384 x 16384 8-bit grey in two strips, the second missing (no bytes) or, with
+// beyondEnd, placed past the end of the file: 138 bytes.
+inline Bytes tiffMissingStrip(bool beyondEnd)
+{
+    return tiffFile({{256, kLong, {16384}},
+                     {257, kLong, {16384}},
+                     {258, kShort, {8}},
+                     {259, kShort, {1}},
+                     {262, kShort, {1}},
+                     {273, kLong, {8, beyondEnd ? 1u << 30 : 8u}},
+                     {277, kShort, {1}},
+                     {278, kLong, {8192}},
+                     {279, kLong, {8, beyondEnd ? 8u : 0u}}});
+}
+
+// ---- JPEG, through libjpeg's encoder ----
+
+// Encodes a width x height picture of the given components (1 grey, 3 RGB) whose sample
+// (x, y, k) is sample(x, y, k); progressive scans when a script is given.
+template <typename Sample>
+Bytes encodeJpeg(int width, int height, int components, Sample sample,
+                 const std::vector<jpeg_scan_info>& scans = {}, int quality = 90)
+{
+    jpeg_compress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_compress(&cinfo);
+    unsigned char* out = nullptr;
+    unsigned long outSize = 0;
+    jpeg_mem_dest(&cinfo, &out, &outSize);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
+    cinfo.input_components = components;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    jpeg_set_defaults(&cinfo);
+    jpeg_set_quality(&cinfo, quality, TRUE);
+    if (!scans.empty()) {
+        cinfo.scan_info = scans.data();
+        cinfo.num_scans = int(scans.size());
+    }
+    jpeg_start_compress(&cinfo, TRUE);
+    std::vector<uint8_t> row(size_t(width) * size_t(components));
+    JSAMPROW rows[1] = {row.data()};
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x)
+            for (int k = 0; k < components; ++k)
+                row[size_t(x) * components + k] = uint8_t(sample(x, y, k));
+        jpeg_write_scanlines(&cinfo, rows, 1);
+    }
+    jpeg_finish_compress(&cinfo);
+    jpeg_destroy_compress(&cinfo);
+    Bytes file(out, out + outSize);
+    std::free(out);
+    return file;
+}
+
+// A photo-like RGB picture: smooth gradients with a fine pattern, so every block has
+// detail and the compressed data spreads over the whole file.
+inline Bytes jpegPhoto(int width = 1200, int height = 800)
+{
+    return encodeJpeg(width, height, 3, [](int x, int y, int k) {
+        const int pattern = ((x * 7 + y * 13 + k * 5) * 2654435761u >> 24) & 31;
+        return (x * (k + 1) / 5 + y * (3 - k) / 4 + pattern) & 255;
+    });
+}
+
+// The position of the first marker 0xFF code at or after from, or the size.
+inline size_t findMarker(const Bytes& file, uint8_t code, size_t from = 2)
+{
+    for (size_t i = from; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == code)
+            return i;
+    return file.size();
+}
+
+// The file cut at the given fraction of its bytes, with an end marker appended or not.
+inline Bytes jpegCut(const Bytes& file, double fraction, bool endMarker)
+{
+    Bytes cut(file.begin(), file.begin() + long(double(file.size()) * fraction));
+    if (endMarker) {
+        cut.push_back(0xFF);
+        cut.push_back(0xD9);
+    }
+    return cut;
+}
+
+// A grey JPEG whose frame header declares width x height, with its tables and the start
+// of its scan but no compressed data at all: the scan header is followed by the end marker.
+inline Bytes jpegHeaderOnly(int width = 16384, int height = 16384)
+{
+    Bytes small = encodeJpeg(16, 16, 1, [](int, int, int) { return 128; });
+    const size_t frame = findMarker(small, 0xC0);
+    small[frame + 5] = uint8_t(height >> 8);
+    small[frame + 6] = uint8_t(height);
+    small[frame + 7] = uint8_t(width >> 8);
+    small[frame + 8] = uint8_t(width);
+    const size_t scan = findMarker(small, 0xDA);
+    const size_t scanHeader = size_t(small[scan + 2]) << 8 | small[scan + 3];
+    Bytes file(small.begin(), small.begin() + long(scan + 2 + scanHeader));
+    file.push_back(0xFF);
+    file.push_back(0xD9);
+    return file;
+}
+
+// A flat grey progressive JPEG of width x height whose last scan (all AC coefficients,
+// first pass) is repeated until the file holds `scans` scans. Repeating a first pass at
+// full precision is a valid progression, so libjpeg reads every one of them.
+inline Bytes jpegManyScans(int width, int height, int scans)
+{
+    std::vector<jpeg_scan_info> script(2);
+    script[0] = {1, {0, 0, 0, 0}, 0, 0, 0, 0};
+    script[1] = {1, {0, 0, 0, 0}, 1, 63, 0, 0};
+    Bytes two = encodeJpeg(width, height, 1, [](int, int, int) { return 100; }, script);
+    size_t last = 0;
+    for (size_t at = findMarker(two, 0xDA); at < two.size(); at = findMarker(two, 0xDA, at + 2))
+        last = at;
+    const size_t end = findMarker(two, 0xD9, last + 2);
+    Bytes file(two.begin(), two.begin() + long(end));
+    const Bytes scan(two.begin() + long(last), two.begin() + long(end));
+    for (int i = 2; i < scans; ++i)
+        file.insert(file.end(), scan.begin(), scan.end());
+    file.push_back(0xFF);
+    file.push_back(0xD9);
+    return file;
+}
+
+// Every crafted file of this header, by the name its seed file takes.
+inline std::vector<std::pair<std::string, Bytes>> allCraftedFiles()
+{
+    const Bytes photo = jpegPhoto(320, 240);
+    return {{"tile_of_floats.tif", tiffTileOfFloats()},
+            {"huge_tile.tif", tiffHugeTile()},
+            {"missing_strip.tif", tiffMissingStrip(false)},
+            {"strip_beyond_end.tif", tiffMissingStrip(true)},
+            {"header_only.jpg", jpegHeaderOnly()},
+            {"cut_with_end_marker.jpg", jpegCut(photo, 0.6, true)},
+            {"cut.jpg", jpegCut(photo, 0.6, false)},
+            {"many_scans.jpg", jpegManyScans(256, 256, 1000)}};
+}
+
+} // namespace hostileimages
