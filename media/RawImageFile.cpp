@@ -1,6 +1,7 @@
-// The ".lyi" reader checks the header against the file's real size before anything is
-// allocated, so a hostile header cannot ask for more memory than the file holds, and it
-// reads every pixel before touching the image, so a failure leaves the image whole.
+// The ".lyi" reader checks the header against the file's real size and the decoders'
+// picture limits before anything is allocated, so a hostile header cannot ask for more
+// memory than the file holds or a picture may take, and it reads every pixel before
+// touching the image, so a failure leaves the image whole.
 
 #include "media/RawImageFile.h"
 
@@ -18,6 +19,7 @@
 
 #include "dunmarrow_std_core/graphics/IntImage.h"
 #include "platform/FileSystem.h"
+#include "platform/ImagingFactory.h"
 
 namespace {
 
@@ -63,10 +65,10 @@ bool readPixels(const std::string& path, int& width, int& height, std::vector<ui
         return false;
     const uint64_t w = readLE32(header + 12);
     const uint64_t h = readLE32(header + 16);
-    if (w == 0 || h == 0 || w > uint64_t(std::numeric_limits<int32_t>::max()) ||
-        h > uint64_t(std::numeric_limits<int32_t>::max()))
+    // The decoders' limits hold here too: a sparse file can declare any size it likes.
+    if (!platform::pictureSizeAllowed(w, h))
         return false;
-    // w and h are below 2^31, so 4 w h stays below 2^64.
+    // w h is within the pixel limit, so 4 w h cannot overflow.
     const uint64_t bytes = 4 * w * h;
     if (uint64_t(st.st_size) < kHeaderBytes || bytes > uint64_t(st.st_size) - kHeaderBytes ||
         bytes > size_t(std::numeric_limits<size_t>::max()))

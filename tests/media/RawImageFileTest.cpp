@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "dunmarrow_std_core/graphics/IntImage.h"
+#include "platform/ImagingFactory.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::readFile;
@@ -175,6 +176,33 @@ TEST(RawImageFile, BadFilesAnswerFalseAndLeaveTheImageAsItWas)
     const std::string fifo = folder / "pipe.lyi";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(readRawImage(DMString(fifo), image));
+}
+
+// The decoders' pixel limit holds for raw files too, whatever bytes the file has.
+TEST(RawImageFile, APictureBeyondThePixelLimitIsRefused)
+{
+    TempFolder folder;
+    const std::string path = folder / "big.lyi";
+    platform::setDecodedPixelLimitForTesting(1u << 20);
+    const struct {
+        uint32_t width, height;
+        bool loads;
+    } rows[] = {{1024, 1024, true}, {1025, 1024, false}, {1, 1048577, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
+        writeFile(path, header(row.width, row.height) + std::string(size_t(row.width) * row.height * 4, '\7'));
+        IntImage image;
+        EXPECT_EQ(readRawImage(DMString(path), image), row.loads);
+        FloatImage floats(1, 1, 3);
+        EXPECT_EQ(readRawImage(GrowString(path.c_str()), floats), row.loads);
+    }
+    platform::setDecodedPixelLimitForTesting(0);
+
+    // 30000 x 30000 of a sparse file: 3.6 GB of pixels that take no room on the disk.
+    writeFile(path, header(30000, 30000));
+    ASSERT_EQ(::truncate(path.c_str(), off_t(20) + off_t(30000) * 30000 * 4), 0);
+    IntImage image;
+    EXPECT_FALSE(readRawImage(DMString(path), image));
 }
 
 TEST(RawImageFile, ExtraBytesAfterThePixelsAreIgnored)
