@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_only/DMSlider.h"
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/StyleSheets.h"
 #include "desktop_only/TrayNode.h"
@@ -256,6 +257,22 @@ TEST_F(MainWindowTrayTest, RemixMovesEveryVariationByTenAsOneUndoStep)
     EXPECT_FLOAT_EQ(variation("Lightleak"), 3.5f);
     EXPECT_FLOAT_EQ(variation("1958"), 0.0f);
     EXPECT_EQ(steps(), before);
+}
+
+TEST_F(MainWindowTrayTest, TheSelectedLooksRemixSliderFollowsTheStep)
+{
+    addToCurrent(tray(), new ImageModLightleak());
+    tray().selectOnly(0);
+    window->traySelectionChanged();
+    DMSlider* remix = nullptr;
+    for (int32_t i = 0; i < window->controlBindings.count; ++i)
+        if (window->controlBindings[i].parameter->name == GrowString("Variation"))
+            remix = qobject_cast<DMSlider*>(window->controlBindings[i].control);
+    ASSERT_NE(remix, nullptr);
+    EXPECT_FLOAT_EQ(remix->value(), 0.0f);
+    run("Remix Up");
+    run("Remix Up");
+    EXPECT_FLOAT_EQ(remix->value(), 20.0f);
 }
 
 TEST_F(MainWindowTrayTest, RemixStaysInsideTheNestedTileBeingEdited)
