@@ -159,8 +159,11 @@ TEST(ColorRGBA, LuminanceSumsInDouble)
 {
     EXPECT_EQ(ColorRGBA(255, 255, 255, 255).luminance(), 255.0f);
     EXPECT_EQ(ColorRGBA(0, 0, 0, 255).luminance(), 0.0f);
-    const ColorRGBA c(10, 200, 33, 0);
-    EXPECT_EQ(c.luminance(), float((200.0 * 0.587 + 10.0 * 0.299) + 33.0 * 0.114));
+    // 0.299 x 10 + 0.587 x 200 + 0.114 x 33 = 2.99 + 117.4 + 3.762 = 124.152, and
+    // 2.99 + 5.87 + 2.28 = 11.14 for (10, 10, 20): each the float nearest the exact sum.
+    // Weights and sums in single precision land one step below the second (11.1399994).
+    EXPECT_EQ(ColorRGBA(10, 200, 33, 0).luminance(), 124.152f);
+    EXPECT_EQ(ColorRGBA(10, 10, 20, 0).luminance(), 11.14f);
 }
 
 TEST(ColorRGBA, EqualityIncludesAlpha)

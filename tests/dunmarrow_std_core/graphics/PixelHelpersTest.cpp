@@ -84,40 +84,37 @@ const int kRoundTripColours[][3] = {{255, 0, 0},   {0, 255, 0},    {0, 0, 255}, 
                                     {255, 0, 255}, {0, 0, 0},      {255, 255, 255}, {128, 128, 128}, {1, 2, 3},
                                     {200, 100, 50}, {17, 240, 99}, {250, 251, 0},  {90, 10, 200},  {255, 0, 1}};
 
-TEST(PixelHelpers, HsvRoundTripReturnsTheColour)
+TEST(PixelHelpers, HsvAndHslRoundTripsReturnTheColour)
 {
-    for (const auto& c : kRoundTripColours) {
-        const uint8_t p[3] = {uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2])};
-        float h, s, v;
-        rgbToHsv8(p, &h, &s, &v);
-        uint8_t back[3];
-        hsvToRgb8(h, s, v, back);
-        const float pf[3] = {float(c[0]), float(c[1]), float(c[2])};
-        rgbToHsvF(pf, &h, &s, &v);
-        float backF[3];
-        hsvToRgbF(h, s, v, backF);
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_LE(std::abs(int(back[k]) - c[k]), 1) << c[0] << "," << c[1] << "," << c[2];
-            EXPECT_NEAR(backF[k], c[k], 2e-3) << c[0] << "," << c[1] << "," << c[2];
-        }
-    }
-}
-
-TEST(PixelHelpers, HslRoundTripReturnsTheColour)
-{
-    for (const auto& c : kRoundTripColours) {
-        const uint8_t p[3] = {uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2])};
-        float h, s, l;
-        rgbToHsl8(p, &h, &s, &l);
-        uint8_t back[3];
-        hslToRgb8(h, s, l, back);
-        const float pf[3] = {float(c[0]), float(c[1]), float(c[2])};
-        rgbToHslF(pf, &h, &s, &l);
-        float backF[3];
-        hslToRgbF(h, s, l, backF);
-        for (int k = 0; k < 3; ++k) {
-            EXPECT_LE(std::abs(int(back[k]) - c[k]), 1) << c[0] << "," << c[1] << "," << c[2];
-            EXPECT_NEAR(backF[k], c[k], 2e-3) << c[0] << "," << c[1] << "," << c[2];
+    // Each model there and back, bytes and floats: bytes within one level, floats within
+    // a small fraction of one.
+    const struct {
+        const char* model;
+        void (*to8)(const uint8_t*, float*, float*, float*);
+        void (*back8)(float, float, float, uint8_t*);
+        void (*toF)(const float*, float*, float*, float*);
+        void (*backF)(float, float, float, float*);
+    } models[] = {
+        {"HSV", [](const uint8_t* p, float* h, float* s, float* v) { rgbToHsv8(p, h, s, v); }, hsvToRgb8,
+         [](const float* p, float* h, float* s, float* v) { rgbToHsvF(p, h, s, v); }, hsvToRgbF},
+        {"HSL", rgbToHsl8, hslToRgb8, rgbToHslF, hslToRgbF},
+    };
+    for (const auto& m : models) {
+        for (const auto& c : kRoundTripColours) {
+            SCOPED_TRACE(::testing::Message() << m.model << " " << c[0] << "," << c[1] << "," << c[2]);
+            const uint8_t p[3] = {uint8_t(c[0]), uint8_t(c[1]), uint8_t(c[2])};
+            float a, b, d;
+            m.to8(p, &a, &b, &d);
+            uint8_t back[3];
+            m.back8(a, b, d, back);
+            const float pf[3] = {float(c[0]), float(c[1]), float(c[2])};
+            m.toF(pf, &a, &b, &d);
+            float backF[3];
+            m.backF(a, b, d, backF);
+            for (int k = 0; k < 3; ++k) {
+                EXPECT_LE(std::abs(int(back[k]) - c[k]), 1);
+                EXPECT_NEAR(backF[k], c[k], 2e-3);
+            }
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSlider>
@@ -469,12 +470,32 @@ TEST(MultiDataWidget, AButtonRunsItsCallbackAndAlwaysEmits)
 
 TEST(MultiDataWidget, ACallbackMayDeleteTheForm)
 {
+    // A dialog's Close button deletes the form from its callback: the press ends there,
+    // with nothing reported by the deleted form, and the window and the records outlive it.
+    QWidget window;
     Form* form = nullptr;
+    int calls = 0;
+    int edits = 0;
+    MultiData count = intField("Count", 5, 0, 100);
     MultiData closer("Close");
-    closer.setButton([&form] { delete form; });
-    form = new Form(nullptr, {&closer}, false);
-    QTest::mousePress(static_cast<QPushButton*>(form->formRows()[0].widgets[0]), Qt::LeftButton);
-    SUCCEED();
+    closer.setButton([&form, &calls] {
+        ++calls;
+        delete form;
+    });
+    form = new Form(&window, {&count, &closer}, false);
+    QObject::connect(form, &Form::dataEdited, [&edits] { ++edits; });
+    const QPointer<Form> watched(form);
+    const QPointer<QPushButton> button(static_cast<QPushButton*>(form->formRows().at(1).widgets.at(0)));
+    ASSERT_FALSE(button.isNull());
+    QTest::mousePress(button.data(), Qt::LeftButton);
+    EXPECT_EQ(calls, 1);
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_TRUE(button.isNull());
+    EXPECT_EQ(edits, 0);
+    EXPECT_TRUE(window.findChildren<QWidget*>().isEmpty());
+    EXPECT_EQ(intValue(count), 5);
+    EXPECT_STREQ(closer.label.c_str(), "Close");
+    EXPECT_TRUE(static_cast<bool>(std::get<MultiData::Button>(closer.value).callback));
 }
 
 TEST(MultiDataWidget, DestroyingTheFormLeavesTheRecordsAlone)

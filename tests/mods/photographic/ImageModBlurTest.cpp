@@ -81,9 +81,12 @@ TEST(BlurEffect, RadiusAndTileMarginFollowTheFrame)
 
 TEST(BlurEffect, RegionRenderTakesTheRadiusFromTheGeometry)
 {
-    // A 60 x 40 region of a 600 x 400 output: the blur is that of the whole frame.
+    // A 60 x 40 region of a 600 x 400 output, Box at Amount 50: the radius is that of the
+    // whole frame, 600 x 50 x (50 x 0.000002) + 1 = 3 + 1 = 4 (the region alone would give
+    // 60 x 50 x 0.0001 + 1 = 1.3).
     std::unique_ptr<FloatImage> im = patterned<float>(60, 40, 3);
     FloatImage expected(*im);
+    FloatImage regionAlone(*im);
     ImageModBlur blur(50.0f, 100.0f, 1);
     RenderGeometry g;
     g.outputWidth = 600;
@@ -92,8 +95,10 @@ TEST(BlurEffect, RegionRenderTakesTheRadiusFromTheGeometry)
     ApplyContext c;
     c.geometry = &g;
     blur.renderFloat(*im, &c);
-    expected.blur(1, blur.blurRadius(600, 400), 1.0f);
+    expected.blur(1, 4.0f, 1.0f);
     EXPECT_TRUE(same(*im, expected));
+    blur.renderFloat(regionAlone, nullptr);
+    EXPECT_FALSE(same(*im, regionAlone));
 }
 
 TEST(BlurEffect, NeutralSettingsLeaveTheImage)

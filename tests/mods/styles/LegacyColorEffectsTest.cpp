@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -151,29 +152,42 @@ TEST(LegacyColorEffects, RGBSwapWithBlackColoursStaysFinite)
 TEST(LegacyColorEffects, SelectiveSaturationActsNearTheHue)
 {
     // Saturation 0 greys the chosen hue; grey counts as red but stays grey.
+    // Red's luma: 0.299 x 200 + 0.587 x 50 + 0.114 x 50 = 59.8 + 29.35 + 5.7 = 94.85.
     ImageModSelectiveColor mod(kRed, 10.0f, 0.0f);
     ByteImage image = pixels8({{200, 50, 50}, {50, 200, 50}, {120, 120, 120}});
     const ByteImage input(image);
     mod.render8(image, nullptr);
-    const int luma = int(0.299 * 200 + 0.587 * 50 + 0.114 * 50);
-    EXPECT_EQ(image.data[0], luma);
-    EXPECT_EQ(image.data[1], luma);
-    EXPECT_EQ(image.data[2], luma);
+    EXPECT_EQ(image.data[0], 94);
+    EXPECT_EQ(image.data[1], 94);
+    EXPECT_EQ(image.data[2], 94);
     for (int k = 3; k < 9; ++k)
         EXPECT_EQ(image.data[k], input.data[k]) << k;
-    // The soft edge: 10 tolerance is 18 degrees; at 22.5 degrees the weight is
-    // 1 - powerSCurve(4.5 x 2 / 18, 2) = 0.5.
-    ColorRGBA edge;
-    edge.setHSV(22.5f, 0.75f, 0.8f);
-    FloatImage f(1, 1, 3);
-    f.data[0] = edge.r;
-    f.data[1] = edge.g;
-    f.data[2] = edge.b;
-    FloatImage expected(f);
-    mod.renderFloat(f, nullptr);
-    expected.saturatePixel(expected.data, 0.5f);
-    EXPECT_NEAR(f.data[0], expected.data[0], 0.05f);
-    EXPECT_NEAR(f.data[1], expected.data[1], 0.05f);
+    // The soft edge: Tolerance 10 is d = 18 degrees, and the effect ends at 1.5 d = 27.
+    // With red 200 and blue 40 the hue is 60 (g - 40) / 160 degrees. Between d and 1.5 d the
+    // weight is w = 1 - powerSCurve((u - 18) x 2 / 18, 2), and Saturation 0 makes the factor
+    // 1 - w: each sample becomes v (1 - w) + luma w.
+    const struct {
+        float g;     // hue 60 (g - 40) / 160
+        float w;     // the weight at that hue
+        float luma;  // 0.299 x 200 + 0.587 g + 0.114 x 40
+        float out[3];
+    } edge[] = {
+        // 22.5 degrees: powerSCurve(0.5, 2) = 1 - 0.5 x 1^2, so w = 0.5.
+        {100, 0.5f, 123.06f, {161.53f, 111.53f, 81.53f}},
+        // 20.25 degrees: powerSCurve(0.25, 2) = 0.5 x 0.5^2 = 0.125, so w = 0.875.
+        {94, 0.875f, 119.538f, {129.59575f, 116.34575f, 109.59575f}},
+        // 30 degrees lies beyond 27: untouched.
+        {120, 0.0f, 0.0f, {200, 120, 40}},
+    };
+    for (const auto& e : edge) {
+        FloatImage f(1, 1, 3);
+        f.data[0] = 200;
+        f.data[1] = e.g;
+        f.data[2] = 40;
+        mod.renderFloat(f, nullptr);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(f.data[k], e.out[k], 1e-3f) << "green " << e.g << " sample " << k;
+    }
     // Tolerance 0 changes only the exact hue.
     ImageModSelectiveColor exact(kRed, 0.0f, 0.0f);
     ByteImage two = pixels8({{200, 50, 50}, {200, 60, 50}});
@@ -184,16 +198,26 @@ TEST(LegacyColorEffects, SelectiveSaturationActsNearTheHue)
 
 TEST(LegacyColorEffects, SelectiveSaturationFactorAboveOne)
 {
-    // 1..2 maps onto 1 / (2 - s); 2 itself onto 1 / (2 - 1.99999).
-    const float values[] = {1.5f, 2.0f};
-    const float factors[] = {2.0f, 1.0f / (2.0f - 1.99999f)};
-    for (int i = 0; i < 2; ++i) {
-        ImageModSelectiveColor mod(kRed, 20.0f, values[i]);
-        FloatImage f = toFloat(pixels8({{140, 100, 100}}));
-        FloatImage expected(f);
+    // 1..2 maps onto 1 / (2 - s): 1.5 gives 2, so (140, 100, 100) on the red hue, luma
+    // 41.86 + 58.7 + 11.4 = 111.96, becomes (280 - 111.96, 200 - 111.96, ...) =
+    // (168.04, 88.04, 88.04). 2 itself gives 1 / (2 - 1.99999) = 2^23 / 84 = 99864.38: the
+    // float pixel (100.001, 100, 100), luma 100.0002975, becomes 100.0002975 + 0.000702 x
+    // 99864.38 = 170.10 red and 100.0002975 - 0.0002975 x 99864.38 = 70.29 green and blue,
+    // good to a level (the products reach 1e7, where one float step is 1).
+    const struct {
+        float saturation;
+        float in[3], out[3], within;
+    } rows[] = {
+        {1.5f, {140, 100, 100}, {168.04f, 88.04f, 88.04f}, 1e-3f},
+        {2.0f, {100.001f, 100, 100}, {170.10f, 70.29f, 70.29f}, 1.0f},
+    };
+    for (const auto& row : rows) {
+        ImageModSelectiveColor mod(kRed, 20.0f, row.saturation);
+        FloatImage f(1, 1, 3);
+        std::copy(row.in, row.in + 3, f.data);
         mod.renderFloat(f, nullptr);
-        expected.saturatePixel(expected.data, factors[i]);
-        EXPECT_TRUE(sameSamples(f, expected)) << values[i];
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(f.data[k], row.out[k], row.within) << row.saturation << " sample " << k;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
@@ -161,21 +162,45 @@ TEST(ImageModAutoEnhance, FreshObjectAndAmountZero)
     EXPECT_TRUE(sameSamples(grey, expected));
 }
 
-TEST(ImageModAutoEnhance, BlackAndWhiteMethodContrastsAroundTheMiddle)
+TEST(ImageModAutoEnhance, BlackAndWhiteAndLaterMethodsContrastAroundTheMiddle)
 {
-    ImageModAutoEnhance mod(0.5f, 1);
-    FloatImage analysis = uniformImage(8, 8, 60.0f);
-    mod.analyzeFloat(analysis, nullptr);
-    const FloatImage input = toFloat(randomByteImage(12, 6, 3, 41));
-    FloatImage image(input);
-    mod.renderFloat(image, nullptr);
-    FloatImage expected(input);
-    cloneOf(mod.levelsCurve())->renderFloat(expected, nullptr);
-    cloneOf(mod.shapeCurve())->renderFloat(expected, nullptr);
-    ImageModSaturation(0.0f, 2).renderFloat(expected, nullptr);
-    ImageModAdvancedContrast(1.0f + 3.0f * 0.15f * 0.5f, 127.5f, 0).renderFloat(expected, nullptr);
-    for (size_t i = 0; i < image.sampleCount(); ++i)
-        ASSERT_NEAR(image.data[i], expected.data[i], 0.02f) << i;
+    // The analysis sees 7 black and 3 white pixels: black 0 and white 1 keep the levels at
+    // the identity; lowHalf 0.7 gives r = (0.7 - 0.6) x 2.5 = 0.25 and k = 0.15 r = 0.0375, so
+    // at Amount 0.5 the contrast Amount is 1 + 3 k A = 1.05625 and its exponent
+    // e = 1 / (2 - 1.05625) = 1.059603. Every pixel below has HSV value 0 or 1, which the
+    // shape curve keeps. A level s then maps to 255 - ((255 - s) / 127.5)^e x 127.5 above
+    // 127.5 and to (s / 127.5)^e x 127.5 below it.
+    // "B+W" first takes the root-mean-square luma: (255, 0, 0) 255 sqrt(0.299) = 139.436
+    // -> 140.111; (0, 0, 255) 255 sqrt(0.114) = 86.098 -> 84.106; (255, 100, 50)
+    // sqrt(19442.475 + 5870 + 285) = 159.992 -> 161.643. A method index beyond "B+W" maps
+    // each sample without the desaturation: 100 -> 98.562, 50 -> 47.287; 0 and 255 stay.
+    const float in[5][3] = {{255, 0, 0}, {0, 0, 255}, {255, 100, 50}, {255, 255, 255}, {0, 0, 0}};
+    const struct {
+        int method;
+        float out[5][3];
+    } rows[] = {
+        {1, {{140.111f, 140.111f, 140.111f}, {84.106f, 84.106f, 84.106f}, {161.643f, 161.643f, 161.643f},
+             {255, 255, 255}, {0, 0, 0}}},
+        {5, {{255, 0, 0}, {0, 0, 255}, {255, 98.562f, 47.287f}, {255, 255, 255}, {0, 0, 0}}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.method);
+        ImageModAutoEnhance mod(0.5f, 0);
+        tone::setChoiceIndex(mod, 1, row.method);
+        FloatImage analysis = uniformImage(10, 1, 0.0f);
+        for (int x = 7; x < 10; ++x)
+            for (int k = 0; k < 3; ++k)
+                analysis.pixelAt(x, 0)[k] = 255.0f;
+        mod.analyzeFloat(analysis, nullptr);
+        ASSERT_EQ(mod.black, 0.0f);
+        ASSERT_EQ(mod.white, 1.0f);
+        ASSERT_NEAR(mod.lowHalf, 0.7f, 1e-6f);
+        FloatImage image(5, 1, 3);
+        std::copy(&in[0][0], &in[0][0] + 15, image.data);
+        mod.renderFloat(image, nullptr);
+        for (int i = 0; i < 15; ++i)
+            EXPECT_NEAR(image.data[i], row.out[i / 3][i % 3], 0.01f) << "pixel " << i / 3 << " sample " << i % 3;
+    }
 }
 
 TEST(ImageModAutoEnhance, CloneStartsFromTheInitialRecord)
@@ -235,29 +260,6 @@ TEST(ImageModAutoEnhance, ThePipelineMeasuresBeforeItRenders)
     for (int x : {10, 100, 300, 410})
         EXPECT_NEAR(output.pixelAt(x, 150)[0], expected.pixelAt(x, 150)[0], 1.0f) << x;
     EXPECT_GT(output.pixelAt(10, 150)[0], 60.0f); // the dark picture was lifted
-}
-
-} // namespace
-
-namespace {
-
-// A method index beyond "B+W" finishes like "B+W" without the desaturation.
-TEST(ImageModAutoEnhance, OtherMethodIndexSkipsTheDesaturation)
-{
-    ImageModAutoEnhance mod(0.5f, 0);
-    tone::setChoiceIndex(mod, 1, 5);
-    FloatImage analysis = uniformImage(8, 8, 60.0f);
-    mod.analyzeFloat(analysis, nullptr);
-    const FloatImage input = toFloat(randomByteImage(12, 6, 3, 43));
-    FloatImage image(input);
-    mod.renderFloat(image, nullptr);
-    FloatImage expected(input);
-    cloneOf(mod.levelsCurve())->renderFloat(expected, nullptr);
-    cloneOf(mod.shapeCurve())->renderFloat(expected, nullptr);
-    ImageModAdvancedContrast(1.0f + 3.0f * 0.15f * 0.5f, 127.5f, 0).renderFloat(expected, nullptr);
-    for (size_t i = 0; i < image.sampleCount(); ++i)
-        ASSERT_NEAR(image.data[i], expected.data[i], 0.02f) << i;
-    EXPECT_NE(image.data[0], image.data[1]); // still in colour
 }
 
 } // namespace

@@ -21,20 +21,28 @@ void expectMatrix(const ProjectiveTransform& got, const ProjectiveTransform& wan
         EXPECT_NEAR(got[i], want[i], 1e-9) << "entry " << i;
 }
 
-TEST(QuadMapping, UnitCornersGiveTheIdentity)
+TEST(QuadMapping, RectangularCornersGiveAScaleAndAShift)
 {
-    const float x[4] = {0, 300, 300, 0}, y[4] = {0, 0, 200, 200};
-    const ProjectiveTransform t = quadHomography(300, 200, x, y);
-    expectMatrix(t, {1, 0, 0, 0, 1, 0, 0, 0, 1});
-    expectMatrix(invert3x3(t), {1, 0, 0, 0, 1, 0, 0, 0, 1});
-}
-
-TEST(QuadMapping, DoubledCornersScaleByTwoAndTheInverseHalves)
-{
-    const float x[4] = {0, 600, 600, 0}, y[4] = {0, 0, 400, 400};
-    const ProjectiveTransform t = quadHomography(300, 200, x, y);
-    expectMatrix(t, {2, 0, 0, 0, 2, 0, 0, 0, 1});
-    expectMatrix(invert3x3(t), {0.5, 0, 0, 0, 0.5, 0, 0, 0, 1});
+    // Corners of a 300 x 200 source moved as a rectangle: x' = sx u + dx, y' = sy v + dy,
+    // and the inverse undoes it: u = (x' - dx) / sx.
+    const struct {
+        const char* what;
+        float x[4], y[4];
+        ProjectiveTransform matrix, inverse;
+    } rows[] = {
+        {"the source's own corners", {0, 300, 300, 0}, {0, 0, 200, 200},
+         {1, 0, 0, 0, 1, 0, 0, 0, 1}, {1, 0, 0, 0, 1, 0, 0, 0, 1}},
+        {"doubled", {0, 600, 600, 0}, {0, 0, 400, 400},
+         {2, 0, 0, 0, 2, 0, 0, 0, 1}, {0.5, 0, 0, 0, 0.5, 0, 0, 0, 1}},
+        {"shifted by (10, 20)", {10, 310, 310, 10}, {20, 20, 220, 220},
+         {1, 0, 10, 0, 1, 20, 0, 0, 1}, {1, 0, -10, 0, 1, -20, 0, 0, 1}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const ProjectiveTransform t = quadHomography(300, 200, row.x, row.y);
+        expectMatrix(t, row.matrix);
+        expectMatrix(invert3x3(t), row.inverse);
+    }
 }
 
 TEST(QuadMapping, ParallelogramIsAffine)
