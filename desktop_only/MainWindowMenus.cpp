@@ -137,6 +137,7 @@ void MainWindow::buildFileMenu()
         kSeparator,
         {"Load Filter...", {"Ctrl+l"}, kLocked, nullptr, nullptr},
         {"Export Filter...", {"Ctrl+e"}, 0, &MainWindow::exportFilterAction, nullptr},
+        {"Export Filter LUT...", {}, 0, nullptr, nullptr},
         {"Save Filter to Presets...", {"+"}, kLocked, &MainWindow::saveFilterToPresetsAction, nullptr},
         {"Reveal Presets Folder", {}, 0, nullptr, nullptr},
     };

@@ -478,10 +478,10 @@ void MainWindow::editButtonText(ImageModVariableDataButton& button)
     updateWindowTitle();
     DialogWindowTextField dialog(QStringLiteral("Edit Text"), QStringLiteral("Enter Text Here:"), this,
                                  &button.storedText, QStringLiteral("OK"), QStringLiteral("Cancel"));
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        dialog.adjustSize();
+    // The dialog has no layout and has sized itself to 500 x 300: adjusting its size
+    // here would shrink it to its children's corner.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
         dialog.move(screen->availableGeometry().center() - dialog.rect().center());
-    }
     dialog.exec();
     syncControlValues();
 }

@@ -1,6 +1,7 @@
 #include "dunmarrow_std_core/data/FileDialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -55,6 +56,12 @@ DMString chooseSaveFile(QWidget* parent, const DMString& caption, const DMString
 
 DMString chooseFolder(QWidget* parent, const DMString& caption, const DMString& location)
 {
-    return utf8(QFileDialog::getExistingDirectory(parent, qs(caption), qs(location),
+    // A start path may name a photo (the last one loaded): the chooser then opens in its
+    // folder, so the file's name does not stand in the folder field.
+    QString start = qs(location);
+    const QFileInfo file(start);
+    if (!start.isEmpty() && file.exists() && !file.isDir())
+        start = file.absolutePath();
+    return utf8(QFileDialog::getExistingDirectory(parent, qs(caption), start,
                                                   kDialogOptions | QFileDialog::ShowDirsOnly));
 }

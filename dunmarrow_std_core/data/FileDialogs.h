@@ -20,5 +20,5 @@ std::vector<DMString> chooseOpenFiles(QWidget* parent, const DMString& caption, 
 // the wrong file).
 DMString chooseSaveFile(QWidget* parent, const DMString& caption, const DMString& proposedPath,
                         const std::vector<DMString>& extensionLists, bool confirmOverwrite = true);
-// Folders only, starting at the location.
+// Folders only, starting at the location (at its folder when it names a file).
 DMString chooseFolder(QWidget* parent, const DMString& caption, const DMString& location);

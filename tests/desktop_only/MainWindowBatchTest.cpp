@@ -8,7 +8,9 @@
 #include <vector>
 
 #include <QAction>
+#include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -240,6 +242,33 @@ TEST_F(MainWindowBatchTest, EachCancelEndsTheWizardWithNothingQueued)
     EXPECT_EQ(preferencesDocument.getInt(GrowString("LastImageSaveQuality"), 0, false), 60);
     EXPECT_EQ(queuedJobs(), 0);
     EXPECT_TRUE(filesIn(out).empty());
+}
+
+// "Load Photo..." keeps the last photo's full path under the key the input chooser
+// starts at: the chooser opens in that photo's folder with an empty folder field.
+TEST_F(MainWindowBatchTest, TheInputChooserStartsInTheFolderOfTheLastPhoto)
+{
+    writePhoto(in + "/photo16.tif", 16, 40);
+    const struct {
+        std::string stored, folder;
+    } rows[] = {{in + "/photo16.tif", in}, {out, out}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stored);
+        preferencesDocument.setString(GrowString("LastMediaLoadPath"), GrowString(row.stored.c_str()), false);
+        QString folderShown = "unset", fieldShown = "unset";
+        Seen seen;
+        run(seen, {accept(), [&](QWidget* modal) {
+                       auto* dialog = qobject_cast<QFileDialog*>(modal);
+                       ASSERT_NE(dialog, nullptr);
+                       folderShown = dialog->directory().absolutePath();
+                       auto* field = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                       ASSERT_NE(field, nullptr);
+                       fieldShown = field->text();
+                       dialog->reject();
+                   }});
+        EXPECT_EQ(folderShown, QString::fromStdString(row.folder));
+        EXPECT_EQ(fieldShown, QString());
+    }
 }
 
 TEST_F(MainWindowBatchTest, NoPostfixIntoTheInputFolderIsRefused)

@@ -9,11 +9,13 @@
 #include <string>
 #include <vector>
 
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -415,6 +417,12 @@ TEST_F(MainWindowParametersTest, EditTextLeavesOneStepAndReportsTheChangeWhichev
             ASSERT_TRUE(dialog);
             EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Edit Text"));
             EXPECT_EQ(dialog->label()->text(), QStringLiteral("Enter Text Here:"));
+            // Its own size, centred on the primary screen's available area.
+            EXPECT_EQ(dialog->size(), QSize(500, 300));
+            const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+            EXPECT_EQ(dialog->pos(), area.center() - QPoint(249, 149));
+            EXPECT_TRUE(dialog->editor()->isVisible());
+            EXPECT_EQ(dialog->okButton()->geometry().bottom(), 300 - 18 - 1);
             if (row.accept) {
                 dialog->editor()->setPlainText(QStringLiteral("new note"));
                 dialog->accept();

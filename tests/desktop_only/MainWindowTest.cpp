@@ -91,14 +91,16 @@ TEST_F(MainWindowTest, MenusHoldTheirItemsInOrderWithSeparators)
                                            "Dunmarrow Blog", "Follow Us On Social Media", "-", "About"};
     EXPECT_EQ(texts(window->helpMenu), help);
     const std::vector<std::string> file = texts(window->fileMenu);
-    ASSERT_EQ(file.size(), 27u);
+    ASSERT_EQ(file.size(), 28u);
     EXPECT_EQ(file[0], "Load Photo...");
     EXPECT_EQ(file[4], "Save Over Original");
     EXPECT_EQ(file[5], "-");
     EXPECT_EQ(file[6], "-");
     EXPECT_EQ(file[17], "Batch Process Folder...");
     EXPECT_EQ(file[18], "Multi-Export Using");
-    EXPECT_EQ(file[26], "Reveal Presets Folder");
+    EXPECT_EQ(file[24], "Export Filter...");
+    EXPECT_EQ(file[25], "Export Filter LUT...");
+    EXPECT_EQ(file[27], "Reveal Presets Folder");
     const std::vector<std::string> exports = texts(window->fileMenu->actions()[18]->menu());
     EXPECT_EQ(exports, (std::vector<std::string>{"Favorite Presets", "Session Presets", "Presets In Folder..."}));
     EXPECT_EQ(texts(window->editMenu).size(), 30u);
@@ -148,6 +150,7 @@ TEST_F(MainWindowTest, DefaultShortcutsRecordThePrimaryKeyOfEachItem)
         {"Next Frame", "Shift+Right"},   {"Remix Up", "Ctrl+Up"},       {"Save Filter to Presets...", "+"},
         {"Add Session Preset", "="},     {"Toggle Original", "/"},      {"Toggle Interface", "Shift+Tab"},
         {"Media Info", "Ctrl+I"},        {"Favorite Presets", ""},      {"Multi-Export Using", ""},
+        {"Export Filter LUT...", ""},
     };
     for (const auto& row : rows) {
         ASSERT_EQ(window->defaultShortcuts.count(row.text), 1u) << row.text;
@@ -201,7 +204,7 @@ TEST_F(MainWindowTest, LockingDisablesExactlyTheToolLockedActions)
     window->setToolLockedActionsEnabled(false);
     for (const char* text : kLockedTexts)
         EXPECT_FALSE(action(text)->isEnabled()) << text;
-    for (const char* text : {"Undo", "Redo", "Export Filter...", "Zoom To 100%", "Zoom To 200%", "Zoom To 400%",
+    for (const char* text : {"Undo", "Redo", "Export Filter...", "Export Filter LUT...", "Zoom To 100%", "Zoom To 200%", "Zoom To 400%",
                              "Zoom To Fit", "Zoom Toggle", "Help Website", "Send Feedback", "About", "Save As..."})
         EXPECT_TRUE(action(text)->isEnabled()) << text;
 
