@@ -1,5 +1,6 @@
 #include "desktop_only/DMPanelItemListButton.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <QMouseEvent>
@@ -125,19 +126,25 @@ void DMPanelItemListButton::paintEvent(QPaintEvent*)
     painter.drawPixmap(rect(), pictures.frameAt(size()));
 
     const bool pressed = isDown();
-    const QString text = mod ? QString::fromUtf8(mod->labelText.c_str()) : QString::fromStdString(path.fileName());
-    if (!text.isEmpty()) {
-        const int grey = hovered ? 255 : 215;
-        painter.setPen(QColor(grey, grey, grey));
-        painter.setOpacity(pressed ? 0.5 : 1.0);
-        painter.drawText(mod ? 30 : 9, 21, text);
-        painter.setOpacity(1.0);
-    }
-
     const QSize plusSize = drawnSize(pictures.first);
     plusRect = QRect(width() - 10 - plusSize.width(), (height() - plusSize.height()) / 2, plusSize.width(),
                      plusSize.height());
     plusHitRect = QRect(plusRect.left(), 0, width() - plusRect.left(), height());
+
+    // A name too long for the row ends in an ellipsis 4 pixels before the plus, whether
+    // or not the plus shows, so hovering never changes the text.
+    const int textX = mod ? 30 : 9;
+    const QString name = mod ? QString::fromUtf8(mod->labelText.c_str()) : QString::fromStdString(path.fileName());
+    const QString text =
+        painter.fontMetrics().elidedText(name, Qt::ElideRight, std::max(0, plusRect.left() - 4 - textX));
+    if (!text.isEmpty()) {
+        const int grey = hovered ? 255 : 215;
+        painter.setPen(QColor(grey, grey, grey));
+        painter.setOpacity(pressed ? 0.5 : 1.0);
+        painter.drawText(textX, 21, text);
+        painter.setOpacity(1.0);
+    }
+
     if (showPlus && plusPixmap != PlusNone) {
         const QPixmap& plus = (pressed || plusPixmap == PlusDim) ? pictures.first : pictures.second;
         painter.drawPixmap(plusRect, plus);

@@ -21,7 +21,7 @@ LUMIYO_PACKAGES=(
   libjpeg62-turbo-dev libpng-dev libtiff-dev libheif-dev libraw-dev
   libexiv2-dev
   libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev libvips-dev
-  xvfb xauth xdotool xclip imagemagick ffmpeg exiv2 python3-onnx locales
+  xvfb xauth xdotool xclip openbox imagemagick ffmpeg exiv2 python3-onnx locales
   ttf-bitstream-vera
 )
 

@@ -1,6 +1,11 @@
 // The panel's items as they paint: where a row's text starts (the mod's current label
 // at 30, a file's name at 9), the half-bright text of a pressed row, the plus and star
-// areas a paint computes, and a header's arrow following its title.
+// areas a paint computes, a header's arrow following its title, and names too long
+// for a row ending in an ellipsis before the plus, which no built-in preset name needs.
+
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include <QImage>
 
@@ -8,6 +13,7 @@
 
 #include "desktop_only/DMPanelItemHeader.h"
 #include "desktop_only/DMPanelItemListButton.h"
+#include "desktop_only/StyleSheets.h"
 #include "mods/ImageMod.h"
 
 namespace {
@@ -68,7 +74,8 @@ TEST(DMPanelItem, RowTextStartsAt30ForAModAnd9ForAFileName)
         if (c.row == &file)
             EXPECT_LT(last, 9 + 60) << "only the file name is drawn";
     }
-    // The label is read at each paint.
+    // The label is read at each paint (in a row wide enough for the longer one).
+    effect.resize(400, 36);
     const int before = brightColumns(shot(effect), 150).second;
     mod.labelText = GrowString("Exposure And Much More");
     EXPECT_GT(brightColumns(shot(effect), 150).second, before + 40);
@@ -97,6 +104,69 @@ TEST(DMPanelItem, PaintingPlacesThePlusAtTheRightAndTheStarAtTheLeft)
     EXPECT_EQ(row.plusHitRect, QRect(192 - 28, 0, 28, 36));
     EXPECT_EQ(row.starRect, QRect(3, 8, 20, 20));
     EXPECT_EQ(row.starRect.right() < 30, true) << "the star area ends before the text";
+}
+
+// A row of the panel's width inside a widget carrying the window's base sheet, so it
+// draws in the interface font (12-pixel bold Vera).
+struct PanelRow {
+    explicit PanelRow(const std::string& label, int width = 192) : mod(label.c_str())
+    {
+        parent.setStyleSheet(QString::fromUtf8(baseStyleSheet().c_str()));
+        row = new DMPanelItemListButton(false, &mod, true, false, &parent);
+        row->ensurePolished();
+        row->resize(width, 36);
+    }
+    LabelMod mod;
+    QWidget parent;
+    DMPanelItemListButton* row = nullptr;
+};
+
+// The text's bright pixels in the columns before x (the frame's own rim is dimmer).
+std::vector<QPoint> textPixelsBefore(const QImage& image, int x)
+{
+    std::vector<QPoint> pixels;
+    for (int y = 0; y < image.height(); ++y)
+        for (int c = 0; c < std::min(x, image.width()); ++c)
+            if (qGray(image.pixel(c, y)) > 120)
+                pixels.push_back(QPoint(c, y));
+    return pixels;
+}
+
+TEST(DMPanelItem, ANameTooLongForTheRowEndsInAnEllipsisBeforeThePlus)
+{
+    // At 192 pixels the plus starts at 164: the text runs from 30 to at most 160.
+    PanelRow user("My Own Very Long Preset Name For Weddings 1080 x 1350");
+    const auto [first, last] = brightColumns(shot(*user.row), 150);
+    EXPECT_GE(first, 30);
+    EXPECT_LE(last, 160);
+    EXPECT_GT(last, 140) << "the name is shortened, not dropped";
+    // The ellipsis: three dots on the baseline at the end, nothing above them.
+    const QImage image = shot(*user.row);
+    int topOfEnd = 36;
+    for (int x = last - 10; x <= last; ++x)
+        for (int y = 0; y < 36; ++y)
+            if (qGray(image.pixel(x, y)) > 150)
+                topOfEnd = std::min(topOfEnd, y);
+    EXPECT_GE(topOfEnd, 21 - 3) << "the last ten columns hold only dots on the baseline";
+}
+
+TEST(DMPanelItem, EveryBuiltInPresetNameShowsWholeInItsRow)
+{
+    std::ifstream table(std::string(LUMIYO_SOURCE_DIR) + "/resources/presets/DefaultPresets.txt");
+    ASSERT_TRUE(table.good());
+    std::vector<std::string> names;
+    for (std::string line; std::getline(table, line);)
+        if (line.rfind("preset ", 0) == 0)
+            names.push_back(line.substr(7));
+    ASSERT_GT(names.size(), 300u);
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        PanelRow row(name), wide(name, 600);
+        const QImage drawn = shot(*row.row);
+        EXPECT_LE(brightColumns(drawn, 150).second, 160);
+        // Elided, its text would differ from the same name in a row wide enough for it.
+        EXPECT_EQ(textPixelsBefore(drawn, 162), textPixelsBefore(shot(*wide.row), 162));
+    }
 }
 
 TEST(DMPanelItem, AHeadersArrowFollowsTheEndOfItsTitle)
