@@ -60,13 +60,13 @@ i=0
 while [ ! -s "$out/saved16.png" ] && [ $i -lt 250 ]; do sleep 0.02; i=$((i + 1)); done
 identify -format '%z' "$out/saved16.png" > "$out/saved-depth" 2>/dev/null
 
-# Multi-Export Using > Presets In Folder...: the File menu's submenu is seven items up
+# Multi-Export Using > Presets In Folder...: the File menu's submenu is eight items up
 # from its bottom.
 sleep 0.3
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 18)) $((Y + 11)) click 1
 sleep 0.4
-xdotool key Up Up Up Up Up Up Up Right Down Down Return
+xdotool key Up Up Up Up Up Up Up Up Right Down Down Return
 chooser=$(wait_for_window "Choose Folder Containing Presets") || exit 1
 sleep 0.3
 type_and_answer "$chooser" "$out/presets" "Choose Folder Containing Presets" || exit 1

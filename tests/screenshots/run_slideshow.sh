@@ -41,8 +41,8 @@ sleep 0.7
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 18)) $((Y + 11)) click 1
 sleep 0.5
-# "Create Slideshow..." is the tenth item from the bottom of the File menu.
-xdotool key Up Up Up Up Up Up Up Up Up Up Return
+# "Create Slideshow..." is the eleventh item from the bottom of the File menu.
+xdotool key Up Up Up Up Up Up Up Up Up Up Up Return
 
 dialog "Choose Slideshow Files" intro.png
 xdotool key Return
