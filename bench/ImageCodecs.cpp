@@ -1,141 +1,196 @@
-// Times a 24 MP JPEG decoded and encoded through the imaging layer beside a plain
-// libjpeg-turbo decode and encode of the same data (what djpeg and cjpeg do: 8-bit RGB
-// rows in, a JPEG stream out, default settings, quality 90). The layer's decode also
-// widens to 16-bit RGBA and reads the photo's properties; it is to stay within 1.15x.
+// Opening and saving a 24 MP photo the way the program does, each beside its yardstick
+// in the same run: a JPEG opened into the working image beside a plain libjpeg-turbo
+// decode of the same file into 8-bit RGB rows (what djpeg does), a JPEG saved at quality
+// 90 beside a plain libjpeg-turbo encode of the same rows to a file (what cjpeg does),
+// and a 16-bit TIFF (as the program writes them, ZIP compressed) opened into the working
+// image beside libvips loading it into memory. The bounds: 1.15x, 1.15x and 1.2x.
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <jpeglib.h>
+#include <vips/vips.h>
 
 #include <benchmark/benchmark.h>
 
-#include "platform/ImagingFactory.h"
+#include "bench/SideBySide.h"
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "dunmarrow_std_core/graphics/IntImage.h"
+#include "media/ImageSaving.h"
+#include "media/MediaInfo.h"
+#include "media/WorkingImage.h"
 
 namespace {
 
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-// Smooth gradients with texture, so the JPEG is of a photo's size rather than trivial.
-const std::vector<uint8_t>& rgb()
+// Smooth gradients with texture, so the files are of a photo's size rather than trivial.
+IntImage photo(int depth)
 {
-    static const std::vector<uint8_t> pixels = [] {
-        std::vector<uint8_t> p(size_t(kWidth) * kHeight * 3);
-        uint32_t noise = 12345;
-        for (int y = 0; y < kHeight; ++y)
-            for (int x = 0; x < kWidth; ++x) {
-                noise = noise * 1664525u + 1013904223u;
-                uint8_t* q = p.data() + (size_t(y) * kWidth + x) * 3;
-                q[0] = uint8_t(x * 255 / kWidth + (noise >> 29));
-                q[1] = uint8_t(y * 255 / kHeight + (noise >> 28 & 7));
-                q[2] = uint8_t((x + y) * 127 / (kWidth + kHeight) + (noise >> 27 & 15));
+    IntImage image(kWidth, kHeight, IntImage::RGB, depth);
+    uint32_t noise = 12345;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            noise = noise * 1664525u + 1013904223u;
+            const int v[3] = {x * 255 / kWidth + int(noise >> 29), y * 255 / kHeight + int(noise >> 28 & 7),
+                              (x + y) * 127 / (kWidth + kHeight) + int(noise >> 27 & 15)};
+            const size_t first = (size_t(y) * kWidth + size_t(x)) * 3;
+            for (int k = 0; k < 3; ++k) {
+                if (depth == IntImage::Depth8)
+                    image.data8()[first + size_t(k)] = uint8_t(v[k]);
+                else
+                    image.data16()[first + size_t(k)] = uint16_t(v[k] * 257 + int(noise >> (k * 8) & 255));
             }
-        return p;
-    }();
-    return pixels;
+        }
+    return image;
 }
 
-std::vector<uint8_t> plainEncode(const std::vector<uint8_t>& pixels)
+// The benchmark's files, written once into a folder removed at exit.
+struct Files {
+    std::string folder;
+    IntImage rgb = photo(IntImage::Depth8);
+    std::string jpeg, tiff;
+
+    Files()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "lumiyo-codecs-XXXXXX").string();
+        if (!::mkdtemp(pattern.data()))
+            return;
+        folder = pattern;
+        MediaInfo deep;
+        deep.bitsPerSample = 16;
+        if (saveImage(DMString(folder + "/photo.jpg"), rgb, 90.0f, nullptr))
+            jpeg = folder + "/photo.jpg";
+        if (saveImage(DMString(folder + "/photo.tif"), photo(IntImage::Depth16), 90.0f, &deep))
+            tiff = folder + "/photo.tif";
+    }
+    ~Files()
+    {
+        std::error_code error;
+        if (!folder.empty())
+            std::filesystem::remove_all(folder, error);
+    }
+};
+
+const Files& files()
 {
+    static const Files made;
+    return made;
+}
+
+bool openWorking(const std::string& path)
+{
+    FloatImage image;
+    MediaInfo info;
+    const bool ok = loadWorkingImage(image, DMString(path), &info);
+    benchmark::DoNotOptimize(image.data);
+    freeMetadataList(info);
+    return ok;
+}
+
+bool plainDecode(const std::string& path)
+{
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return false;
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, in);
+    jpeg_read_header(&cinfo, TRUE);
+    cinfo.out_color_space = JCS_RGB;
+    jpeg_start_decompress(&cinfo);
+    std::unique_ptr<uint8_t[]> pixels(new uint8_t[size_t(cinfo.output_width) * cinfo.output_height * 3]);
+    while (cinfo.output_scanline < cinfo.output_height) {
+        JSAMPROW row = pixels.get() + size_t(cinfo.output_scanline) * cinfo.output_width * 3;
+        jpeg_read_scanlines(&cinfo, &row, 1);
+    }
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(in);
+    benchmark::DoNotOptimize(pixels.get());
+    return true;
+}
+
+bool plainEncode(const IntImage& rgb, const std::string& path)
+{
+    std::FILE* out = std::fopen(path.c_str(), "wb");
+    if (!out)
+        return false;
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
     cinfo.err = jpeg_std_error(&err);
     jpeg_create_compress(&cinfo);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&cinfo, &out, &size);
-    cinfo.image_width = kWidth;
-    cinfo.image_height = kHeight;
+    jpeg_stdio_dest(&cinfo, out);
+    cinfo.image_width = JDIMENSION(rgb.width);
+    cinfo.image_height = JDIMENSION(rgb.height);
     cinfo.input_components = 3;
     cinfo.in_color_space = JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, 90, TRUE);
     jpeg_start_compress(&cinfo, TRUE);
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPLE*>(pixels.data() + size_t(cinfo.next_scanline) * kWidth * 3);
+        JSAMPROW row = const_cast<JSAMPLE*>(rgb.data8() + size_t(cinfo.next_scanline) * size_t(rgb.width) * 3);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
-    std::vector<uint8_t> file(out, out + size);
     jpeg_destroy_compress(&cinfo);
-    std::free(out);
-    return file;
+    return std::fclose(out) == 0;
 }
 
-const std::vector<uint8_t>& jpegFile()
+bool vipsLoad(const std::string& path)
 {
-    static const std::vector<uint8_t> file = plainEncode(rgb());
-    return file;
+    VipsImage* image = vips_image_new_from_file(path.c_str(), "access", VIPS_ACCESS_SEQUENTIAL, nullptr);
+    if (!image)
+        return false;
+    size_t size = 0;
+    void* pixels = vips_image_write_to_memory(image, &size);
+    benchmark::DoNotOptimize(pixels);
+    g_free(pixels);
+    g_object_unref(image);
+    return pixels != nullptr;
 }
 
-void BM_JpegDecodePlainLibjpeg(benchmark::State& state)
+void BM_JpegOpenBesideLibjpeg(benchmark::State& state)
 {
-    const std::vector<uint8_t>& file = jpegFile();
-    for (auto _ : state) {
-        jpeg_decompress_struct cinfo;
-        jpeg_error_mgr err;
-        cinfo.err = jpeg_std_error(&err);
-        jpeg_create_decompress(&cinfo);
-        jpeg_mem_src(&cinfo, file.data(), file.size());
-        jpeg_read_header(&cinfo, TRUE);
-        cinfo.out_color_space = JCS_RGB;
-        jpeg_start_decompress(&cinfo);
-        std::unique_ptr<uint8_t[]> pixels(new uint8_t[size_t(cinfo.output_width) * cinfo.output_height * 3]);
-        while (cinfo.output_scanline < cinfo.output_height) {
-            JSAMPROW row = pixels.get() + size_t(cinfo.output_scanline) * cinfo.output_width * 3;
-            jpeg_read_scanlines(&cinfo, &row, 1);
-        }
-        jpeg_finish_decompress(&cinfo);
-        jpeg_destroy_decompress(&cinfo);
-        benchmark::DoNotOptimize(pixels.get());
-    }
+    const Files& f = files();
+    if (f.jpeg.empty())
+        return state.SkipWithError("the JPEG could not be written");
+    benchside::sideBySide(state, [&] { return openWorking(f.jpeg); }, [&] { return plainDecode(f.jpeg); });
 }
 
-void BM_JpegDecodeThroughLayer(benchmark::State& state)
+void BM_JpegSaveBesideLibjpeg(benchmark::State& state)
 {
-    const std::vector<uint8_t>& file = jpegFile();
-    platform::ImagingFactory factory;
-    for (auto _ : state) {
-        platform::DecodedImage image;
-        if (factory.decodeBytes(file.data(), file.size(), image) != platform::DecodeStatus::Ok)
-            state.SkipWithError("decode failed");
-        benchmark::DoNotOptimize(image.rgba.get());
-    }
+    const Files& f = files();
+    if (f.folder.empty())
+        return state.SkipWithError("no folder for the files");
+    const std::string ours = f.folder + "/saved.jpg", plain = f.folder + "/plain.jpg";
+    benchside::sideBySide(
+        state,
+        [&] {
+            MediaInfo info;
+            return saveImage(DMString(ours), f.rgb, 90.0f, &info);
+        },
+        [&] { return plainEncode(f.rgb, plain); });
 }
 
-void BM_JpegEncodePlainLibjpeg(benchmark::State& state)
+void BM_Tiff16OpenBesideLibvips(benchmark::State& state)
 {
-    const std::vector<uint8_t>& pixels = rgb();
-    for (auto _ : state) {
-        std::vector<uint8_t> file = plainEncode(pixels);
-        benchmark::DoNotOptimize(file.data());
-    }
-}
-
-void BM_JpegEncodeThroughLayer(benchmark::State& state)
-{
-    platform::ImagingFactory factory;
-    platform::EncodeRequest request;
-    request.container = platform::EncodeContainer::Jpeg;
-    request.width = kWidth;
-    request.height = kHeight;
-    request.channels = 3;
-    request.bits = 8;
-    request.pixels = rgb().data();
-    request.quality = 0.9f;
-    for (auto _ : state) {
-        std::vector<uint8_t> file;
-        if (!factory.encode(request, file))
-            state.SkipWithError("encode failed");
-        benchmark::DoNotOptimize(file.data());
-    }
+    static const bool started = VIPS_INIT("bench_ImageCodecs") == 0;
+    const Files& f = files();
+    if (!started || f.tiff.empty())
+        return state.SkipWithError("libvips did not start or the TIFF could not be written");
+    benchside::sideBySide(state, [&] { return openWorking(f.tiff); }, [&] { return vipsLoad(f.tiff); });
 }
 
 } // namespace
 
-BENCHMARK(BM_JpegDecodePlainLibjpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_JpegDecodeThroughLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_JpegEncodePlainLibjpeg)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_JpegEncodeThroughLayer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_JpegOpenBesideLibjpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_JpegSaveBesideLibjpeg)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_Tiff16OpenBesideLibvips)->UseManualTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);

@@ -1,6 +1,10 @@
 #include "media/ImageLoading.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cstddef>
 #include <cstring>
+#include <vector>
 
 #include "dunmarrow_std_core/graphics/DMColorManager.h"
 #include "dunmarrow_std_core/graphics/IntImage.h"
@@ -108,6 +112,37 @@ void readProperties(const platform::PhotoPropertyReader& reader, MediaInfo& info
     info.propertyList = std::move(list);
 }
 
+// The 8-bit sample of every 16-bit one, as the frame's samples have always been narrowed
+// (a double multiply by 1/257, truncated), looked up instead of multiplied per sample.
+const uint8_t* narrowingTable()
+{
+    static const std::vector<uint8_t> table = [] {
+        std::vector<uint8_t> t(65536);
+        for (int v = 0; v < 65536; ++v)
+            t[size_t(v)] = uint8_t(double(v) * (1.0 / 257.0));
+        return t;
+    }();
+    return table.data();
+}
+
+// One row of the frame into a row of the image: from (sx, sy) on, stepping a pixel (or,
+// transposed, a row) per target pixel.
+template <int Components, bool Deep>
+void fillRow(const uint16_t* in, ptrdiff_t step, int count, void* target, const uint8_t* narrow)
+{
+    if constexpr (Deep) {
+        uint16_t* out = static_cast<uint16_t*>(target);
+        for (int x = 0; x < count; ++x, in += step, out += Components)
+            for (int k = 0; k < Components; ++k)
+                out[k] = in[k];
+    } else {
+        uint8_t* out = static_cast<uint8_t*>(target);
+        for (int x = 0; x < count; ++x, in += step, out += Components)
+            for (int k = 0; k < Components; ++k)
+                out[k] = narrow[in[k]];
+    }
+}
+
 // The decoded frame into the image, turned by the orientation flags: transpose is a
 // quarter turn clockwise, then the vertical and the horizontal flip.
 void fillImage(const platform::DecodedImage& decoded, IntImage& image, bool transpose)
@@ -116,21 +151,41 @@ void fillImage(const platform::DecodedImage& decoded, IntImage& image, bool tran
     const int components = image.componentCount;
     const bool deep = image.depth == IntImage::Depth16;
     const uint16_t* source = decoded.rgba.get();
-    // Each target row is written by one body: a transposed target row y reads source column y.
+    const uint8_t* narrow = narrowingTable();
+    const size_t rowBytes = size_t(image.width) * size_t(image.bytesPerPixel());
+    // Each target row is written by one body: a transposed target row y reads source
+    // column y from the bottom up.
     parallelFor(0, image.height, [&](int ty) {
-        for (int tx = 0; tx < image.width; ++tx) {
-            const int sx = transpose ? ty : tx;
-            const int sy = transpose ? h - 1 - tx : ty;
-            const uint16_t* in = source + (size_t(sy) * size_t(w) + size_t(sx)) * 4;
-            const size_t out = (size_t(ty) * size_t(image.width) + size_t(tx)) * size_t(components);
-            for (int k = 0; k < components; ++k) {
-                if (deep)
-                    image.data16()[out + size_t(k)] = in[k];
-                else
-                    image.data8()[out + size_t(k)] = uint8_t(double(in[k]) * (1.0 / 257.0));
-            }
+        const uint16_t* in = transpose ? source + (size_t(h - 1) * size_t(w) + size_t(ty)) * 4
+                                       : source + size_t(ty) * size_t(w) * 4;
+        const ptrdiff_t step = transpose ? -ptrdiff_t(w) * 4 : 4;
+        void* out = static_cast<uint8_t*>(image.data) + size_t(ty) * rowBytes;
+        if (components == 4)
+            deep ? fillRow<4, true>(in, step, image.width, out, narrow) : fillRow<4, false>(in, step, image.width, out, narrow);
+        else
+            deep ? fillRow<3, true>(in, step, image.width, out, narrow) : fillRow<3, false>(in, step, image.width, out, narrow);
+    });
+}
+
+// Whether a sample of the frame's alpha is below full, looked for in bands at once.
+bool anyTransparent(const platform::DecodedImage& decoded)
+{
+    const size_t pixels = size_t(decoded.width) * size_t(decoded.height);
+    const int bands = int(std::min<size_t>(256, (pixels + 65535) / 65536));
+    std::atomic<bool> found{false};
+    const uint16_t* rgba = decoded.rgba.get();
+    parallelFor(0, bands, [&](int band) {
+        const size_t first = pixels * size_t(band) / size_t(bands), last = pixels * size_t(band + 1) / size_t(bands);
+        for (size_t i = first; i < last && !found.load(std::memory_order_relaxed); i += 4096) {
+            const size_t end = std::min(last, i + 4096);
+            bool below = false;
+            for (size_t k = i; k < end; ++k)
+                below |= rgba[k * 4 + 3] < 65535;
+            if (below)
+                found.store(true, std::memory_order_relaxed);
         }
     });
+    return found.load();
 }
 
 } // namespace
@@ -170,10 +225,7 @@ bool loadImageWithDecoder(const DMString& path, IntImage& image, bool applyProfi
     const bool flipHorizontal = v == 2 || v == 3 || v == 5 || v == 8;
 
     const int bits = recordBits(decoded.sourceFormat);
-    const size_t pixels = size_t(decoded.width) * size_t(decoded.height);
-    bool transparent = false;
-    for (size_t i = 0; i < pixels && !transparent; ++i)
-        transparent = decoded.rgba[i * 4 + 3] < 65535;
+    const bool transparent = anyTransparent(decoded);
     const int w = decoded.width, h = decoded.height;
     try {
         image.reallocate(transpose ? h : w, transpose ? w : h, transparent ? IntImage::RGBA : IntImage::RGB,

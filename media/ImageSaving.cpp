@@ -154,11 +154,17 @@ bool saveImageWithEncoder(const DMString& path, const IntImage& image, float qua
     }
     request.properties = &properties;
 
+    // The image's own samples go to the encoder as they are when they are in the layout it
+    // takes; any other layout is converted into a copy first, on every core.
+    const bool direct = image.componentCount == request.channels &&
+                        (image.depth == IntImage::Depth16 ? 16 : 8) == request.bits;
     std::vector<uint8_t> pixels8;
     std::vector<uint16_t> pixels16;
     const size_t samples = size_t(image.width) * size_t(image.height) * size_t(request.channels);
     try {
-        if (request.bits == 16) {
+        if (direct) {
+            request.pixels = image.data;
+        } else if (request.bits == 16) {
             pixels16.resize(samples);
             fillPixels(image, request.channels, pixels16.data());
             request.pixels = pixels16.data();

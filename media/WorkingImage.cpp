@@ -38,20 +38,29 @@ bool loadWorkingImage(FloatImage& image, const DMString& path, MediaInfo* info)
     if (loaded.componentCount == 4 && channels == 3)
         loaded.premultiplyAlpha();
 
+    // An 8-bit sample reaches the working scale through 16 bits (x 257 in float, truncated),
+    // so its 256 values are looked up.
+    float levels[256];
+    for (int b = 0; b < 256; ++b)
+        levels[b] = float(uint16_t(float(b) * 257.0f)) * 0.0038910506f;
+    // Samples beyond the image's own stay as filled above; grey stands for all three colours.
     const int take = std::min(channels, loaded.componentCount);
+    const int components = loaded.componentCount;
+    const int spread = components == 1 ? 0 : 1;
     const bool deep = loaded.depth == IntImage::Depth16;
     parallelFor(0, image.height, [&](int y) {
         float* out = image.row(y);
-        for (int x = 0; x < image.width; ++x, out += channels) {
-            const size_t first = loaded.pixelIndex(x, y) * size_t(loaded.componentCount);
-            uint16_t v[4] = {0, 0, 0, 65535};
-            for (int k = 0; k < loaded.componentCount && k < 4; ++k)
-                v[k] = deep ? loaded.data16()[first + size_t(k)]
-                            : uint16_t(float(loaded.data8()[first + size_t(k)]) * 257.0f);
-            if (loaded.componentCount == 1)
-                v[1] = v[2] = v[0];
-            for (int k = 0; k < take; ++k)
-                out[k] = float(v[k]) * 0.0038910506f;
+        const size_t first = loaded.pixelIndex(0, y) * size_t(components);
+        if (deep) {
+            const uint16_t* in = loaded.data16() + first;
+            for (int x = 0; x < image.width; ++x, out += channels, in += components)
+                for (int k = 0; k < take; ++k)
+                    out[k] = float(in[k * spread]) * 0.0038910506f;
+        } else {
+            const uint8_t* in = loaded.data8() + first;
+            for (int x = 0; x < image.width; ++x, out += channels, in += components)
+                for (int k = 0; k < take; ++k)
+                    out[k] = levels[in[k * spread]];
         }
     });
     if (info)

@@ -372,3 +372,61 @@ TEST(SaveImage, ADevicePipeOrFolderBehindTheNameIsRefusedAndLeftAsItIs)
         entries += entry.path().filename().string().rfind("link.", 0) == 0 ? 0 : 1;
     EXPECT_EQ(entries, nodes.size()); // no temporary file left
 }
+
+// The encoder takes the image's own samples where their layout is the one it writes; the
+// file is byte for byte the one written from a copy made sample by sample as the encoder
+// sees it (16 bits through pixel16, 8 bits as stored or by their high byte).
+TEST(SaveImage, TheImageItselfAndACopyOfItWriteTheSameFile)
+{
+    const struct {
+        int format, depth;
+        const char* name;
+        bool deep;  // the record asks for 16 bits
+    } rows[] = {
+        {IntImage::RGB, IntImage::Depth8, "a.jpg", false},   {IntImage::RGB, IntImage::Depth8, "a.png", false},
+        {IntImage::RGB, IntImage::Depth8, "a.tif", false},   {IntImage::RGBA, IntImage::Depth8, "b.png", false},
+        {IntImage::RGBA, IntImage::Depth8, "b.tif", false},  {IntImage::RGBA, IntImage::Depth8, "b.jpg", false},
+        {IntImage::RGB, IntImage::Depth16, "c.png", true},   {IntImage::RGB, IntImage::Depth16, "c.tif", true},
+        {IntImage::RGBA, IntImage::Depth16, "d.png", true},  {IntImage::RGB, IntImage::Depth16, "e.jpg", true},
+        {IntImage::RGB, IntImage::Depth16, "f.png", false},  {IntImage::RGB, IntImage::Depth8, "g.png", true},
+    };
+    TempFolder folder;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const IntImage image = pattern(row.format, row.depth, 23, 9);
+        MediaInfo info = row.deep ? deepInfo() : MediaInfo();
+        ASSERT_TRUE(saveImage(DMString(folder / row.name), image, 85.0f, &info));
+
+        const platform::EncodeContainer container = containerForPath(DMString(row.name));
+        const bool jpeg = container == platform::EncodeContainer::Jpeg;
+        platform::EncodeRequest request;
+        request.container = container;
+        request.bits = row.deep && !jpeg ? 16 : 8;
+        request.channels = !jpeg && image.componentCount == 4 ? 4 : 3;
+        request.width = image.width;
+        request.height = image.height;
+        request.quality = 0.85f;
+        std::vector<uint8_t> copy8;
+        std::vector<uint16_t> copy16;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                Rgba16 p;
+                image.pixel16(x, y, p);
+                const uint16_t wide[4] = {p.r, p.g, p.b, p.a};
+                const size_t first = image.pixelIndex(x, y) * size_t(image.componentCount);
+                for (int k = 0; k < request.channels; ++k) {
+                    if (request.bits == 16)
+                        copy16.push_back(wide[k]);
+                    else
+                        copy8.push_back(image.depth == IntImage::Depth16 ? uint8_t(image.data16()[first + size_t(k)] >> 8)
+                                                                         : image.data8()[first + size_t(k)]);
+                }
+            }
+        request.pixels = request.bits == 16 ? static_cast<const void*>(copy16.data()) : copy8.data();
+        platform::PhotoPropertyWriter none;
+        request.properties = &none;
+        std::vector<uint8_t> expected;
+        ASSERT_TRUE(platform::ImagingFactory().encode(request, expected));
+        EXPECT_TRUE(testsupport::readBytes(folder / row.name) == expected);
+    }
+}
