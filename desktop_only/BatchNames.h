@@ -12,8 +12,11 @@ std::vector<DMString> batchInputFiles(const DMString& folder);
 
 // The output of each input: the output folder, the input's name without its extension
 // (the whole name when its "." is first or last), the postfix, "." and the extension.
-// A name the batch already gave, or that an input of the output folder carries, gets
-// " (2)", " (3)" ... before the extension, so no output replaces another or an input.
+// A name the batch already gave, that an input of the output folder carries, or that
+// anything in the output folder has now (a file, a folder, a link, a device), gets " (2)",
+// " (3)" ... before the extension, so no output replaces another output, an input or a
+// file that was there, nor writes through a link. Names are compared as the output
+// folder's file system compares them: ignoring case where it does.
 std::vector<DMString> batchOutputPaths(const std::vector<DMString>& inputs, const DMString& outputFolder,
                                        const DMString& postfix, const DMString& extension);
 

@@ -8,6 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include "desktop_only/BatchNames.h"
 #include "tests/support/TempFolder.h"
 
@@ -80,6 +84,35 @@ TEST(BatchNames, OutputsTakeThePostfixAndNeverShareAName)
             EXPECT_EQ(std::string(path.folderPath()), std::string(row.outputFolder) +
                                                           (row.outputFolder.back() == '/' ? "" : "/"));
     }
+}
+
+TEST(BatchNames, NothingInTheOutputFolderIsWrittenOverOrThrough)
+{
+    TempFolder folder;
+    fs::create_directories(folder / "in");
+    fs::create_directories(folder / "out/F_b.png");
+    for (const char* name : {"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg", "F.jpg", "G.jpg", "H.jpg"})
+        writeFile(folder / ("in/" + std::string(name)), "original");
+    writeFile(folder / "out/A_b.png", "someone's file");
+    writeFile(folder / "out/A_b (2).png", "another");
+    fs::create_symlink(folder / "in/B.jpg", folder / "out/B_b.png"); // a link to an original
+    fs::create_symlink("nowhere", folder / "out/C_b.png");
+    ASSERT_EQ(::mkfifo((folder / "out/D_b.png").c_str(), 0600), 0);
+    if (::geteuid() == 0)
+        ASSERT_EQ(::mknod((folder / "out/E_b.png").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    else
+        writeFile(folder / "out/E_b.png", "stands in for a device");
+    // This file system tells the cases apart, so another case is another name.
+    writeFile(folder / "out/G_B.PNG", "other case");
+    std::vector<DMString> inputs;
+    for (const char* name : {"A.jpg", "B.jpg", "C.jpg", "D.jpg", "E.jpg", "F.jpg", "G.jpg", "H.jpg"})
+        inputs.push_back(DMString(folder / ("in/" + std::string(name))));
+    EXPECT_EQ(fileNames(batchOutputPaths(inputs, DMString(folder / "out"), "_b", "png")),
+              (std::vector<std::string>{"A_b (3).png", "B_b (2).png", "C_b (2).png", "D_b (2).png", "E_b (2).png",
+                                        "F_b (2).png", "G_b.png", "H_b.png"}));
+    // Into the input folder without a postfix: every original keeps its name.
+    EXPECT_EQ(fileNames(batchOutputPaths({inputs[0], inputs[1]}, DMString(folder / "in"), "", "jpg")),
+              (std::vector<std::string>{"A (2).jpg", "B (2).jpg"}));
 }
 
 TEST(BatchNames, OneFolderIsKnownHoweverItIsSpelled)

@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
 #include <QAction>
 #include <QFileDialog>
 #include <QImage>
@@ -286,12 +290,58 @@ TEST_F(MainWindowBatchTest, NoPostfixIntoTheInputFolderIsRefused)
     EXPECT_EQ(readFile(in + "/IMG_1.png"), before);
 }
 
+TEST_F(MainWindowBatchTest, NothingInTheOutputFolderIsWrittenOverOrThrough)
+{
+    for (const char* name : {"IMG_1.png", "IMG_2.png", "IMG_3.png", "IMG_4.png", "IMG_5.png"})
+        writePhoto(in + "/" + name, 8, 90);
+    const std::string original = readFile(in + "/IMG_2.png");
+    writeFile(out + "/IMG_1_batch.png", "someone's file");
+    fs::create_symlink(in + "/IMG_2.png", out + "/IMG_2_batch.png"); // a link to an original
+    ASSERT_EQ(::mkfifo((out + "/IMG_3_batch.png").c_str(), 0600), 0);
+    const bool root = ::geteuid() == 0;
+    // A device made here with the numbers of /dev/null, and a link to it.
+    if (root) {
+        ASSERT_EQ(::mknod((folder / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+        fs::create_symlink(folder / "null", out + "/IMG_4_batch.png");
+    }
+    fs::create_directories(out + "/IMG_5_batch.png");
+    struct stat device;
+    if (root)
+        ASSERT_EQ(::stat((folder / "null").c_str(), &device), 0);
+    Seen seen;
+    run(seen, wizard(in, batchOptions("PNG Image", "_batch", nullptr), out));
+    ASSERT_TRUE(waitForQueue());
+    QTest::qWait(600); // the poll's message, were there one
+    EXPECT_EQ(seen.titles.size(), 6u) << "a job failed";
+
+    EXPECT_EQ(readFile(out + "/IMG_1_batch.png"), "someone's file");
+    EXPECT_TRUE(fs::is_symlink(out + "/IMG_2_batch.png"));
+    EXPECT_EQ(readFile(in + "/IMG_2.png"), original);
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(out + "/IMG_3_batch.png")));
+    if (root) {
+        struct stat after;
+        ASSERT_EQ(::stat((folder / "null").c_str(), &after), 0);
+        EXPECT_TRUE(S_ISCHR(after.st_mode));
+        EXPECT_EQ(after.st_ino, device.st_ino);
+        EXPECT_EQ(after.st_rdev, device.st_rdev);
+    }
+    EXPECT_TRUE(fs::is_directory(out + "/IMG_5_batch.png"));
+    for (const char* name : {"IMG_1_batch (2).png", "IMG_2_batch (2).png", "IMG_3_batch (2).png",
+                             "IMG_4_batch (2).png", "IMG_5_batch (2).png"}) {
+        if (!root && std::string(name) == "IMG_4_batch (2).png")
+            continue;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(out + "/" + name))) << name;
+    }
+    for (const char* name : {"IMG_1.png", "IMG_2.png", "IMG_3.png", "IMG_4.png", "IMG_5.png"})
+        EXPECT_EQ(readFile(in + "/" + name), original) << name; // one picture, five names
+}
+
 TEST_F(MainWindowBatchTest, FailedPhotosAreReportedOnceAndTheRestAreWritten)
 {
     writePhoto(in + "/good.png", 8, 90);
     writePhoto(in + "/blocked.png", 8, 90);
     writeFile(in + "/broken.jpg", "not a jpeg at all");
-    // A folder where an output would go: that job cannot write.
+    // A folder where an output would go is left as it is: that output takes the next name.
     fs::create_directories(out + "/blocked_batch.png");
     const std::string blocked = readFile(in + "/blocked.png");
     Seen seen;
@@ -306,6 +356,7 @@ TEST_F(MainWindowBatchTest, FailedPhotosAreReportedOnceAndTheRestAreWritten)
     EXPECT_EQ(seen.titles[6], QStringLiteral("Processing Error"));
     EXPECT_TRUE(fs::is_regular_file(out + "/good_batch.png"));
     EXPECT_TRUE(fs::is_directory(out + "/blocked_batch.png"));
+    EXPECT_TRUE(fs::is_regular_file(out + "/blocked_batch (2).png"));
     EXPECT_FALSE(fs::exists(out + "/broken_batch.png"));
     EXPECT_EQ(readFile(in + "/blocked.png"), blocked);
     EXPECT_EQ(readFile(in + "/broken.jpg"), "not a jpeg at all");
