@@ -63,6 +63,24 @@ void writeIndent(std::FILE* file, int depth)
         std::fputs("  ", file);
 }
 
+// An element's text as the file holds it: escaped, and with a leading blank (which the
+// reader skips as layout) written as a character reference, so that " (edit)" or a text
+// of blanks alone reads back as it was.
+GrowString textForFile(const GrowString& text)
+{
+    const GrowString escaped = xmlEscape(text);
+    const char* s = escaped.c_str();
+    const char* reference = nullptr;
+    switch (s[0]) {
+    case ' ': reference = "&#32;"; break;
+    case '\t': reference = "&#9;"; break;
+    case '\n': reference = "&#10;"; break;
+    case '\r': reference = "&#13;"; break;
+    default: return escaped;
+    }
+    return fromBytes(std::string(reference) + (s + 1));
+}
+
 } // namespace
 
 XmlElement::XmlElement() : text(static_cast<const char*>(nullptr)), name(static_cast<const char*>(nullptr)) {}
@@ -206,7 +224,7 @@ void XmlElement::write(std::FILE* file, int depth) const
     }
     if (children.count <= 0) {
         std::fputs(">", file);
-        std::fputs(xmlEscape(text).c_str(), file);
+        std::fputs(textForFile(text).c_str(), file);
         std::fputs("</", file);
         std::fputs(name.c_str(), file);
         std::fputs(">\n", file);
@@ -217,7 +235,7 @@ void XmlElement::write(std::FILE* file, int depth) const
         children.items[i].write(file, depth + 1);
     if (text.length() > 0) {
         writeIndent(file, depth);
-        std::fputs(xmlEscape(text).c_str(), file);
+        std::fputs(textForFile(text).c_str(), file);
         std::fputs("\n", file);
     }
     writeIndent(file, depth);
@@ -263,6 +281,8 @@ GrowString xmlUnescape(const GrowString& text)
         return text;
     static const struct { const char* entity; char c; } entities[] = {
         {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''},
+        // The blanks the writer puts first in a text.
+        {"&#32;", ' '}, {"&#9;", '\t'}, {"&#10;", '\n'}, {"&#13;", '\r'},
     };
     std::string out;
     while (*s) {

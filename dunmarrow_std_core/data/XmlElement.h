@@ -73,6 +73,8 @@ bool loadXmlFile(XmlElement& document, const GrowString& path, int64_t maxBytes 
 bool loadXmlText(XmlElement& document, const char* data, size_t size);
 
 // XML text escaping: & < > " become entities; unescaping turns the five standard
-// entities back and leaves any other "&" as it stands.
+// entities and the character references of the four blanks (&#32; &#9; &#10; &#13;, which
+// the writer gives a text's first character when it is one) back and leaves any other
+// "&" as it stands.
 GrowString xmlEscape(const GrowString& text);
 GrowString xmlUnescape(const GrowString& text);

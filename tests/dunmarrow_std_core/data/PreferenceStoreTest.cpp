@@ -7,6 +7,7 @@
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <memory>
 #include <set>
 #include <string>
@@ -448,4 +449,63 @@ TEST_F(PreferenceStoreTest, ADevicePipeOrFolderAtThePathIsNeitherKeptNorReplaced
     for (const std::string& target : targets)
         expected.insert(target.substr(target.rfind('/') + 1));
     EXPECT_EQ(namesIn(nodes), expected); // no ".bak" and no temporary file beside them
+}
+
+TEST_F(PreferenceStoreTest, StringsComeBackExactlyAsTheyWereSet)
+{
+    makeDataFolder();
+    const char* const values[] = {
+        " (edit)", "   ", " ", "\tafter a tab", "\nafter a line end", "\r\nafter CR LF", "trailing  ",
+        "  both  ", "", "&#32;written by the user", "a & b < c > d \"e\"",
+    };
+    GrowStringArray items;
+    for (const char* value : values)
+        items.push(GrowString(value));
+    {
+        PreferenceStore store;
+        for (size_t i = 0; i < std::size(values); ++i)
+            store.setString(GrowString(("Key" + std::to_string(i)).c_str()), GrowString(values[i]), false);
+        store.setStringArray("List", items, false);
+        EXPECT_TRUE(store.save());
+    }
+    PreferenceStore store;
+    for (size_t i = 0; i < std::size(values); ++i)
+        EXPECT_EQ(str(store.getString(GrowString(("Key" + std::to_string(i)).c_str()), "default", false)),
+                  values[i])
+            << i;
+    const GrowStringArray read = store.getStringArray("List", GrowStringArray(), false);
+    ASSERT_EQ(read.count, int32_t(std::size(values)));
+    for (int32_t i = 0; i < read.count; ++i)
+        EXPECT_EQ(str(read[i]), values[i]) << i;
+}
+
+TEST_F(PreferenceStoreTest, LeadingBlanksAreWrittenAsCharacterReferences)
+{
+    makeDataFolder();
+    {
+        PreferenceStore store;
+        store.setString("LastBatchPostfix", " (edit)", false);
+        store.setString("Blanks", "  ", false);
+        store.setString("Tab", "\tx", false);
+    }
+    EXPECT_EQ(readFile(prefsPath()), "<LastBatchPostfix type=\"string\">&#32;(edit)</LastBatchPostfix>\n"
+                                     "<Blanks type=\"string\">&#32; </Blanks>\n"
+                                     "<Tab type=\"string\">&#9;x</Tab>\n");
+}
+
+TEST_F(PreferenceStoreTest, FilesWrittenBeforeReadAsTheyDid)
+{
+    makeDataFolder();
+    // What earlier saves wrote: the blanks already lost, an "&" always escaped.
+    writeFile(prefsPath(), "<LastBatchPostfix type=\"string\">(edit)</LastBatchPostfix>\n"
+                           "<Blank type=\"string\"></Blank>\n"
+                           "<Amp type=\"string\">R&amp;D &amp;#32;</Amp>\n"
+                           "<StarredFilterList type=\"string array\">\n  <Item>Vivid</Item>\n</StarredFilterList>\n");
+    PreferenceStore store;
+    EXPECT_EQ(str(store.getString("LastBatchPostfix", "", false)), "(edit)");
+    EXPECT_EQ(str(store.getString("Blank", "x", false)), "");
+    EXPECT_EQ(str(store.getString("Amp", "", false)), "R&D &#32;");
+    const GrowStringArray starred = store.getStringArray("StarredFilterList", GrowStringArray(), false);
+    ASSERT_EQ(starred.count, 1);
+    EXPECT_EQ(str(starred[0]), "Vivid");
 }
