@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -124,8 +125,11 @@ bool somethingAt(const std::string& path)
 }
 
 // The first of "name_1.ext", "name_2.ext", ... that names nothing yet. The number goes
-// into the file's own name, also when a folder above it has a "." in its name.
-std::string freeName(const std::string& path)
+// into the file's own name, also when a folder above it has a "." in its name. `next`
+// keeps, per name, the number after the last one given: the names below it are taken
+// (by this extraction, or were before), so many entries of one name are numbered in
+// linear time instead of each searching from 1 again.
+std::string freeName(const std::string& path, std::unordered_map<std::string, unsigned long>& next)
 {
     const size_t slash = path.rfind('/');
     const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
@@ -134,10 +138,13 @@ std::string freeName(const std::string& path)
         dot = std::string::npos;
     const std::string stem = dot == std::string::npos ? path : path.substr(0, dot);
     const std::string extension = dot == std::string::npos ? std::string() : path.substr(dot);
-    for (unsigned long m = 1;; ++m) {
+    unsigned long& m = next.try_emplace(path, 1).first->second;
+    for (;; ++m) {
         const std::string candidate = stem + "_" + std::to_string(m) + extension;
-        if (!somethingAt(candidate))
+        if (!somethingAt(candidate)) {
+            ++m;
             return candidate;
+        }
     }
 }
 
@@ -194,6 +201,7 @@ void extract(const GrowString& archivePath, const GrowString& baseFolder, bool o
         base += '/';
 
     std::vector<std::string> nested;
+    std::unordered_map<std::string, unsigned long> nextNumber;
     {
         ArchiveStream in(archivePath);
         if (!in.isOpen())
@@ -228,7 +236,7 @@ void extract(const GrowString& archivePath, const GrowString& baseFolder, bool o
             std::string path = base + name;
             createFolder(path.substr(0, path.rfind('/')).c_str());
             if (!overwrite && somethingAt(path))
-                path = freeName(path);
+                path = freeName(path, nextNumber);
             // A file that cannot be created still consumes its data.
             const int fd = openForWriting(path);
             bool good = fd >= 0;
@@ -261,7 +269,9 @@ void extract(const GrowString& archivePath, const GrowString& baseFolder, bool o
             continue;
         }
         extract(path, folder, overwrite, depth + 1);
-        deleteFileOrFolder(path);
+        // The nested archive was only a carrier: removed without the diagnostic line that
+        // the user-facing delete prints on every call.
+        ::unlink(archive.c_str());
     }
 }
 

@@ -4,6 +4,7 @@
 // The first byte chooses the overwrite flag, so both naming paths are exercised.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -37,6 +38,15 @@ struct Sandbox {
 };
 
 }  // namespace
+
+// The extraction names every entry it refuses on standard output; millions of such lines
+// would cost more than the fuzzing. libFuzzer reports on standard error.
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    if (!std::freopen("/dev/null", "w", stdout))
+        std::abort();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

@@ -112,9 +112,13 @@ TEST(Files, DeleteFileOrFolderDeletesAFile)
 {
     TempFolder tmp;
     writeFile(tmp / "f", "x");
+    testing::internal::CaptureStdout();
     EXPECT_TRUE(deleteFileOrFolder(GrowString((tmp / "f").c_str())));
     EXPECT_FALSE(fs::exists(tmp / "f"));
     EXPECT_FALSE(deleteFileOrFolder(GrowString((tmp / "f").c_str())));
+    // The line comes with every call.
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "haven't tested folders on windows for deleteFileOrFolder\n"
+                                                      "haven't tested folders on windows for deleteFileOrFolder\n");
 }
 
 TEST(Files, KnownFoldersFollowHome)

@@ -119,6 +119,12 @@ INSTANTIATE_TEST_SUITE_P(
         ExtractCase{"overwrite off finds the next free number", fileRecord("a.lyf", "new"),
                     {{"a.lyf", "old"}, {"a_1.lyf", "old1"}}, false,
                     {{"a.lyf", "old"}, {"a_1.lyf", "old1"}, {"a_2.lyf", "new"}}},
+        ExtractCase{"each name keeps counting from its last number",
+                    fileRecord("a.lyf", "1") + fileRecord("a.lyf", "2") + fileRecord("b.lyf", "b") +
+                        fileRecord("a.lyf", "3"),
+                    {{"a.lyf", "old"}, {"a_2.lyf", "old2"}}, false,
+                    {{"a.lyf", "old"}, {"a_1.lyf", "1"}, {"a_2.lyf", "old2"}, {"a_3.lyf", "2"}, {"a_4.lyf", "3"},
+                     {"b.lyf", "b"}}},
         ExtractCase{"overwrite on replaces", fileRecord("a.lyf", "new"), {{"a.lyf", "old"}, {"b.lyf", "keep"}}, true,
                     {{"a.lyf", "new"}, {"b.lyf", "keep"}}},
         ExtractCase{"the number goes into the file name, not a dotted folder", fileRecord("Film.Tone/a.lyf", "new"),
@@ -189,6 +195,22 @@ TEST(FilterArchive, NeverWritesThroughALinkBelowTheBase)
     // The link at the file's own name is replaced by the file, not written through.
     EXPECT_FALSE(fs::is_symlink(base + "/link.lyf"));
     EXPECT_EQ(readFile(base + "/link.lyf"), "new");
+}
+
+TEST(FilterArchive, NestedArchivesAreRemovedQuietly)
+{
+    TempFolder tmp;
+    std::string archive;
+    for (int i = 0; i < 3; ++i)
+        archive += fileRecord("Looks" + std::to_string(i) + ".dux", kLooks);
+    writeFile(tmp / "in.dux", archive);
+    testing::internal::CaptureStdout();
+    extractFilterArchive(GrowString((tmp / "in.dux").c_str()), GrowString((tmp / "base").c_str()), true);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testsupport::folderTree(tmp / "base"),
+              (Tree{{"Looks0", "/"}, {"Looks0/a.lyf", "A"}, {"Looks0/b.lyf", "B"}, {"Looks1", "/"},
+                    {"Looks1/a.lyf", "A"}, {"Looks1/b.lyf", "B"}, {"Looks2", "/"}, {"Looks2/a.lyf", "A"},
+                    {"Looks2/b.lyf", "B"}}));
 }
 
 TEST(FilterArchive, IntoCreatesTheTargetEvenForNothingAndAnswersFalse)
