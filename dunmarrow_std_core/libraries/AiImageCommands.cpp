@@ -12,6 +12,8 @@
 #include <cmath>
 #include <exception>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Square tiles of 264 pixels, no lead, 8 pixels of overlap blended across the seams.
@@ -23,7 +25,9 @@ void runModelWorker(const std::string& modelPath, const IntImage& source, IntIma
                     int maximum, AiRunState& state)
 {
     try {
-        if (!fileExists(DMString(modelPath))) {
+        // Only a regular file is a model: a FIFO at the path would hold the worker for ever.
+        struct stat st;
+        if (::stat(modelPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
             state.modelMissing = true;
         } else {
             // The model goes before progress reaches 100: after that store the command may

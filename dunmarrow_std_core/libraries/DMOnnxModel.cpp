@@ -2,6 +2,10 @@
 
 #include "dunmarrow_std_core/graphics/IntImage.h"
 #include "dunmarrow_std_core/libraries/OnnxApi.h"
+#include "platform/FileSystem.h"
+
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -95,8 +99,15 @@ DMOnnxModel::DMOnnxModel(const std::string& modelPath)
     OrtSessionOptions* rawOptions = nullptr;
     check(a.CreateSessionOptions(&rawOptions));
     SessionOptionsPtr options(rawOptions);
+    // The bytes are read here, from a regular file only: the runtime would open whatever
+    // the path names and wait for ever on a FIFO or read a device without end.
+    std::vector<unsigned char> bytes;
+    if (!platform::readRegularFile(modelPath, kMaxModelBytes, bytes))
+        throw DMOnnxError("Load model from " + modelPath + " failed: not a readable regular file of at most "
+                              + std::to_string(kMaxModelBytes >> 20) + " MB",
+                          ORT_NO_SUCHFILE);
     OrtSession* s = nullptr;
-    check(a.CreateSession(env, modelPath.c_str(), options.get(), &s));
+    check(a.CreateSessionFromArray(env, bytes.data(), bytes.size(), options.get(), &s));
     session.reset(s);
 }
 

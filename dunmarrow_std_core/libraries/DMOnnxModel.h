@@ -37,6 +37,8 @@ public:
     // Most samples (width x height x components) an image made from a model's output, or the
     // destination of a tiled run, may have: 2 GiB at 16 bits.
     static constexpr int64_t kMaxImageSamples = int64_t(1) << 30;
+    // The largest model file read: the format itself cannot describe more than 2 GiB.
+    static constexpr size_t kMaxModelBytes = size_t(2) << 30;
 
     // Field order is destruction order in reverse: hooks, then session, then environment.
     struct EnvRelease { void operator()(OrtEnv* env) const; };
@@ -51,7 +53,9 @@ public:
     int maximumOutputHeight = -1;                // below 1: no limit
 
     // Opens the model (UTF-8 path) with default session options on the CPU; throws
-    // DMOnnxError with the runtime's message when it cannot.
+    // DMOnnxError with the runtime's message when it cannot, and with one naming the path
+    // when the path is not a regular file (a FIFO, a device) or is larger than
+    // kMaxModelBytes.
     explicit DMOnnxModel(const std::string& modelPath);
     ~DMOnnxModel();
     DMOnnxModel(const DMOnnxModel&) = delete;

@@ -9,11 +9,16 @@
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "dunmarrow_std_core/libraries/AiImageCommands.h"
 #include "tests/support/OnnxTestSupport.h"
+#include "tests/support/TempFolder.h"
 
 #include <atomic>
 #include <chrono>
 #include <cstring>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace testsupport;
 
@@ -248,6 +253,31 @@ TEST(AiImageCommands, FailedRunsAreNotSuccesses)
             EXPECT_EQ(state.modelMissing, c.missing) << c.model;
             EXPECT_EQ(state.error.empty(), c.missing) << c.model << ": " << state.error;
         }
+    }
+}
+
+TEST(AiImageCommands, AModelPathThatIsNoRegularFileCountsAsMissing)
+{
+    testsupport::TempFolder folder;
+    const std::string fifo = folder / "upscaler.onnx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const IntImage source = patternedRgb8(40, 30);
+    for (const std::string& model : {fifo, std::string("/dev/zero"), folder.path()}) {
+        IntImage result = emptyRgb8();
+        AiRunState state;
+        runInBackground([&] { upscaleWorker(model, source, result, kAiMaximumDimension, state); });
+        for (int i = 0; i < 500 && state.progress.load() < 100; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (state.progress.load() < 100) {
+            ADD_FAILURE() << "the worker blocked on " << model;
+            const int fd = ::open(model.c_str(), O_WRONLY | O_NONBLOCK); // ends the read
+            if (fd >= 0)
+                ::close(fd);
+            while (state.progress.load() < 100)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        EXPECT_TRUE(state.modelMissing) << model;
+        EXPECT_FALSE(aiRunSucceeded(state, result)) << model;
     }
 }
 

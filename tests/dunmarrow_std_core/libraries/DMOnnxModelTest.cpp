@@ -5,10 +5,16 @@
 #include <onnxruntime_c_api.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <functional>
+#include <future>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "dunmarrow_std_core/graphics/IntImage.h"
 #include "dunmarrow_std_core/libraries/DMOnnxModel.h"
@@ -156,6 +162,36 @@ TEST(DMOnnxModel, UnreadableModelFilesRaiseTheRuntimesMessage)
         testsupport::writeFile(folder / name, bytes);
         EXPECT_THROW(DMOnnxModel m(folder / name), DMOnnxError) << name;
     }
+}
+
+TEST(DMOnnxModel, OnlyRegularFilesAreReadAsModels)
+{
+    testsupport::TempFolder folder;
+    const std::string fifo = folder / "model.onnx";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ::symlink(testModel("up4.onnx").c_str(), (folder / "linked.onnx").c_str());
+    for (const std::string& path : {fifo, std::string("/dev/zero"), folder.path()}) {
+        // Opened on a thread, so that a read that blocks shows as a failure here; a writer
+        // that comes and goes then ends the read.
+        auto opening = std::async(std::launch::async, [&path] {
+            try {
+                DMOnnxModel model(path);
+            } catch (const DMOnnxError& e) {
+                return std::string(e.what());
+            }
+            return std::string("opened");
+        });
+        if (opening.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+            ADD_FAILURE() << "reading " << path << " blocked";
+            const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+        const std::string said = opening.get();
+        EXPECT_NE(said.find(path), std::string::npos) << said;
+        EXPECT_NE(said, "opened");
+    }
+    EXPECT_NO_THROW(DMOnnxModel model(folder / "linked.onnx"));
 }
 
 TEST(DMOnnxModel, ModelsThatBreakTheContractRaiseErrors)
