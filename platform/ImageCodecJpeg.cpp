@@ -3,6 +3,7 @@
 // data ends early (cut, or cut with an end marker after it) is an error here, not the grey
 // rows libjpeg would invent, and a progressive file may hold only so many scans.
 
+#include <cerrno>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -186,8 +187,19 @@ DecodeStatus decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image)
     return DecodeStatus::Ok;
 }
 
+// An ICC profile travels in APP2 markers of at most 65519 profile bytes each, numbered in
+// one byte: 255 markers are all a JPEG can hold, and a longer profile would be written
+// with wrapped numbers that no reader can put together again.
+constexpr size_t kMaxJpegIccBytes = size_t(255) * 65519;
+
 bool encodeJpeg(const EncodeRequest& r, std::vector<uint8_t>& file)
 {
+    // Refused whole rather than saved without its colours' meaning or as a broken file.
+    if (r.iccProfile.size() > kMaxJpegIccBytes) {
+        file.clear();
+        errno = EFBIG;
+        return false;
+    }
     jpeg_compress_struct cinfo;
     ErrorManager err;
     VectorDestination dest;

@@ -4,6 +4,8 @@
 
 #include <csignal>
 #include <filesystem>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 #include <tiffio.h>
+#include <jpeglib.h>
 
 #include "dunmarrow_std_core/graphics/DMColorManager.h"
 #include "dunmarrow_std_core/graphics/IntImage.h"
@@ -429,4 +432,60 @@ TEST(SaveImage, TheImageItselfAndACopyOfItWriteTheSameFile)
         ASSERT_TRUE(platform::ImagingFactory().encode(request, expected));
         EXPECT_TRUE(testsupport::readBytes(folder / row.name) == expected);
     }
+}
+
+namespace {
+
+// The ICC bytes of a JPEG file as libjpeg puts its APP2 markers together; empty when they
+// do not form a profile.
+std::vector<uint8_t> jpegIccProfile(const std::string& path)
+{
+    std::vector<uint8_t> profile;
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file)
+        return profile;
+    jpeg_decompress_struct cinfo;
+    jpeg_error_mgr err;
+    cinfo.err = jpeg_std_error(&err);
+    jpeg_create_decompress(&cinfo);
+    jpeg_stdio_src(&cinfo, file);
+    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
+    jpeg_read_header(&cinfo, TRUE);
+    JOCTET* icc = nullptr;
+    unsigned int length = 0;
+    if (jpeg_read_icc_profile(&cinfo, &icc, &length) && icc) {
+        profile.assign(icc, icc + length);
+        std::free(icc);
+    }
+    jpeg_destroy_decompress(&cinfo);
+    std::fclose(file);
+    return profile;
+}
+
+} // namespace
+
+TEST(SaveImage, AJpegTakesAColourProfileOfUpTo255MarkersAndRefusesALongerOne)
+{
+    TempFolder folder;
+    const IntImage image = pattern(IntImage::RGB, IntImage::Depth8);
+    const size_t most = size_t(255) * 65519; // 65519 profile bytes in each numbered marker
+    MediaInfo info;
+    info.profileKind = DMColorManager::ProfileCustom;
+    info.iccProfile.resize(most);
+    for (size_t i = 0; i < most; ++i)
+        info.iccProfile[i] = uint8_t(i * 7 + i / 65519);
+    ASSERT_TRUE(saveImage(DMString(folder / "most.jpg"), image, 90.0f, &info));
+    EXPECT_EQ(jpegIccProfile(folder / "most.jpg"), info.iccProfile);
+
+    // One byte more needs a 256th marker, which the one-byte count cannot number.
+    info.iccProfile.push_back(1);
+    const std::string path = folder / "over.jpg";
+    testsupport::writeBytes(path, testsupport::readBytes(photoFixture("tagged.jpg")));
+    const std::vector<uint8_t> before = testsupport::readBytes(path);
+    EXPECT_FALSE(saveImage(DMString(path), image, 90.0f, &info));
+    EXPECT_EQ(testsupport::readBytes(path), before);
+    EXPECT_FALSE(saveImage(DMString(folder / "new.jpg"), image, 90.0f, &info));
+    EXPECT_FALSE(std::filesystem::exists(folder / "new.jpg"));
+    // PNG and TIFF hold such a profile whole.
+    EXPECT_TRUE(saveImage(DMString(folder / "over.png"), image, 90.0f, &info));
 }
