@@ -19,6 +19,7 @@
 #include <vector>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -592,6 +593,17 @@ TEST(ProcessingQueueTest, RenderAndSaveSaysWhyItFailed)
         EXPECT_EQ(reason, DMString(row.reason)) << row.path;
         EXPECT_FALSE(exists(row.path)) << row.path;
     }
+    // A pipe behind the name (here through a link) is left as it is, and the reason says so.
+    const std::string pipe = folder / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    std::filesystem::create_symlink(pipe, folder / "out.png");
+    MediaInfo info;
+    DMString reason;
+    EXPECT_FALSE(queue.renderAndSave(*photo, info, GrowString((folder / "out.png").c_str()), 0, 0, none, 90, false,
+                                     &reason));
+    EXPECT_EQ(reason, DMString("It is not a regular file (a folder, a device, a pipe or a socket) and was left as "
+                               "it is."));
+    EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
 // A batch of photo files of several sizes and kinds, one of them damaged: the queue writes
