@@ -1,6 +1,9 @@
 #include "desktop_only/TrayNodeLabel.h"
 
+#include <algorithm>
+
 #include <QPainter>
+#include <QStringList>
 
 TrayNodeLabel::TrayNodeLabel(QWidget* parent) : QLabel(parent) {}
 
@@ -33,9 +36,16 @@ void TrayNodeLabel::paintEvent(QPaintEvent*)
     QPainter painter(this);
     painter.setOpacity(opacity);
     painter.setFont(font());
-    const QString text = QString::fromUtf8(captionText.c_str());
     const int flags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap;
     QRect area = rect().translated(-shift, 0);
+    // Wrapping never breaks a word, so a word wider than the caption's room would be cut
+    // at both sides: it ends in an ellipsis instead.
+    const int room = std::max(0, area.width() - 20);
+    QStringList words = QString::fromUtf8(captionText.c_str()).split(QLatin1Char(' '));
+    for (QString& word : words)
+        if (painter.fontMetrics().horizontalAdvance(word) > room)
+            word = painter.fontMetrics().elidedText(word, Qt::ElideRight, room);
+    const QString text = words.join(QLatin1Char(' '));
     const QRect measured = painter.boundingRect(area, flags, text);
     // Two lines sit a little lower than one, clear of the buttons along the top.
     area.adjust(10, 16, -10, measured.height() >= 20 ? -7 : -12);

@@ -1,8 +1,12 @@
 // A tray tile: its size and buttons by kind, the frame picture for each kind and state,
-// the caption's fading, and its own buttons.
+// the caption's fading, its own buttons, and a caption word too wide for the tile ending
+// in an ellipsis instead of being cut at both sides.
 
+#include <algorithm>
 #include <ostream>
+#include <utility>
 
+#include <QImage>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -10,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include "desktop_only/DMPushButton.h"
+#include "desktop_only/StyleSheets.h"
 #include "desktop_only/TrayNode.h"
 #include "desktop_only/TrayNodeLabel.h"
 #include "mods/ImageModCompound.h"
@@ -167,6 +172,63 @@ TEST(TrayNode, RefreshTakesTheLabelAndTheStateAgain)
     EXPECT_EQ(tile.captionLabel()->caption(), GrowString("Brighter"));
     EXPECT_TRUE(tile.disableButton()->isChecked());
     EXPECT_TRUE(tile.pinButton()->isChecked());
+}
+
+// The caption's white text on black in the interface font (12-pixel Vera).
+QImage captionShot(const char* text)
+{
+    QWidget parent;
+    parent.setStyleSheet(QString::fromUtf8(baseStyleSheet().c_str()));
+    auto* label = new TrayNodeLabel(&parent);
+    label->resize(92, 65);
+    label->ensurePolished();
+    label->setTextColor(Qt::white);
+    label->setCaption(GrowString(text));
+    QImage image(label->size(), QImage::Format_RGB32);
+    image.fill(Qt::black);
+    label->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The first and last columns the text reaches, and the top and bottom rows of its last
+// five columns.
+struct Extent {
+    int first = -1, last = -1, endTop = 1000, endBottom = -1;
+};
+
+Extent extentOf(const QImage& image)
+{
+    Extent e;
+    const auto lit = [&](int x, int y) { return qGray(image.pixel(x, y)) > 100; };
+    for (int x = 0; x < image.width(); ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (lit(x, y)) {
+                if (e.first < 0)
+                    e.first = x;
+                e.last = x;
+            }
+    for (int x = std::max(0, e.last - 4); x <= e.last && e.last >= 0; ++x)
+        for (int y = 0; y < image.height(); ++y)
+            if (lit(x, y)) {
+                e.endTop = std::min(e.endTop, y);
+                e.endBottom = std::max(e.endBottom, y);
+            }
+    return e;
+}
+
+TEST(TrayNode, ACaptionWordWiderThanTheTileEndsInAnEllipsis)
+{
+    // "Temperature" is 76 pixels wide; the caption has 72, from x 10 to 81. Cut, its last
+    // columns would hold the tall strokes of letters; elided, only the dots' two rows.
+    const Extent cut = extentOf(captionShot("Temperature"));
+    EXPECT_GE(cut.first, 10);
+    EXPECT_LE(cut.last, 81);
+    EXPECT_GT(cut.last - cut.first, 55) << "the word is shortened, not dropped";
+    EXPECT_LE(cut.endBottom - cut.endTop, 2) << "it ends in an ellipsis";
+    // A word that fits keeps its last letter: "Saturation" ends in the n's full height.
+    const Extent whole = extentOf(captionShot("Saturation"));
+    EXPECT_GE(whole.endBottom - whole.endTop, 6);
+    EXPECT_NEAR((whole.first + whole.last) / 2, 46, 2);
 }
 
 }  // namespace
