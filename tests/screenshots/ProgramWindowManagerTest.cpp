@@ -26,7 +26,7 @@ using testsupport::TempFolder;
 
 namespace {
 
-bool run(const TempFolder& folder, const char* mode)
+bool run(const TempFolder& folder, const std::string& mode)
 {
     return testsupport::runProgramScript("run_window_manager.sh", folder, "1600x1000x24", mode);
 }
@@ -66,10 +66,13 @@ std::vector<std::pair<int, int>> runsOnRow(const QImage& image, int y, Test test
 
 }  // namespace
 
-TEST(ProgramWindowManager, TheEditTextDialogOpensWholeAndItsTextReachesTheOverlay)
+// Under the window manager, and on the bare X server without one.
+class ProgramEditText : public testing::TestWithParam<const char*> {};
+
+TEST_P(ProgramEditText, TheDialogOpensWholeAndItsTextReachesTheOverlay)
 {
     TempFolder folder;
-    ASSERT_TRUE(run(folder, "edit-text")) << readFile(folder / "stderr.txt");
+    ASSERT_TRUE(run(folder, std::string("edit-text ") + GetParam())) << readFile(folder / "stderr.txt");
     const QImage dialog = shot(folder, "dialog.png");
     ASSERT_EQ(dialog.size(), QSize(500, 300));
     EXPECT_NE(readFile(folder / "dialog-geometry").find("WIDTH=500\nHEIGHT=300"), std::string::npos);
@@ -118,6 +121,11 @@ TEST(ProgramWindowManager, TheEditTextDialogOpensWholeAndItsTextReachesTheOverla
     EXPECT_LT(right - left, photo.width() / 4);
     EXPECT_NEAR((left + right) / 2, photo.center().x(), photo.width() / 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(ProgramWindowManager, ProgramEditText, testing::Values("", "bare"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                             return std::string(*info.param ? info.param : "openbox");
+                         });
 
 TEST(ProgramWindowManager, ExportFilterLutWritesATableThatReadsBackToTheViewersPicture)
 {

@@ -2,8 +2,9 @@
 # The real program under a window manager (openbox on the X server that xvfb-run made),
 # its window moved to the screen's top-left corner at its first size, 1200 x 800.
 #
-#   run_window_manager.sh <program> <output folder> edit-text | lut | presets
+#   run_window_manager.sh <program> <output folder> edit-text | lut | presets [bare]
 #
+# With "bare" no window manager starts: the same run on the bare X server.
 # edit-text: a dark photo; Quick Search adds Text Overlay (shot as before.png), its
 #   "Edit Text" button opens the dialog (its own pixels dialog.png, its xdotool geometry
 #   in dialog-geometry), "Hi" replaces the text and OK closes it (after.png).
@@ -18,6 +19,7 @@ set -u
 program="$1"
 out="$2"
 mode="$3"
+bare="${4:-}"
 
 . "$(dirname "$0")/window_helpers.sh"
 fresh_home "$out"
@@ -28,16 +30,20 @@ edit-text) convert -size 1200x900 xc:'#303030' "$out/photos/photo.png" ;;
 esac
 cd "$out/photos" || exit 1
 
-openbox > "$out/openbox.txt" 2>&1 &
-manager=$!
+manager=
+if [ "$bare" != bare ]; then
+    openbox > "$out/openbox.txt" 2>&1 &
+    manager=$!
+fi
 "$program" photo.png > "$out/stdout.txt" 2> "$out/stderr.txt" &
 pid=$!
-trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; kill $manager 2>/dev/null; wait $manager 2>/dev/null' EXIT
+trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; [ -n "$manager" ] && kill $manager 2>/dev/null; wait' EXIT
 
 window=$(wait_for_window "Lumiyo - photo.png") || exit 1
 sleep 0.5
 # Under the window manager the window keeps its frame: moved to the corner, its client
-# area starts at the screen's origin (xdotool's own position counts the frame in).
+# area starts at the screen's origin (xdotool's own position counts the frame in), as it
+# does on the bare server.
 xdotool windowmove --sync "$window" 0 0
 eval "$(xdotool getwindowgeometry --shell "$window")"
 X=0 Y=0
