@@ -1,30 +1,50 @@
 // Fuzz target: the imaging layer's decoder on arbitrary bytes (every format, chosen by
-// content), with a small pixel limit so a forged size cannot exhaust memory; what decodes
-// must be consistent, and goes through the free and class loaders' conversions.
+// content); what decodes must be consistent, and is encoded again. By default a small
+// pixel limit keeps a forged size from exhausting memory; with LUMIYO_FUZZ_REAL_PIXEL_LIMIT
+// set the decoders keep the program's own limit, so the run reaches the oversized pictures
+// and decompression bombs, and libFuzzer's RSS cap tells whether a refusal stays small.
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/ImagingFactory.h"
 
+namespace {
+
+// Past this many pixels only the first and last sample of each row are read back.
+constexpr uint64_t kTouchAllPixels = uint64_t(1) << 22;
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
+    static const bool realLimit = std::getenv("LUMIYO_FUZZ_REAL_PIXEL_LIMIT") != nullptr;
     if (size > 1024 * 1024)
         return 0;
-    platform::setDecodedPixelLimitForTesting(uint64_t(1) << 22);
+    if (!realLimit)
+        platform::setDecodedPixelLimitForTesting(uint64_t(1) << 22);
     platform::ImagingFactory factory;
     platform::DecodedImage image;
     const platform::DecodeStatus status = factory.decodeBytes(data, size, image);
     if (status != platform::DecodeStatus::Ok)
         return 0;
-    if (image.width <= 0 || image.height <= 0 || !image.rgba ||
-        uint64_t(image.width) * uint64_t(image.height) > (uint64_t(1) << 22) || image.orientation < 0 ||
-        image.orientation > 8)
+    const uint64_t pixelCount = uint64_t(image.width) * uint64_t(image.height);
+    if (image.width <= 0 || image.height <= 0 || !image.rgba || pixelCount > platform::decodedPixelLimit() ||
+        image.orientation < 0 || image.orientation > 8)
         __builtin_trap();
-    // Touch every sample: a short buffer shows up under AddressSanitizer.
+    // Touch the samples: a short buffer shows up under AddressSanitizer.
     uint64_t sum = 0;
-    for (size_t i = 0, n = size_t(image.width) * size_t(image.height) * 4; i < n; ++i)
-        sum += image.rgba[i];
+    const size_t rowSamples = size_t(image.width) * 4;
+    for (size_t y = 0; y < size_t(image.height); ++y) {
+        const uint16_t* row = image.rgba.get() + y * rowSamples;
+        if (pixelCount <= kTouchAllPixels) {
+            for (size_t i = 0; i < rowSamples; ++i)
+                sum += row[i];
+        } else {
+            sum += row[0] + row[rowSamples - 1];
+        }
+    }
     if (image.properties) {
         platform::PropertyValue v;
         image.properties->get("System.Photo.CameraModel", v);
