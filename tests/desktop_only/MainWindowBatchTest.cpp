@@ -27,6 +27,7 @@
 #include "dunmarrow_std_core/graphics/IntImage.h"
 #include "media/ImageLoading.h"
 #include "tests/support/DialogSteps.h"
+#include "tests/support/HostileImages.h"
 #include "tests/support/PictureFiles.h"
 #include "tests/support/RenderQueueWait.h"
 #include "tests/support/TempFolder.h"
@@ -341,6 +342,9 @@ TEST_F(MainWindowBatchTest, FailedPhotosAreReportedOnceAndTheRestAreWritten)
     writePhoto(in + "/good.png", 8, 90);
     writePhoto(in + "/blocked.png", 8, 90);
     writeFile(in + "/broken.jpg", "not a jpeg at all");
+    // The 158-byte TIFF whose one tile would take 24 GiB: its job fails, the worker goes on.
+    const hostileimages::Bytes hostile = hostileimages::tiffTileOfFloats();
+    writeFile(in + "/hostile.tif", std::string(hostile.begin(), hostile.end()));
     // A folder where an output would go is left as it is: that output takes the next name.
     fs::create_directories(out + "/blocked_batch.png");
     const std::string blocked = readFile(in + "/blocked.png");
@@ -358,6 +362,7 @@ TEST_F(MainWindowBatchTest, FailedPhotosAreReportedOnceAndTheRestAreWritten)
     EXPECT_TRUE(fs::is_directory(out + "/blocked_batch.png"));
     EXPECT_TRUE(fs::is_regular_file(out + "/blocked_batch (2).png"));
     EXPECT_FALSE(fs::exists(out + "/broken_batch.png"));
+    EXPECT_FALSE(fs::exists(out + "/hostile_batch.png"));
     EXPECT_EQ(readFile(in + "/blocked.png"), blocked);
     EXPECT_EQ(readFile(in + "/broken.jpg"), "not a jpeg at all");
     // The poll stopped before its message, so no second one comes.

@@ -1,0 +1,59 @@
+#!/bin/sh
+# Opens a damaged photo the way a user does, with "Load Photo..." (Ctrl+O): the 158-byte
+# tiled TIFF whose one tile would take 24 GiB. The program shows its error box, then its
+# can't-load message, and keeps running: a good photo opened next shows in the window.
+#
+#   run_damaged_photo.sh <program> <output folder>
+#
+# Writes into the output folder: stdout.txt, stderr.txt, error.png and error-title (the
+# error box), cant-load.png and cant-load-title (the message after it), loaded.png and
+# loaded-title (the good photo, flat blue, 900 x 600), and alive ("yes" when the program
+# still ran after both photos).
+set -u
+program="$1"
+out="$2"
+. "$(dirname "$0")/window_helpers.sh"
+fresh_home "$out"
+
+cp "$(dirname "$0")/../fuzz/seeds/fuzz_image_decoder/tile_of_floats.tif" "$out/damaged.tif" || exit 1
+convert -size 900x600 xc:'#3250c8' "$out/good.png" || exit 1
+
+"$program" > "$out/stdout.txt" 2> "$out/stderr.txt" &
+pid=$!
+trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
+
+window=$(wait_for_window "Lumiyo") || exit 1
+sleep 0.7
+
+# Opens the photo $1 through the Load Photo dialog.
+open_photo() {
+    xdotool windowfocus --sync "$window"
+    xdotool key ctrl+o
+    dialog=$(wait_for_window "Load Image") || return 1
+    sleep 0.5
+    type_and_answer "$dialog" "$1" "Load Image"
+}
+
+open_photo "$out/damaged.tif" || exit 1
+error=$(wait_for_window "Error") || exit 1
+sleep 0.5
+import -window root "$out/error.png"
+xdotool getwindowname "$error" > "$out/error-title"
+xdotool windowfocus --sync "$error"
+xdotool key Return
+
+message=$(wait_for_window "Can't Load File") || exit 1
+sleep 0.5
+import -window root "$out/cant-load.png"
+xdotool getwindowname "$message" > "$out/cant-load-title"
+xdotool windowfocus --sync "$message"
+xdotool key Return
+wait_for_no_window "Can't Load File" || exit 1
+
+open_photo "$out/good.png" || exit 1
+wait_for_window "Lumiyo - good.png" > /dev/null || exit 1
+sleep 0.7
+import -window root "$out/loaded.png"
+xdotool getwindowname "$window" > "$out/loaded-title"
+kill -0 $pid 2>/dev/null && echo yes > "$out/alive"
+exit 0
