@@ -17,24 +17,13 @@
 #include <unistd.h>
 
 #include "tests/support/HostileImages.h"
+#include "tests/support/SanitizerBuild.h"
 #include "tests/support/TempFolder.h"
 
 using hostileimages::Bytes;
 using platform::DecodeStatus;
 
 namespace {
-
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 struct ChildRun {
     bool exited = false; // ended by exit, not by a signal (an abort, say)
@@ -173,7 +162,7 @@ TEST(ImagingFactoryHostile, DamagedFilesAreRefusedQuicklyAndSmall)
         const ChildRun run = inChild([&] { return decodeStatus(c.file); });
         EXPECT_TRUE(run.exited);
         EXPECT_TRUE(refused(run.code)) << run.code;
-        if (kSanitized)
+        if (testsupport::kSanitizerBuild)
             continue;
         EXPECT_LT(run.seconds, 1.0);
         EXPECT_LT(run.peakMb, 1024.0);
@@ -184,7 +173,7 @@ TEST(ImagingFactoryHostile, DamagedFilesAreRefusedQuicklyAndSmall)
 // after the picture's own buffer was had, under a cap on the address space.
 TEST(ImagingFactoryHostile, AllocationFailureIsAFailedLoad)
 {
-    if (kSanitized)
+    if (testsupport::kSanitizerBuild)
         GTEST_SKIP() << "the sanitizers reserve more address space than the cap leaves";
     testsupport::TempFolder folder;
     const Bytes tiff = libtiffPicture(folder, 8000, 8000, 0); // 512 MB decoded, a 192 MB strip

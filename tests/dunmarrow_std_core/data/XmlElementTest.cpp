@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "tests/support/SanitizerBuild.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::readFile;
@@ -67,17 +68,7 @@ void limitAddressSpace(size_t bytes)
 }
 
 // The sanitizers reserve terabytes of shadow address space, which no limit admits.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr bool kAddressSpaceCanBeLimited = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-constexpr bool kAddressSpaceCanBeLimited = false;
-#else
-constexpr bool kAddressSpaceCanBeLimited = true;
-#endif
-#else
-constexpr bool kAddressSpaceCanBeLimited = true;
-#endif
+constexpr bool kAddressSpaceCanBeLimited = !testsupport::kSanitizerBuild;
 
 size_t entryCount(const std::string& folder)
 {
