@@ -189,6 +189,19 @@ float floatParameterValue(const ModParameter& parameter)
     return f ? f->value : 0.0f;
 }
 
+float heldFloatParameterValue(const ModParameter& parameter)
+{
+    const ImageModVariableDataFloat* f = parameter.asFloat();
+    if (!f)
+        return 0.0f;
+    float v = f->value;
+    if (f->clampMinimum && v < f->minimum)
+        v = f->minimum;
+    if (f->clampMaximum && v > f->maximum)
+        v = f->maximum;
+    return v;
+}
+
 bool ModParameter::hasHint(const char* hint) const
 {
     for (int32_t i = 0; i < hints.count; ++i)

@@ -62,3 +62,8 @@ public:
 
 // The entry's Float value, or 0 when it holds another type or nothing.
 float floatParameterValue(const ModParameter& parameter);
+// The same held to the limits the entry clamps at. Only a damaged or hand-edited filter file
+// holds a value beyond them, and the entry keeps it as read (so the file writes it back); a
+// render reads the nearest value the entry's control could give, where its formula is
+// defined. NaN stays NaN.
+float heldFloatParameterValue(const ModParameter& parameter);

@@ -121,8 +121,12 @@ void blendAdd(S* px, const BlendColor& src)
     using T = SampleTraits<S>;
     const float fs = static_cast<float>(T::fs);
     const float sa = static_cast<float>(src.a);
-    const float da = static_cast<float>(px[3]) / fs;
+    // A float pixel's alpha may stray outside its range (an effect before this one); held to
+    // 0..1 it keeps the output alpha above 0, so the division below stays defined.
+    const float da = std::clamp(static_cast<float>(px[3]) / fs, 0.0f, 1.0f);
     const float aOut = std::clamp(sa + da, 0.0f, 1.0f);
+    if (!(aOut > 0.0f))
+        return;
     const float inv = 1.0f / aOut;
     const float srcColor[3] = {static_cast<float>(src.r), static_cast<float>(src.g),
                                static_cast<float>(src.b)};

@@ -30,7 +30,7 @@ void renderGammaLegacy(const ImageMod& mod, ImageBuffer<T>& image)
         return;
     if (!image.data)
         return;
-    const double a = tone::floatValue(mod, 0);
+    const double a = tone::heldFloatValue(mod, 0);
     if (std::isnan(a))
         return; // a damaged file's amount matches no curve
     const int channels = image.fPixelWidth;
@@ -58,11 +58,15 @@ void renderGammaLegacy(const ImageMod& mod, ImageBuffer<T>& image)
         }
     } else {
         // Samples below 0 (from unclamped stages before this one) would put a negative base
-        // under a fractional power: they count as 0. Samples above 255 stay unclamped.
+        // under a fractional power: they count as 0. Samples above 255 stay unclamped where
+        // the curve lightens (an exponent of at most 1 never lifts them past themselves);
+        // where it darkens they count as 255, as its power would raise them without bound
+        // (300 at Amount 0.001 is 255 x 1.18^1000).
         const double e = a >= 1.0 ? 2.0 - a : 1.0 / a;
+        const double top = e > 1.0 ? 255.0 : HUGE_VAL;
         for (size_t i = 0; i < n; ++i, p += channels) {
             for (int c = 0; c < colour; ++c) {
-                const double v = p[c] > 0 ? static_cast<double>(p[c]) : 0.0;
+                const double v = p[c] > 0 ? (p[c] < top ? static_cast<double>(p[c]) : top) : 0.0;
                 const double out = 255.0 * std::pow(v / 255.0, e);
                 if constexpr (std::is_same_v<T, uint8_t>)
                     p[c] = toSample8(out);

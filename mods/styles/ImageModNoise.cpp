@@ -134,13 +134,20 @@ void renderNoise(const ImageModNoise& mod, ImageBuffer<T>& image, const ApplyCon
         for (int x = 0; x < image.width; ++x, p += channels) {
             const float xx = std::fabs(static_cast<float>(int64_t(x) + x0) * f + shifted);
             const float g = tonalOctaves(xx, yy);
-            const float l = pixelLuma(p, channels);
-            const float dark = 255.0f - l;
+            // The shadow weight reads the luma held to 0..255, so it stays within 0.3..1 and
+            // the exponent within the curve's own range; samples above 255 stay where the
+            // power lightens and count as 255 where it darkens (it would raise them without
+            // bound).
+            const float dark = 255.0f - clampSample(pixelLuma(p, channels));
             const float shadow = static_cast<float>(dark * dark * 1.5378702e-05f * 0.7 + 0.3);
-            const float m = shadow * (g * strength) + 1.0f;
+            // Black at full strength gives a weight a rounding above 1: m is kept at 0 or
+            // above, so the exponent never turns negative.
+            const float m = std::fmax(shadow * (g * strength) + 1.0f, 0.0f);
             const float e = m >= 1.0f ? 2.0f - m : 1.0f / m;
-            for (int k = 0; k < colour; ++k)
-                storeSample(p[k], std::pow(nonNegative(legacy::unitOf(p[k])), e) * 255.0f);
+            for (int k = 0; k < colour; ++k) {
+                const float u = nonNegative(legacy::unitOf(p[k]));
+                storeSample(p[k], std::pow(e > 1.0f && u > 1.0f ? 1.0f : u, e) * 255.0f);
+            }
         }
     }
 }

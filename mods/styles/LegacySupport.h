@@ -32,22 +32,23 @@ inline ColorRGBA colourAt(const ImageMod& mod, int index)
     return c;
 }
 
-// The Amount a legacy render works with: false when it must leave the image alone, that is
-// when entry `index` holds no Float or holds `neutral`, or (from a damaged file) a value
-// that is not a number, which no formula of these effects turns into a picture.
+// The Amount a legacy render works with, held to the limits its entry clamps at: false when
+// it must leave the image alone, that is when entry `index` holds no Float or holds
+// `neutral`, or (from a damaged file) a value that is not a number, which no formula of
+// these effects turns into a picture.
 inline bool activeAmount(const ImageMod& mod, int index, float neutral, float& amount)
 {
     if (!tone::holdsFloat(mod, index))
         return false;
-    amount = tone::floatValue(mod, index);
+    amount = tone::heldFloatValue(mod, index);
     return amount != neutral && !std::isnan(amount);
 }
 
-// Amount (entry 0) and colour (entry 1) of the colour effects; false when the Amount leaves
-// the image alone: 0, not a number, or no Float at all (which counts as 0).
+// Amount (entry 0, held to its limits) and colour (entry 1) of the colour effects; false
+// when the Amount leaves the image alone: 0, not a number, or no Float at all (as 0).
 inline bool amountAndColour(const ImageMod& mod, float& amount, ColorRGBA& colour)
 {
-    amount = tone::floatValue(mod, 0);
+    amount = tone::heldFloatValue(mod, 0);
     if (amount == 0.0f || std::isnan(amount))
         return false;
     colour = colourAt(mod, 1);

@@ -47,13 +47,16 @@ void scaledColor(const ImageBuffer<T>& image, T* p, const float* k, float x)
         storeSample(p[c], clampSample(static_cast<float>(p[c]) + x * k[c]));
 }
 
-// The pixel as an RGB colour; a grey pixel repeats its one sample.
+// The pixel as an RGB colour; a grey pixel repeats its one sample. Samples are held to
+// 0..255, where saturation and value mean something (a maximum of 0 or below would divide
+// the saturation by it).
 template <typename T>
 ColorRGBA pixelColour(const T* p, int n)
 {
+    const auto at = [p](int c) { return clampSample(static_cast<float>(p[c])); };
     if (n >= 3)
-        return ColorRGBA(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]), 255.0f);
-    const float v = n > 0 ? static_cast<float>(p[0]) : 0.0f;
+        return ColorRGBA(at(0), at(1), at(2), 255.0f);
+    const float v = n > 0 ? at(0) : 0.0f;
     return ColorRGBA(v, v, v, 255.0f);
 }
 

@@ -129,8 +129,10 @@ void brightenRow(int y, const Curve& region, ImageBuffer<T>& image, float amount
         if (version == 3) {
             const float o = 2.0f * u - 1.0f;
             const float w = o > 0.0f ? o * o : -(o * o);
-            const float s = hsv.saturation - 1.0f;
-            const float v = hsv.value - 1.0f;
+            // The weights read saturation and value on their 0..1 range: a pixel outside
+            // 0..255 would otherwise push the gamma's factor past 0..2, where it has no curve.
+            const float s = std::fmin(std::fmax(hsv.saturation, 0.0f), 1.0f) - 1.0f;
+            const float v = std::fmin(std::fmax(hsv.value, 0.0f), 1.0f) - 1.0f;
             const float s4 = s * s * s * s;
             const float v4 = v * v * v * v;
             const float bright = ((1.0f - s4) * w - (v4 - s4 * v4) * w) * c;

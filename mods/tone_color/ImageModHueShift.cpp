@@ -128,8 +128,8 @@ void renderShift(ImageModHueShift& mod, ImageBuffer<T>& image, const ApplyContex
         return;
     const ImageModVariableDataChoice* choice = mod.modeEntry->asChoice();
     const bool simple = (choice ? choice->selectedIndex : 0) == 0;
-    const float simpleAmount = floatParameterValue(*mod.simpleAmountEntry);
-    const float amount = floatParameterValue(*mod.amountEntry);
+    const float simpleAmount = heldFloatParameterValue(*mod.simpleAmountEntry);
+    const float amount = heldFloatParameterValue(*mod.amountEntry);
     const ImageModVariableDataCurve* curveValue = mod.hueRegionEntry->asCurve();
     const Curve* region = curveValue ? &curveValue->curve : nullptr;
     if (simple) {

@@ -32,6 +32,8 @@ void renderMultiTool(const ImageMod& mod, ImageBuffer<T>& image, const ApplyCont
     const float c = tone::floatValue(mod, 1) * 0.02f;
     const float s = tone::floatValue(mod, 2) * 0.02f;
     if (mod.version < 2) {
+        // The legacy exposure applies no mask: under a mask, version 1 changes the exposure
+        // of the unmasked area too (its contrast and saturation steps follow the mask).
         ImageModGammaLegacy exposure(e, 2);
         tone::renderStep(exposure, image, context);
     } else {

@@ -41,7 +41,9 @@ void renderSaturation(const ImageMod& mod, ImageBuffer<T>& image, const ApplyCon
             if (s > 1.0f)
                 s = 1.0f / (2.0f - s);
             if (rms) {
-                const double r = p[0], g = p[1], b = p[2];
+                // The squares would count a sample below 0 as bright: the luma reads the
+                // samples held to 0..255, the range its results are clamped to anyway.
+                const double r = clampSample(p[0]), g = clampSample(p[1]), b = clampSample(p[2]);
                 const float l = static_cast<float>(std::sqrt(0.299 * r * r + 0.587 * g * g + 0.114 * b * b));
                 for (int c = 0; c < 3; ++c)
                     storeSample(p[c], clampSample(l + (static_cast<float>(p[c]) - l) * s));

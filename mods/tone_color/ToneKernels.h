@@ -26,6 +26,14 @@ inline float floatValue(const ImageMod& mod, int index)
     return p ? floatParameterValue(*p) : 0.0f;
 }
 
+// The Float value of an entry held to the limits it clamps at (heldFloatParameterValue), 0
+// when the entry is missing or holds another type.
+inline float heldFloatValue(const ImageMod& mod, int index)
+{
+    const ModParameter* p = mod.parameterAt(index);
+    return p ? heldFloatParameterValue(*p) : 0.0f;
+}
+
 inline bool holdsFloat(const ImageMod& mod, int index)
 {
     const ModParameter* p = mod.parameterAt(index);
@@ -285,8 +293,15 @@ SampleMemo<T, F> makeSampleMemo(F f)
 inline float contrastExponent(float e) { return e < 1.0f ? e : 1.0f / (2.0f - e); }
 
 // The contrast curve around centre c on 0..top; a value equal to the centre is returned as is.
+// The curve fixes 0 and top, so outside 0..top it continues flat at those ends: a sample is
+// held to 0..top first. (A negative base under a fractional power has no real value, and a
+// sign-safe power would overflow for the steep exponents near Amount 2.)
 inline float contrastMap(float v, float c, float g, float top)
 {
+    if (v < 0.0f)
+        v = 0.0f;
+    else if (v > top)
+        v = top;
     if (v > c)
         return top - std::pow((top - v) / (top - c), g) * (top - c);
     if (v < c)

@@ -31,8 +31,8 @@ void renderErase(const ImageModErase& mod, ImageBuffer<T>& image, const ApplyCon
         return;
     const ImageModVariableDataColor* key = mod.colorEntry ? mod.colorEntry->asColor() : nullptr;
     const ColorRGBA keyColor = key ? key->color : ColorRGBA();
-    const float tolerance = mod.toleranceEntry ? floatParameterValue(*mod.toleranceEntry) : 0.0f;
-    const float falloff = mod.falloffEntry ? floatParameterValue(*mod.falloffEntry) : 0.0f;
+    const float tolerance = mod.toleranceEntry ? heldFloatParameterValue(*mod.toleranceEntry) : 0.0f;
+    const float falloff = mod.falloffEntry ? heldFloatParameterValue(*mod.falloffEntry) : 0.0f;
     const float falloff2 = falloff * falloff;
     const bool legacy = mod.version == 1;
 

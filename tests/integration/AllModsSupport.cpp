@@ -347,6 +347,8 @@ void changeValue(ModParameter& entry)
 
 } // namespace
 
+void PrintTo(const ModCase& c, std::ostream* out) { *out << c.label; }
+
 const std::string& fixtureFolder()
 {
     static FixtureFolder folder;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ struct ModCase {
     std::string label;                  // test name part: letters and digits only
     std::function<ImageMod*()> make;    // a new mod with typical constructor arguments
 };
+// Test output names a case by its label.
+void PrintTo(const ModCase& c, std::ostream* out);
 
 // Every concrete effect, mask, utility and colour-profile class, some in more than one
 // typical configuration (versions, methods).

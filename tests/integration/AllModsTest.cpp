@@ -155,9 +155,10 @@ const std::map<std::string, std::string>& knownFaults()
         // By design: in the RGB Curves kernel the mask strength takes the place of the
         // (hidden) Amount instead of multiplying it.
         {"fullmask/RGBCurves", "a mask replaces the hidden Amount (mods/tone_color/ImageModRGBCurves.cpp)"},
-        // Multi Tool of version 1 renders through the legacy exposure, so a mask before it is
-        // ignored (mods/tone_color/ImageModMultiTool.cpp, under review).
-        {"masked/MultiToolV1", "ignores a mask: renders through the legacy exposure (mods/tone_color/ImageModMultiTool.cpp)"},
+        // By design: Multi Tool of version 1 runs its exposure step through the legacy
+        // exposure, which applies no mask (its Contrast and Saturation steps do), so the
+        // unmasked area changes too (mods/tone_color/ImageModMultiTool.cpp).
+        {"masked/MultiToolV1", "its exposure step is the legacy exposure, which applies no mask (mods/tone_color/ImageModMultiTool.cpp)"},
         // By design: a look hands the mask to every stage, and these looks have stages that
         // apply none (the legacy curves, exposure, colour filter and grain, or a pixel pass
         // of their own), so they change the unmasked area too (mods/styles/ImageModStyle.h).
@@ -232,10 +233,6 @@ bool skipKnown(const std::string& key) { return knownFault(key) != nullptr; }
     } while (0)
 
 } // namespace
-
-namespace integration {
-void PrintTo(const ModCase& c, std::ostream* out) { *out << c.label; }
-} // namespace integration
 
 namespace {
 

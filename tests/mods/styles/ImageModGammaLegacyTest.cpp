@@ -67,7 +67,7 @@ TEST(ImageModGammaLegacy, AmountOneAndAHalfOn128)
     }
 }
 
-TEST(ImageModGammaLegacy, FloatVersion2ClampsFirstOtherVersionsDoNot)
+TEST(ImageModGammaLegacy, FloatVersion2ClampsFirstOtherVersionsKeepWhatTheyLighten)
 {
     FloatImage v2(1, 1, 3);
     v2.data[0] = 300.0f;
@@ -76,12 +76,25 @@ TEST(ImageModGammaLegacy, FloatVersion2ClampsFirstOtherVersionsDoNot)
     ImageModGammaLegacy(0.5f, 2).renderFloat(v2, nullptr);
     EXPECT_NEAR(v2.data[0], 255.0f, 1e-3);
     EXPECT_NEAR(v2.data[1], 0.0f, 1e-3);
-    FloatImage v1(1, 1, 3);
-    v1.data[0] = 300.0f;
-    v1.data[1] = 0.0f;
-    v1.data[2] = 100.0f;
-    ImageModGammaLegacy(0.5f, 1).renderFloat(v1, nullptr);
-    EXPECT_NEAR(v1.data[0], 255.0f * (300.0f / 255.0f) * (300.0f / 255.0f), 1e-2);
+    // Other versions: a lightening curve (exponent 2 - 1.5 = 0.5) keeps a sample above 255
+    // above it, 255 x sqrt(1020 / 255) = 510; a darkening one (exponent 2, or 1000 at Amount
+    // 0.001, where 300 would overflow) holds it at 255, the top of its curve. An Amount
+    // beyond 0..2 (a hand-edited file) renders as the nearest limit.
+    const struct {
+        float amount, in, out;
+    } rows[] = {{1.5f, 1020.0f, 510.0f}, {1.5f, 255.0f, 255.0f}, {0.5f, 300.0f, 255.0f},
+                {0.001f, 300.0f, 255.0f}, {0.0f, 1e4f, 255.0f}, {0.5f, 127.5f, 63.75f},
+                {22.0f, 100.0f, 255.0f}, {-20.0f, 100.0f, 0.0f}, {-20.0f, 300.0f, 255.0f}};
+    for (const auto& row : rows) {
+        FloatImage v1(1, 1, 3);
+        v1.data[0] = row.in;
+        v1.data[1] = 0.0f;
+        v1.data[2] = 100.0f;
+        ImageModGammaLegacy mod(1.0f, 1);
+        mod.parameterAt(0)->asFloat()->value = row.amount;
+        mod.renderFloat(v1, nullptr);
+        EXPECT_FLOAT_EQ(v1.data[0], row.out) << row.amount << " " << row.in;
+    }
 }
 
 TEST(ImageModGammaLegacy, OlderVersionsTakeSamplesBelowZeroAsZero)

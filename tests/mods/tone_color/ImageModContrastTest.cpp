@@ -4,8 +4,10 @@
 
 #include <cmath>
 
+#include "mods/tone_color/ImageModLUT3D.h"
 #include "mods/tone_color/ToneKernels.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
+#include "tests/support/CubeFiles.h"
 
 namespace {
 
@@ -102,6 +104,76 @@ TEST(ImageModContrast, UnmaskedAndFullyMaskedRendersAgreeBitForBit)
             EXPECT_TRUE(sameSamples(plain8, masked8)) << amount << " on " << channels << " channels";
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The curve fixes 0 and 255, so a float sample outside 0..255 (a Cube LUT's result, say)
+// renders as the nearest end: never NaN, never past the end it lies beyond. Entry values
+// beyond their limits render as the nearest limit.
+TEST(ImageModContrast, SamplesOutsideTheRangeRenderAsTheNearestEnd)
+{
+    const struct {
+        float amount, center;
+        int version;
+        float in, out;
+    } rows[] = {
+        {1.5f, 90.0f, 2, -3.0f, 0.0f},      {1.5f, 90.0f, 2, -0.5f, 0.0f},    {1.5f, 90.0f, 2, -1000.0f, 0.0f},
+        {1.5f, 90.0f, 2, 255.5f, 255.0f},   {1.5f, 90.0f, 2, 262.0f, 255.0f}, {1.5f, 90.0f, 2, 1e4f, 255.0f},
+        {1.2f, 90.0f, 2, 267.75f, 255.0f},  {0.5f, 90.0f, 2, -3.0f, 0.0f},    {0.5f, 90.0f, 2, 262.0f, 255.0f},
+        {2.0f, 90.0f, 2, -3.0f, 0.0f},      {2.0f, 90.0f, 2, 1e4f, 255.0f},   {0.0f, 90.0f, 2, -3.0f, 90.0f},
+        {0.0f, 90.0f, 2, 262.0f, 90.0f},    {0.5f, 255.0f, 1, 262.0f, 255.0f}, {0.5f, 0.0f, 1, -3.0f, 0.0f},
+        {1.5f, 0.0f, 1, 255.5f, 255.0f},    {1.5f, 255.0f, 1, -1000.0f, 0.0f},
+        // Beyond the limits: Amount 22 as 2, -20 as 0; Center 2805 as 255, -2550 as 0.
+        {22.0f, 90.0f, 2, 91.0f, 255.0f},   {22.0f, 90.0f, 2, 89.0f, 0.0f},   {-20.0f, 90.0f, 2, 200.0f, 90.0f},
+        {1.5f, 2805.0f, 1, 51.0f, 10.2f},   {1.5f, -2550.0f, 1, 204.0f, 244.8f},
+    };
+    for (const auto& row : rows) {
+        ImageModContrast mod(1.0f, 90.0f, row.version);
+        mod.parameterAt(0)->asFloat()->value = row.amount;
+        mod.parameterAt(1)->asFloat()->value = row.center;
+        for (const bool masked : {false, true}) {
+            TestMask full(1.0f);
+            const ApplyContext context = maskContext(&full);
+            FloatImage image(1, 1, 3);
+            image.data[0] = image.data[1] = image.data[2] = row.in;
+            mod.renderFloat(image, masked ? &context : nullptr);
+            EXPECT_NEAR(image.data[0], row.out, 1e-3f)
+                << row.amount << " around " << row.center << " v" << row.version << ": " << row.in
+                << (masked ? " masked" : "");
+        }
+    }
+}
+
+class ContrastAfterLut : public testsupport::CubeFileFolder {};
+
+// A 1-D table from -0.02 to 1.05 sends 255 to 267.75 and 0 to -5.1; Contrast 1.2 after it
+// keeps the brightest input the brightest output (white) and the darkest the darkest.
+TEST_F(ContrastAfterLut, TheBrightestInputStaysTheBrightestOutput)
+{
+    ImageModLUT3D lut{GrowString(write("lift.cube", "LUT_1D_SIZE 2\n-0.02 -0.02 -0.02\n1.05 1.05 1.05\n").c_str())};
+    ASSERT_EQ(lut.tableCount(), 1);
+    const float levels[] = {0.0f, 3.0f, 64.0f, 128.0f, 192.0f, 240.0f, 250.0f, 255.0f};
+    FloatImage image(8, 1, 3);
+    for (int x = 0; x < 8; ++x)
+        for (int c = 0; c < 3; ++c)
+            image.data[x * 3 + c] = levels[x];
+    lut.renderFloat(image, nullptr);
+    EXPECT_NEAR(image.data[7 * 3], 267.75f, 1e-3f);
+    EXPECT_NEAR(image.data[0], -5.1f, 1e-3f);
+    ImageModContrast(1.2f, 90.0f, 2).renderFloat(image, nullptr);
+    for (int x = 0; x < 8; ++x)
+        for (int c = 0; c < 3; ++c) {
+            const float v = image.data[x * 3 + c];
+            ASSERT_TRUE(std::isfinite(v)) << levels[x];
+            EXPECT_LE(v, image.data[7 * 3 + c]) << levels[x];
+            if (x > 0)
+                EXPECT_GE(v, image.data[(x - 1) * 3 + c]) << levels[x];
+        }
+    EXPECT_EQ(image.data[7 * 3], 255.0f);
+    EXPECT_EQ(image.data[0], 0.0f);
 }
 
 } // namespace

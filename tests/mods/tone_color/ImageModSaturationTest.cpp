@@ -34,6 +34,25 @@ TEST(ImageModSaturation, AmountZeroGivesLinearLumaInVersion1AndRmsLuminanceInVer
         EXPECT_EQ(c.data[k], 134);
 }
 
+// The squares of the RMS luminance would count a sample below 0 as bright: a grey pixel of
+// -1000 turned white at Amount 0. Its luminance reads the samples held to 0..255.
+TEST(ImageModSaturation, Version2LuminanceReadsSamplesHeldToTheRange)
+{
+    const struct {
+        float r, g, b, out;
+    } rows[] = {{-1000.0f, -1000.0f, -1000.0f, 0.0f}, {1e4f, 1e4f, 1e4f, 255.0f}, {-3.0f, 0.0f, 0.0f, 0.0f},
+                {300.0f, 255.0f, 255.0f, 255.0f}};
+    for (const auto& row : rows) {
+        FloatImage image(1, 1, 3);
+        image.data[0] = row.r;
+        image.data[1] = row.g;
+        image.data[2] = row.b;
+        ImageModSaturation(0.0f, 2).renderFloat(image, nullptr);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(image.data[k], row.out) << row.r << " " << row.g << " " << row.b;
+    }
+}
+
 TEST(ImageModSaturation, FactorRisesSteeplyAndIsCapped)
 {
     // 1.5 gives the factor 1 / (2 - 1.5) = 2, which doubles the distance from grey
