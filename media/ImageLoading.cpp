@@ -167,6 +167,27 @@ void fillImage(const platform::DecodedImage& decoded, IntImage& image, bool tran
     });
 }
 
+// The frame's 8-bit RGB samples into the 8-bit RGB image, turned as fillImage turns.
+void fillImageFromBytes(const platform::DecodedImage& decoded, IntImage& image, bool transpose)
+{
+    const int w = decoded.width, h = decoded.height;
+    const uint8_t* source = decoded.rgb.get();
+    const size_t rowBytes = size_t(image.width) * 3;
+    parallelFor(0, image.height, [&](int ty) {
+        uint8_t* out = image.data8() + size_t(ty) * rowBytes;
+        if (!transpose) {
+            std::memcpy(out, source + size_t(ty) * rowBytes, rowBytes);
+            return;
+        }
+        const uint8_t* in = source + (size_t(h - 1) * size_t(w) + size_t(ty)) * 3;
+        for (int x = 0; x < image.width; ++x, in -= size_t(w) * 3, out += 3) {
+            out[0] = in[0];
+            out[1] = in[1];
+            out[2] = in[2];
+        }
+    });
+}
+
 // Whether a sample of the frame's alpha is below full, looked for in bands at once.
 bool anyTransparent(const platform::DecodedImage& decoded)
 {
@@ -211,7 +232,7 @@ bool loadImageWithDecoder(const DMString& path, IntImage& image, bool applyProfi
         return false;
     }
     platform::DecodedImage decoded;
-    const platform::DecodeStatus status = factory->decodeFile(path, decoded);
+    const platform::DecodeStatus status = factory->decodeFile(path, decoded, true);
     if (status == platform::DecodeStatus::NoDecoder)
         return false;
     if (status != platform::DecodeStatus::Ok) {
@@ -225,7 +246,8 @@ bool loadImageWithDecoder(const DMString& path, IntImage& image, bool applyProfi
     const bool flipHorizontal = v == 2 || v == 3 || v == 5 || v == 8;
 
     const int bits = recordBits(decoded.sourceFormat);
-    const bool transparent = anyTransparent(decoded);
+    // A frame of 8-bit RGB samples has no alpha to look for.
+    const bool transparent = !decoded.rgb && anyTransparent(decoded);
     const int w = decoded.width, h = decoded.height;
     try {
         image.reallocate(transpose ? h : w, transpose ? w : h, transparent ? IntImage::RGBA : IntImage::RGB,
@@ -234,8 +256,12 @@ bool loadImageWithDecoder(const DMString& path, IntImage& image, bool applyProfi
         showCodecErrorBox(kCannotLoadFormatMessage);
         return false;
     }
-    fillImage(decoded, image, transpose);
+    if (decoded.rgb)
+        fillImageFromBytes(decoded, image, transpose);
+    else
+        fillImage(decoded, image, transpose);
     decoded.rgba.reset();
+    decoded.rgb.reset();
     if (flipVertical)
         image.flipVertical();
     if (flipHorizontal)

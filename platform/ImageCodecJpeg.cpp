@@ -91,6 +91,17 @@ void expandRow(const uint8_t* in, int components, bool cmyk, int width, uint16_t
     }
 }
 
+// A decoded CMYK row as RGB bytes, the values expandRow gives divided by 257.
+void narrowCmykRow(const uint8_t* in, int width, uint8_t* out)
+{
+    for (int x = 0; x < width; ++x, in += 4, out += 3) {
+        const int k = in[3];
+        out[0] = uint8_t(in[0] * k / 255);
+        out[1] = uint8_t(in[1] * k / 255);
+        out[2] = uint8_t(in[2] * k / 255);
+    }
+}
+
 // The destination of the encoder: a growing byte vector.
 struct VectorDestination {
     jpeg_destination_mgr base;
@@ -127,7 +138,7 @@ void termDestination(j_compress_ptr cinfo)
 
 } // namespace
 
-DecodeStatus decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image)
+DecodeStatus decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, bool eightBits)
 {
     jpeg_decompress_struct cinfo;
     ErrorManager err;
@@ -147,10 +158,12 @@ DecodeStatus decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image)
 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     const bool grey = cinfo.jpeg_color_space == JCS_GRAYSCALE;
-    cinfo.out_color_space = cmyk ? JCS_CMYK : grey ? JCS_GRAYSCALE : JCS_RGB;
+    // Into 8-bit RGB libjpeg repeats the grey itself.
+    cinfo.out_color_space = cmyk ? JCS_CMYK : grey && !eightBits ? JCS_GRAYSCALE : JCS_RGB;
     image.sourceFormat = cmyk ? SourcePixelFormat::Other : grey ? SourcePixelFormat::Gray : SourcePixelFormat::Rgb24;
 
-    const DecodeStatus sized = allocateRgba(image, cinfo.image_width, cinfo.image_height);
+    const DecodeStatus sized = eightBits ? allocateRgb(image, cinfo.image_width, cinfo.image_height)
+                                         : allocateRgba(image, cinfo.image_width, cinfo.image_height);
     if (sized != DecodeStatus::Ok) {
         jpeg_destroy_decompress(&cinfo);
         return sized;
@@ -178,6 +191,16 @@ DecodeStatus decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image)
                                                  JDIMENSION(width * components), 1);
     while (cinfo.output_scanline < cinfo.output_height) {
         const int y = int(cinfo.output_scanline);
+        if (eightBits) {
+            // RGB rows straight into the picture; CMYK ones through the row.
+            uint8_t* out = image.rgb.get() + size_t(y) * size_t(width) * 3;
+            JSAMPROW direct[1] = {cmyk ? rows[0] : out};
+            if (jpeg_read_scanlines(&cinfo, direct, 1) != 1)
+                ERREXIT(&cinfo, JERR_INPUT_EOF);
+            if (cmyk)
+                narrowCmykRow(rows[0], width, out);
+            continue;
+        }
         if (jpeg_read_scanlines(&cinfo, rows, 1) != 1)
             ERREXIT(&cinfo, JERR_INPUT_EOF);
         expandRow(rows[0], components, cmyk, width, image.rgba.get() + size_t(y) * size_t(width) * 4);

@@ -16,8 +16,11 @@ namespace codecs {
 bool sizeAllowed(uint64_t width, uint64_t height);
 // Sizes the image's buffer; TooLarge past the limit, Failed when memory runs out.
 DecodeStatus allocateRgba(DecodedImage& image, uint64_t width, uint64_t height);
+// The same for its 8-bit RGB buffer.
+DecodeStatus allocateRgb(DecodedImage& image, uint64_t width, uint64_t height);
 
-DecodeStatus decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image);
+// With eightBits the samples go to image.rgb, else to image.rgba.
+DecodeStatus decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, bool eightBits = false);
 DecodeStatus decodePng(const uint8_t* data, size_t size, DecodedImage& image);
 DecodeStatus decodeTiff(const uint8_t* data, size_t size, DecodedImage& image);
 DecodeStatus decodeHeif(const uint8_t* data, size_t size, DecodedImage& image);

@@ -60,24 +60,45 @@ void PixelBufferFree::operator()(uint16_t* p) const
     std::free(p);
 }
 
-PixelBuffer allocatePixelBuffer(size_t samples)
+void BytePixelBufferFree::operator()(uint8_t* p) const
+{
+    std::free(p);
+}
+
+namespace {
+
+// bytes of memory, large blocks laid out for huge pages; throws std::bad_alloc.
+void* allocatePixels(size_t bytes)
 {
     constexpr size_t kHugePage = size_t(2) << 20;
-    if (samples > std::numeric_limits<size_t>::max() / 2 - kHugePage)
+    if (bytes > std::numeric_limits<size_t>::max() - kHugePage)
         throw std::bad_alloc();
-    const size_t bytes = samples * 2;
     if (bytes < 4 * kHugePage) {
         void* p = std::malloc(bytes > 0 ? bytes : 1);
         if (!p)
             throw std::bad_alloc();
-        return PixelBuffer(static_cast<uint16_t*>(p));
+        return p;
     }
     const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
     void* p = std::aligned_alloc(kHugePage, rounded);
     if (!p)
         throw std::bad_alloc();
     ::madvise(p, rounded, MADV_HUGEPAGE);
-    return PixelBuffer(static_cast<uint16_t*>(p));
+    return p;
+}
+
+} // namespace
+
+PixelBuffer allocatePixelBuffer(size_t samples)
+{
+    if (samples > std::numeric_limits<size_t>::max() / 2)
+        throw std::bad_alloc();
+    return PixelBuffer(static_cast<uint16_t*>(allocatePixels(samples * 2)));
+}
+
+BytePixelBuffer allocateBytePixelBuffer(size_t samples)
+{
+    return BytePixelBuffer(static_cast<uint8_t*>(allocatePixels(samples)));
 }
 
 uint64_t decodedPixelLimit()
@@ -138,16 +159,30 @@ DecodeStatus allocateRgba(DecodedImage& image, uint64_t width, uint64_t height)
     return DecodeStatus::Ok;
 }
 
+DecodeStatus allocateRgb(DecodedImage& image, uint64_t width, uint64_t height)
+{
+    if (!sizeAllowed(width, height))
+        return DecodeStatus::TooLarge;
+    try {
+        image.rgb = allocateBytePixelBuffer(size_t(width) * size_t(height) * 3);
+    } catch (const std::bad_alloc&) {
+        return DecodeStatus::Failed;
+    }
+    image.width = int(width);
+    image.height = int(height);
+    return DecodeStatus::Ok;
+}
+
 } // namespace codecs
 
 namespace {
 
-DecodeStatus decodeByContent(const uint8_t* data, size_t size, DecodedImage& image)
+DecodeStatus decodeByContent(const uint8_t* data, size_t size, DecodedImage& image, bool eightBits)
 {
     DecodeStatus status;
     bool turnedByDecoder = false;
     if (startsWith(data, size, "\xFF\xD8\xFF", 3)) {
-        status = codecs::decodeJpeg(data, size, image);
+        status = codecs::decodeJpeg(data, size, image, eightBits);
     } else if (startsWith(data, size, "\x89PNG\r\n\x1A\n", 8)) {
         status = codecs::decodePng(data, size, image);
     } else if (isCanonRawBox(data, size)) {
@@ -185,27 +220,27 @@ DecodeStatus decodeByContent(const uint8_t* data, size_t size, DecodedImage& ima
 
 } // namespace
 
-DecodeStatus ImagingFactory::decodeBytes(const uint8_t* data, size_t size, DecodedImage& image) const
+DecodeStatus ImagingFactory::decodeBytes(const uint8_t* data, size_t size, DecodedImage& image, bool eightBits) const
 {
     image = DecodedImage();
     if (!data || size < 12)
         return DecodeStatus::NoDecoder;
     // Memory running out anywhere in a decoder, or a library throwing, is a failed load.
     try {
-        return decodeByContent(data, size, image);
+        return decodeByContent(data, size, image, eightBits);
     } catch (const std::exception&) {
         image = DecodedImage();
         return DecodeStatus::Failed;
     }
 }
 
-DecodeStatus ImagingFactory::decodeFile(const std::string& path, DecodedImage& image) const
+DecodeStatus ImagingFactory::decodeFile(const std::string& path, DecodedImage& image, bool eightBits) const
 {
     image = DecodedImage();
     std::vector<unsigned char> bytes;
     if (!readRegularFile(path, size_t(kMaxImageFileBytes), bytes))
         return DecodeStatus::NoDecoder;
-    return decodeBytes(bytes.data(), bytes.size(), image);
+    return decodeBytes(bytes.data(), bytes.size(), image, eightBits);
 }
 
 bool ImagingFactory::encode(const EncodeRequest& request, std::vector<uint8_t>& file) const

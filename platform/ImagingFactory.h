@@ -39,10 +39,18 @@ struct PixelBufferFree {
 };
 typedef std::unique_ptr<uint16_t[], PixelBufferFree> PixelBuffer;
 
+// Frees an 8-bit pixel buffer of the decoders.
+struct BytePixelBufferFree {
+    void operator()(uint8_t* p) const;
+};
+typedef std::unique_ptr<uint8_t[], BytePixelBufferFree> BytePixelBuffer;
+
 // A buffer of n 16-bit samples, left uninitialised; large ones are laid out so the system
 // can back them with huge pages (a photo's buffer then costs a few hundred page faults
 // instead of tens of thousands). Throws std::bad_alloc.
 PixelBuffer allocatePixelBuffer(size_t samples);
+// The same for n 8-bit samples.
+BytePixelBuffer allocateBytePixelBuffer(size_t samples);
 
 // Frame 0 of a picture.
 struct DecodedImage {
@@ -51,6 +59,10 @@ struct DecodedImage {
     // width x height x 4 samples R, G, B, A, rows from the top, native byte order (left
     // uninitialised by the allocation: every decoder writes each sample).
     PixelBuffer rgba;
+    // Instead of rgba, when the caller takes 8-bit samples and the format holds no more
+    // (JPEG): width x height x 3 samples R, G, B, rows from the top, every pixel opaque;
+    // grey repeated into the three, CMYK converted as into rgba.
+    BytePixelBuffer rgb;
     SourcePixelFormat sourceFormat = SourcePixelFormat::Unknown;
     // The first embedded ICC profile, empty when none.
     std::vector<uint8_t> iccProfile;
@@ -89,9 +101,11 @@ struct EncodeRequest {
 // The decoder and encoder factory. It holds no state: one may be made for every call.
 class ImagingFactory {
 public:
-    // Decodes the file at path by its content. Only a regular file is opened.
-    DecodeStatus decodeFile(const std::string& path, DecodedImage& image) const;
-    DecodeStatus decodeBytes(const uint8_t* data, size_t size, DecodedImage& image) const;
+    // Decodes the file at path by its content. Only a regular file is opened. With
+    // eightBits a picture of 8-bit samples may come back in rgb instead of rgba, with the
+    // same values (each 16-bit sample is the 8-bit one x 257).
+    DecodeStatus decodeFile(const std::string& path, DecodedImage& image, bool eightBits = false) const;
+    DecodeStatus decodeBytes(const uint8_t* data, size_t size, DecodedImage& image, bool eightBits = false) const;
 
     // Encodes the request into a complete file in memory; false when an encoder refused
     // it (the bytes are then undefined).
