@@ -22,6 +22,9 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include "desktop_only/DMMediaWidget.h"
 #include "desktop_only/DMPushButton.h"
@@ -249,6 +252,41 @@ TEST_F(MainWindowSavingTest, AFailedSaveNamesThePathAndTheReasonAndKeepsTheOrigi
     for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
         left.push_back(entry.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"keep.png"});
+}
+
+TEST_F(MainWindowSavingTest, SaveAsOntoALinkToAPipeOrDeviceLeavesItAndSaysWhy)
+{
+    // A device made here with the numbers of /dev/null, which a save as root must never
+    // replace, and a pipe; the names chosen are links to them.
+    std::vector<std::string> nodes = {folder / "pipe"};
+    ASSERT_EQ(::mkfifo(nodes[0].c_str(), 0600), 0);
+    if (::geteuid() == 0) {
+        nodes.push_back(folder / "null");
+        ASSERT_EQ(::mknod(nodes.back().c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    openInMemory(folder / "photo.png", 8);
+    for (const std::string& node : nodes) {
+        SCOPED_TRACE(node);
+        const std::string chosen = node + ".png";
+        std::filesystem::create_symlink(node, chosen);
+        struct stat before;
+        ASSERT_EQ(::stat(node.c_str(), &before), 0);
+        Seen seen;
+        // The chooser asks before a name that is taken; then the error.
+        drive(seen, {options("PNG Image", true), fileDialog(chosen), accept(), accept()});
+        command("Save As...");
+        ASSERT_FALSE(seen.titles.empty());
+        EXPECT_EQ(seen.titles.back(), QStringLiteral("Processing Error"));
+        EXPECT_TRUE(seen.texts.back().contains(QString::fromStdString(chosen)));
+        EXPECT_TRUE(seen.texts.back().contains(QStringLiteral("It is not a regular file")))
+            << seen.texts.back().toStdString();
+        struct stat after;
+        ASSERT_EQ(::stat(node.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_rdev, before.st_rdev);
+        EXPECT_TRUE(std::filesystem::is_symlink(chosen));
+    }
 }
 
 TEST_F(MainWindowSavingTest, NothingToSaveOrExportWithSaysSo)
