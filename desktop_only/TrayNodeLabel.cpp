@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <QStringList>
 
@@ -38,13 +39,15 @@ void TrayNodeLabel::paintEvent(QPaintEvent*)
     painter.setFont(font());
     const int flags = Qt::AlignHCenter | Qt::AlignVCenter | Qt::TextWordWrap;
     QRect area = rect().translated(-shift, 0);
-    // Wrapping never breaks a word, so a word wider than the caption's room would be cut
-    // at both sides: it ends in an ellipsis instead.
+    // A word that wrapping cannot break (as it breaks "Shadows/Highlights" after the
+    // slash) and that is wider than the caption's room would be cut at both sides: it ends
+    // in an ellipsis instead.
     const int room = std::max(0, area.width() - 20);
+    const QFontMetrics metrics = painter.fontMetrics();
     QStringList words = QString::fromUtf8(captionText.c_str()).split(QLatin1Char(' '));
     for (QString& word : words)
-        if (painter.fontMetrics().horizontalAdvance(word) > room)
-            word = painter.fontMetrics().elidedText(word, Qt::ElideRight, room);
+        if (metrics.boundingRect(QRect(0, 0, room, 1000), Qt::TextWordWrap, word).width() > room)
+            word = metrics.elidedText(word, Qt::ElideRight, room);
     const QString text = words.join(QLatin1Char(' '));
     const QRect measured = painter.boundingRect(area, flags, text);
     // Two lines sit a little lower than one, clear of the buttons along the top.

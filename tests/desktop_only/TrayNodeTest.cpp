@@ -225,10 +225,16 @@ TEST(TrayNode, ACaptionWordWiderThanTheTileEndsInAnEllipsis)
     EXPECT_LE(cut.last, 81);
     EXPECT_GT(cut.last - cut.first, 55) << "the word is shortened, not dropped";
     EXPECT_LE(cut.endBottom - cut.endTop, 2) << "it ends in an ellipsis";
-    // A word that fits keeps its last letter: "Saturation" ends in the n's full height.
-    const Extent whole = extentOf(captionShot("Saturation"));
-    EXPECT_GE(whole.endBottom - whole.endTop, 6);
-    EXPECT_NEAR((whole.first + whole.last) / 2, 46, 2);
+    // A word that fits keeps its last letter ("Saturation" ends in the n's full height),
+    // and so does one that wraps after its slash ("Highlights" ends in an s).
+    for (const char* text : {"Saturation", "Shadows/Highlights"}) {
+        SCOPED_TRACE(text);
+        const Extent whole = extentOf(captionShot(text));
+        EXPECT_GE(whole.endBottom - whole.endTop, 6);
+        EXPECT_GE(whole.first, 10);
+        EXPECT_LE(whole.last, 81);
+        EXPECT_NEAR((whole.first + whole.last) / 2, 46, 2);
+    }
 }
 
 }  // namespace
