@@ -1,7 +1,11 @@
 // PNG through libpng: every layout expanded by libpng itself to 16-bit RGBA in native
 // byte order, straight into the picture's rows. Errors come back through longjmp; objects
-// with destructors live before setjmp. A bad CRC on a critical chunk is an error.
+// with destructors live before setjmp. A bad CRC on a critical chunk is an error. A file
+// whose image data is too short to hold the picture it declares is refused before the
+// picture is allocated: an interlaced one would otherwise touch every eighth row of it
+// from its first pass alone.
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstring>
 #include <new>
@@ -95,6 +99,34 @@ bool sizeRows(png_uint_32 height, std::vector<png_bytep>& rows)
     }
 }
 
+// Deflate writes at least one bit for 258 bytes of output and another for the distance,
+// so no stream inflates to more than 1032 times its size.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+
+uint32_t bigEndian32(const uint8_t* p)
+{
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// The bytes of every IDAT chunk the file holds, as far as the file goes.
+uint64_t imageDataBytes(const uint8_t* data, size_t size)
+{
+    uint64_t total = 0;
+    for (size_t at = 8; at + 8 <= size;) {
+        const uint64_t length = bigEndian32(data + at);
+        const bool idat = std::memcmp(data + at + 4, "IDAT", 4) == 0;
+        if (std::memcmp(data + at + 4, "IEND", 4) == 0)
+            break;
+        const uint64_t present = std::min<uint64_t>(length, size - at - 8);
+        if (idat)
+            total += present;
+        if (present < length)
+            break;
+        at += size_t(8 + length + 4);
+    }
+    return total;
+}
+
 bool nativeLittleEndian()
 {
     const uint16_t one = 1;
@@ -133,6 +165,14 @@ DecodeStatus decodePng(const uint8_t* data, size_t size, DecodedImage& image)
     const int colorType = png_get_color_type(png, info);
     const int bitDepth = png_get_bit_depth(png, info);
     image.sourceFormat = formatOf(colorType, bitDepth);
+    if (!sizeAllowed(width, height)) {
+        failure = DecodeStatus::TooLarge;
+        png_error(png, "too large");
+    }
+    // Every pixel's bits are in the inflated data (filter bytes and interlacing add more).
+    const uint64_t pixelBytes = uint64_t(width) * height * png_get_channels(png, info) * uint64_t(bitDepth) / 8;
+    if (imageDataBytes(data, size) * kMaxDeflateRatio < pixelBytes)
+        png_error(png, "image data too short for the picture");
 
     png_charp iccName = nullptr;
     int compression = 0;

@@ -154,6 +154,7 @@ TEST(ImagingFactoryHostile, DamagedFilesAreRefusedQuicklyAndSmall)
         {"JPEG cut at 60 %", hostileimages::jpegCut(photo, 0.6, false)},
         {"JPEG cut at 60 % with an end marker", hostileimages::jpegCut(photo, 0.6, true)},
         {"4096 x 4096 progressive JPEG of 10000 scans", hostileimages::jpegManyScans(4096, 4096, 10000)},
+        {"16384 x 16384 interlaced PNG cut to 8000 bytes of its data", hostileimages::pngInterlacedCut()},
     };
     EXPECT_EQ(cases[0].file.size(), 158u);
     EXPECT_EQ(cases[1].file.size(), 122u);

@@ -1,7 +1,7 @@
 #pragma once
 // Damaged and hostile picture files, made in memory: TIFF headers assembled byte by byte
 // (huge tiles, strips missing or outside the file), JPEGs from libjpeg's encoder then cut,
-// stripped to their header, or given thousands of scans. The decoder tests read them, and
+// stripped to their header, or given thousands of scans, and an interlaced PNG cut short. The decoder tests read them, and
 // make_hostile_images writes them as seeds of the decoder's fuzz target.
 
 #include <cstddef>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include <jpeglib.h>
+#include <png.h>
 
 namespace hostileimages {
 
@@ -226,6 +227,66 @@ inline Bytes jpegManyScans(int width, int height, int scans)
     return file;
 }
 
+// ---- PNG, through libpng's encoder ----
+
+inline void appendPngBytes(png_structp png, png_bytep bytes, png_size_t n)
+{
+    auto* file = static_cast<Bytes*>(png_get_io_ptr(png));
+    file->insert(file->end(), bytes, bytes + n);
+}
+
+inline void flushNothing(png_structp) {}
+
+// The CRC of a PNG chunk's type and data.
+inline uint32_t pngCrc(const uint8_t* bytes, size_t n)
+{
+    uint32_t crc = 0xFFFFFFFFu;
+    for (size_t i = 0; i < n; ++i) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? 0xEDB88320u ^ (crc >> 1) : crc >> 1;
+    }
+    return ~crc;
+}
+
+// A flat interlaced 1-bit grey PNG declaring width x height whose image data is cut to its
+// first `keep` compressed bytes (its first passes), then the end chunk: 8 KB for
+// 16384 x 16384, whose whole data takes 33 KB.
+inline Bytes pngInterlacedCut(uint32_t width = 16384, uint32_t height = 16384, size_t keep = 8000)
+{
+    Bytes whole;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &whole, appendPngBytes, flushNothing);
+    png_set_IHDR(png, info, width, height, 1, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    const int passes = png_set_interlace_handling(png);
+    std::vector<uint8_t> row((width + 7) / 8, 0xAA);
+    for (int pass = 0; pass < passes; ++pass)
+        for (uint32_t y = 0; y < height; ++y)
+            png_write_row(png, row.data());
+    png_write_end(png, info);
+    png_destroy_write_struct(&png, &info);
+    // Signature and header chunk, then the first image data chunk cut short.
+    const size_t idat = 8 + 25;
+    Bytes file(whole.begin(), whole.begin() + long(idat));
+    const uint32_t length = uint32_t(keep);
+    const uint8_t head[8] = {uint8_t(length >> 24), uint8_t(length >> 16), uint8_t(length >> 8), uint8_t(length),
+                             'I', 'D', 'A', 'T'};
+    file.insert(file.end(), head, head + 8);
+    file.insert(file.end(), whole.begin() + long(idat + 8), whole.begin() + long(idat + 8 + keep));
+    const uint32_t crc = pngCrc(file.data() + idat + 4, 4 + keep);
+    const uint8_t tail[16] = {uint8_t(crc >> 24), uint8_t(crc >> 16), uint8_t(crc >> 8), uint8_t(crc),
+                              0, 0, 0, 0, 'I', 'E', 'N', 'D', 0xAE, 0x42, 0x60, 0x82};
+    file.insert(file.end(), tail, tail + 16);
+    return file;
+}
+
 // Every crafted file of this header, by the name its seed file takes.
 inline std::vector<std::pair<std::string, Bytes>> allCraftedFiles()
 {
@@ -237,7 +298,8 @@ inline std::vector<std::pair<std::string, Bytes>> allCraftedFiles()
             {"header_only.jpg", jpegHeaderOnly()},
             {"cut_with_end_marker.jpg", jpegCut(photo, 0.6, true)},
             {"cut.jpg", jpegCut(photo, 0.6, false)},
-            {"many_scans.jpg", jpegManyScans(256, 256, 1000)}};
+            {"many_scans.jpg", jpegManyScans(256, 256, 1000)},
+            {"interlaced_cut.png", pngInterlacedCut()}};
 }
 
 } // namespace hostileimages
