@@ -1,7 +1,7 @@
 // The frame effects on a 24-megapixel float RGB image (6000 x 4000): Vignette beside one
 // copy of the image, Sharpen at full resolution beside the image's own 3 x 3 convolution,
-// and Circular Blur with each method at several Amounts (its cost grows with the local
-// radius: linearly for Gaussian and Box, with its square for Circle), anchored by libvips'
+// and Circular Blur with each method at several Amounts (its cost grows linearly with the
+// local radius; Circle at Amount 100 should take at most 3 s on 15 cores), anchored by libvips'
 // gaussblur at the sigma of the Gaussian method's largest kernel on the same image.
 
 #include <benchmark/benchmark.h>

@@ -3,13 +3,15 @@
 // The separable passes keep the tap order of a plain sum (tap 0 first) so float results
 // are the same as a direct per-sample loop, but they run the taps over whole rows (or strips
 // of columns) at a time so the inner loops stay contiguous. The box kernel is applied with
-// running sums, so its cost per pixel does not depend on the radius.
+// running sums, so its cost per pixel does not depend on the radius. The disc runs from
+// running sums too (DiscAverage.cpp), so its cost grows with the radius, not its square.
 
 // The tap loops below are independent per sample, so the vectorised loops of the engine's
 // -O3 build (CMakeLists.txt) keep every result bit for bit.
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/Blur.h"
+#include "dunmarrow_std_core/graphics/DiscAverage.h"
 #include "platform/Parallel.h"
 
 #include <algorithm>
@@ -295,25 +297,8 @@ void ImageBuffer<T>::blur(int method, float radius, float amount)
     const int h = height;
 
     if (method == 2) {
-        const int n = 2 * g + 1;
-        std::vector<float> kernel(size_t(n) * size_t(n));
-        float sum = 0.0f;
-        for (int j = 0; j < n; ++j) {
-            for (int i = 0; i < n; ++i) {
-                const float dx = float(i - g);
-                const float dy = float(j - g);
-                const float v = boxProfile(std::sqrt(dx * dx + dy * dy), radius);
-                kernel[size_t(j) * size_t(n) + size_t(i)] = v;
-                sum += v;
-            }
-        }
-        const float inv = 1.0f / sum;
-        for (float& v : kernel)
-            v *= inv;
-        ImageBuffer<T> convolved(w, h, ch);
-        convolve(kernel.data(), n, n, convolved);
         // The disc always mixes, whatever the amount.
-        mixInto(*this, convolved, amount, 1.0f - amount);
+        discBlur(*this, radius, g, amount);
         return;
     }
 

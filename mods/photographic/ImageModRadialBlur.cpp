@@ -1,8 +1,9 @@
 // The "Circular Blur" effect. Every pixel has its own blur radius, so its kernel is made at
-// the pixel, into a buffer each thread keeps (no allocation per pixel or per row). The local
-// radii are worked out once, before any pixel is written, from the unmodified image: a mask
-// that reads neighbouring pixels then sees the same picture on every thread and in both
-// passes, whatever the order the rows run in.
+// the pixel, into a buffer each thread keeps (no allocation per pixel or per row); the
+// Circle method's disc is summed from running sums of the copy's rows (DiscAverage.h), in
+// time linear in the radius. The local radii are worked out once, before any pixel is
+// written, from the unmodified image: a mask that reads neighbouring pixels then sees the
+// same picture on every thread and in both passes, whatever the order the rows run in.
 
 #include "mods/photographic/ImageModRadialBlur.h"
 
@@ -11,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "dunmarrow_std_core/graphics/DiscAverage.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/ImageModSelector.h"
@@ -159,13 +161,28 @@ void renderRadialBlur(const ImageModRadialBlur& mod, ImageBuffer<T>& image, cons
         pass(true);
         clampAll(image);
     } else {
-        forEachRow(H, [&](int y) {
-            for (int x = 0; x < W; ++x) {
-                const float rho = radiusAt(x, y);
-                if (rho > 0.0f)
-                    copy->discAverageAt(x, y, rho, image.pixelAt(x, y));
-            }
-        });
+        // Blocks of a few columns, taken top to bottom: the rows of running sums that a
+        // pixel's disc reads are nearly all the ones the pixel above it read, still in the
+        // core's cache (a whole row of pixels would read every row of the disc's height
+        // across the whole picture before coming back to them).
+        const DiscAverage<T> discs(*copy, largest);
+        const int blockColumns = 16, blockRows = 256;
+        const int strips = (W + blockColumns - 1) / blockColumns;
+        const int bands = (H + blockRows - 1) / blockRows;
+        auto block = [&](int t) {
+            const int x0 = (t % strips) * blockColumns, y0 = (t / strips) * blockRows;
+            const int x1 = std::min(W, x0 + blockColumns), y1 = std::min(H, y0 + blockRows);
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    const float rho = radiusAt(x, y);
+                    if (rho > 0.0f)
+                        discs.at(x, y, rho, image.pixelAt(x, y));
+                }
+        };
+        if (strips * bands == 1)
+            block(0);
+        else
+            platform::parallelFor(0, strips * bands, block);
     }
 }
 

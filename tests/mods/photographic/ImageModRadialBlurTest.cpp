@@ -6,6 +6,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
@@ -299,3 +300,35 @@ TEST(CircularBlur, BadValuesGiveADefinedPicture)
 }
 
 } // namespace
+
+// With Radius 0 every pixel but the centre takes the largest radius (here a fractional
+// one), so the Circle render is the disc average at that radius of the unblurred picture:
+// within 0.01 of a level of the direct sum (ImageBuffer::discAverageAt), and one level for
+// 8-bit samples, up to the edges.
+template <typename T>
+void checkCircleRenderAgainstTheDirectSum(float amount, float tolerance)
+{
+    ImageBuffer<T> image = patterned<T>(130, 70, 3, 21);
+    const ImageBuffer<T> original(image);
+    ImageModRadialBlur mod(amount, 50, 0, 2);
+    const float rho = mod.largestRadius(130, 70);
+    ASSERT_GT(rho, 2.0f);
+    ASSERT_NE(rho, std::ceil(rho));
+    if constexpr (std::is_same<T, float>::value)
+        mod.renderFloat(image, nullptr);
+    else
+        mod.render8(image, nullptr);
+    for (int y = 0; y < 70; ++y)
+        for (int x = 0; x < 130; ++x) {
+            if (x == 65 && y == 35)
+                continue; // the centre keeps its value
+            T direct[3];
+            original.discAverageAt(x, y, rho, direct);
+            for (int k = 0; k < 3; ++k)
+                ASSERT_LE(std::fabs(float(image.pixelAt(x, y)[k]) - float(direct[k])), tolerance)
+                    << x << "," << y << " channel " << k;
+        }
+}
+
+TEST(CircularBlur, CircleRenderIsTheDiscAverageFloat) { checkCircleRenderAgainstTheDirectSum<float>(0.9f, 0.01f); }
+TEST(CircularBlur, CircleRenderIsTheDiscAverageEightBit) { checkCircleRenderAgainstTheDirectSum<uint8_t>(0.7f, 1.0f); }
