@@ -4,7 +4,21 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <unordered_map>
+#include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LUMIYO_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LUMIYO_ADDRESS_SANITIZER 1
+#endif
+#endif
+#ifdef LUMIYO_ADDRESS_SANITIZER
+#include <sanitizer/asan_interface.h>
+#endif
 
 #include "media/FlexImageMetadata.h"
 #include "platform/Parallel.h"
@@ -48,6 +62,173 @@ uint8_t toSample<uint8_t>(float v)
         return 0;
     const double d = std::max(-9.0e18, std::min(9.0e18, double(v)));
     return uint8_t(uint64_t(int64_t(d)) & 0xFFu);
+}
+
+// Large pixel buffers. Fresh memory from the system costs a page fault for every 4 KB the
+// first time it is touched (70,000 for a 24 MP float image), so a large buffer is touched
+// first by all threads at once, and the last few released ones are kept for the next image
+// of the same size (a render's working copies, a queue's photos one after the other).
+constexpr size_t kLargeBufferBytes = size_t(4) << 20;
+constexpr size_t kKeptBufferBytes = size_t(1) << 30; // at most this much kept in all
+constexpr size_t kKeptBuffers = 6;
+constexpr size_t kTouchChunkBytes = size_t(1) << 20;
+
+bool isLarge(size_t bytes) { return bytes >= kLargeBufferBytes; }
+
+template <typename T>
+class KeptBuffers {
+public:
+    // Never destroyed: images released while the program exits still find it. The blocks it
+    // keeps stay reachable through it, so they are not leaks.
+    static KeptBuffers& instance()
+    {
+        static KeptBuffers* kept = new KeptBuffers;
+        return *kept;
+    }
+
+    // A buffer of count samples for an image: a kept one of exactly that size (its contents
+    // left as they were), else a new one, untouched.
+    T* take(size_t count)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            for (size_t i = blocks.size(); i-- > 0;) {
+                if (blocks[i].count != count)
+                    continue;
+                T* data = blocks[i].data;
+                keptBytes -= count * sizeof(T);
+                blocks.erase(blocks.begin() + ptrdiff_t(i));
+                live[data] = count;
+#ifdef LUMIYO_ADDRESS_SANITIZER
+                ASAN_UNPOISON_MEMORY_REGION(data, count * sizeof(T));
+#endif
+                return data;
+            }
+        }
+        T* data = nullptr;
+        try {
+            data = new T[count];
+        } catch (const std::bad_alloc&) {
+            // The kept buffers may be what stands in the way.
+            dropKept();
+            data = new T[count];
+        }
+        std::lock_guard<std::mutex> hold(lock);
+        live[data] = count;
+        return data;
+    }
+
+    // Takes back a buffer that take gave (answering false, and doing nothing, for any other)
+    // and keeps it for a later take, dropping the oldest kept ones to make room; frees it
+    // when it alone is more than may be kept. The size is the one take gave it, whatever
+    // its image says now.
+    bool give(T* data)
+    {
+        size_t count = 0;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            const auto found = live.find(data);
+            if (found == live.end())
+                return false;
+            count = found->second;
+            live.erase(found);
+        }
+        const size_t bytes = count * sizeof(T);
+        if (bytes > kKeptBufferBytes) {
+            delete[] data;
+            return true;
+        }
+        std::vector<Block> dropped;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            while (!blocks.empty() && (blocks.size() >= kKeptBuffers || keptBytes + bytes > kKeptBufferBytes)) {
+                dropped.push_back(blocks.front());
+                keptBytes -= blocks.front().count * sizeof(T);
+                blocks.erase(blocks.begin());
+            }
+#ifdef LUMIYO_ADDRESS_SANITIZER
+            // A kept buffer is freed memory as far as its image is concerned.
+            ASAN_POISON_MEMORY_REGION(data, bytes);
+#endif
+            blocks.push_back(Block{data, count});
+            keptBytes += bytes;
+        }
+        for (const Block& b : dropped) {
+#ifdef LUMIYO_ADDRESS_SANITIZER
+            ASAN_UNPOISON_MEMORY_REGION(b.data, b.count * sizeof(T));
+#endif
+            delete[] b.data;
+        }
+        return true;
+    }
+
+private:
+    struct Block {
+        T* data;
+        size_t count;
+    };
+
+    void dropKept()
+    {
+        std::vector<Block> dropped;
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            dropped.swap(blocks);
+            keptBytes = 0;
+        }
+        for (const Block& b : dropped) {
+#ifdef LUMIYO_ADDRESS_SANITIZER
+            ASAN_UNPOISON_MEMORY_REGION(b.data, b.count * sizeof(T));
+#endif
+            delete[] b.data;
+        }
+    }
+
+    std::mutex lock;
+    std::vector<Block> blocks; // oldest first
+    size_t keptBytes = 0;
+    std::unordered_map<const T*, size_t> live; // buffers take gave out, with their sizes
+};
+
+// Runs body(first, last) over [0, count) in pieces of 2^20 (bytes, or pixels), on all threads.
+template <typename Body>
+void overChunks(size_t count, Body&& body)
+{
+    const size_t chunks = (count + kTouchChunkBytes - 1) / kTouchChunkBytes;
+    platform::parallelFor(0, int(chunks), [&](int c) {
+        const size_t first = size_t(c) * kTouchChunkBytes;
+        body(first, std::min(count, first + kTouchChunkBytes));
+    });
+}
+
+// Sets every byte of a large buffer to 0 on all threads (for fresh memory: its first touch).
+void zeroLarge(void* data, size_t bytes)
+{
+    char* d = static_cast<char*>(data);
+    overChunks(bytes, [d](size_t first, size_t last) { std::memset(d + first, 0, last - first); });
+}
+
+// Gives the image (its old buffer already released) the size and a fresh owned buffer, none
+// when any dimension is 0. A large buffer is a kept one or fresh memory; it is zeroed, as
+// fresh memory from the system is, unless the caller is about to write every sample.
+template <typename T>
+void storeNewBuffer(ImageBuffer<T>& image, int w, int h, int channels, size_t count, bool overwritten)
+{
+    image.width = w;
+    image.height = h;
+    image.fPixelWidth = channels;
+    image.colorChannels = colorChannelsFor(channels);
+    image.ownsData = true;
+    if (count == 0)
+        return;
+    const size_t bytes = count * sizeof(T);
+    if (!isLarge(bytes)) {
+        image.data = new T[count];
+        return;
+    }
+    image.data = KeptBuffers<T>::instance().take(count);
+    if (!overwritten)
+        zeroLarge(image.data, bytes);
 }
 
 } // namespace
@@ -99,7 +280,8 @@ ImageBuffer<T>::~ImageBuffer()
 template <typename T>
 void ImageBuffer<T>::releaseBuffer()
 {
-    if (ownsData)
+    // Large buffers go back to the kept ones (sampleCount only tells which may be one).
+    if (ownsData && data && !(isLarge(sampleCount() * sizeof(T)) && KeptBuffers<T>::instance().give(data)))
         delete[] data;
     data = nullptr;
 }
@@ -111,13 +293,7 @@ void ImageBuffer<T>::allocate(int w, int h, int channels)
 {
     const size_t count = checkedSampleCount(w, h, channels, kMaxSamples);
     releaseBuffer();
-    width = w;
-    height = h;
-    fPixelWidth = channels;
-    colorChannels = colorChannelsFor(channels);
-    ownsData = true;
-    if (count > 0)
-        data = new T[count];
+    storeNewBuffer(*this, w, h, channels, count, false);
 }
 
 template <typename T>
@@ -149,8 +325,15 @@ void ImageBuffer<T>::resize(int w, int h, int channels)
     allocate(w, h, channels);
     if (channels == 4 && data) {
         const size_t pixels = size_t(w) * size_t(h);
-        for (size_t i = 0; i < pixels; ++i)
-            data[i * 4 + 3] = T(255);
+        T* d = data;
+        auto opaque = [d](size_t first, size_t last) {
+            for (size_t i = first; i < last; ++i)
+                d[i * 4 + 3] = T(255);
+        };
+        if (isLarge(sampleCount() * sizeof(T)))
+            overChunks(pixels, opaque);
+        else
+            opaque(0, pixels);
     }
 }
 
@@ -214,26 +397,45 @@ void ImageBuffer<T>::copyFrom(const ImageBuffer& source, bool takeChannels)
         int channels = takeChannels ? source.fPixelWidth : fPixelWidth;
         if (channels <= 0)
             channels = 3;
-        allocate(sw, sh, channels);
+        const size_t count = checkedSampleCount(sw, sh, channels, kMaxSamples);
+        releaseBuffer();
+        // Only a copy of the same layout writes every sample.
+        storeNewBuffer(*this, sw, sh, channels, count, source.data && channels == source.fPixelWidth);
     }
 
     if (data && source.data) {
         const size_t pixels = size_t(width) * size_t(height);
         const size_t own = size_t(fPixelWidth);
         const size_t other = size_t(source.fPixelWidth);
+        const bool large = isLarge(pixels * std::max(own, other) * sizeof(T));
         if (own == other) {
-            std::memcpy(data, source.data, pixels * own * sizeof(T));
+            // A large copy runs on all threads, which also touch fresh memory first.
+            char* d = reinterpret_cast<char*>(data);
+            const char* s = reinterpret_cast<const char*>(source.data);
+            auto copy = [d, s](size_t first, size_t last) { std::memcpy(d + first, s + first, last - first); };
+            if (large)
+                overChunks(pixels * own * sizeof(T), copy);
+            else
+                copy(0, pixels * own * sizeof(T));
         } else {
             const size_t n = std::min(own, other);
             const bool opaque = fPixelWidth == 4;
-            T* d = data;
-            const T* s = source.data;
-            for (size_t i = 0; i < pixels; ++i, d += own, s += other) {
-                if (opaque)
-                    d[3] = T(255);
-                for (size_t k = 0; k < n; ++k)
-                    d[k] = s[k];
-            }
+            T* dst = data;
+            const T* src = source.data;
+            auto convert = [=](size_t first, size_t last) {
+                T* d = dst + first * own;
+                const T* s = src + first * other;
+                for (size_t i = first; i < last; ++i, d += own, s += other) {
+                    if (opaque)
+                        d[3] = T(255);
+                    for (size_t k = 0; k < n; ++k)
+                        d[k] = s[k];
+                }
+            };
+            if (large)
+                overChunks(pixels, convert);
+            else
+                convert(0, pixels);
         }
     }
     borderInsets = source.borderInsets;

@@ -174,8 +174,7 @@ public:
     // The disc average of that radius at (x, y) into target: cells at distance q weigh 1
     // inside the radius and fall to 0 over the next pixel (radius + 1 - q), normalised;
     // the colour samples written are held to 0..255. No allocation once a thread has
-    // made its first disc of that size. This is the direct sum over (2l + 1)² cells;
-    // DiscAverage (DiscAverage.h) gives the same up to rounding in time linear in the radius.
+    // made its first disc of that size.
     void discAverageAt(int x, int y, float radius, T* target) const;
 
     // ---- Rounded corners (ImageBufferCorners.cpp) ----

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -510,3 +511,58 @@ TEST_F(ImageBufferFileLoader, TheInstalledLoaderReadsTheFile)
 }
 
 } // namespace
+
+// Large buffers (here 1200 x 1000 x 4 floats, 19 MB) are kept when released and handed to the
+// next image of the same size, which still starts zeroed as fresh memory does; copies and
+// channel conversions of large images (run on all threads) give every sample.
+namespace largebuffers {
+
+constexpr int kW = 1200, kH = 1000;
+
+TEST(ImageBuffer, ALargeBufferOfARepeatedSizeIsReusedAndComesZeroed)
+{
+    const float* first = nullptr;
+    {
+        FloatImage a(kW, kH, 4);
+        first = a.data;
+        a.setAllSamples(7.0f);
+    }
+    FloatImage b(kW, kH, 4);
+    EXPECT_EQ(b.data, first);
+    for (size_t i = 0; i < b.sampleCount(); ++i)
+        ASSERT_EQ(b.data[i], 0.0f) << i;
+    // A resize to a size just released zeroes the colour and sets alpha opaque.
+    ByteImage c(kW * 4, kH, 4);
+    std::fill(c.data, c.data + c.sampleCount(), uint8_t(9));
+    c.resize(kW * 4, kH, 3);
+    ByteImage d;
+    d.resize(kW * 4, kH, 4);
+    for (size_t i = 0; i < d.sampleCount(); ++i)
+        ASSERT_EQ(int(d.data[i]), i % 4 == 3 ? 255 : 0) << i;
+}
+
+TEST(ImageBuffer, LargeCopiesAndConversionsGiveEverySample)
+{
+    FloatImage source(kW, kH, 3);
+    for (size_t i = 0; i < source.sampleCount(); ++i)
+        source.data[i] = float(i % 251) + 0.25f;
+    {
+        FloatImage released(kW, kH, 3); // a kept buffer of the copy's size, full of other values
+        released.setAllSamples(-1.0f);
+    }
+    const FloatImage copy(source);
+    for (size_t i = 0; i < copy.sampleCount(); ++i)
+        ASSERT_EQ(copy.data[i], source.data[i]) << i;
+    FloatImage withAlpha(0, 0, 4); // keeps its four channels, made at the source's size
+    withAlpha.copyFrom(source, false);
+    for (int y = 0; y < kH; y += 7)
+        for (int x = 0; x < kW; ++x) {
+            const float* p = withAlpha.pixelAt(x, y);
+            const float* s = source.pixelAt(x, y);
+            ASSERT_EQ(p[0], s[0]);
+            ASSERT_EQ(p[2], s[2]);
+            ASSERT_EQ(p[3], 255.0f) << x << "," << y;
+        }
+}
+
+} // namespace largebuffers
