@@ -132,3 +132,22 @@ TEST_F(MainWindowShortcutsTest, ABadStoredListStillStartsWithTheGoodItems)
     EXPECT_EQ(action("Rotate Left")->shortcut(), QKeySequence(QStringLiteral("Shift+Tab")));
     EXPECT_EQ(window->actionsByText.count("No Such Command"), 0u);
 }
+
+// "Export Filter LUT..." is a File-menu item like the others: a stored key reaches it, and
+// the key starts the LUT export.
+TEST_F(MainWindowShortcutsTest, AStoredKeyReachesExportFilterLut)
+{
+    preferencesDocument.setStringArray(GrowString("shortcutOverrides"),
+                                       GrowStringArray{GrowString("Export Filter LUT...|-!-|Ctrl+Shift+E")}, false);
+    window = std::make_unique<MainWindow>(nullptr, baseStyleSheet());
+    ASSERT_NE(action("Export Filter LUT..."), nullptr);
+    EXPECT_EQ(action("Export Filter LUT...")->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+E")));
+    EXPECT_TRUE(window->defaultShortcuts.at("Export Filter LUT...").isEmpty());
+    QString title;
+    whenModalShows([&title](QWidget* modal) {
+        title = modal->windowTitle();
+        modal->close();
+    });
+    action("Export Filter LUT...")->trigger();
+    EXPECT_EQ(title, QStringLiteral("Save Filter LUT"));
+}
