@@ -4,14 +4,17 @@
 //   BM_Exposure            Exposure 0.7 (pixel blocks, about eight per hardware thread)
 //   BM_Contrast            Contrast 1.4 (pixel blocks)
 //   BM_Saturation          Saturation 1.3, version 2 (rows)
-//   BM_ToneCurve/<method>  Tone Curve with a 4-point curve, method 0 RGB .. 3 Lightness (rows)
-//   .../1 on Memcpy, Exposure, Contrast: the same on an image of distinct (non-repeating)
-//   sample values, the worst case for the per-sample memo of the two pixel-block effects.
+//   BM_ToneCurve/<method>/<kind>  Tone Curve with a 4-point curve, method 0 RGB .. 3 Lightness (rows)
+//   .../1 (kind) on Memcpy, Exposure, Contrast, Tone Curve: the same on an image of distinct
+//   (non-repeating) sample values, the worst case for a per-sample memo.
 // Each iteration renders a fresh copy of the source (the copy is outside the timing). CPU is
-// the whole process's CPU time, so CPU / Time tells how many cores were kept busy.
+// the whole process's CPU time, so CPU / Time tells how many cores were kept busy. The
+// counter x_memcpy is the render's time over the time of one single-thread memcpy of the
+// same image, taken in every iteration of the same run (the target is at most 1.2).
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstring>
 #include <memory>
 
@@ -72,15 +75,26 @@ void BM_Memcpy(benchmark::State& state)
 
 void renderBench(benchmark::State& state, ImageMod& mod, int kind = 0)
 {
-    FloatImage image(source(kind));
+    using Clock = std::chrono::steady_clock;
+    const FloatImage& s = source(kind);
+    FloatImage image(s);
+    FloatImage copy(s);
+    double rendering = 0.0, copying = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         restore(image, kind);
+        const Clock::time_point c0 = Clock::now();
+        std::memcpy(copy.data, s.data, s.sampleCount() * sizeof(float));
+        benchmark::ClobberMemory();
+        copying += std::chrono::duration<double>(Clock::now() - c0).count();
         state.ResumeTiming();
+        const Clock::time_point r0 = Clock::now();
         mod.renderFloat(image, nullptr);
         benchmark::ClobberMemory();
+        rendering += std::chrono::duration<double>(Clock::now() - r0).count();
     }
     state.counters["threads"] = platform::hardwareConcurrency();
+    state.counters["x_memcpy"] = copying > 0.0 ? rendering / copying : 0.0;
 }
 
 void BM_Exposure(benchmark::State& state)
@@ -104,7 +118,7 @@ void BM_Saturation(benchmark::State& state)
 void BM_ToneCurve(benchmark::State& state)
 {
     ImageModToneCurve mod(0.9f, Curve("0 0 .25 .35 .75 .7 1 1"), int(state.range(0)));
-    renderBench(state, mod);
+    renderBench(state, mod, int(state.range(1)));
 }
 
 } // namespace
@@ -113,4 +127,4 @@ BENCHMARK(BM_Memcpy)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MeasurePr
 BENCHMARK(BM_Exposure)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_Contrast)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_Saturation)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_ToneCurve)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_ToneCurve)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

@@ -1,5 +1,8 @@
 #include "mods/tone_color/ImageModContrast.h"
 
+#include <memory>
+#include <type_traits>
+
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/tone_color/ToneKernels.h"
@@ -51,27 +54,55 @@ void renderContrast(const ImageMod& mod, ImageBuffer<T>& image, const ApplyConte
     const RenderGeometry* geometry = tone::geometryOf(context);
     const int channels = image.fPixelWidth;
     const int colour = image.colorChannels;
+    const float plainExponent = tone::contrastExponent(a);
+    const auto exact = [center, plainExponent](T sample) {
+        const float v = static_cast<float>(sample);
+        if (v == center)
+            return sample;
+        T out;
+        storeSample(out, tone::contrastMap(v, center, plainExponent, 255.0f));
+        return out;
+    };
+    // A large float image reads the curve from a table built once for the render; 8-bit
+    // and small images keep the exact power (remembered per sample value). A sample at the
+    // centre is kept as it is either way.
+    std::unique_ptr<tone::SampleCurveTable> table;
+    if constexpr (std::is_same_v<T, float>) {
+        if (int64_t(image.width) * image.height >= tone::SampleCurveTable::kMinPixels)
+            table = std::make_unique<tone::SampleCurveTable>(exact);
+    }
+    const auto fromTable = [&](float v) { return v == center ? v : (*table)(v, exact); };
     if (!mask) {
         // Every pixel has the same exponent: a sample's result depends on its value alone.
-        const float plainExponent = tone::contrastExponent(a);
         tone::forEachPixelBlock(int64_t(image.width) * image.height, [&](int64_t first, int64_t last) {
-            auto map = tone::makeSampleMemo<T>([center, plainExponent](T sample) {
-                const float v = static_cast<float>(sample);
-                if (v == center)
-                    return sample;
-                T out;
-                storeSample(out, tone::contrastMap(v, center, plainExponent, 255.0f));
-                return out;
-            });
-            T* p = image.data + first * channels;
-            for (int64_t i = first; i < last; ++i, p += channels)
-                for (int c = 0; c < colour; ++c)
-                    p[c] = map(p[c]);
+            const auto run = [&](auto&& map) {
+                T* p = image.data + first * channels;
+                for (int64_t i = first; i < last; ++i, p += channels)
+                    for (int c = 0; c < colour; ++c)
+                        p[c] = map(p[c]);
+            };
+            if constexpr (std::is_same_v<T, float>) {
+                if (table) {
+                    run(fromTable);
+                    return;
+                }
+            }
+            run(tone::makeSampleMemo<T>(exact));
         });
         return;
     }
-    tone::forEachContrastPixel(image, a, mask, geometry,
-                               [&](T* p, float g) { tone::contrastSamples(p, colour, center, g); });
+    tone::forEachContrastPixel(image, a, mask, geometry, [&](T* p, float g) {
+        // Where the mask gives the full amount the pixel reads the render's table, so a full
+        // mask renders as no mask does.
+        if constexpr (std::is_same_v<T, float>) {
+            if (table && g == plainExponent) {
+                for (int c = 0; c < colour; ++c)
+                    p[c] = fromTable(p[c]);
+                return;
+            }
+        }
+        tone::contrastSamples(p, colour, center, g);
+    });
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "mods/tone_color/ImageModExposure.h"
 
 #include <cmath>
+#include <memory>
 #include <type_traits>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
@@ -30,44 +31,61 @@ void renderExposure(const ImageMod& mod, ImageBuffer<T>& image, const ApplyConte
     const RenderGeometry* geometry = tone::geometryOf(context);
     const int channels = image.fPixelWidth;
     const int width = image.width;
+    const int64_t pixels = int64_t(image.width) * image.height;
+    const float power = gammaPower(a);
+    const auto exact = [a, power](T c) {
+        if constexpr (std::is_same_v<T, uint8_t>)
+            return gammaSample8(c, a, power);
+        else
+            return gammaSampleF(c, a, power);
+    };
+    // A large float image reads the curve from a table built once for the render; 8-bit
+    // and small images keep the exact power (remembered per sample value).
+    std::unique_ptr<tone::SampleCurveTable> table;
+    if constexpr (std::is_same_v<T, float>) {
+        if (pixels >= tone::SampleCurveTable::kMinPixels)
+            table = std::make_unique<tone::SampleCurveTable>(exact);
+    }
     if (!mask) {
         // Every pixel has the same amount: the gamma of a sample depends on its value alone,
         // and the power of the curve is the same for all of them.
         const float weight = a < 1.0f ? std::pow(1.0f - std::fabs(a - 1.0f), 0.4f) : 1.0f;
-        const float power = gammaPower(a);
         const bool darker = a < 1.0f;
         const int colour = image.colorChannels;
-        tone::forEachPixelBlock(int64_t(image.width) * image.height, [&](int64_t first, int64_t last) {
-            auto gamma = tone::makeSampleMemo<T>([a, power](T c) {
-                if constexpr (std::is_same_v<T, uint8_t>)
-                    return gammaSample8(c, a, power);
-                else
-                    return gammaSampleF(c, a, power);
-            });
-            T* p = image.data + first * channels;
-            if (colour == 3) {
-                // The luma of a pixel of three or more channels reads its first three samples,
-                // so a fourth (alpha) sample changes nothing here.
-                for (int64_t i = first; i < last; ++i, p += channels) {
-                    p[0] = gamma(p[0]);
-                    p[1] = gamma(p[1]);
-                    p[2] = gamma(p[2]);
-                    if (darker)
-                        saturateSamples(p, 3, 3, weight);
+        tone::forEachPixelBlock(pixels, [&](int64_t first, int64_t last) {
+            const auto run = [&](auto&& gamma) {
+                T* p = image.data + first * channels;
+                if (colour == 3) {
+                    // The luma of a pixel of three or more channels reads its first three
+                    // samples, so a fourth (alpha) sample changes nothing here.
+                    for (int64_t i = first; i < last; ++i, p += channels) {
+                        p[0] = gamma(p[0]);
+                        p[1] = gamma(p[1]);
+                        p[2] = gamma(p[2]);
+                        if (darker)
+                            saturateSamples(p, 3, 3, weight);
+                    }
+                    return;
                 }
-                return;
+                for (int64_t i = first; i < last; ++i, p += channels) {
+                    for (int c = 0; c < colour; ++c)
+                        p[c] = gamma(p[c]);
+                    if (darker)
+                        saturateSamples(p, channels, colour, weight);
+                }
+            };
+            if constexpr (std::is_same_v<T, float>) {
+                if (table) {
+                    run([&](float c) { return (*table)(c, exact); });
+                    return;
+                }
             }
-            for (int64_t i = first; i < last; ++i, p += channels) {
-                for (int c = 0; c < colour; ++c)
-                    p[c] = gamma(p[c]);
-                if (darker)
-                    saturateSamples(p, channels, colour, weight);
-            }
+            run(tone::makeSampleMemo<T>(exact));
         });
         return;
     }
     const float plainWeight = a < 1.0f ? std::pow(1.0f - std::fabs(a - 1.0f), 0.4f) : 1.0f;
-    tone::forEachPixelBlock(int64_t(image.width) * image.height, [&](int64_t first, int64_t last) {
+    tone::forEachPixelBlock(pixels, [&](int64_t first, int64_t last) {
         T* p = image.data + first * channels;
         for (int64_t i = first; i < last; ++i, p += channels) {
             float e = a;
@@ -77,7 +95,14 @@ void renderExposure(const ImageMod& mod, ImageBuffer<T>& image, const ApplyConte
                 if (e < 1.0f)
                     weight = std::pow(1.0f - std::fabs(e - 1.0f), 0.4f);
             }
-            image.gamma(p, e);
+            // Where the mask gives the full amount the pixel reads the render's table, so a
+            // full mask renders as no mask does.
+            if (table && e == a) {
+                for (int c = 0; c < image.colorChannels; ++c)
+                    p[c] = (*table)(p[c], exact);
+            } else {
+                image.gamma(p, e);
+            }
             if (e < 1.0f)
                 image.saturatePixel(p, weight);
         }

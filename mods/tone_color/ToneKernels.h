@@ -289,6 +289,55 @@ SampleMemo<T, F> makeSampleMemo(F f)
     return SampleMemo<T, F>(f);
 }
 
+// One render's per-sample curve on float samples, tabulated so that a distinct sample costs
+// a look-up and a multiply-add instead of a power. The curve is f(v) for v held to 0..255
+// (the tone curves fix their ends, so samples outside read the end nodes). Nodes sit at
+// every 1/16 of a level, so an integer sample (a photo from an 8-bit file) lands on a node
+// and gets f's own result; between nodes the chord is within 0.002 of a level of f, checked
+// at three points of every interval when the table is built, and an interval where it is
+// not (a steep exponent near an end or a centre) is computed exactly.
+class SampleCurveTable {
+public:
+    static constexpr int kNodesPerLevel = 16;
+    static constexpr int kIntervals = 255 * kNodesPerLevel;
+    // Below this many pixels the exact path is cheaper than building the table.
+    static constexpr int64_t kMinPixels = 65536;
+
+    template <typename F>
+    explicit SampleCurveTable(F f)
+    {
+        constexpr float kTolerance = 0.002f;
+        for (int i = 0; i <= kIntervals; ++i)
+            value[i] = f(static_cast<float>(i) / kNodesPerLevel);
+        value[kIntervals + 1] = value[kIntervals];
+        for (int i = 0; i <= kIntervals; ++i) {
+            bool exact = !std::isfinite(value[i]) || !std::isfinite(value[i + 1]);
+            for (int q = 1; q <= 3 && !exact && i < kIntervals; ++q) {
+                const float t = 0.25f * static_cast<float>(q);
+                const float chord = value[i] + (value[i + 1] - value[i]) * t;
+                const float v = (static_cast<float>(i) + t) / kNodesPerLevel;
+                exact = !(std::fabs(chord - f(v)) <= kTolerance);
+            }
+            direct[i] = exact ? 1 : 0;
+        }
+    }
+
+    // f(v) within 0.002 of a level; f is the function the table was built from.
+    template <typename F>
+    float operator()(float v, F f) const
+    {
+        const float u = clampSample(v) * kNodesPerLevel;
+        const int i = static_cast<int>(u);
+        if (direct[i])
+            return f(v);
+        return value[i] + (value[i + 1] - value[i]) * (u - static_cast<float>(i));
+    }
+
+private:
+    float value[kIntervals + 2];
+    uint8_t direct[kIntervals + 1];
+};
+
 // The contrast exponent of an amount: e below 1, 1 / (2 - e) from 1 on.
 inline float contrastExponent(float e) { return e < 1.0f ? e : 1.0f / (2.0f - e); }
 

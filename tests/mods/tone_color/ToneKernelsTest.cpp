@@ -167,3 +167,116 @@ TEST(ToneKernels, BlockSplitRendersMatchTheOneBlockRender)
 }
 
 } // namespace
+
+namespace {
+
+// The tone curves as their formulas state them, written out here in single precision (as
+// the Parts compute them): Exposure's gamma of a sample held to 0..255, and the contrast
+// curve around c of a sample held to 0..255.
+double literalGamma(float v, float x)
+{
+    const float c = v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
+    if (x < 1.0f)
+        return 255.0f * std::pow(c / 255.0f, 1.0f / x);
+    if (x > 1.0f)
+        return 255.0f - 255.0f * std::pow((255.0f - c) / 255.0f, 1.0f / (2.0f - x));
+    return v;
+}
+
+double literalContrast(float v, float c, float g)
+{
+    const float s = v < 0.0f ? 0.0f : (v > 255.0f ? 255.0f : v);
+    if (s > c)
+        return 255.0f - std::pow((255.0f - s) / (255.0f - c), g) * (255.0f - c);
+    if (s < c)
+        return std::pow(s / c, g) * c;
+    return s;
+}
+
+// Distinct samples over the range and past both ends: a fine sweep, the ends and their
+// neighbours, and samples far outside.
+std::vector<float> sweepSamples()
+{
+    std::vector<float> out;
+    for (float v = -3.0f; v <= 262.0f; v += 0.0137f)
+        out.push_back(v);
+    for (const float v : {-1000.0f, -0.5f, 0.0f, 1e-6f, 0.03125f, 0.999f, 1.0f, 89.99f, 90.0f, 90.01f, 254.0f,
+                          254.9999f, 255.0f, 255.5f, 262.0f, 1e4f})
+        out.push_back(v);
+    return out;
+}
+
+TEST(SampleCurveTable, ExposureStaysWithinAHundredthOfALevelOfItsFormula)
+{
+    const std::vector<float> samples = sweepSamples();
+    for (const float x : {0.0f, 0.001f, 0.01f, 0.02f, 0.05f, 0.1f, 0.3f, 0.5f, 0.7f, 0.99f, 0.999f, 1.001f, 1.01f,
+                          1.3f, 1.5f, 1.9f, 1.98f, 1.99f, 1.999f, 2.0f}) {
+        const float power = gammaPower(x);
+        const auto exact = [x, power](float c) { return gammaSampleF(c, x, power); };
+        const auto table = std::make_unique<tone::SampleCurveTable>(exact);
+        double worst = 0.0;
+        float at = 0.0f;
+        for (const float v : samples) {
+            const double gap = std::fabs(double((*table)(v, exact)) - literalGamma(v, x));
+            if (!(gap <= worst)) {
+                worst = gap;
+                at = v;
+            }
+        }
+        EXPECT_LE(worst, 0.01) << "amount " << x << " at " << at;
+        // Integer samples (a photo from an 8-bit file) land on nodes: the formula's own result.
+        for (int c = 0; c < 256; ++c)
+            ASSERT_EQ((*table)(float(c), exact), gammaSampleF(float(c), x)) << x << " " << c;
+    }
+}
+
+TEST(SampleCurveTable, ContrastStaysWithinAHundredthOfALevelOfItsFormula)
+{
+    const std::vector<float> samples = sweepSamples();
+    for (const float a : {0.0f, 0.01f, 0.1f, 0.5f, 0.9f, 1.1f, 1.5f, 1.9f, 1.99f, 2.0f})
+        for (const float c : {0.0f, 1.0f, 40.0f, 90.0f, 127.5f, 200.0f, 254.0f, 255.0f}) {
+            const float g = tone::contrastExponent(a);
+            const auto exact = [c, g](float v) { return v == c ? v : tone::contrastMap(v, c, g, 255.0f); };
+            const auto table = std::make_unique<tone::SampleCurveTable>(exact);
+            double worst = 0.0;
+            float at = 0.0f;
+            for (const float v : samples) {
+                const double gap = std::fabs(double((*table)(v, exact)) - literalContrast(v, c, g));
+                if (!(gap <= worst)) {
+                    worst = gap;
+                    at = v;
+                }
+            }
+            EXPECT_LE(worst, 0.01) << "amount " << a << " around " << c << " at " << at;
+        }
+}
+
+// The renders take the table on large float images: every sample of a 512 x 512 picture of
+// distinct samples (some outside 0..255) within 0.01 of a level of the formulas.
+TEST(SampleCurveTable, LargeFloatRendersStayWithinAHundredthOfALevel)
+{
+    FloatImage source(512, 512, 3);
+    for (size_t k = 0; k < source.sampleCount(); ++k)
+        source.data[k] = float(k % 104729) * (265.0f / 104729.0f) - 5.0f;
+    for (const float amount : {0.05f, 0.7f, 1.4f, 1.95f}) {
+        FloatImage exposed(source);
+        ImageModExposure(amount).renderFloat(exposed, nullptr);
+        FloatImage contrasted(source);
+        ImageModContrast(amount, 90.0f, 2).renderFloat(contrasted, nullptr);
+        double worstExposure = 0.0, worstContrast = 0.0;
+        const float g = tone::contrastExponent(amount);
+        for (size_t k = 0; k < source.sampleCount(); ++k) {
+            // Below 1 Exposure also takes colour out, a step of its own: its curve alone is
+            // compared from 1 on.
+            if (amount > 1.0f)
+                worstExposure =
+                    std::max(worstExposure, std::fabs(double(exposed.data[k]) - literalGamma(source.data[k], amount)));
+            worstContrast = std::max(worstContrast,
+                                     std::fabs(double(contrasted.data[k]) - literalContrast(source.data[k], 90.0f, g)));
+        }
+        EXPECT_LE(worstExposure, 0.01) << amount;
+        EXPECT_LE(worstContrast, 0.01) << amount;
+    }
+}
+
+} // namespace
