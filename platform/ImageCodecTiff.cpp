@@ -6,6 +6,7 @@
 // every strip or tile must lie inside it, and no tile may be larger than a picture may be.
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <tiffio.h>
 
 #include "platform/ImageCodecs.h"
+#include "platform/Parallel.h"
 
 namespace platform {
 namespace codecs {
@@ -261,7 +263,8 @@ bool blocksInsideFile(TIFF* tif, uint64_t fileSize)
     return true;
 }
 
-bool readSamples(TIFF* tif, const Layout& l, const Blocks& b, DecodedImage& image)
+// The block rows first..last-1 (strips, or rows of tiles) through the handle.
+bool readBlockRows(TIFF* tif, const Layout& l, const Blocks& b, uint32_t first, uint32_t last, DecodedImage& image)
 {
     const uint32_t width = uint32_t(image.width), height = uint32_t(image.height);
     const int planes = l.separate ? l.samples : 1;
@@ -272,7 +275,8 @@ bool readSamples(TIFF* tif, const Layout& l, const Blocks& b, DecodedImage& imag
         return false;
     std::unique_ptr<uint8_t[]> buffer = blockBuffer(rowBytes * b.rows);
     for (int plane = 0; plane < planes; ++plane)
-        for (uint32_t y = 0; y < height; y += b.rows) {
+        for (uint32_t blockRow = first; blockRow < last; ++blockRow) {
+            const uint32_t y = blockRow * b.rows;
             const uint32_t rows = std::min(b.rows, height - y);
             const tmsize_t want = tmsize_t(rowBytes * rows);
             for (uint32_t x = 0; x < width; x += b.width) {
@@ -286,6 +290,34 @@ bool readSamples(TIFF* tif, const Layout& l, const Blocks& b, DecodedImage& imag
             }
         }
     return true;
+}
+
+// Every block row, in bands on every core: each band decodes through a handle of its own
+// over the same bytes (one handle keeps a read position and buffers of its own, so it
+// cannot be shared), and the bands store disjoint rows of the picture.
+bool readSamples(TIFF* tif, const uint8_t* data, size_t size, const Layout& l, const Blocks& b, DecodedImage& image)
+{
+    const uint32_t blockRows = (uint32_t(image.height) + b.rows - 1) / b.rows;
+    const int bands = int(std::min<uint32_t>(blockRows, uint32_t(std::min(hardwareConcurrency(), 16))));
+    if (bands < 2)
+        return readBlockRows(tif, l, b, 0, blockRows, image);
+    std::atomic<bool> failed{false};
+    parallelFor(0, bands, [&](int band) {
+        const uint32_t first = uint32_t(uint64_t(blockRows) * uint64_t(band) / uint64_t(bands));
+        const uint32_t last = uint32_t(uint64_t(blockRows) * uint64_t(band + 1) / uint64_t(bands));
+        try {
+            Stream stream;
+            stream.data = data;
+            stream.size = size;
+            std::unique_ptr<TIFF, TiffCloser> own(band == 0 ? nullptr : openStream(stream, "r"));
+            TIFF* handle = band == 0 ? tif : own.get();
+            if (!handle || !readBlockRows(handle, l, b, first, last, image))
+                failed.store(true);
+        } catch (const std::bad_alloc&) {
+            failed.store(true);
+        }
+    });
+    return !failed.load();
 }
 
 bool readThroughRgba(TIFF* tif, DecodedImage& image)
@@ -393,7 +425,7 @@ DecodeStatus decodeTiff(const uint8_t* data, size_t size, DecodedImage& image)
     const DecodeStatus sized = allocateRgba(image, width, height);
     if (sized != DecodeStatus::Ok)
         return sized;
-    const bool ok = direct ? readSamples(tif.get(), l, blocks, image) : readThroughRgba(tif.get(), image);
+    const bool ok = direct ? readSamples(tif.get(), data, size, l, blocks, image) : readThroughRgba(tif.get(), image);
     return ok ? DecodeStatus::Ok : DecodeStatus::Failed;
 }
 

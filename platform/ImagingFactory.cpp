@@ -145,12 +145,16 @@ bool sizeAllowed(uint64_t width, uint64_t height)
     return pictureSizeAllowed(width, height);
 }
 
-DecodeStatus allocateRgba(DecodedImage& image, uint64_t width, uint64_t height)
+namespace {
+
+// Sizes one of the image's buffers through allocate (given the pixel count).
+template <typename Allocate>
+DecodeStatus sizeFrame(DecodedImage& image, uint64_t width, uint64_t height, Allocate allocate)
 {
     if (!sizeAllowed(width, height))
         return DecodeStatus::TooLarge;
     try {
-        image.rgba = allocatePixelBuffer(size_t(width) * size_t(height) * 4);
+        allocate(size_t(width) * size_t(height));
     } catch (const std::bad_alloc&) {
         return DecodeStatus::Failed;
     }
@@ -159,18 +163,16 @@ DecodeStatus allocateRgba(DecodedImage& image, uint64_t width, uint64_t height)
     return DecodeStatus::Ok;
 }
 
+} // namespace
+
+DecodeStatus allocateRgba(DecodedImage& image, uint64_t width, uint64_t height)
+{
+    return sizeFrame(image, width, height, [&](size_t pixels) { image.rgba = allocatePixelBuffer(pixels * 4); });
+}
+
 DecodeStatus allocateRgb(DecodedImage& image, uint64_t width, uint64_t height)
 {
-    if (!sizeAllowed(width, height))
-        return DecodeStatus::TooLarge;
-    try {
-        image.rgb = allocateBytePixelBuffer(size_t(width) * size_t(height) * 3);
-    } catch (const std::bad_alloc&) {
-        return DecodeStatus::Failed;
-    }
-    image.width = int(width);
-    image.height = int(height);
-    return DecodeStatus::Ok;
+    return sizeFrame(image, width, height, [&](size_t pixels) { image.rgb = allocateBytePixelBuffer(pixels * 3); });
 }
 
 } // namespace codecs

@@ -489,3 +489,42 @@ TEST(LoadImage, OtherLayoutsDecodeAsImageMagickReadsThem)
         EXPECT_LE(worst, row.tolerance);
     }
 }
+
+// TIFFs of many strips or tiles decode in bands on several cores: each layout of the
+// same 16-bit and 8-bit pictures loads as the PNG of those pictures does.
+TEST(LoadImage, TiffsOfManyStripsAndTilesLoadAsThePngOfTheSamePicture)
+{
+    const struct {
+        const char* name;
+        const char* options;
+    } rows[] = {
+        {"strips.tif", "-compress zip"},
+        {"single-rows.tif", "-define tiff:rows-per-strip=1 -compress zip"},
+        {"uncompressed.tif", "-define tiff:rows-per-strip=3 -compress none"},
+        {"tiles.tif", "-define tiff:tile-geometry=32x32 -compress zip"},
+        {"planes.tif", "-define tiff:rows-per-strip=2 -interlace plane"},
+        {"alpha.tif", "-alpha set -channel A -fx 'i/w' +channel -define tiff:rows-per-strip=2"},
+        {"partial-tiles.tif", "-define tiff:tile-geometry=48x16"},
+    };
+    TempFolder folder;
+    for (const char* depth : {"16", "8"}) {
+        for (const auto& row : rows) {
+            SCOPED_TRACE(std::string(row.name) + " at " + depth + " bits");
+            const std::string tiff = folder / row.name;
+            const std::string png = tiff + ".png";
+            // Both from the one picture (ImageMagick's plasma is the same for a seed).
+            const std::string picture = std::string("convert -size 301x203 -seed 11 plasma:green-purple ");
+            const std::string alpha = std::strstr(row.name, "alpha") ? "-alpha set -channel A -fx 'i/w' +channel " : "";
+            ASSERT_EQ(std::system((picture + row.options + " -depth " + depth + " '" + tiff + "' 2>/dev/null").c_str()), 0);
+            ASSERT_EQ(std::system((picture + alpha + "-depth " + depth + " '" + png + "' 2>/dev/null").c_str()), 0);
+            IntImage fromTiff, fromPng;
+            ASSERT_TRUE(load(tiff, fromTiff));
+            ASSERT_TRUE(load(png, fromPng));
+            ASSERT_EQ(fromTiff.width, 301);
+            ASSERT_EQ(fromTiff.height, 203);
+            ASSERT_EQ(fromTiff.format, fromPng.format);
+            ASSERT_EQ(fromTiff.depth, fromPng.depth);
+            EXPECT_EQ(std::memcmp(fromTiff.data, fromPng.data, fromPng.byteCount()), 0);
+        }
+    }
+}
