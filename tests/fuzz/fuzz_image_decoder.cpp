@@ -49,6 +49,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         platform::PropertyValue v;
         image.properties->get("System.Photo.CameraModel", v);
     }
+    // Asked for 8-bit samples, a decoder that gives them gives the same values.
+    platform::DecodedImage bytes;
+    if (factory.decodeBytes(data, size, bytes, true) != platform::DecodeStatus::Ok)
+        __builtin_trap();
+    if (bytes.rgb) {
+        if (bytes.rgba || bytes.width != image.width || bytes.height != image.height)
+            __builtin_trap();
+        const size_t pixels = pixelCount <= kTouchAllPixels ? size_t(pixelCount) : size_t(image.width);
+        for (size_t i = 0; i < pixels; ++i)
+            for (size_t k = 0; k < 3; ++k)
+                if (bytes.rgb[i * 3 + k] * 257 != image.rgba[i * 4 + k] || image.rgba[i * 4 + 3] != 65535)
+                    __builtin_trap();
+    }
     // Re-encode what decoded, as a small PNG and JPEG.
     const int w = image.width < 64 ? image.width : 64;
     const int h = image.height < 64 ? image.height : 64;
