@@ -62,7 +62,7 @@ left=$(($3 - 1)); top=$(($4 - 1)); width=$(( $1 * 2 + 1 )); height=$(( $2 * 2 + 
 echo "$left $top $width $height" > "$out/placed"
 
 # Grab the left edge halfway down, drag it 100 pixels right in steps, and shoot while the
-# button is still held.
+# button is still held, once the window has drawn the last move.
 y=$((top + height / 2))
 xdotool mousemove $((left + 3)) "$y"
 sleep 0.1
@@ -71,7 +71,7 @@ for step in 1 2 3 4 5 6 7 8 9 10; do
     xdotool mousemove $((left + 3 + 10 * step)) "$y"
     sleep 0.02
 done
-sleep 0.2
+wait_for_quiet $pid || exit 1
 import -window root "$out/drag.png"
 xdotool mouseup 1
 

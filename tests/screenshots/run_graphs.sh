@@ -21,15 +21,15 @@ pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 
 window=$(wait_for_window "Lumiyo - halves.png") || exit 1
-sleep 0.7
+wait_for_quiet $pid || exit 1
 xdotool windowfocus --sync "$window"
 xdotool key 1
-sleep 0.7
+wait_for_quiet $pid || exit 1
 import -window root "$out/histogram.png"
 xdotool key i
-sleep 0.3
+wait_for_quiet $pid || exit 1
 # Low on the white half, clear of the two floating windows in the top-left corner.
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 560)) $((Y + 450)) click 1
-sleep 0.7
+wait_for_quiet $pid || exit 1
 import -window root "$out/inspector.png"

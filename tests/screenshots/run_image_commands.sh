@@ -48,17 +48,24 @@ wait_until_not_grey() {
 window=$(wait_for_window "Lumiyo - big.png") || exit 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "$X $Y $WIDTH $HEIGHT" > "$out/window.txt"
+# The light pixels of the tray's row of tiles (a tile shows there while one is added).
+tray_light() {
+    import -window root -crop "$((WIDTH - 234))x70+$((X + 5))+$((Y + HEIGHT - 96))" +repage png:- 2>/dev/null |
+        convert - -colorspace Gray -threshold 59% -format '%[fx:int(mean * w * h + 0.5)]' info: 2>/dev/null
+}
+tray_has_tile() { [ "$(tray_light)" -gt 200 ] 2>/dev/null; }
+tray_empty() { [ "$(tray_light)" = 0 ]; }
 # The photo shows in the document area before anything is pointed at.
 areaWidth=$((WIDTH - 236))
 middle=$((X + 6 + areaWidth / 2))
 wait_until_not_grey "$middle" $((Y + 120)) 38 || exit 1
-sleep 0.5
+wait_for_quiet $pid || exit 1
 
 # The panel: "Photographic" opens below Basics; "Vignette" is its first row. The box
 # sits left of the panel at the window's top, its picture first.
 panelX=$((X + WIDTH - 224))
 xdotool mousemove $((panelX + 70)) $((Y + 636)) click 1
-sleep 0.8
+wait_for_quiet $pid || exit 1
 xdotool mousemove $((panelX + 50)) $((Y + 673))
 start=$(ms)
 xdotool mousemove $((panelX + 55)) $((Y + 675))
@@ -71,29 +78,31 @@ import -window root "$out/hover.png"
 xdotool mousemove "$middle" $((Y + 300))
 sleep 0.5
 
-# The large photo takes a moment to render and encode; the clipboard is read once it
-# offers the targets.
+# The large photo takes a moment to render and encode (on a busy machine many seconds);
+# the clipboard is read once it offers the targets.
 xdotool key ctrl+c
-i=0
+deadline=$(( $(date +%s) + 90 ))
 until xclip -selection clipboard -t TARGETS -o 2>/dev/null | grep -qx PNG; do
-    [ $i -lt 200 ] || exit 1
+    [ "$(date +%s)" -lt $deadline ] || exit 1
     sleep 0.1
-    i=$((i + 1))
 done
 xclip -selection clipboard -t image/png -o > "$out/clip-image-png.png" || exit 1
 xclip -selection clipboard -t PNG -o > "$out/clip-PNG.png" || exit 1
 
-# Vignette, then "Edit" > "Bake Adjustments".
+# Vignette, then "Edit" > "Bake Adjustments"; each shot once the tray shows what it
+# should and the sharp render of the large photo has been shown.
 xdotool mousemove $((panelX + 55)) $((Y + 675)) click 1
-sleep 1.5
+wait_until tray_has_tile || exit 1
 xdotool mousemove "$middle" $((Y + 300))
-sleep 0.5
+wait_for_quiet $pid || exit 1
 import -window root "$out/tile.png"
 xdotool mousemove $((X + 62)) $((Y + 12)) click 1
-sleep 0.4
+wait_until untitled_window > /dev/null || exit 1
 xdotool mousemove $((X + 114)) $((Y + 343)) click 1
-sleep 2
+wait_until tray_empty || exit 1
+wait_for_quiet $pid || exit 1
 import -window root "$out/baked.png"
 xdotool key ctrl+z
-sleep 2
+wait_until tray_has_tile || exit 1
+wait_for_quiet $pid || exit 1
 import -window root "$out/undone.png"

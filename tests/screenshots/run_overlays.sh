@@ -41,7 +41,7 @@ wait_for_channel $((photoLeft + photoWidth / 2)) $((photoTop + photoHeight / 2))
 left=$((X + WIDTH - 224))
 top=$((Y + 25))
 xdotool mousemove $((left + 60)) $((top + 592 + 20)) click 1
-sleep 0.3
+wait_for_quiet $pid || exit 1
 xdotool mousemove $((left + 60)) $((top + 848 + 18)) click 1
 # The handle starts at the photo's top-left corner.
 wait_for_channel "$photoLeft" "$photoTop" g 120 140 || exit 1
@@ -52,9 +52,9 @@ clickX=$((photoLeft + photoWidth * 7 / 10))
 clickY=$((photoTop + photoHeight * 3 / 10))
 echo "$clickX $clickY" > "$out/click"
 xdotool mousemove "$clickX" "$clickY" click 1
-# The handle shows under the pointer; the render after it comes within a second.
+# The handle shows under the pointer; the shot waits for the render after it.
 wait_for_channel "$clickX" "$clickY" g 120 140 || exit 1
-sleep 1
+wait_for_quiet $pid || exit 1
 import -window root "$out/clicked.png"
 
 # Onto the handle, press, and drag it down to the middle of the bottom in steps.
@@ -70,5 +70,5 @@ for step in 1 2 3 4 5; do
 done
 xdotool mouseup 1
 wait_for_channel "$targetX" "$targetY" g 120 140 || exit 1
-sleep 1
+wait_for_quiet $pid || exit 1
 import -window root "$out/dragged.png"

@@ -66,7 +66,7 @@ dotX=$((photoX + $3 + $1 / 2)); dotY=$((photoY + $4 + $2 / 2))
 echo "$dotX $dotY" > "$out/dot"
 
 xdotool mousemove $((dotX + 120)) "$dotY"
-sleep 0.3
+wait_for_quiet $pid || exit 1
 import -window root "$out/brush.png"
 xdotool mousemove "$dotX" "$dotY" click 1
 xdotool mousemove $((X + 3)) $((Y + 40))
@@ -79,5 +79,5 @@ while :; do
     i=$((i + 1)); [ $i -lt 100 ] || exit 1
     sleep 0.05
 done
-sleep 0.3
+wait_for_quiet $pid || exit 1
 import -window root "$out/healed.png"

@@ -22,7 +22,7 @@ pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 
 window=$(wait_for_window "Lumiyo - quadrants.png") || exit 1
-sleep 1
+wait_for_quiet $pid || exit 1
 import -window root "$out/loaded.png"
 
 # The red quadrant's bounding box ends where the four quadrants meet.
@@ -36,7 +36,7 @@ xdotool mousemove "$cx" "$cy"
 sleep 0.2
 xdotool click 4
 # The sharp render follows 300 ms after the last change.
-sleep 1
+wait_for_quiet $pid || exit 1
 import -window root "$out/wheel.png"
 
 xdotool mousedown 1
@@ -45,5 +45,5 @@ for step in 1 2 3 4 5 6; do
     sleep 0.05
 done
 xdotool mouseup 1
-sleep 1
+wait_for_quiet $pid || exit 1
 import -window root "$out/dragged.png"

@@ -17,16 +17,22 @@ fresh_home() {
 }
 
 # The id of the first visible window whose name is exactly $1, waiting up to 10 s (or
-# $2 polls of 20 ms).
+# $2 polls of 20 ms); fails at once when the program (the script's $pid) has ended.
 wait_for_window() {
     i=0
     while [ $i -lt "${2:-500}" ]; do
         id=$(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n 1)
         [ -n "$id" ] && { echo "$id"; return 0; }
+        [ -n "${pid:-}" ] && program_ended "$pid" && { echo "the program ended before \"$1\" showed" >&2; return 1; }
         sleep 0.02
         i=$((i + 1))
     done
     return 1
+}
+
+# True when the process $1 has ended (gone, or left for its parent to reap).
+program_ended() {
+    ! grep -q ') [^Z] ' "/proc/$1/stat" 2>/dev/null
 }
 
 # The settings of a user who has seen the one-time "New Features!" notice.
@@ -89,6 +95,29 @@ wait_until() {
     return 1
 }
 
+# Runs the command $2... until it succeeds, every 0.05 s for up to $1 seconds of the
+# clock (for what a busy machine may take long over: saving, closing, encoding).
+wait_up_to() {
+    deadline=$(( $(date +%s) + $1 ))
+    shift
+    until "$@"; do
+        [ "$(date +%s)" -lt $deadline ] || return 1
+        sleep 0.05
+    done
+}
+
+# Focuses the dialog window $1 and presses Return until no window named $2 shows it
+# (a Return pressed before the dialog takes keys is lost).
+answer_until_gone() {
+    n=0
+    while xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | grep -qx "$1"; do
+        [ $((n % 25)) -eq 0 ] && { xdotool windowfocus --sync "$1" 2>/dev/null; xdotool key Return; }
+        sleep 0.04
+        n=$((n + 1))
+        [ $n -lt 250 ] || return 1
+    done
+}
+
 # The colour of the screen pixel at $1,$2 as "r g b" (0..255).
 pixel_at() {
     import -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null |
@@ -147,4 +176,31 @@ fit_photo() {
     fi
     photoLeft=$((X + 6 + (areaWidth - photoWidth) / 2))
     photoTop=$((Y + 59 + (areaHeight - photoHeight) / 2))
+}
+
+# True while a thread of the process $1 runs or waits for a processor or the disk.
+program_busy() {
+    cat /proc/"$1"/task/*/stat 2>/dev/null | grep -q ') [RD] '
+}
+
+# Waits until the program $1 has settled: for a second on end (longer than any of its
+# waits before a sharp render or a repaint) none of its threads has worked and the screen
+# has stayed the same. Up to $2 seconds (60 by default: a busy machine renders a large
+# photo slowly); fails when it does not settle by then.
+wait_for_quiet() {
+    deadline=$(( $(date +%s) + ${2:-60} ))
+    since=0
+    last=""
+    while [ "$(date +%s)" -lt $deadline ]; do
+        now=$(date +%s%N)
+        screen=$(import -window root -depth 8 rgb:- 2>/dev/null | md5sum)
+        if program_busy "$1" || [ "$screen" != "$last" ]; then
+            since=$now
+        elif [ $(( (now - since) / 1000000 )) -ge 1000 ]; then
+            return 0
+        fi
+        last="$screen"
+        sleep 0.1
+    done
+    return 1
 }
