@@ -5,9 +5,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 #include "BenchImages.h"
+#include "SideBySide.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "platform/Parallel.h"
 
@@ -28,31 +27,22 @@ void BM_Gaussian(benchmark::State& state) { blurBench(state, 0); }
 void BM_Box(benchmark::State& state) { blurBench(state, 1); }
 void BM_Circle(benchmark::State& state) { blurBench(state, 2); }
 
-// Each iteration blurs the source with the Gaussian, then with the disc, at the same radius;
-// the reported time is the disc's, the counters give both and disc / Gaussian.
+// The disc beside the Gaussian at the same radius, each on an image of its own (a blur costs
+// the same whatever the picture, so neither is restored between iterations).
 void BM_CircleBesideGaussian(benchmark::State& state)
 {
     const float radius = float(state.range(0));
-    FloatImage work(benchimages::source());
-    double gaussianSeconds = 0.0, circleSeconds = 0.0;
-    auto timed = [&](int method) {
-        benchimages::restore(work);
-        const auto start = std::chrono::steady_clock::now();
-        work.blur(method, radius, 1.0f);
-        benchmark::ClobberMemory();
-        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    };
-    for (auto _ : state) {
-        const double g = timed(0);
-        const double c = timed(2);
-        gaussianSeconds += g;
-        circleSeconds += c;
-        state.SetIterationTime(c);
-    }
-    const double n = double(state.iterations());
-    state.counters["gaussian_ms"] = gaussianSeconds / n * 1e3;
-    state.counters["circle_ms"] = circleSeconds / n * 1e3;
-    state.counters["ratio"] = circleSeconds / gaussianSeconds;
+    FloatImage circle(benchimages::source()), gaussian(benchimages::source());
+    benchside::sideBySide(
+        state,
+        [&] {
+            circle.blur(2, radius, 1.0f);
+            return true;
+        },
+        [&] {
+            gaussian.blur(0, radius, 1.0f);
+            return true;
+        });
     state.counters["threads"] = platform::hardwareConcurrency();
 }
 

@@ -1,60 +1,52 @@
-// A new 24-megapixel float image made as a copy (the copy constructor), beside the same copy
-// into a buffer already in use (one std::memcpy on one thread, the yardstick), in one run
-// with their ratios: a copy whose size was seen just before (its buffer is one the last image
-// of that size released) and a copy of a size not seen before (fresh memory from the system,
-// touched first by all threads).
+// A new 24-megapixel float image made as a copy (the copy constructor) beside the same copy
+// into a buffer already in use (one std::memcpy on one thread, the yardstick), in one run with
+// their ratio: a copy of the size just released (its buffer is the one the last image of that
+// size left), and a copy of a size not made before (fresh memory, touched first by all threads).
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
-#include <memory>
 
 #include "BenchImages.h"
+#include "SideBySide.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "platform/Parallel.h"
 
 namespace {
 
-template <typename Body>
-double secondsOf(Body&& body)
-{
-    const auto start = std::chrono::steady_clock::now();
-    body();
-    benchmark::ClobberMemory();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-void BM_NewImageBesideUsedBuffer(benchmark::State& state)
+void newImageBesideUsedBuffer(benchmark::State& state, bool newSize)
 {
     const FloatImage& source = benchimages::source();
-    const size_t bytes = source.sampleCount() * sizeof(float);
     FloatImage used(source);
-    // Sources of sizes no buffer was made for yet: one row fewer each time.
-    int shorter = 0;
-    double memcpySeconds = 0.0, repeatSeconds = 0.0, freshSeconds = 0.0;
-    for (auto _ : state) {
-        memcpySeconds += secondsOf([&] { std::memcpy(used.data, source.data, bytes); });
-        {
-            std::unique_ptr<FloatImage> copy;
-            const double seconds = secondsOf([&] { copy.reset(new FloatImage(source)); });
-            repeatSeconds += seconds;
-            state.SetIterationTime(seconds);
-        }
-        FloatImage cut(source.width, source.height - 1 - shorter++ % 50, 3);
-        std::memcpy(cut.data, source.data, cut.sampleCount() * sizeof(float));
-        std::unique_ptr<FloatImage> fresh;
-        freshSeconds += secondsOf([&] { fresh.reset(new FloatImage(cut)); });
-    }
-    const double n = double(state.iterations());
-    state.counters["memcpy_ms"] = memcpySeconds / n * 1e3;
-    state.counters["repeat_ms"] = repeatSeconds / n * 1e3;
-    state.counters["fresh_ms"] = freshSeconds / n * 1e3;
-    state.counters["repeat_ratio"] = repeatSeconds / memcpySeconds;
-    state.counters["fresh_ratio"] = freshSeconds / memcpySeconds;
+    // A view of the source's first rows, one row fewer at every iteration for a new size.
+    FloatImage view;
+    view.data = source.data;
+    view.width = source.width;
+    view.height = source.height;
+    view.fPixelWidth = source.fPixelWidth;
+    view.ownsData = false;
+    benchside::sideBySide(
+        state,
+        [&] {
+            if (newSize)
+                --view.height;
+            const FloatImage copy(view);
+            benchmark::DoNotOptimize(copy.data);
+            return copy.data != nullptr;
+        },
+        [&] {
+            std::memcpy(used.data, view.data, view.sampleCount() * sizeof(float));
+            benchmark::ClobberMemory();
+            return true;
+        });
+    view.data = nullptr;
     state.counters["threads"] = platform::hardwareConcurrency();
 }
 
+void BM_NewImageOfTheSizeJustReleased(benchmark::State& state) { newImageBesideUsedBuffer(state, false); }
+void BM_NewImageOfANewSize(benchmark::State& state) { newImageBesideUsedBuffer(state, true); }
+
 } // namespace
 
-BENCHMARK(BM_NewImageBesideUsedBuffer)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_NewImageOfTheSizeJustReleased)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
+BENCHMARK(BM_NewImageOfANewSize)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);

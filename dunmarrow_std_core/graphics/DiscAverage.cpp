@@ -7,7 +7,9 @@
 #include "dunmarrow_std_core/graphics/DiscAverage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
+#include <new>
 #include <memory>
 
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
@@ -69,10 +71,11 @@ DiscAverage<T>::DiscAverage(const ImageBuffer<T>& image, float maxRadius) : sour
     const int ch = image.fPixelWidth;
     const int n = channels;
     prefixStride = (size_t(w) + 1) * size_t(n);
-    // Left uninitialised: each row is written whole by the thread that sums it, which is
-    // also the thread that first touches its pages.
-    prefix.reset(new double[prefixStride * size_t(image.height)]);
-    double* base = prefix.get();
+    // An image's buffer: one a render of the same size released before is used again.
+    prefix.resize(int(std::min(prefixStride, size_t(INT_MAX))), image.height, 1);
+    if (prefix.sampleCount() != prefixStride * size_t(image.height))
+        throw std::bad_alloc(); // wider than an image row can be
+    double* base = prefix.data;
     const size_t stride = prefixStride;
     auto sumRow = [&, base, stride](int y) {
         double* p = base + size_t(y) * stride;
@@ -185,8 +188,8 @@ void DiscAverage<T>::averageAt(int x, int y, const DiscProfile& disc, T* target)
         if (b < 0)
             break; // rows further out have no cell of weight either
         const int up = clampedIndex(y - j, h), down = clampedIndex(y + j, h);
-        const double* pu = prefix.get() + size_t(up) * prefixStride;
-        const double* pd = prefix.get() + size_t(down) * prefixStride;
+        const double* pu = prefix.data + size_t(up) * prefixStride;
+        const double* pd = prefix.data + size_t(down) * prefixStride;
         const T* su = source.row(up);
         const T* sd = source.row(down);
         const bool two = j > 0;
@@ -293,12 +296,12 @@ inline uint8_t storedDisc<uint8_t>(float v)
 // samplesOf(y)[x] for -left <= x < width + right, sumsOf(y)[x] the sum of the columns from
 // -left up to x - 1, for -left <= x <= width + right.
 struct ChannelPlanes {
-    std::unique_ptr<float[]> samples;
-    std::unique_ptr<double[]> sums;
+    ImageBuffer<float> samples{0, 0, 1}; // samplesStride() x height
+    ImageBuffer<double> sums{0, 0, 1};   // samplesStride() + 1 x height
     int width = 0, height = 0, left = 0, right = 0;
     size_t samplesStride() const { return size_t(left) + size_t(width) + size_t(right); }
-    const float* samplesOf(int y) const { return samples.get() + size_t(y) * samplesStride() + size_t(left); }
-    const double* sumsOf(int y) const { return sums.get() + size_t(y) * (samplesStride() + 1) + size_t(left); }
+    const float* samplesOf(int y) const { return samples.data + size_t(y) * samplesStride() + size_t(left); }
+    const double* sumsOf(int y) const { return sums.data + size_t(y) * (samplesStride() + 1) + size_t(left); }
 };
 
 // The rows a disc centred on row y reads, edges repeated: up[j] is row y - j, down[j] y + j.
@@ -417,8 +420,8 @@ void buildPlanes(const ImageBuffer<T>& image, int channel, ChannelPlanes& planes
     const size_t step = size_t(image.fPixelWidth);
     auto body = [&](int y) {
         const T* in = image.row(y) + size_t(channel);
-        float* s = planes.samples.get() + size_t(y) * planes.samplesStride();
-        double* p = planes.sums.get() + size_t(y) * (planes.samplesStride() + 1);
+        float* s = planes.samples.data + size_t(y) * planes.samplesStride();
+        double* p = planes.sums.data + size_t(y) * (planes.samplesStride() + 1);
         const int n = int(planes.samplesStride());
         p[0] = 0.0;
         for (int c = 0; c < n; ++c) {
@@ -461,9 +464,11 @@ void discBlur(ImageBuffer<T>& image, float radius, int half, float amount)
     // inside the widened rows.
     planes.left = half;
     planes.right = half + kStripColumns;
-    // Left uninitialised: each row is written whole by the thread that first touches it.
-    planes.samples.reset(new float[planes.samplesStride() * size_t(h)]);
-    planes.sums.reset(new double[(planes.samplesStride() + 1) * size_t(h)]);
+    // Images' buffers: ones a blur of the same size released before are used again.
+    if (planes.samplesStride() + 1 > size_t(INT_MAX))
+        throw std::bad_alloc(); // wider than an image row can be
+    planes.samples.resize(int(planes.samplesStride()), h, 1);
+    planes.sums.resize(int(planes.samplesStride() + 1), h, 1);
     const int strips = (w + kStripColumns - 1) / kStripColumns;
     const int bands = (h + kBandRows - 1) / kBandRows;
     const InteriorChunk chunkOf[2] = {interiorChunk<1>(), interiorChunk<kRows>()};

@@ -5,7 +5,6 @@
 // those of the direct sum (the same single-precision distances and comparisons), so the
 // results differ from it only by the rounding of a different order of addition.
 
-#include <memory>
 #include <vector>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
@@ -44,7 +43,7 @@ private:
     size_t prefixStride = 0; // doubles per row of running sums: (width + 1) * channels
     // Row y's running sums: prefix[y * prefixStride + c * channels + k] is the sum of
     // sample k over the columns before c.
-    std::unique_ptr<double[]> prefix;
+    ImageBuffer<double> prefix{0, 0, 1}; // (width + 1) * channels x height, one channel
     int tableHalf = -1; // distances tabulated for 0 <= i, j <= tableHalf
     std::vector<float> distances;
 };

@@ -502,3 +502,9 @@ ImageBuffer<uint8_t>::ImageBuffer(const char* path, bool* ok, int channels, bool
 
 LUMIYO_INSTANTIATE_IMAGE_BUFFER(uint8_t)
 LUMIYO_INSTANTIATE_IMAGE_BUFFER(float)
+
+// Working sums in double (DiscAverage.cpp) take their buffers the way images do.
+template ImageBuffer<double>::ImageBuffer(int, int, int);
+template ImageBuffer<double>::~ImageBuffer();
+template size_t ImageBuffer<double>::sampleCount() const;
+template void ImageBuffer<double>::resize(int, int, int);
