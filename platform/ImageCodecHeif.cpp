@@ -1,8 +1,10 @@
 // HEIF through libheif: the primary image, decoded with its rotation and mirror applied
 // (so the EXIF orientation is not applied again), as 8-bit or high-bit RGB(A).
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <libheif/heif.h>
@@ -42,6 +44,142 @@ std::unique_ptr<PhotoPropertyReader> exifReader(heif_image_handle* handle)
     return PhotoPropertyReader::fromExifBlock(block.data() + 4 + offset, size - 4 - offset);
 }
 
+// A minimal reader of the file's boxes, enough to find the output size each image grid
+// declares: libheif sizes a grid's canvas from it (up to 32768 x 32768, three planes)
+// before it looks at a single tile, whatever the picture's own size says.
+struct Bytes {
+    const uint8_t* data;
+    size_t size;
+    bool has(uint64_t at, uint64_t n) const { return at <= size && n <= size - at; }
+    uint64_t number(uint64_t at, int bytes) const
+    {
+        uint64_t v = 0;
+        for (int i = 0; i < bytes; ++i)
+            v = v << 8 | data[at + uint64_t(i)];
+        return v;
+    }
+};
+
+struct Box {
+    uint64_t body = 0; // first byte after the header
+    uint64_t end = 0;
+    char type[4] = {};
+};
+
+// The box at `at` inside [at, end); false when it does not fit.
+bool readBox(const Bytes& b, uint64_t at, uint64_t end, Box& box)
+{
+    if (!b.has(at, 8) || at + 8 > end)
+        return false;
+    uint64_t size = b.number(at, 4);
+    uint64_t header = 8;
+    if (size == 1) {
+        if (!b.has(at, 16) || at + 16 > end)
+            return false;
+        size = b.number(at + 8, 8);
+        header = 16;
+    } else if (size == 0) {
+        size = end - at;
+    }
+    if (size < header || size > end - at)
+        return false;
+    std::memcpy(box.type, b.data + at + 4, 4);
+    box.body = at + header;
+    box.end = at + size;
+    return true;
+}
+
+bool isType(const Box& box, const char* type)
+{
+    return std::memcmp(box.type, type, 4) == 0;
+}
+
+// The output sizes of the file's grid items, as far as the boxes can be read this way
+// (what cannot be read is left for libheif to judge).
+void gridSizes(const Bytes& b, std::vector<std::pair<uint64_t, uint64_t>>& sizes)
+{
+    Box meta;
+    bool found = false;
+    for (uint64_t at = 0; !found && readBox(b, at, b.size, meta); at = meta.end)
+        found = isType(meta, "meta");
+    if (!found)
+        return;
+    std::vector<uint32_t> grids;
+    Box iloc, idat;
+    bool haveIloc = false, haveIdat = false;
+    Box child;
+    for (uint64_t at = meta.body + 4; readBox(b, at, meta.end, child); at = child.end) {
+        if (isType(child, "iinf") && b.has(child.body, 6)) {
+            const int version = int(b.data[child.body]);
+            uint64_t entry = child.body + 4 + (version == 0 ? 2 : 4);
+            Box infe;
+            for (; readBox(b, entry, child.end, infe); entry = infe.end) {
+                if (!isType(infe, "infe") || !b.has(infe.body, 4))
+                    continue;
+                const int v = int(b.data[infe.body]);
+                if (v < 2)
+                    continue;
+                const int idBytes = v == 2 ? 2 : 4;
+                const uint64_t typeAt = infe.body + 4 + uint64_t(idBytes) + 2;
+                if (typeAt + 4 <= infe.end && b.has(typeAt, 4) && std::memcmp(b.data + typeAt, "grid", 4) == 0)
+                    grids.push_back(uint32_t(b.number(infe.body + 4, idBytes)));
+            }
+        } else if (isType(child, "iloc")) {
+            iloc = child;
+            haveIloc = true;
+        } else if (isType(child, "idat")) {
+            idat = child;
+            haveIdat = true;
+        }
+    }
+    if (grids.empty())
+        return;
+    if (!haveIloc || !b.has(iloc.body, 8))
+        return;
+    const int version = int(b.data[iloc.body]);
+    const int offsetSize = b.data[iloc.body + 4] >> 4, lengthSize = b.data[iloc.body + 4] & 15;
+    const int baseSize = b.data[iloc.body + 5] >> 4;
+    const int indexSize = version == 1 || version == 2 ? b.data[iloc.body + 5] & 15 : 0;
+    const int idBytes = version < 2 ? 2 : 4;
+    uint64_t at = iloc.body + 6;
+    if (!b.has(at, uint64_t(idBytes)))
+        return;
+    const uint64_t items = b.number(at, idBytes);
+    at += uint64_t(idBytes);
+    for (uint64_t i = 0; i < items; ++i) {
+        const uint64_t fixed = uint64_t(idBytes) + (version == 1 || version == 2 ? 2 : 0) + 2 + uint64_t(baseSize) + 2;
+        if (at + fixed > iloc.end || !b.has(at, fixed))
+            return;
+        const uint32_t id = uint32_t(b.number(at, idBytes));
+        at += uint64_t(idBytes);
+        int method = 0;
+        if (version == 1 || version == 2) {
+            method = int(b.number(at, 2) & 15);
+            at += 2;
+        }
+        at += 2; // data reference index
+        const uint64_t base = b.number(at, baseSize);
+        at += uint64_t(baseSize);
+        const uint64_t extents = b.number(at, 2);
+        at += 2;
+        const uint64_t extentBytes = uint64_t(indexSize + offsetSize + lengthSize);
+        if (extentBytes * extents > iloc.end - at || !b.has(at, extentBytes * extents))
+            return;
+        const uint64_t offset = base + (extents > 0 ? b.number(at + uint64_t(indexSize), offsetSize) : 0);
+        at += extentBytes * extents;
+        if (extents == 0 || std::find(grids.begin(), grids.end(), id) == grids.end())
+            continue;
+        const uint64_t start = method == 1 ? idat.body + offset : offset;
+        if ((method == 1 && !haveIdat) || method > 1 || !b.has(start, 4))
+            continue;
+        const int field = (b.data[start + 1] & 1) ? 4 : 2;
+        if (!b.has(start + 4, uint64_t(field) * 2))
+            continue;
+        sizes.emplace_back(b.number(start + 4, field), b.number(start + 4 + uint64_t(field), field));
+    }
+    return;
+}
+
 } // namespace
 
 bool isHeif(const uint8_t* data, size_t size)
@@ -53,6 +191,11 @@ bool isHeif(const uint8_t* data, size_t size)
 
 DecodeStatus decodeHeif(const uint8_t* data, size_t size, DecodedImage& image)
 {
+    std::vector<std::pair<uint64_t, uint64_t>> grids;
+    gridSizes(Bytes{data, size}, grids);
+    for (const auto& grid : grids)
+        if (!sizeAllowed(grid.first, grid.second))
+            return DecodeStatus::TooLarge;
     std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context)
         return DecodeStatus::Failed;

@@ -120,6 +120,14 @@ Bytes libtiffPicture(const testsupport::TempFolder& folder, uint32_t width, uint
     return Bytes(bytes.begin(), bytes.end());
 }
 
+// A seed file of the decoder's fuzz target.
+Bytes seedFile(const char* name)
+{
+    const std::string bytes =
+        testsupport::readFile(std::string(LUMIYO_SOURCE_DIR) + "/tests/fuzz/seeds/fuzz_image_decoder/" + name);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
 // A flat mid-grey 8-bit RGB picture through the layer's own encoder.
 Bytes flatPicture(platform::EncodeContainer container, int width, int height)
 {
@@ -155,6 +163,8 @@ TEST(ImagingFactoryHostile, DamagedFilesAreRefusedQuicklyAndSmall)
         {"JPEG cut at 60 % with an end marker", hostileimages::jpegCut(photo, 0.6, true)},
         {"4096 x 4096 progressive JPEG of 10000 scans", hostileimages::jpegManyScans(4096, 4096, 10000)},
         {"16384 x 16384 interlaced PNG cut to 8000 bytes of its data", hostileimages::pngInterlacedCut()},
+        // Found by the decoder's fuzzer: an image grid declaring a 63492 x 16415 canvas.
+        {"HEIF of 706 bytes with a grid of a billion pixels", seedFile("grid_too_large.heic")},
     };
     EXPECT_EQ(cases[0].file.size(), 158u);
     EXPECT_EQ(cases[1].file.size(), 122u);
