@@ -276,21 +276,6 @@ DiscKernel discKernel(const DiscProfile& disc)
     return kernel;
 }
 
-template <typename T>
-inline T storedDisc(float v);
-
-template <>
-inline float storedDisc<float>(float v)
-{
-    return v;
-}
-
-template <>
-inline uint8_t storedDisc<uint8_t>(float v)
-{
-    return toSample8(v);
-}
-
 // One channel of the image as float rows widened by `left` columns before and `right` after,
 // which repeat the edge pixels, and each widened row's running sums. Indexed by image column:
 // samplesOf(y)[x] for -left <= x < width + right, sumsOf(y)[x] the sum of the columns from
@@ -493,7 +478,8 @@ void discBlur(ImageBuffer<T>& image, float radius, int half, float amount)
                     const float* original = planes.samplesOf(y + r);
                     T* out = image.row(y + r) + size_t(channel);
                     for (int x = x0; x < x1; ++x) {
-                        const T disc = storedDisc<T>(float(sums[r][x - x0] * inverseWeight));
+                        T disc; // stored (8-bit: truncated) before the mix, as a convolved image holds it
+                    storeSample(disc, float(sums[r][x - x0] * inverseWeight));
                         const float mixed = float(disc) * amount + original[x] * keep;
                         storeSample(out[size_t(x) * size_t(ch)], clampSample(mixed));
                     }
