@@ -7,10 +7,10 @@
 #   run_adjustment.sh <program> <output folder>
 #
 # Writes into the output folder: geometry (xdotool's shell form), strip.png (the
-# controls of the selected tile), dragged.png (after the drag), undone.png (500 ms
-# after Ctrl+Z), and for the first move of the drag: moved-at (its time in ms), and
-# captures, one line per screen capture of the photo's centre taken around it: start
-# and end times in ms and the green level there.
+# controls of the selected tile), dragged.png (after the drag), undone.png (after
+# Ctrl+Z), and for the first move of the drag: moved-at (its time in ms), and captures,
+# one line per screen capture of the photo's centre taken around it: start and end
+# times in ms and the green level there.
 set -u
 program="$1"
 out="$2"
@@ -63,19 +63,35 @@ centreY=$((Y + 59 + (areaBottom - 59) / 2))
 handleY=$((Y + areaBottom - 20 - 15))
 # The photo has loaded and shows before anything is clicked.
 wait_for_level "$middle" "$centreY" 126 130 || exit 1
-xdotool mousemove $((X + WIDTH - 224 + 60)) $((Y + 25 + 312)) click 1
-sleep 1.2
+# The pointer leaves the row (whose help box animates its picture) for the Basics header
+# above it while the strip settles.
+rowX=$((X + WIDTH - 224 + 60))
+xdotool mousemove "$rowX" $((Y + 25 + 312)) click 1 mousemove "$rowX" $((Y + 25 + 240))
+wait_for_quiet $pid || exit 1
 import -window root "$out/strip.png"
 
-# Captures for 0.9 s, however long each one takes: the move comes 0.3 s in.
+# Captures for 0.9 s, however long each one takes: the move comes 0.3 s in. A busy
+# machine takes long over a capture and the render after the move, so the captures go
+# on, for up to 15 s, until there are three and one taken after the move shows the
+# change.
 capture() {
     i=0
-    until=$(( $(ms) + 900 ))
+    now=$(ms)
+    until=$((now + 900))
+    latest=$((now + 15000))
+    first=""
+    changed=""
     : > "$out/captures.raw"
-    while [ "$(ms)" -lt $until ] && [ $i -lt 60 ]; do
+    while [ "$now" -lt $latest ] && [ $i -lt 60 ]; do
+        [ "$now" -ge $until ] && [ $i -ge 3 ] && [ -n "$changed" ] && break
         start=$(ms)
         import -window root -crop "1x1+$middle+$centreY" +repage "$out/capture-$i.png"
-        echo "$start $(ms) $i" >> "$out/captures.raw"
+        now=$(ms)
+        echo "$start $now $i" >> "$out/captures.raw"
+        level=$(convert "$out/capture-$i.png" -format '%[fx:int(255*g+0.5)]' info:)
+        [ -z "$first" ] && first=$level
+        movedAt=$(cat "$out/moved-at" 2>/dev/null)
+        [ -n "$movedAt" ] && [ "$start" -ge "$movedAt" ] && [ "${level:-0}" -gt $((first + 5)) ] && changed=yes
         i=$((i + 1))
     done
 }
@@ -93,10 +109,9 @@ for step in 120 180 240; do
     sleep 0.1
 done
 xdotool mouseup 1
-sleep 0.6
 # The sharp pass after the drag has been shown.
 wait_for_level "$middle" "$centreY" 170 255
-sleep 0.3
+wait_for_quiet $pid || exit 1
 import -window root "$out/dragged.png"
 
 : > "$out/captures"
@@ -106,6 +121,6 @@ while read -r start end i; do
 done < "$out/captures.raw"
 
 xdotool key ctrl+z
-sleep 0.5
 wait_for_level "$middle" "$centreY" 126 130
+wait_for_quiet $pid || exit 1
 import -window root "$out/undone.png"

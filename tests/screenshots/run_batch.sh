@@ -24,26 +24,6 @@ cp "$out/in/a.png" "$out/in/sub/inner.png"
 echo notes > "$out/in/notes.txt"
 printf '<filter version="4"><mod name="Filtered B+W"/></filter>\n' > "$out/bw.lyf"
 
-# Focuses the dialog window $1 and presses Return until no window named $2 shows it.
-answer_until_gone() {
-    n=0
-    while xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | grep -qx "$1"; do
-        [ $((n % 25)) -eq 0 ] && { xdotool windowfocus --sync "$1" 2>/dev/null; xdotool key Return; }
-        sleep 0.04
-        n=$((n + 1))
-        [ $n -lt 250 ] || return 1
-    done
-}
-
-# Types the text into the dialog window $1 (named $3), then answers it with Return once
-# its name completer has settled.
-type_and_answer() {
-    xdotool windowfocus --sync "$1"
-    xdotool type --delay 4 "$2"
-    sleep 0.3
-    answer_until_gone "$1" "$3"
-}
-
 # Answers the next window named $1 with Return.
 answer() {
     w=$(wait_for_window "$1") || return 1
@@ -63,11 +43,11 @@ key_for_window() {
     return 1
 }
 
-# Waits up to 5 s until every file named exists; each is renamed into place whole.
+# Waits up to a minute (a busy machine saves slowly) until every file named exists;
+# each is renamed into place whole.
 wait_for_files() {
     for f in "$@"; do
-        i=0
-        while [ ! -f "$f" ] && [ $i -lt 250 ]; do sleep 0.02; i=$((i + 1)); done
+        wait_up_to 60 test -f "$f"
     done
 }
 
@@ -108,7 +88,7 @@ chooser=$(wait_for_window "Choose Folder To Process") || exit 1
 type_and_answer "$chooser" "$out/in" "Choose Folder To Process" || exit 1
 answer "Image Saving Options" || exit 1
 dialog=$(wait_for_window "Choose Save Options") || exit 1
-sleep 0.3
+wait_for_quiet $pid || exit 1
 import -window root "$out/options.png"
 answer_until_gone "$dialog" "Choose Save Options" || exit 1
 answer "Choose Output Folder" || exit 1

@@ -23,36 +23,33 @@ pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 
 window=$(wait_for_window "Lumiyo") || exit 1
-sleep 0.7
+wait_for_quiet $pid || exit 1
 
 # Opens the photo $1 through the Load Photo dialog.
 open_photo() {
     xdotool windowfocus --sync "$window"
     xdotool key ctrl+o
     dialog=$(wait_for_window "Load Image") || return 1
-    sleep 0.5
+    wait_for_quiet $pid || return 1
     type_and_answer "$dialog" "$1" "Load Image"
 }
 
 open_photo "$out/damaged.tif" || exit 1
 error=$(wait_for_window "Error") || exit 1
-sleep 0.5
+wait_for_quiet $pid || exit 1
 import -window root "$out/error.png"
 xdotool getwindowname "$error" > "$out/error-title"
-xdotool windowfocus --sync "$error"
-xdotool key Return
+answer_until_gone "$error" "Error" || exit 1
 
 message=$(wait_for_window "Can't Load File") || exit 1
-sleep 0.5
+wait_for_quiet $pid || exit 1
 import -window root "$out/cant-load.png"
 xdotool getwindowname "$message" > "$out/cant-load-title"
-xdotool windowfocus --sync "$message"
-xdotool key Return
-wait_for_no_window "Can't Load File" || exit 1
+answer_until_gone "$message" "Can't Load File" || exit 1
 
 open_photo "$out/good.png" || exit 1
 wait_for_window "Lumiyo - good.png" > /dev/null || exit 1
-sleep 0.7
+wait_for_quiet $pid || exit 1
 import -window root "$out/loaded.png"
 xdotool getwindowname "$window" > "$out/loaded-title"
 kill -0 $pid 2>/dev/null && echo yes > "$out/alive"

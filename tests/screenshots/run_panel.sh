@@ -22,12 +22,12 @@ trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 
 window=$(wait_for_window "Lumiyo") || exit 1
 # Wherever the window opened, it goes to the screen's top-left corner, large.
-sleep 0.3
+wait_for_quiet $pid || exit 1
 xdotool windowmove --sync "$window" 0 0
 xdotool windowsize --sync "$window" 1400 980
 # The first start installs the presets, so the window may take a moment to lay itself
 # out at the new size.
-sleep 1
+wait_for_quiet $pid || exit 1
 xdotool getwindowgeometry --shell "$window" > "$out/geometry"
 eval "$(cat "$out/geometry")"
 # The panel hangs below the 25-pixel menu bar, 224 pixels wide at the right edge.
@@ -42,16 +42,19 @@ echo "$top" > "$out/panel-top"
 # 632, "Masks", which a click opens.
 xdotool mousemove $((left + 60)) $((top + 632 + 20)) click 1
 xdotool mousemove $((X + 300)) $((Y + 300))
-sleep 0.3
+wait_for_quiet $pid || exit 1
 import -window root "$out/sections.ppm"
 
-# The first row of Basics, "Auto Exposure", from 260 to 296.
+# The first row of Basics, "Auto Exposure", from 260 to 296; its text begins 30 pixels
+# in. While the pointer is on it the help box beside the panel animates its picture, so
+# each shot is the first that shows the row's change: its text white under the pointer,
+# dimmed while pressed, then the new tile's blue face in the tray.
+rowText="120x24+$left+$((top + 266))"
+row_lit() { [ "$(brightest_in "$rowText" "$1")" -ge 245 ] 2>/dev/null; }
+row_dimmed() { [ "$(brightest_in "$rowText" "$1")" -le 150 ] 2>/dev/null; }
 xdotool mousemove $((left + 100)) $((top + 278))
-sleep 0.3
-import -window root "$out/hover.ppm"
+shoot_until 30 "$out/hover.ppm" row_lit
 xdotool mousedown 1
-sleep 0.2
-import -window root "$out/pressed.ppm"
+shoot_until 30 "$out/pressed.ppm" row_dimmed
 xdotool mouseup 1
-sleep 0.4
-import -window root "$out/added.ppm"
+shoot_until 30 "$out/added.ppm" colour_count_over 500 "${left}x280+0+$((top + 700))" 'rgb(55,133,205)' 1%

@@ -31,14 +31,14 @@ pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 
 window=$(wait_for_window "Lumiyo - scene.png") || exit 1
-sleep 0.3
+wait_for_quiet $pid || exit 1
 xdotool windowmove --sync "$window" 0 0
 xdotool windowsize --sync "$window" 1400 980
 xdotool getwindowgeometry --shell "$window" > "$out/geometry"
 eval "$(cat "$out/geometry")"
 # The tray's strip slides in while the pointer is near the bottom.
 xdotool mousemove $((X + 300)) $((Y + HEIGHT - 30))
-sleep 1
+wait_for_quiet $pid || exit 1
 import -window root "$out/before.ppm"
 
 # The grid: 300 x 200 cells, four to a row centred in 1400 (from x 64), the first row
@@ -47,12 +47,12 @@ xdotool windowfocus --sync "$window"
 xdotool key P
 wait_until pixel_brighter $((X + 214)) $((Y + 185)) 8 || exit 1
 # The rest of the first screen fills in a few ticks later.
-sleep 0.8
+wait_for_quiet $pid || exit 1
 import -window root "$out/grid.ppm"
 
 xdotool mousemove $((X + 214)) $((Y + 185)) click 1
 # The grid goes: the menu bar shows again.
 wait_until pixel_brighter $((X + 700)) $((Y + 10)) 20 || exit 1
 xdotool mousemove $((X + 300)) $((Y + HEIGHT - 30))
-sleep 1
+wait_for_quiet $pid || exit 1
 import -window root "$out/applied.ppm"

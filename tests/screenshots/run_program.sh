@@ -53,24 +53,25 @@ trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 
 if [ "$mode" = "no-data-folder" ]; then
     message=$(wait_for_window "Settings Cannot Be Kept") || exit 1
-    sleep 0.5
+    wait_for_quiet $pid || exit 1
     import -window root "$out/message.png"
     xdotool getwindowname "$message" > "$out/message-title"
-    xdotool windowfocus --sync "$message"
-    xdotool key Return
+    answer_until_gone "$message" "Settings Cannot Be Kept" || exit 1
 fi
 
 card=$(wait_for_window "Lumiyo 2026[.]1 [(]DM[)]") || exit 1
 end=$(date +%s%N)
 echo $(( (end - start) / 1000000 )) > "$out/elapsed-ms"
-sleep 0.2
-import -window root "$out/card.png"
+# The card stays a second: the first shot in which it has painted its blue "Dismiss"
+# button, near its lower right corner (the card stands in the middle of the screen,
+# 640 x 440).
+shoot_until 3 "$out/card.png" colour_count_over 300 140x70+979+649 'rgb(55,133,205)' 2%
 
 # Without a data folder the notice cannot be stored as seen: answered here with Return.
 if [ "$mode" = "notice" ] || [ "$mode" = "no-data-folder" ]; then
     notice=$(wait_for_window "New Features!") || exit 1
     if [ "$mode" = "notice" ]; then
-        sleep 0.4
+        wait_for_quiet $pid || exit 1
         import -window root "$out/notice.png"
         xdotool getwindowname "$notice" > "$out/notice-title"
         if xdotool search --onlyvisible --name "^$title\$" > /dev/null 2>&1; then
@@ -79,8 +80,7 @@ if [ "$mode" = "notice" ] || [ "$mode" = "no-data-folder" ]; then
             echo no > "$out/notice-window-shown"
         fi
     fi
-    xdotool windowfocus --sync "$notice"
-    xdotool key Return
+    answer_until_gone "$notice" "New Features!" || exit 1
 fi
 
 window=$(wait_for_window "$title") || exit 1
@@ -88,51 +88,54 @@ end=$(date +%s%N)
 echo $(( (end - start) / 1000000 )) > "$out/main-ms"
 xdotool getwindowgeometry --shell "$window" > "$out/geometry"
 # Let it paint before the first shot, and the menu open before the second.
-sleep 0.7
+wait_for_quiet $pid || exit 1
 import -window root "$out/window.png"
 eval "$(cat "$out/geometry")"
 xdotool mousemove $((X + 18)) $((Y + 11)) click 1
-sleep 0.7
+wait_until untitled_window > /dev/null || exit 1
+wait_for_quiet $pid || exit 1
 import -window root "$out/file-menu.png"
 
 if [ "$mode" = "tabs" ]; then
     xdotool key Escape
+    wait_until eval '! untitled_window > /dev/null' || exit 1
     xdotool windowfocus --sync "$window"
     xdotool key ctrl+t
-    sleep 0.2
+    wait_for_quiet $pid || exit 1
     xdotool key ctrl+t
-    sleep 0.3
+    wait_for_quiet $pid || exit 1
     # The View menu's fourth item from the bottom.
     xdotool mousemove $((X + 96)) $((Y + 11)) click 1
-    sleep 0.5
+    wait_until untitled_window > /dev/null || exit 1
+    wait_for_quiet $pid || exit 1
     xdotool key Up Up Up Up Return
-    sleep 0.7
+    wait_until eval '! untitled_window > /dev/null' || exit 1
+    wait_for_quiet $pid || exit 1
     import -window root "$out/split.png"
     xdotool key t
-    sleep 0.2
+    wait_for_quiet $pid || exit 1
     xdotool key shift+t
-    sleep 0.7
+    wait_for_quiet $pid || exit 1
     import -window root "$out/hidden.png"
 fi
 
 if [ "$mode" = "photos" ]; then
     xdotool getwindowname "$window" > "$out/photo-title"
     xdotool key Escape
+    wait_until eval '! untitled_window > /dev/null' || exit 1
     xdotool windowfocus --sync "$window"
     xdotool key Right
     wait_for_window "Lumiyo - b.png" > /dev/null || exit 1
-    sleep 0.5
+    wait_for_quiet $pid || exit 1
     xdotool getwindowname "$window" > "$out/next-title"
     import -window root "$out/next.png"
     xdotool key ctrl+o
     dialog=$(wait_for_window "Load Image") || exit 1
-    sleep 0.5
+    wait_for_quiet $pid || exit 1
     import -window root "$out/dialog.png"
-    xdotool windowfocus --sync "$dialog"
-    xdotool type "$out/photos/c.png"
-    xdotool key Return
+    type_and_answer "$dialog" "$out/photos/c.png" "Load Image" || exit 1
     wait_for_window "Lumiyo - c.png" > /dev/null || exit 1
-    sleep 0.5
+    wait_for_quiet $pid || exit 1
     xdotool getwindowname "$window" > "$out/loaded-title"
     import -window root "$out/loaded.png"
 fi

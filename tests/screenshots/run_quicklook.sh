@@ -36,23 +36,23 @@ pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 
 window=$(wait_for_window "Lumiyo") || exit 1
-sleep 0.3
+wait_for_quiet $pid || exit 1
 xdotool windowmove --sync "$window" 0 0
 xdotool windowsize --sync "$window" 1400 980
-sleep 0.5
+wait_for_quiet $pid || exit 1
 xdotool getwindowgeometry --shell "$window" > "$out/geometry"
 eval "$(cat "$out/geometry")"
 echo "$X $Y $WIDTH" > "$out/origin"
 xdotool windowfocus --sync "$window"
 xdotool key F
 chooser=$(wait_for_window "Choose Browsing Folder") || exit 1
-sleep 0.3
+wait_for_quiet $pid || exit 1
 type_and_answer "$chooser" "$pictures" "Choose Browsing Folder" || exit 1
 
 # The grid caches each thumbnail it makes: four pictures, so four files.
-i=0
-while [ "$(ls "$cache" 2>/dev/null | wc -l)" -lt 4 ] && [ $i -lt 500 ]; do sleep 0.02; i=$((i + 1)); done
-sleep 0.4
+cached_four() { [ "$(ls "$cache" 2>/dev/null | wc -l)" -ge 4 ]; }
+wait_up_to 60 cached_four
+wait_for_quiet $pid || exit 1
 import -window root "$out/grid.png"
 ls "$cache" > "$out/cache-files" 2>/dev/null
 
@@ -60,28 +60,25 @@ ls "$cache" > "$out/cache-files" 2>/dev/null
 # fit across 1400 pixels, so x.tif starts the second row, at x 64 (the rows are centred)
 # and y 30 + one cell and its caption + 22.
 xdotool mousemove $((X + 64 + 150)) $((Y + 30 + 324 + 22 + 150)) click 1
-i=0
-while [ $i -lt 250 ]; do
+opened_tiff() {
     name=$(xdotool getwindowname "$window" 2>/dev/null)
-    [ "$name" = "Lumiyo - x.tif" ] && break
-    sleep 0.02
-    i=$((i + 1))
-done
+    [ "$name" = "Lumiyo - x.tif" ]
+}
+wait_up_to 30 opened_tiff
 echo "$name" > "$out/opened-title"
-sleep 0.2
+wait_for_quiet $pid || exit 1
 import -window root "$out/opened.png"
 
 # The File Browser tab, its third, lists the folder; the pointer rests on the TIFF's row.
 xdotool mousemove $((X + WIDTH - 21)) $((Y + 380)) click 1
-sleep 0.4
+wait_for_quiet $pid || exit 1
 import -window root "$out/browser.png"
 xdotool mousemove $((X + WIDTH - 120)) $((Y + 25 + 8 + 56 + 43 + 4 * 36 + 18))
-sleep 0.6
+wait_for_quiet $pid || exit 1
 import -window root "$out/hover.png"
 
 "$out/close_window" "$window"
-i=0
-while kill -0 $pid 2>/dev/null && [ $i -lt 250 ]; do sleep 0.02; i=$((i + 1)); done
+wait_up_to 30 eval '! kill -0 $pid 2>/dev/null'
 kill -0 $pid 2>/dev/null || : > "$out/closed"
 [ -e "$cache" ] && : > "$out/cache-left"
 exit 0

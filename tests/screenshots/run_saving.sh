@@ -31,15 +31,19 @@ done
 pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 
+# More than $1 pixels of the render queue rows' cancel rings in the screenshot $2.
+cancel_rings_over() { colour_count_over "$1" 1600x1000+0+0 'rgb(192,80,70)' 4% "$2"; }
+no_cancel_rings() { ! cancel_rings_over 0 "$1"; }
+
 window=$(wait_for_window "Lumiyo - photo.png") || exit 1
-sleep 0.3
+wait_for_quiet $pid || exit 1
 xdotool windowfocus --sync "$window"
 xdotool key ctrl+l
 chooser=$(wait_for_window "Load Filter") || exit 1
-sleep 0.3
+wait_for_quiet $pid || exit 1
 type_and_answer "$chooser" "$out/bw.lyf" "Load Filter" || exit 1
 # The sharp render follows 300 ms after the change.
-sleep 1
+wait_for_quiet $pid || exit 1
 import -window root "$out/loaded.png"
 
 # Save As...: the options dialog; from "Save..." back to the type chooser, three types
@@ -47,48 +51,43 @@ import -window root "$out/loaded.png"
 xdotool windowfocus --sync "$window"
 xdotool key s
 dialog=$(wait_for_window "Choose Save Options") || exit 1
-sleep 0.3
+wait_for_quiet $pid || exit 1
 xdotool windowfocus --sync "$dialog"
 xdotool key shift+Tab shift+Tab shift+Tab Down Down Down
-sleep 0.3
+wait_for_quiet $pid || exit 1
 import -window root "$out/options.png"
-xdotool key Return
+answer_until_gone "$dialog" "Choose Save Options" || exit 1
 files=$(wait_for_window "Save File As") || exit 1
-sleep 0.3
+wait_for_quiet $pid || exit 1
 type_and_answer "$files" "$out/saved16" "Save File As" || exit 1
-i=0
-while [ ! -s "$out/saved16.png" ] && [ $i -lt 250 ]; do sleep 0.02; i=$((i + 1)); done
+wait_up_to 60 test -s "$out/saved16.png"
 identify -format '%z' "$out/saved16.png" > "$out/saved-depth" 2>/dev/null
 
 # Multi-Export Using > Presets In Folder...: the File menu's submenu is eight items up
 # from its bottom.
-sleep 0.3
+wait_for_quiet $pid || exit 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 18)) $((Y + 11)) click 1
-sleep 0.4
+wait_until untitled_window > /dev/null || exit 1
+wait_for_quiet $pid || exit 1
 xdotool key Up Up Up Up Up Up Up Up Right Down Down Return
 chooser=$(wait_for_window "Choose Folder Containing Presets") || exit 1
-sleep 0.3
+wait_for_quiet $pid || exit 1
 type_and_answer "$chooser" "$out/presets" "Choose Folder Containing Presets" || exit 1
 notice=$(wait_for_window "Multi-Preset Export") || exit 1
-sleep 0.3
-xdotool windowfocus --sync "$notice"
-xdotool key Return
+answer_until_gone "$notice" "Multi-Preset Export" || exit 1
 dialog=$(wait_for_window "Choose Save Options") || exit 1
-sleep 0.3
-xdotool windowfocus --sync "$dialog"
-xdotool key Return
+answer_until_gone "$dialog" "Choose Save Options" || exit 1
 files=$(wait_for_window "Save File As") || exit 1
-sleep 0.3
+wait_for_quiet $pid || exit 1
 type_and_answer "$files" "$out/exports/pic" "Save File As" || exit 1
-sleep 0.3
 xdotool windowfocus --sync "$window"
 xdotool key q
-sleep 0.4
-import -window root "$out/queue.png"
-i=0
-while [ "$(ls "$out/exports" | grep -c '\.png$')" -lt 3 ] && [ $i -lt 500 ]; do sleep 0.02; i=$((i + 1)); done
-# The poll every 500 ms empties the window once the queue is idle.
-sleep 0.7
-import -window root "$out/done.png"
+# The shot of the queue is the first that shows its rows.
+shoot_until 30 "$out/queue.png" cancel_rings_over 20
+three_exports() { [ "$(ls "$out/exports" | grep -c '\.png$')" -ge 3 ]; }
+wait_up_to 120 three_exports
+# The poll every 500 ms empties the window once the queue is idle; the shot after it is
+# the first without rows.
+shoot_until 30 "$out/done.png" no_cancel_rings
 ls "$out/exports" > "$out/export-files"

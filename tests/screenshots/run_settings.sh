@@ -26,29 +26,28 @@ presets_tab() { xdotool mousemove $((X + WIDTH - 21)) $((Y + 275)) click 1; }
 pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 window=$(wait_for_window "Lumiyo") || exit 1
-sleep 0.5
+wait_for_quiet $pid || exit 1
 xdotool windowmove --sync "$window" 230 140
 eval "$(xdotool getwindowgeometry --shell "$window")"
 presets_tab
-sleep 0.4
+wait_for_quiet $pid || exit 1
 xdotool mousemove $((X + WIDTH - 170)) $((Y + 310)) click 1
-sleep 0.4
+wait_for_quiet $pid || exit 1
 presets_tab
-sleep 0.5
+wait_for_quiet $pid || exit 1
 import -window root "$out/presets1.png"
 xdotool getwindowgeometry --shell "$window" > "$out/geometry1"
 "$out/close_window" "$window"
-i=0
-while kill -0 $pid 2>/dev/null && [ $i -lt 250 ]; do sleep 0.02; i=$((i + 1)); done
+wait_up_to 30 eval '! kill -0 $pid 2>/dev/null'
 kill -0 $pid 2>/dev/null || : > "$out/closed"
 wait $pid 2>/dev/null
 
 "$program" > "$out/stdout2.txt" 2>&1 &
 pid=$!
 window=$(wait_for_window "Lumiyo") || exit 1
-sleep 0.5
+wait_for_quiet $pid || exit 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool getwindowgeometry --shell "$window" > "$out/geometry2"
 presets_tab
-sleep 0.5
+wait_for_quiet $pid || exit 1
 import -window root "$out/presets2.png"

@@ -29,50 +29,45 @@ trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 dialog() {
     id=$(wait_for_window "$1") || { echo "no window $1" >&2; exit 1; }
     echo "$1" >> "$out/titles"
-    if [ -n "${2:-}" ]; then
-        sleep 0.3
-        import -window root "$out/$2"
-    fi
+    wait_for_quiet $pid || exit 1
+    [ -n "${2:-}" ] && import -window root "$out/$2"
     xdotool windowfocus --sync "$id"
 }
 
 window=$(wait_for_window "Lumiyo") || exit 1
-sleep 0.7
+wait_for_quiet $pid || exit 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 xdotool mousemove $((X + 18)) $((Y + 11)) click 1
-sleep 0.5
+wait_until untitled_window > /dev/null || exit 1
+wait_for_quiet $pid || exit 1
 # "Create Slideshow..." is the eleventh item from the bottom of the File menu.
 xdotool key Up Up Up Up Up Up Up Up Up Up Up Return
 
 dialog "Choose Slideshow Files" intro.png
-xdotool key Return
+answer_until_gone "$id" "Choose Slideshow Files" || exit 1
 dialog "Choose multiple files for slideshow"
-xdotool type '"a.png" "b.png"'
-xdotool key Return
+type_and_answer "$id" '"a.png" "b.png"' "Choose multiple files for slideshow" || exit 1
 dialog "Add Audio" audio.png
-xdotool key Escape
+answer_until_gone "$id" "Add Audio" Escape || exit 1
 dialog "Slideshow Settings" settings.png
-xdotool key Return
+answer_until_gone "$id" "Slideshow Settings" || exit 1
 dialog "Choose Save Options" size.png
 # Width and height are the first two fields, 30 pixels apart, left of the middle.
 eval "$(xdotool getwindowgeometry --shell "$id")"
 xdotool mousemove $((X + 294)) $((Y + 93)) click 1 key ctrl+a type 320
 xdotool mousemove $((X + 294)) $((Y + 123)) click 1 key ctrl+a type 240
-xdotool key Return
+answer_until_gone "$id" "Choose Save Options" || exit 1
 dialog "Choose Output File"
-xdotool type "$out/show"
-xdotool key Return
+type_and_answer "$id" "$out/show" "Choose Output File" || exit 1
 id=$(wait_for_window "Saving Video") || exit 1
 echo "Saving Video" >> "$out/titles"
-sleep 0.15
-import -window root "$out/progress.png"
+# The first shot with the box's text: light pixels right of the small main window,
+# where the screen is otherwise black.
+shoot_until 30 "$out/progress.png" colour_count_over 5 60x25+830+450 white 25%
 
-# The video takes its name when it is finished.
-i=0
-while [ ! -s "$out/show.mov" ] && [ $i -lt 1000 ]; do
-    sleep 0.02
-    i=$((i + 1))
-done
-sleep 0.3
+# The video takes its name when it is finished; the box goes after it.
+wait_up_to 120 test -s "$out/show.mov"
+wait_for_no_window "Saving Video"
+wait_for_quiet $pid || exit 1
 import -window root "$out/done.png"
 [ -s "$out/show.mov" ]

@@ -79,7 +79,7 @@ click_above_band() {
     set -- $band "$1"
     xdotool mousemove $((EX + 60)) $((EY + $2 + $1 / 2 - $3 * $1)) click 1
 }
-sleep 0.3
+wait_for_quiet $pid || exit 1
 import -window root "$out/editor.png"
 # End selects the last command, "Zoom Toggle"; the row above it is "Zoom To Fit".
 opened=$(selected_band editor-start.png)
@@ -90,7 +90,7 @@ wait_for_band_change "$band" editor-row.png || exit 1
 xdotool key ctrl+9
 # The entry takes the keys for a second, then asks.
 wait_for_popup || exit 1
-sleep 0.2
+wait_for_quiet $pid || exit 1
 import -window root "$out/question.png"
 xdotool key Return
 wait_for_no_popup || exit 1
@@ -98,7 +98,7 @@ wait_for_no_popup || exit 1
 # focus back to the list without changing the row, and then Escape closes the editor.
 wait_for_band_change "" assigned.png || exit 1
 click_above_band 0
-sleep 0.2
+wait_for_quiet $pid || exit 1
 xdotool key Escape
 wait_for_no_window "Shortcut Editor" || exit 1
 settings="$HOME/Documents/com.dunmarrow.lumiyo/LumiyoPrefs.xml"
@@ -125,18 +125,18 @@ photoX=$((X + 5 + ${1#+} + 3)) photoY=$((Y + 50 + ${2#+} + 3))
 xdotool key k
 wait_for_popup || exit 1
 xdotool type --delay 60 vig
-sleep 0.3
+wait_for_quiet $pid || exit 1
 import -window root "$out/palette.png"
 xdotool key Return
 wait_for_no_popup || exit 1
 # The vignette has darkened the photo's corners.
 wait_until eval '! pixel_near $photoX $photoY $orange 40' || exit 1
-sleep 0.2
+wait_for_quiet $pid || exit 1
 import -window root "$out/vignette.png"
 
 xdotool key ctrl+i
 wait_for_window "Media Info" > /dev/null || exit 1
-sleep 0.3
+wait_for_quiet $pid || exit 1
 import -window root "$out/mediainfo.png"
 xdotool key Escape
 wait_for_no_window "Media Info" || exit 1

@@ -25,35 +25,32 @@ pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 
 window=$(wait_for_window "Lumiyo - small.png") || exit 1
-sleep 0.3
+wait_for_quiet $pid || exit 1
 eval "$(xdotool getwindowgeometry --shell "$window")"
 echo "$X $Y $WIDTH $HEIGHT" > "$out/window.txt"
 
 # "Edit", then its "AI Upscale 2X" item, the eleventh; prints the progress box's id.
 upscale_from_menu() {
     xdotool mousemove $((X + 62)) $((Y + 12)) click 1
-    sleep 0.3
+    wait_until untitled_window > /dev/null || return 1
     xdotool mousemove $((X + 114)) $((Y + 272)) click 1
     wait_for_window "Upscaling"
 }
-# Waits up to 30 s for the model to report the tile matching $1, then for the box to go.
+# Waits up to 2 minutes (a busy machine runs the model slowly) for the model to report
+# the tile matching $1, then for the box to go and the window to settle.
 wait_for_run_end() {
-    i=0
-    while [ $i -lt 600 ] && ! grep -q "$1" "$out/stdout.txt"; do
-        sleep 0.05
-        i=$((i + 1))
-    done
-    while [ $i -lt 600 ] && xdotool search --onlyvisible --name "^Upscaling\$" >/dev/null 2>&1; do
-        sleep 0.05
-        i=$((i + 1))
-    done
+    wait_up_to 120 grep -q "$1" "$out/stdout.txt"
+    wait_up_to 60 eval '! xdotool search --onlyvisible --name "^Upscaling\$" >/dev/null 2>&1'
+    wait_for_quiet $pid
 }
+# The box over the middle of the window in the shot $1, its text painted.
+middle="150x50+$((X + WIDTH / 2 - 75))+$((Y + HEIGHT / 2 - 25))"
+box_shown() { colour_count_over 3750 "$middle" 'rgb(60,60,60)' 0 "$1" && colour_count_over 20 "$middle" white 20% "$1"; }
 
 upscale_from_menu >/dev/null || exit 1
-sleep 0.1
-import -window root "$out/progress.png"
+# The first shot with the box and its text.
+shoot_until 30 "$out/progress.png" box_shown
 wait_for_run_end "tile 1 of 1,"
-sleep 0.3
 import -window root "$out/result.png"
 
 box=$(upscale_from_menu) || exit 1
@@ -61,5 +58,4 @@ box=$(upscale_from_menu) || exit 1
 eval "$(xdotool getwindowgeometry --shell "$box")"
 xdotool mousemove $((X + WIDTH - 45)) $((Y + HEIGHT - 24)) click 1
 wait_for_run_end "cancel 1"
-sleep 0.3
 import -window root "$out/cancelled.png"

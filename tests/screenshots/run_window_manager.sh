@@ -40,7 +40,7 @@ pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null; [ -n "$manager" ] && kill $manager 2>/dev/null; wait' EXIT
 
 window=$(wait_for_window "Lumiyo - photo.png") || exit 1
-sleep 0.5
+wait_for_quiet $pid || exit 1
 # Under the window manager the window keeps its frame: moved to the corner, its client
 # area starts at the screen's origin (xdotool's own position counts the frame in), as it
 # does on the bare server.
@@ -65,14 +65,14 @@ else
     wait_for_channel $((photoLeft + photoWidth / 4)) $((photoTop + photoHeight / 4)) r 195 205 || exit 1
 fi
 xdotool mousemove $((X + 300)) $((Y + 300)) click 1
-sleep 0.3
+wait_for_quiet $pid || exit 1
 
 # Quick Search: the text $1, then Return for the best match.
 quick_search() {
     xdotool key k
     wait_for_popup || return 1
     xdotool type --delay 60 "$1"
-    sleep 0.4
+    wait_for_quiet $pid || return 1
     xdotool key Return
     wait_for_no_popup
 }
@@ -87,37 +87,35 @@ case "$mode" in
 edit-text)
     quick_search "text overlay" || exit 1
     # The default text renders in white over the photo's middle.
-    sleep 2
+    wait_for_quiet $pid || exit 1
     import -window root "$out/before.png"
     # The strip's first control is the text button, at the left of its row.
     xdotool mousemove $((X + 85)) $((Y + 653)) click 1
     dialog=$(wait_for_window "Edit Text") || exit 1
-    sleep 0.5
+    wait_for_quiet $pid || exit 1
     xdotool getwindowgeometry --shell "$dialog" > "$out/dialog-geometry"
     import -window "$dialog" "$out/dialog.png"
     import -window root "$out/dialog-screen.png"
     xdotool windowfocus --sync "$dialog"
     xdotool key ctrl+a
     xdotool type --delay 30 "Hi"
-    sleep 0.2
+    wait_for_quiet $pid || exit 1
     # OK: the button at the bottom right, 18 pixels in from both edges.
     xdotool mousemove --window "$dialog" 457 271 click 1
     wait_for_no_window "Edit Text" || exit 1
-    sleep 1.5
     xdotool mousemove $((X + 300)) $((Y + 760))
-    sleep 0.5
+    wait_for_quiet $pid || exit 1
     import -window root "$out/after.png"
     ;;
 lut)
     muted || exit 1
-    sleep 1
     xdotool mousemove $((X + 300)) $((Y + 760))
-    sleep 0.5
+    wait_for_quiet $pid || exit 1
     import -window root "$out/muted.png"
     # "Export Filter LUT..." is the third item from the bottom of the File menu.
     xdotool mousemove $((X + 22)) $((Y + 12)) click 1
     wait_for_popup || exit 1
-    sleep 0.3
+    wait_for_quiet $pid || exit 1
     import -window root "$out/file-menu.png"
     xdotool key Up Up Up Return
     chooser=$(wait_for_window "Save Filter LUT") || exit 1
@@ -128,12 +126,12 @@ presets)
     muted || exit 1
     # The Presets tab, its "Save Preset..." button and the name prompt.
     xdotool mousemove $((X + 1179)) $((Y + 280)) click 1
-    sleep 0.5
+    wait_for_quiet $pid || exit 1
     xdotool mousemove $((X + 1060)) $((Y + 111)) click 1
     prompt=$(wait_for_window "Choose Preset Name") || exit 1
     type_and_answer "$prompt" "Wedding Portrait 1080x1350" "Choose Preset Name" || exit 1
     xdotool mousemove $((X + 300)) $((Y + 760))
-    sleep 1
+    wait_for_quiet $pid || exit 1
     import -window root "$out/mine.png"
     # The section menu's fourth item from the bottom.
     xdotool mousemove $((X + 1179)) $((Y + 99)) click 1
@@ -141,7 +139,7 @@ presets)
     xdotool key Up Up Up Up Return
     wait_for_no_popup || exit 1
     xdotool mousemove $((X + 300)) $((Y + 760))
-    sleep 1
+    wait_for_quiet $pid || exit 1
     import -window root "$out/social.png"
     ;;
 esac

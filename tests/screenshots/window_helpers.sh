@@ -47,20 +47,14 @@ new_user_home() {
     rm -rf "$HOME/Documents"
 }
 
-# Types the text into the dialog window $1 and answers it with Return once its name
-# completer has settled, again until the dialog has gone (a slow build may take the
-# first Return for the completer's list).
+# Types the text $2 into the dialog window $1 (named $3) and answers it with Return once
+# its name completer has settled, again until the dialog has gone (a slow build may take
+# the first Return for the completer's list).
 type_and_answer() {
     xdotool windowfocus --sync "$1"
     xdotool type --delay 4 "$2"
     sleep 0.3
-    n=0
-    while xdotool getwindowname "$1" > /dev/null 2>&1 && xdotool search --onlyvisible --name "^$3\$" 2>/dev/null | grep -qx "$1"; do
-        [ $((n % 25)) -eq 0 ] && { xdotool windowfocus --sync "$1" 2>/dev/null; xdotool key Return; }
-        sleep 0.04
-        n=$((n + 1))
-        [ $n -lt 250 ] || return 1
-    done
+    answer_until_gone "$1" "$3"
 }
 
 # Waits up to 10 s until no visible window is named exactly $1.
@@ -106,12 +100,13 @@ wait_up_to() {
     done
 }
 
-# Focuses the dialog window $1 and presses Return until no window named $2 shows it
-# (a Return pressed before the dialog takes keys is lost).
+# Focuses the dialog window $1 and presses Return (or the key $3) until no window named
+# $2 shows it (a key pressed before the dialog takes keys is lost); the key goes only to
+# the dialog itself, never to a window that follows it.
 answer_until_gone() {
     n=0
     while xdotool search --onlyvisible --name "^$2\$" 2>/dev/null | grep -qx "$1"; do
-        [ $((n % 25)) -eq 0 ] && { xdotool windowfocus --sync "$1" 2>/dev/null; xdotool key Return; }
+        [ $((n % 25)) -eq 0 ] && xdotool windowfocus --sync "$1" 2>/dev/null && xdotool key "${3:-Return}"
         sleep 0.04
         n=$((n + 1))
         [ $n -lt 250 ] || return 1
@@ -183,24 +178,60 @@ program_busy() {
     cat /proc/"$1"/task/*/stat 2>/dev/null | grep -q ') [RD] '
 }
 
+# True when the screenshots $1 and $2 differ at most in one column of up to two pixels
+# and 40 rows: a text field's blinking cursor.
+same_but_cursor() {
+    convert "$1" "$2" -compose difference -composite -colorspace Gray -threshold 0 -trim +repage \
+        -format '%[fx:maxima > 0 ? 1 : 0] %w %h\n' info: 2>/dev/null |
+        awk '$1 == 0 || ($2 <= 2 && $3 <= 40) { ok = 1 } END { exit !ok }'
+}
+
 # Waits until the program $1 has settled: for a second on end (longer than any of its
 # waits before a sharp render or a repaint) none of its threads has worked and the screen
-# has stayed the same. Up to $2 seconds (60 by default: a busy machine renders a large
-# photo slowly); fails when it does not settle by then.
+# has stayed the same but for a blinking text cursor. Up to $2 seconds (60 by default: a
+# busy machine renders a large photo slowly); fails when it does not settle by then.
 wait_for_quiet() {
     deadline=$(( $(date +%s) + ${2:-60} ))
-    since=0
-    last=""
+    shots=$(mktemp -d) || return 1
+    since=$(date +%s%N)
+    import -window root "$shots/last.miff" 2>/dev/null
     while [ "$(date +%s)" -lt $deadline ]; do
+        sleep 0.1
         now=$(date +%s%N)
-        screen=$(import -window root -depth 8 rgb:- 2>/dev/null | md5sum)
-        if program_busy "$1" || [ "$screen" != "$last" ]; then
+        import -window root "$shots/next.miff" 2>/dev/null
+        if program_busy "$1" || ! same_but_cursor "$shots/last.miff" "$shots/next.miff"; then
             since=$now
         elif [ $(( (now - since) / 1000000 )) -ge 1000 ]; then
+            rm -rf "$shots"
             return 0
         fi
-        last="$screen"
-        sleep 0.1
+        mv "$shots/next.miff" "$shots/last.miff"
     done
+    rm -rf "$shots"
     return 1
+}
+
+# Shoots the screen into the file $2 until the command $3... succeeds on that shot (its
+# path added as the last argument), for up to $1 seconds; the last shot stays. For a
+# state that shows while the program keeps working (an animated help box).
+shoot_until() {
+    deadline=$(( $(date +%s) + $1 ))
+    shot="$2"
+    shift 2
+    until import -window root "$shot" 2>/dev/null && "$@" "$shot"; do
+        [ "$(date +%s)" -lt $deadline ] || return 1
+        sleep 0.05
+    done
+}
+
+# True when more than $1 pixels of the area $2 (WxH+X+Y) of the picture $5 lie within $4
+# (a percentage of the colour distance) of the colour $3.
+colour_count_over() {
+    convert "$5" -crop "$2" +repage -fuzz "$4" -fill black +opaque "$3" -fill white -opaque "$3" \
+        -format '%[fx:int(mean * w * h + 0.5)]' info: 2>/dev/null | awk -v n="$1" '$1 > n { ok = 1 } END { exit !ok }'
+}
+
+# The grey level (0..255) of the brightest pixel of the area $1 (WxH+X+Y) of the picture $2.
+brightest_in() {
+    convert "$2" -crop "$1" +repage -colorspace Gray -format '%[fx:int(255 * maxima + 0.5)]\n' info: 2>/dev/null
 }
