@@ -273,19 +273,3 @@ void Curve::update()
     }
 }
 
-float Curve::valueAt(float x) const
-{
-    if (table.count < kTableSize)
-        return table.count > 0 ? table[0] : 0.0f;
-    if (x >= 1.0f)
-        return table[kTableSize - 1];
-    if (!(x > 0.0f))
-        return table[0];
-    const float p = x * 2047.0f;
-    int i = int(p);
-    // x just below 1 can round p up to 2047; the last segment then covers it.
-    if (i > kTableSize - 2)
-        i = kTableSize - 2;
-    const float fi = float(i);
-    return (p - fi) * table[i + 1] + ((fi + 1.0f) - p) * table[i];
-}

@@ -106,7 +106,18 @@ void ImageBuffer<T>::applyLumaCurve(T* pixel, const Curve& curve, float amount) 
     else
         position = l * 0.003921569f;
     const float target = amount * 255.0f * curve.valueAt(position) + (1.0f - amount) * l;
-    setLuminance(pixel, target);
+    // setLuminance with the luma already at hand and without branches on the pixel (both
+    // factors computed, one selected): a tone curve runs this for every pixel of a photo,
+    // where which way a pixel moves cannot be predicted. The same bits as setLuminance.
+    const bool inside = l != 0.0f && l != 255.0f;
+    const bool up = target > l;
+    const float upFactor = (target - l) / (inside && up ? 255.0f - l : 1.0f);
+    const float downFactor = (l - target) / (inside && !up ? l : 1.0f);
+    for (int k = 0; k < colorChannels; ++k) {
+        const float c = static_cast<float>(pixel[k]);
+        const float moved = up ? c + upFactor * (255.0f - c) : c - downFactor * c;
+        storeSample(pixel[k], inside ? moved : target);
+    }
 }
 
 template <typename T>

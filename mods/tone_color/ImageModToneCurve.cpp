@@ -4,6 +4,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "dunmarrow_std_core/graphics/FloatLanes.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/tone_color/ToneKernels.h"
@@ -36,108 +37,161 @@ namespace {
 inline float fraction(uint8_t c) { return static_cast<float>(c * (1.0 / 255.0)); }
 inline float fraction(float c) { return c * 0.003921569f; }
 
-// The Value method on three samples in 0..1.
-void valueMethod(float rgb[3], const Curve& curve, float v)
+// The Value and Lightness methods run over a row in short runs of pixels held channel by
+// channel: one pass finds each pixel's level, one reads the curve there, and one makes the
+// round trip back to RGB, four pixels at a time. That last pass computes every candidate and
+// selects the result where the plain form branches, with the same operations and so the
+// same bits; a row of photo pixels, whose branches cannot be predicted, runs at memory
+// speed. A division whose result is not selected gets a divisor of 1 instead of 0.
+constexpr int kRun = 64;
+
+using lanes::Float4;
+using lanes::Int4;
+using lanes::select;
+
+inline float largest(float r, float g, float b) { return std::max(r, std::max(g, b)); }
+inline float smallest(float r, float g, float b) { return std::min(r, std::min(g, b)); }
+inline Float4 largest(Float4 r, Float4 g, Float4 b) { return lanes::stdMax(r, lanes::stdMax(g, b)); }
+inline Float4 smallest(Float4 r, Float4 g, Float4 b) { return lanes::stdMin(r, lanes::stdMin(g, b)); }
+
+// HSV value: the largest sample.
+inline float valueLevel(float r, float g, float b) { return largest(r, g, b); }
+// HSL lightness: the mean of the largest and the smallest sample.
+inline float lightnessLevel(float r, float g, float b) { return (largest(r, g, b) + smallest(r, g, b)) / 2.0f; }
+
+// The Value method on three samples in 0..1, given the curve at their value.
+inline void valueMethod(Float4& outR, Float4& outG, Float4& outB, Float4 curveAtValue, Float4 v)
 {
-    const float r = rgb[0], g = rgb[1], b = rgb[2];
-    const float mx = std::max(r, std::max(g, b));
-    const float mn = std::min(r, std::min(g, b));
-    const float d = mx - mn;
-    float hue = 0.0f;
-    float s = 0.0f;
-    if (d != 0.0f) {
-        s = d / mx;
-        if (r == mx)
-            hue = 60.0f * (g - b) / d;
-        else if (g == mx)
-            hue = 120.0f + 60.0f * (b - r) / d;
-        else
-            hue = 240.0f + 60.0f * (r - g) / d;
-        if (!std::isfinite(hue)) {
-            hue = 0.0f;
-            s = 0.0f;
+    const Float4 r = outR, g = outG, b = outB;
+    const Float4 mx = largest(r, g, b);
+    const Float4 d = mx - smallest(r, g, b);
+    const lanes::Mask chroma = d != 0.0f;
+    const Float4 dd = select(chroma, d, 1.0f);
+    const Float4 sector = select(r == mx, Float4(60.0f) * (g - b) / dd,
+                                 select(g == mx, Float4(120.0f) + Float4(60.0f) * (b - r) / dd,
+                                        Float4(240.0f) + Float4(60.0f) * (r - g) / dd));
+    // A hue that is not a finite number counts as grey.
+    const lanes::Mask coloured = chroma & lanes::isFinite(sector);
+    Float4 hue = select(coloured, sector, 0.0f);
+    const Float4 s = select(coloured, d / select(chroma, mx, 1.0f), 0.0f);
+    hue = select(hue < 0.0f, hue + 360.0f, hue);
+    hue = select(hue >= 360.0f, hue - 360.0f, hue);
+    const Float4 vv = mx + (curveAtValue - mx) * v;
+    const Float4 h6 = hue / 60.0f;
+    // The hue is a number in 0..360 here, so truncation is its floor.
+    const Float4 kf = lanes::toFloat(lanes::truncated(h6));
+    const Int4 k = lanes::truncated(select(kf < 5.0f, kf, 5.0f));
+    const Float4 f = h6 - kf;
+    const Float4 p = vv * (Float4(1.0f) - s);
+    const Float4 q = vv * (Float4(1.0f) - f * s);
+    const Float4 t = vv * (Float4(1.0f) - (Float4(1.0f) - f) * s);
+    // Sectors 0..5 give (V, t, p), (q, V, p), (p, V, t), (p, q, V), (t, p, V), (V, p, q); no
+    // saturation makes every channel the new value, a new value of 0 black.
+    const lanes::Mask grey = s == 0.0f;
+    const lanes::Mask black = vv == 0.0f;
+    const Float4 sectorR = select((k == 0) | (k == 5), vv, select(k == 1, q, select(k == 4, t, p)));
+    const Float4 sectorG = select((k == 1) | (k == 2), vv, select(k == 0, t, select(k == 3, q, p)));
+    const Float4 sectorB = select((k == 3) | (k == 4), vv, select(k == 2, t, select(k == 5, q, p)));
+    outR = select(grey, vv, select(black, 0.0f, sectorR));
+    outG = select(grey, vv, select(black, 0.0f, sectorG));
+    outB = select(grey, vv, select(black, 0.0f, sectorB));
+}
+
+// The Lightness method on three samples in 0..1, given the curve at their lightness.
+inline void lightnessMethod(Float4& outR, Float4& outG, Float4& outB, Float4 curveAtLightness, Float4 v)
+{
+    const Float4 r = outR, g = outG, b = outB;
+    const Float4 mx = largest(r, g, b);
+    const Float4 mn = smallest(r, g, b);
+    const Float4 l = (mx + mn) / 2.0f;
+    const Float4 d = mx - mn;
+    const lanes::Mask coloured = (l > 0.0f) & (d > 0.0f);
+    const Float4 dd = select(coloured, d, 1.0f);
+    const Float4 sd = select(coloured, select(l <= 0.5f, mx + mn, Float4(2.0f) - mx - mn), 1.0f);
+    const Float4 s = select(coloured, d / sd, 0.0f);
+    const Float4 rc = (mx - r) / dd, gc = (mx - g) / dd, bc = (mx - b) / dd;
+    const Float4 h = select(r == mx, select(g == mn, Float4(5.0f) + bc, Float4(1.0f) - gc),
+                            select(g == mx, select(b == mn, Float4(1.0f) + rc, Float4(3.0f) - bc),
+                                   select(r == mn, Float4(3.0f) + gc, Float4(5.0f) - rc)));
+    const Float4 hue = select(coloured, h * 60.0f, 0.0f);
+    const Float4 ll = l + (curveAtLightness - l) * v;
+    const Float4 q = select(ll <= 0.5f, ll * (Float4(1.0f) + s), ll + s - ll * s);
+    const Float4 p = Float4(2.0f) * ll - q;
+    const Float4 h6 = hue / 60.0f;
+    // A value outside the sectors (or NaN) takes the grey row, as does a pixel whose q is
+    // not above 0.
+    const lanes::Mask inSectors = (h6 > -1.0f) & (h6 < 7.0f);
+    const Int4 k = lanes::truncated(select(inSectors, h6, -1.0f));
+    const Float4 f = h6 - lanes::toFloat(k);
+    const Float4 rising = p + (q - p) * f;
+    const Float4 falling = q - (q - p) * f;
+    // Sectors 0..5 (6 as 0) give (q, rising, p), (falling, q, p), (p, q, rising),
+    // (p, falling, q), (rising, p, q), (q, p, falling).
+    const lanes::Mask grey = !(q > 0.0f) | (k < 0);
+    const Float4 sectorR = select((k == 0) | (k == 6) | (k == 5), q, select(k == 1, falling, select(k == 4, rising, p)));
+    const Float4 sectorG = select((k == 1) | (k == 2), q, select((k == 0) | (k == 6), rising, select(k == 3, falling, p)));
+    const Float4 sectorB = select((k == 3) | (k == 4), q, select(k == 2, rising, select(k == 5, falling, p)));
+    outR = select(grey, ll, sectorR);
+    outG = select(grey, ll, sectorG);
+    outB = select(grey, ll, sectorB);
+}
+
+// One row under the Value (2) or Lightness (3) method.
+template <int Method, typename T>
+void levelCurveRow(ImageBuffer<T>& image, int y, float amount, const ImageModSelector* mask,
+                   const RenderGeometry* geometry, const Curve& curve)
+{
+    const int channels = image.fPixelWidth;
+    // A grey image (with or without alpha) lends its first sample to all three and takes back
+    // the first result only.
+    const int n = image.colorChannels >= 3 ? 3 : 1;
+    const int second = n == 3 ? 1 : 0, third = n == 3 ? 2 : 0;
+    float r[kRun], g[kRun], b[kRun], atLevel[kRun], strength[kRun];
+    T* row = image.row(y);
+    for (int x0 = 0; x0 < image.width; x0 += kRun) {
+        const int count = std::min(kRun, image.width - x0);
+        const T* in = row + size_t(x0) * channels;
+        for (int i = 0; i < count; ++i, in += channels) {
+            r[i] = fraction(in[0]);
+            g[i] = fraction(in[second]);
+            b[i] = fraction(in[third]);
         }
-        if (hue < 0.0f)
-            hue += 360.0f;
-        if (hue >= 360.0f)
-            hue -= 360.0f;
-    }
-    const float vv = mx + (curve.valueAt(mx) - mx) * v;
-    if (s == 0.0f) {
-        rgb[0] = rgb[1] = rgb[2] = vv;
-        return;
-    }
-    if (vv == 0.0f) {
-        rgb[0] = rgb[1] = rgb[2] = 0.0f;
-        return;
-    }
-    const float h6 = hue / 60.0f;
-    const float kf = std::floor(h6);
-    const int k = (kf >= 0.0f && kf < 5.0f) ? static_cast<int>(kf) : 5;
-    const float f = h6 - kf;
-    const float p = vv * (1.0f - s);
-    const float q = vv * (1.0f - f * s);
-    const float t = vv * (1.0f - (1.0f - f) * s);
-    switch (k) {
-    case 0: rgb[0] = vv; rgb[1] = t; rgb[2] = p; break;
-    case 1: rgb[0] = q; rgb[1] = vv; rgb[2] = p; break;
-    case 2: rgb[0] = p; rgb[1] = vv; rgb[2] = t; break;
-    case 3: rgb[0] = p; rgb[1] = q; rgb[2] = vv; break;
-    case 4: rgb[0] = t; rgb[1] = p; rgb[2] = vv; break;
-    default: rgb[0] = vv; rgb[1] = p; rgb[2] = q; break;
-    }
-}
-
-// The Lightness method on three samples in 0..1.
-void lightnessMethod(float rgb[3], const Curve& curve, float v)
-{
-    const float r = rgb[0], g = rgb[1], b = rgb[2];
-    const float mx = std::max(r, std::max(g, b));
-    const float mn = std::min(r, std::min(g, b));
-    const float l = (mx + mn) / 2.0f;
-    const float d = mx - mn;
-    float s = 0.0f;
-    float hue = 0.0f;
-    if (l > 0.0f && d > 0.0f) {
-        s = l <= 0.5f ? d / (mx + mn) : d / (2.0f - mx - mn);
-        const float rc = (mx - r) / d, gc = (mx - g) / d, bc = (mx - b) / d;
-        float h;
-        if (r == mx)
-            h = g == mn ? 5.0f + bc : 1.0f - gc;
-        else if (g == mx)
-            h = b == mn ? 1.0f + rc : 3.0f - bc;
-        else
-            h = r == mn ? 3.0f + gc : 5.0f - rc;
-        hue = h * 60.0f;
-    }
-    const float ll = l + (curve.valueAt(l) - l) * v;
-    const float q = ll <= 0.5f ? ll * (1.0f + s) : ll + s - ll * s;
-    if (!(q > 0.0f)) {
-        rgb[0] = rgb[1] = rgb[2] = ll;
-        return;
-    }
-    const float p = 2.0f * ll - q;
-    const float h6 = hue / 60.0f;
-    // int() of a value outside the sectors (or NaN) is undefined; those take the grey row.
-    const int k = (h6 > -1.0f && h6 < 7.0f) ? static_cast<int>(h6) : -1;
-    const float f = h6 - static_cast<float>(k);
-    const float rising = p + (q - p) * f;
-    const float falling = q - (q - p) * f;
-    switch (k) {
-    case 0:
-    case 6: rgb[0] = q; rgb[1] = rising; rgb[2] = p; break;
-    case 1: rgb[0] = falling; rgb[1] = q; rgb[2] = p; break;
-    case 2: rgb[0] = p; rgb[1] = q; rgb[2] = rising; break;
-    case 3: rgb[0] = p; rgb[1] = falling; rgb[2] = q; break;
-    case 4: rgb[0] = rising; rgb[1] = p; rgb[2] = q; break;
-    case 5: rgb[0] = q; rgb[1] = p; rgb[2] = falling; break;
-    default: rgb[0] = rgb[1] = rgb[2] = ll; break;
+        for (int i = 0; i < count; ++i)
+            atLevel[i] = Method == 2 ? valueLevel(r[i], g[i], b[i]) : lightnessLevel(r[i], g[i], b[i]);
+        for (int i = 0; i < count; ++i)
+            atLevel[i] = curve.valueAt(atLevel[i]);
+        for (int i = 0; i < count; ++i)
+            strength[i] = mask ? amount * tone::maskValue(mask, image, x0 + i, y, geometry) : amount;
+        // The lanes past the last pixel of a short run hold zeros and are not written back.
+        for (int i = count; i < kRun; ++i)
+            r[i] = g[i] = b[i] = atLevel[i] = strength[i] = 0.0f;
+        for (int i = 0; i < count; i += 4) {
+            Float4 red = Float4::load(r + i), green = Float4::load(g + i), blue = Float4::load(b + i);
+            if constexpr (Method == 2)
+                valueMethod(red, green, blue, Float4::load(atLevel + i), Float4::load(strength + i));
+            else
+                lightnessMethod(red, green, blue, Float4::load(atLevel + i), Float4::load(strength + i));
+            red.store(r + i);
+            green.store(g + i);
+            blue.store(b + i);
+        }
+        T* out = row + size_t(x0) * channels;
+        for (int i = 0; i < count; ++i, out += channels) {
+            // No strength keeps the pixel exactly (the round trip would round it).
+            if (strength[i] == 0.0f)
+                continue;
+            storeSample(out[0], r[i] * 255.0f);
+            if (n == 3) {
+                storeSample(out[1], g[i] * 255.0f);
+                storeSample(out[2], b[i] * 255.0f);
+            }
+        }
     }
 }
 
-template <typename T>
-void toneCurveRow(ImageBuffer<T>& image, int y, float amount, const ImageModSelector* mask,
-                  const RenderGeometry* geometry, int method, const Curve& curve)
+template <int Method, typename T>
+void toneCurveRowOf(ImageBuffer<T>& image, int y, float amount, const ImageModSelector* mask,
+                    const RenderGeometry* geometry, const Curve& curve)
 {
     const int channels = image.fPixelWidth;
     const int colour = image.colorChannels;
@@ -147,27 +201,26 @@ void toneCurveRow(ImageBuffer<T>& image, int y, float amount, const ImageModSele
         // No strength keeps the pixel exactly (the HSV and HSL round trips would round it).
         if (v == 0.0f)
             continue;
-        if (method == 1) {
+        if constexpr (Method == 1) {
             image.applyLumaCurve(p, curve, v);
-        } else if (method == 2 || method == 3) {
-            // A grey image (with or without alpha) lends its first sample to all three and
-            // takes back the first result only.
-            const int n = colour >= 3 ? 3 : 1;
-            float rgb[3];
-            for (int c = 0; c < 3; ++c)
-                rgb[c] = fraction(p[c < n ? c : 0]);
-            if (method == 2)
-                valueMethod(rgb, curve, v);
-            else
-                lightnessMethod(rgb, curve, v);
-            for (int c = 0; c < n; ++c)
-                storeSample(p[c], rgb[c] * 255.0f);
         } else {
             for (int c = 0; c < colour; ++c) {
                 const float s = static_cast<float>(p[c]);
                 storeSample(p[c], v * 255.0f * curve.valueAt(fraction(p[c])) + s * (1.0f - v));
             }
         }
+    }
+}
+
+template <typename T>
+void toneCurveRow(ImageBuffer<T>& image, int y, float amount, const ImageModSelector* mask,
+                  const RenderGeometry* geometry, int method, const Curve& curve)
+{
+    switch (method) {
+    case 1: toneCurveRowOf<1>(image, y, amount, mask, geometry, curve); break;
+    case 2: levelCurveRow<2>(image, y, amount, mask, geometry, curve); break;
+    case 3: levelCurveRow<3>(image, y, amount, mask, geometry, curve); break;
+    default: toneCurveRowOf<0>(image, y, amount, mask, geometry, curve); break;
     }
 }
 

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/tone_color/ToneKernels.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
@@ -140,6 +144,167 @@ TEST(ImageModToneCurve, GreyAndGreyAlphaImagesUnderValueAndLightness)
             }
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// The row body written out the plain way, one pixel at a time, for the faster row loops to
+// be held to bit for bit: x is a sample's fraction of 255 (float samples times 0.003921569,
+// bytes divided by 255 in double), v the strength.
+struct ToneCurveByHand {
+    const Curve& curve;
+    int method;
+
+    void pixel(float rgb[3], float v) const
+    {
+        const float r = rgb[0], g = rgb[1], b = rgb[2];
+        const float mx = std::max(r, std::max(g, b));
+        const float mn = std::min(r, std::min(g, b));
+        if (method == 2) {
+            const float d = mx - mn;
+            float hue = 0.0f, s = 0.0f;
+            if (d != 0.0f) {
+                s = d / mx;
+                if (r == mx)
+                    hue = 60.0f * (g - b) / d;
+                else if (g == mx)
+                    hue = 120.0f + 60.0f * (b - r) / d;
+                else
+                    hue = 240.0f + 60.0f * (r - g) / d;
+                if (!std::isfinite(hue))
+                    hue = s = 0.0f;
+                if (hue < 0.0f)
+                    hue += 360.0f;
+                if (hue >= 360.0f)
+                    hue -= 360.0f;
+            }
+            const float vv = mx + (curve.valueAt(mx) - mx) * v;
+            if (s == 0.0f || vv == 0.0f) {
+                rgb[0] = rgb[1] = rgb[2] = s == 0.0f ? vv : 0.0f;
+                return;
+            }
+            const float kf = std::floor(hue / 60.0f);
+            const int k = kf >= 0.0f && kf < 5.0f ? int(kf) : 5;
+            const float f = hue / 60.0f - kf;
+            const float p = vv * (1.0f - s), q = vv * (1.0f - f * s), t = vv * (1.0f - (1.0f - f) * s);
+            const float rows[6][3] = {{vv, t, p}, {q, vv, p}, {p, vv, t}, {p, q, vv}, {t, p, vv}, {vv, p, q}};
+            for (int c = 0; c < 3; ++c)
+                rgb[c] = rows[k][c];
+            return;
+        }
+        const float l = (mx + mn) / 2.0f, d = mx - mn;
+        float s = 0.0f, hue = 0.0f;
+        if (l > 0.0f && d > 0.0f) {
+            s = l <= 0.5f ? d / (mx + mn) : d / (2.0f - mx - mn);
+            const float rc = (mx - r) / d, gc = (mx - g) / d, bc = (mx - b) / d;
+            float h;
+            if (r == mx)
+                h = g == mn ? 5.0f + bc : 1.0f - gc;
+            else if (g == mx)
+                h = b == mn ? 1.0f + rc : 3.0f - bc;
+            else
+                h = r == mn ? 3.0f + gc : 5.0f - rc;
+            hue = h * 60.0f;
+        }
+        const float ll = l + (curve.valueAt(l) - l) * v;
+        const float q = ll <= 0.5f ? ll * (1.0f + s) : ll + s - ll * s;
+        const float h6 = hue / 60.0f;
+        const int k = q > 0.0f && h6 > -1.0f && h6 < 7.0f ? int(h6) % 6 : -1;
+        if (k < 0) {
+            rgb[0] = rgb[1] = rgb[2] = ll;
+            return;
+        }
+        const float p = 2.0f * ll - q;
+        const float f = h6 - float(int(h6));
+        const float up = p + (q - p) * f, down = q - (q - p) * f;
+        const float rows[6][3] = {{q, up, p}, {down, q, p}, {p, q, up}, {p, down, q}, {up, p, q}, {q, p, down}};
+        for (int c = 0; c < 3; ++c)
+            rgb[c] = rows[k][c];
+    }
+
+    template <typename T>
+    void render(ImageBuffer<T>& image, float amount, const TestMask* mask) const
+    {
+        const int n = image.colorChannels >= 3 ? 3 : 1;
+        for (int y = 0; y < image.height; ++y)
+            for (int x = 0; x < image.width; ++x) {
+                T* px = image.row(y) + x * image.fPixelWidth;
+                const float v = mask ? amount * mask->byPosition(x, y) : amount;
+                if (v == 0.0f)
+                    continue;
+                if (method == 1) {
+                    image.applyLumaCurve(px, curve, v);
+                } else if (method == 2 || method == 3) {
+                    float rgb[3];
+                    for (int c = 0; c < 3; ++c)
+                        rgb[c] = fraction(px[c < n ? c : 0]);
+                    pixel(rgb, v);
+                    for (int c = 0; c < n; ++c)
+                        storeSample(px[c], rgb[c] * 255.0f);
+                } else {
+                    for (int c = 0; c < image.colorChannels; ++c)
+                        storeSample(px[c], v * 255.0f * curve.valueAt(fraction(px[c])) + float(px[c]) * (1.0f - v));
+                }
+            }
+    }
+
+    static float fraction(uint8_t c) { return float(c * (1.0 / 255.0)); }
+    static float fraction(float c) { return c * 0.003921569f; }
+};
+
+// Every triple of these levels: ties of two and three channels, each channel the largest and
+// the smallest, the ends of 0..255 and samples beyond them (a float render may meet those).
+FloatImage levelTriples(int channels)
+{
+    const float levels[] = {0.0f, 0.5f, 1.0f, 37.25f, 64.0f, 127.5f, 128.0f, 200.0f, 254.75f, 255.0f, -3.0f, 262.0f, 1000.0f};
+    const int n = int(sizeof(levels) / sizeof(levels[0]));
+    FloatImage image(n * n, n, channels);
+    for (int y = 0; y < n; ++y)
+        for (int x = 0; x < n * n; ++x) {
+            float* px = image.row(y) + x * channels;
+            px[0] = levels[y];
+            if (channels >= 3) {
+                px[1] = levels[x / n];
+                px[2] = levels[x % n];
+            }
+            if (channels == 4 || channels == 2)
+                px[channels - 1] = float(x % 256);
+        }
+    return image;
+}
+
+TEST(ImageModToneCurve, EveryMethodRendersBitForBitTheWrittenArithmetic)
+{
+    const char* curves[] = {"0 0 .25 .35 .75 .7 1 1", "0 1 .4 .2 1 0", "0 .1 .5 .9 1 .95"};
+    for (const char* text : curves)
+        for (int method = 0; method < 4; ++method)
+            for (int channels : {1, 3, 4})
+                for (float amount : {1.0f, 0.37f})
+                    for (bool masked : {false, true}) {
+                        ImageModToneCurve mod(amount, Curve(text), method);
+                        TestMask mask;
+                        mask.byPosition = [](int x, int y) { return float((x * 7 + y * 3) % 5) * 0.25f; };
+                        const ApplyContext context = maskContext(&mask);
+                        const ToneCurveByHand hand{*tone::curveValue(mod, 1), method};
+                        const FloatImage source = levelTriples(channels);
+                        FloatImage f(source), fHand(source);
+                        mod.renderFloat(f, masked ? &context : nullptr);
+                        hand.render(fHand, amount, masked ? &mask : nullptr);
+                        ByteImage b(source.width, source.height, channels), bHand(b.width, b.height, channels);
+                        for (size_t i = 0; i < b.sampleCount(); ++i)
+                            b.data[i] = bHand.data[i] = toSample8(source.data[i]);
+                        ByteImage bSource(b);
+                        mod.render8(b, masked ? &context : nullptr);
+                        hand.render(bHand, amount, masked ? &mask : nullptr);
+                        const std::string what = std::string(text) + " method " + std::to_string(method) + " channels " +
+                                                 std::to_string(channels) + " amount " + std::to_string(amount) +
+                                                 (masked ? " masked" : "");
+                        EXPECT_TRUE(sameSamples(f, fHand)) << what;
+                        EXPECT_TRUE(sameSamples(b, bHand)) << what;
+                        EXPECT_FALSE(sameSamples(f, source)) << what;
+                    }
 }
 
 } // namespace
