@@ -136,78 +136,119 @@ inline void lightnessMethod(Float4& outR, Float4& outG, Float4& outB, Float4 cur
     outB = select(grey, ll, sectorB);
 }
 
-// One row under the Value (2) or Lightness (3) method.
+// The Luminance method on four pixels: the target luma from the curve at the luma, and the
+// two ways a sample moves to it (towards white when the target is above the luma, else
+// towards black), both computed and one selected; a luma of 0 or 255 takes the target on
+// every channel (setLuminance's rule).
+struct LumaMove {
+    Float4 target, upFactor, downFactor;
+    lanes::Mask inside, up;
+
+    LumaMove(Float4 luma, Float4 curveAtLuma, Float4 v)
+        : target(v * 255.0f * curveAtLuma + (Float4(1.0f) - v) * luma),
+          inside((luma != 0.0f) & (luma != 255.0f)),
+          up(target > luma)
+    {
+        upFactor = (target - luma) / select(inside & up, Float4(255.0f) - luma, 1.0f);
+        downFactor = (luma - target) / select(inside & !up, luma, 1.0f);
+    }
+
+    Float4 operator()(Float4 c) const
+    {
+        return select(inside, select(up, c + upFactor * (Float4(255.0f) - c), c - downFactor * c), target);
+    }
+};
+
+// One row under the Luminance (1), Value (2) or Lightness (3) method.
 template <int Method, typename T>
 void levelCurveRow(ImageBuffer<T>& image, int y, float amount, const ImageModSelector* mask,
                    const RenderGeometry* geometry, const Curve& curve)
 {
     const int channels = image.fPixelWidth;
-    // A grey image (with or without alpha) lends its first sample to all three and takes back
-    // the first result only.
-    const int n = image.colorChannels >= 3 ? 3 : 1;
-    const int second = n == 3 ? 1 : 0, third = n == 3 ? 2 : 0;
-    float r[kRun], g[kRun], b[kRun], atLevel[kRun], strength[kRun];
+    // Value and Lightness: a grey image (with or without alpha) lends its first sample to all
+    // three and takes back the first result only. Luminance reads the luma of the first three
+    // samples (the first alone below three) and moves every colour channel.
+    const int n = Method == 1 ? std::min(image.colorChannels, 3) : (image.colorChannels >= 3 ? 3 : 1);
+    const int second = n >= 2 ? 1 : 0, third = n == 3 ? 2 : 0;
+    float r[kRun], g[kRun], b[kRun], level[kRun], atLevel[kRun], strength[kRun];
     T* row = image.row(y);
     for (int x0 = 0; x0 < image.width; x0 += kRun) {
         const int count = std::min(kRun, image.width - x0);
         const T* in = row + size_t(x0) * channels;
-        for (int i = 0; i < count; ++i, in += channels) {
-            r[i] = fraction(in[0]);
-            g[i] = fraction(in[second]);
-            b[i] = fraction(in[third]);
+        if constexpr (Method == 1) {
+            for (int i = 0; i < count; ++i, in += channels) {
+                r[i] = static_cast<float>(in[0]);
+                g[i] = static_cast<float>(in[second]);
+                b[i] = static_cast<float>(in[third]);
+                level[i] = pixelLuma(in, channels);
+            }
+            for (int i = 0; i < count; ++i)
+                atLevel[i] = curve.valueAt(std::is_same_v<T, uint8_t> ? static_cast<float>(level[i] * (1.0 / 255.0))
+                                                                    : level[i] * 0.003921569f);
+        } else {
+            for (int i = 0; i < count; ++i, in += channels) {
+                r[i] = fraction(in[0]);
+                g[i] = fraction(in[second]);
+                b[i] = fraction(in[third]);
+            }
+            for (int i = 0; i < count; ++i)
+                level[i] = Method == 2 ? valueLevel(r[i], g[i], b[i]) : lightnessLevel(r[i], g[i], b[i]);
+            for (int i = 0; i < count; ++i)
+                atLevel[i] = curve.valueAt(level[i]);
         }
-        for (int i = 0; i < count; ++i)
-            atLevel[i] = Method == 2 ? valueLevel(r[i], g[i], b[i]) : lightnessLevel(r[i], g[i], b[i]);
-        for (int i = 0; i < count; ++i)
-            atLevel[i] = curve.valueAt(atLevel[i]);
         for (int i = 0; i < count; ++i)
             strength[i] = mask ? amount * tone::maskValue(mask, image, x0 + i, y, geometry) : amount;
         // The lanes past the last pixel of a short run hold zeros and are not written back.
         for (int i = count; i < kRun; ++i)
-            r[i] = g[i] = b[i] = atLevel[i] = strength[i] = 0.0f;
+            r[i] = g[i] = b[i] = level[i] = atLevel[i] = strength[i] = 0.0f;
         for (int i = 0; i < count; i += 4) {
             Float4 red = Float4::load(r + i), green = Float4::load(g + i), blue = Float4::load(b + i);
-            if constexpr (Method == 2)
+            if constexpr (Method == 1) {
+                const LumaMove move(Float4::load(level + i), Float4::load(atLevel + i), Float4::load(strength + i));
+                red = move(red);
+                green = move(green);
+                blue = move(blue);
+            } else if constexpr (Method == 2) {
                 valueMethod(red, green, blue, Float4::load(atLevel + i), Float4::load(strength + i));
-            else
+            } else {
                 lightnessMethod(red, green, blue, Float4::load(atLevel + i), Float4::load(strength + i));
+            }
             red.store(r + i);
             green.store(g + i);
             blue.store(b + i);
         }
+        // Value and Lightness work on fractions of 255.
+        const float scale = Method == 1 ? 1.0f : 255.0f;
         T* out = row + size_t(x0) * channels;
         for (int i = 0; i < count; ++i, out += channels) {
             // No strength keeps the pixel exactly (the round trip would round it).
             if (strength[i] == 0.0f)
                 continue;
-            storeSample(out[0], r[i] * 255.0f);
-            if (n == 3) {
-                storeSample(out[1], g[i] * 255.0f);
-                storeSample(out[2], b[i] * 255.0f);
-            }
+            storeSample(out[0], r[i] * scale);
+            if (n >= 2)
+                storeSample(out[1], g[i] * scale);
+            if (n == 3)
+                storeSample(out[2], b[i] * scale);
         }
     }
 }
 
-template <int Method, typename T>
-void toneCurveRowOf(ImageBuffer<T>& image, int y, float amount, const ImageModSelector* mask,
-                    const RenderGeometry* geometry, const Curve& curve)
+// One row under the RGB method.
+template <typename T>
+void rgbCurveRow(ImageBuffer<T>& image, int y, float amount, const ImageModSelector* mask,
+                 const RenderGeometry* geometry, const Curve& curve)
 {
     const int channels = image.fPixelWidth;
     const int colour = image.colorChannels;
     T* p = image.row(y);
     for (int x = 0; x < image.width; ++x, p += channels) {
         const float v = mask ? amount * tone::maskValue(mask, image, x, y, geometry) : amount;
-        // No strength keeps the pixel exactly (the HSV and HSL round trips would round it).
+        // No strength keeps the pixel exactly.
         if (v == 0.0f)
             continue;
-        if constexpr (Method == 1) {
-            image.applyLumaCurve(p, curve, v);
-        } else {
-            for (int c = 0; c < colour; ++c) {
-                const float s = static_cast<float>(p[c]);
-                storeSample(p[c], v * 255.0f * curve.valueAt(fraction(p[c])) + s * (1.0f - v));
-            }
+        for (int c = 0; c < colour; ++c) {
+            const float s = static_cast<float>(p[c]);
+            storeSample(p[c], v * 255.0f * curve.valueAt(fraction(p[c])) + s * (1.0f - v));
         }
     }
 }
@@ -217,10 +258,10 @@ void toneCurveRow(ImageBuffer<T>& image, int y, float amount, const ImageModSele
                   const RenderGeometry* geometry, int method, const Curve& curve)
 {
     switch (method) {
-    case 1: toneCurveRowOf<1>(image, y, amount, mask, geometry, curve); break;
+    case 1: levelCurveRow<1>(image, y, amount, mask, geometry, curve); break;
     case 2: levelCurveRow<2>(image, y, amount, mask, geometry, curve); break;
     case 3: levelCurveRow<3>(image, y, amount, mask, geometry, curve); break;
-    default: toneCurveRowOf<0>(image, y, amount, mask, geometry, curve); break;
+    default: rgbCurveRow(image, y, amount, mask, geometry, curve); break;
     }
 }
 
