@@ -238,7 +238,17 @@ void ProcessingQueue::runJobs()
     std::unique_ptr<LoadAhead> ahead;
     std::unique_ptr<SaveBehind> behind;
     std::unique_lock<std::mutex> list(jobListLock);
-    for (int i = 0; i < jobs.count; ++i) {
+    for (int i = 0;; ++i) {
+        if (i >= jobs.count) {
+            // The last file is finished before the run ends. A job appended meanwhile was
+            // left to this run (the worker was still active), so it runs here.
+            list.unlock();
+            behind.reset();
+            list.lock();
+            std::lock_guard<std::mutex> status(statusLock);
+            if (i >= jobs.count || cancelState == 2)
+                break;
+        }
         const ProcessingJob job = jobs[i];
         {
             std::lock_guard<std::mutex> status(statusLock);

@@ -88,6 +88,8 @@ public:
             gate_->changed.notify_all();
             gate_->changed.wait(hold, [&] { return gate_->allowed >= mine; });
         }
+        if (level_ < 0)
+            return;  // passes the picture through
         for (int y = 0; y < image.height; ++y)
             for (int x = 0; x < image.width; ++x)
                 for (int k = 0; k < 3 && k < image.fPixelWidth; ++k)
@@ -750,6 +752,42 @@ TEST(ProcessingQueueTest, CancelsWhileTheNextPhotoIsDecodedAhead)
         EXPECT_EQ(namesIn(folder), expected) << row.name;
         EXPECT_EQ(gate->liveMods.load(), 1) << row.name;
     }
+}
+
+// A job queued while the run's last file is still being encoded is taken up by that run
+// (start finds the worker busy and leaves the job to it): it is written, not dropped.
+TEST(ProcessingQueueTest, AJobQueuedWhileTheLastFileIsWrittenIsWritten)
+{
+    TempFolder folder;
+    auto gate = std::make_shared<Gate>();
+    GateMod pass(gate, -1);
+    ImageModColorProfile profile(DMColorManager::ProfileSrgb);  // the gate is the render's last mod
+    // Noise at 16 bits: a file that takes a while to compress.
+    std::unique_ptr<FloatImage> noisy(new FloatImage(1500, 1200, 3));
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < noisy->sampleCount(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        noisy->data[i] = float(seed >> 8) * (255.0f / 16777216.0f);
+    }
+    MediaInfo deep;
+    deep.bitsPerSample = 16;
+    std::unique_ptr<FloatImage> photo(smallPhoto(40));
+    ProcessingQueue queue;
+    queue.addImageJob(noisy.get(), GrowString((folder / "big.png").c_str()), 0, 0, modList({&profile, &pass}), 90,
+                      false, &deep);
+    queue.start();
+    ASSERT_TRUE(gate->waitEntered(1));
+    gate->allowAll();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the render is done, the file being encoded
+    GrowArray<ImageMod*> none;
+    queue.addImageJob(photo.get(), GrowString((folder / "late.png").c_str()), 0, 0, none, 90, false);
+    queue.start();
+    ASSERT_TRUE(waitIdle(queue));
+    EXPECT_EQ(errorFlagOf(queue), 0);
+    EXPECT_TRUE(exists(folder / "big.png"));
+    EXPECT_EQ(firstLevel(folder / "late.png"), 40);
+    std::lock_guard<std::mutex> list(queue.jobListLock);
+    EXPECT_EQ(queue.jobs.count, 0);
 }
 
 }  // namespace
