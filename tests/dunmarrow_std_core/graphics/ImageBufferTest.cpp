@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cmath>
 #include <new>
 #include <string>
+#include <thread>
 #include <type_traits>
+#include <vector>
 
 #include "media/FlexImageMetadata.h"
 #include "platform/Parallel.h"
@@ -563,6 +566,75 @@ TEST(ImageBuffer, LargeCopiesAndConversionsGiveEverySample)
             ASSERT_EQ(p[2], s[2]);
             ASSERT_EQ(p[3], 255.0f) << x << "," << y;
         }
+}
+
+} // namespace largebuffers
+
+// Threads making and dropping large images of two sizes and both sample types at once:
+// every buffer handed out is the image's alone while it lives (what one thread writes,
+// it reads back), comes zeroed unless it is a whole copy, and a copy holds its source.
+namespace largebuffers {
+
+template <typename T>
+bool holdsOnly(const ImageBuffer<T>& image, T value)
+{
+    const size_t n = image.sampleCount();
+    for (size_t i = 0; i < n; i += 61)
+        if (image.data[i] != value)
+            return false;
+    return n > 0 && image.data[n - 1] == value;
+}
+
+TEST(ImageBuffer, ThreadsSharingTheKeptBuffersNeverShareABuffer)
+{
+    constexpr int kThreads = 6, kRounds = 24;
+    std::atomic<int> faults{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &faults] {
+            const float mark = float(t + 1);
+            FloatImage source(kW, kH, 3);
+            source.setAllSamples(mark + 0.5f);
+            for (int round = 0; round < kRounds; ++round) {
+                switch ((round + t) % 4) {
+                case 0: { // the size of a copy's, made zeroed
+                    FloatImage image(kW, kH, 3);
+                    faults += !holdsOnly(image, 0.0f);
+                    image.setAllSamples(mark);
+                    std::this_thread::yield();
+                    faults += !holdsOnly(image, mark);
+                    break;
+                }
+                case 1: { // a whole copy of a released buffer's size
+                    FloatImage copy(source);
+                    faults += !holdsOnly(copy, mark + 0.5f);
+                    std::this_thread::yield();
+                    faults += !holdsOnly(copy, mark + 0.5f);
+                    break;
+                }
+                case 2: { // 8-bit, as many bytes as the float images' samples
+                    ByteImage bytes(kW * 4, kH, 3);
+                    faults += !holdsOnly(bytes, uint8_t(0));
+                    std::fill(bytes.data, bytes.data + bytes.sampleCount(), uint8_t(t + 1));
+                    std::this_thread::yield();
+                    faults += !holdsOnly(bytes, uint8_t(t + 1));
+                    break;
+                }
+                default: { // the other float size, resized from nothing
+                    FloatImage image;
+                    image.resize(kH, kW, 4);
+                    faults += image.data[3] != 255.0f || image.data[0] != 0.0f;
+                    image.setAllSamples(-mark);
+                    std::this_thread::yield();
+                    faults += !holdsOnly(image, -mark);
+                    break;
+                }
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(faults.load(), 0);
 }
 
 } // namespace largebuffers
