@@ -1,6 +1,6 @@
 #pragma once
 // Test helper: a screenshot of one gallery page, shown by the real program on a private
-// X server (xvfb-run) and taken with ImageMagick's import.
+// X server of its own and taken with ImageMagick's import.
 
 #include <cstdlib>
 #include <string>
@@ -9,6 +9,7 @@
 #include <QImage>
 
 #include "tests/gallery/Gallery.h"
+#include "tests/screenshots/ProgramScript.h"
 #include "tests/support/TempFolder.h"
 
 namespace testsupport {
@@ -19,21 +20,18 @@ inline QImage shootGalleryPage(const std::string& page)
     TempFolder folder;
     const std::string ready = folder / "ready";
     const std::string shot = folder / "shot.png";
-    const std::string screen = "-screen 0 " + std::to_string(gallery::kScreenWidth) + "x" +
-                               std::to_string(gallery::kScreenHeight) + "x24 -nolisten tcp";
+    const std::string screen =
+        std::to_string(gallery::kScreenWidth) + "x" + std::to_string(gallery::kScreenHeight) + "x24";
     // The script starts the page on the X server (the tests run offscreen otherwise), waits for it to report that it is painted, shoots the
     // whole screen and stops the page.
     const std::string script =
         "QT_QPA_PLATFORM=xcb \"$1\" \"$2\" --ready \"$3\" & pid=$!; i=0; "
         "while [ ! -e \"$3\" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done; "
         "[ -e \"$3\" ] && import -window root \"$4\"; kill $pid 2>/dev/null; wait $pid 2>/dev/null; [ -e \"$4\" ]";
-    const std::string command = "xvfb-run -a -s '" + screen + "' sh -c '" + script + "' sh '" +
+    const std::string command = onOwnXServer(screen) + "sh -c '" + script + "' sh '" +
                                 std::string(LUMIYO_GALLERY) + "' '" + page + "' '" + ready + "' '" + shot + "'";
-    // Two servers started at the same moment can pick the same display; try again.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (std::system(command.c_str()) == 0)
-            break;
-    }
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "gallery page %s did not run through\n", page.c_str());
     QImage image(QString::fromStdString(shot));
     if (image.isNull())
         std::fprintf(stderr, "no screenshot of gallery page %s\n", page.c_str());
@@ -47,8 +45,8 @@ inline std::vector<QImage> shootGalleryPageSteps(const std::string& page, const 
 {
     TempFolder folder;
     const std::string ready = folder / "ready";
-    const std::string screen = "-screen 0 " + std::to_string(gallery::kScreenWidth) + "x" +
-                               std::to_string(gallery::kScreenHeight) + "x24 -nolisten tcp";
+    const std::string screen =
+        std::to_string(gallery::kScreenWidth) + "x" + std::to_string(gallery::kScreenHeight) + "x24";
     std::string actions = "import -window root \"$4\"/shot0.png; ";
     for (size_t i = 0; i < steps.size(); ++i)
         actions += "xdotool " + steps[i] + "; sleep 0.5; import -window root \"$4\"/shot" + std::to_string(i + 1) +
@@ -57,13 +55,11 @@ inline std::vector<QImage> shootGalleryPageSteps(const std::string& page, const 
         "QT_QPA_PLATFORM=xcb \"$1\" \"$2\" --ready \"$3\" & pid=$!; i=0; "
         "while [ ! -e \"$3\" ] && [ $i -lt 300 ]; do sleep 0.1; i=$((i+1)); done; "
         "[ -e \"$3\" ] && { " + actions + "}; kill $pid 2>/dev/null; wait $pid 2>/dev/null; [ -e \"$4\"/shot0.png ]";
-    const std::string command = "xvfb-run -a -s '" + screen + "' sh -c '" + script + "' sh '" +
+    const std::string command = onOwnXServer(screen) + "sh -c '" + script + "' sh '" +
                                 std::string(LUMIYO_GALLERY) + "' '" + page + "' '" + ready + "' '" + folder.path() +
                                 "'";
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        if (std::system(command.c_str()) == 0)
-            break;
-    }
+    if (std::system(command.c_str()) != 0)
+        std::fprintf(stderr, "gallery page %s did not run through its steps\n", page.c_str());
     std::vector<QImage> shots;
     for (size_t i = 0; i <= steps.size(); ++i) {
         QImage image(QString::fromStdString(folder / ("shot" + std::to_string(i) + ".png")));

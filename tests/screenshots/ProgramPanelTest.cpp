@@ -10,11 +10,13 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/screenshots/ProgramScript.h"
 #include "tests/screenshots/ShotPixels.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::countPixels;
 using testsupport::readFile;
+using testsupport::runProgramScript;
 using testsupport::shot;
 using testsupport::TempFolder;
 
@@ -45,14 +47,7 @@ int brightest(const QImage& image, const QRect& area)
 TEST(ProgramPanel, SectionsFoldRowsStartTheirTextAt30AndARowPressAddsItsTile)
 {
     TempFolder folder;
-    const std::string command = "xvfb-run -a -s '-screen 0 1600x1000x24 -nolisten tcp' sh '" +
-                                std::string(LUMIYO_SOURCE_DIR) + "/tests/screenshots/run_panel.sh' '" +
-                                LUMIYO_PROGRAM + "' '" + folder.path() + "'";
-    bool ran = false;
-    // Two servers started at the same moment can pick the same display; try again.
-    for (int attempt = 0; attempt < 3 && !ran; ++attempt)
-        ran = std::system(command.c_str()) == 0;
-    ASSERT_TRUE(ran) << readFile(folder / "stderr.txt");
+    ASSERT_TRUE(runProgramScript("run_panel.sh", folder)) << readFile(folder / "stderr.txt");
     const int left = std::atoi(readFile(folder / "panel-left").c_str());
     const int top = std::atoi(readFile(folder / "panel-top").c_str());
     const QImage sections = shot(folder, "sections.ppm");

@@ -1,5 +1,5 @@
 #!/bin/sh
-# One live adjustment in the real program, on the X server that xvfb-run made: a
+# One live adjustment in the real program, on an X server of its own: a
 # generated mid-grey photo opens from the command line, a click on the tool panel's
 # "Exposure" row adds the effect as the selected tile with its controls, and the Amount
 # slider is dragged to the right with the mouse; "Ctrl+Z" takes the drag back.

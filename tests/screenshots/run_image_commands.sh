@@ -1,6 +1,6 @@
 #!/bin/sh
-# The image commands and the effect hover in the real program, on the X server that
-# xvfb-run made: a large generated photo (a warm-to-cool gradient with a white square)
+# The image commands and the effect hover in the real program, on an X server of its
+# own: a large generated photo (a warm-to-cool gradient with a white square)
 # opens from the command line; the pointer rests on the panel's "Vignette" row until the
 # help box shows its picture; "Ctrl+C" copies the photo and xclip reads the clipboard's
 # "image/png" and "PNG" targets; a click on the row adds a Vignette tile, which is baked

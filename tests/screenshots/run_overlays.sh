@@ -1,5 +1,5 @@
 #!/bin/sh
-# On-image overlays in the real program, on the X server that xvfb-run made: a dark
+# On-image overlays in the real program, on an X server of its own: a dark
 # photo opens from the command line, "Photographic" is opened in the side panel and its
 # "Lens Flare" row adds the effect, whose handle then shows on the photo; a click on the
 # photo puts the light there, and a drag moves its handle on.

@@ -1,5 +1,5 @@
 #!/bin/sh
-# Painting a mask in the real program, on the X server that xvfb-run made: a 24-megapixel
+# Painting a mask in the real program, on an X server of its own: a 24-megapixel
 # grey photo opens from the command line; "Painted Mask" and then "Exposure" are added
 # from the side panel, so the mask stands in front of the Exposure tile; the Exposure's
 # Amount is dragged up (nothing shows yet: the mask is empty); a click on the mask's tile

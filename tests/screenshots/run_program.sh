@@ -1,5 +1,5 @@
 #!/bin/sh
-# Starts the real program the way a new user does, on the X server that xvfb-run made:
+# Starts the real program the way a new user does, on an X server of its own:
 # a fresh home, no settings. Times how long the main window takes to show, shoots the
 # screen, opens the File menu with a click on its title and shoots again.
 #

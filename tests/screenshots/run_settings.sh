@@ -1,5 +1,5 @@
 #!/bin/sh
-# Two starts of the real program in one fresh home, on the X server that xvfb-run made.
+# Two starts of the real program in one fresh home, on an X server of its own.
 # The first start installs the built-in presets; the Presets tab is chosen, the section
 # below "My Presets" is collapsed with a click on its header (shot), the window is
 # moved and closed as a window manager would close it. The second start is shot with

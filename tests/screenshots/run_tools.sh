@@ -1,5 +1,5 @@
 #!/bin/sh
-# The start-up card's company in the real program, on the X server that xvfb-run made:
+# The start-up card's company in the real program, on an X server of its own:
 # a user changes "Zoom To Fit" to Ctrl+9 in the shortcut editor and finds it again after
 # a restart, adds Vignette through Quick Search, reads the photo's Media Info and opens
 # About.

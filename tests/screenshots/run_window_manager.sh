@@ -1,5 +1,5 @@
 #!/bin/sh
-# The real program under a window manager (openbox on the X server that xvfb-run made),
+# The real program under a window manager (openbox on an X server of its own),
 # its window moved to the screen's top-left corner at its first size, 1200 x 800.
 #
 #   run_window_manager.sh <program> <output folder> edit-text | lut | presets [bare]

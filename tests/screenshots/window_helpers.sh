@@ -1,5 +1,5 @@
 # Shell helpers of the whole-program runs (sourced): a fresh home for a new user,
-# waiting for a window by its name or for a pixel on the X server that xvfb-run made,
+# waiting for a window by its name or for a pixel on an X server of its own,
 # and typing an answer into a dialog.
 
 # A fresh home under $1, the X server's platform plugin, and no settings but one: the
