@@ -131,12 +131,15 @@ void DMPanelItemListButton::paintEvent(QPaintEvent*)
                      plusSize.height());
     plusHitRect = QRect(plusRect.left(), 0, width() - plusRect.left(), height());
 
-    // A name too long for the row ends in an ellipsis 4 pixels before the plus, whether
-    // or not the plus shows, so hovering never changes the text.
+    // A name too long for the row ends in an ellipsis 4 pixels before the plus while the
+    // plus shows, else 10 pixels before the row's end (as far as the plus would reach), so
+    // a long effect name such as "Shadows/Highlights" shows whole until the pointer brings
+    // up the plus over its end.
+    const bool plusShows = showPlus && plusPixmap != PlusNone;
     const int textX = mod ? 30 : 9;
+    const int textEnd = plusShows ? plusRect.left() - 4 : width() - 10;
     const QString name = mod ? QString::fromUtf8(mod->labelText.c_str()) : QString::fromStdString(path.fileName());
-    const QString text =
-        painter.fontMetrics().elidedText(name, Qt::ElideRight, std::max(0, plusRect.left() - 4 - textX));
+    const QString text = painter.fontMetrics().elidedText(name, Qt::ElideRight, std::max(0, textEnd - textX));
     if (!text.isEmpty()) {
         const int grey = hovered ? 255 : 215;
         painter.setPen(QColor(grey, grey, grey));
@@ -145,7 +148,7 @@ void DMPanelItemListButton::paintEvent(QPaintEvent*)
         painter.setOpacity(1.0);
     }
 
-    if (showPlus && plusPixmap != PlusNone) {
+    if (plusShows) {
         const QPixmap& plus = (pressed || plusPixmap == PlusDim) ? pictures.first : pictures.second;
         painter.drawPixmap(plusRect, plus);
     }

@@ -1,7 +1,8 @@
 // The panel's items as they paint: where a row's text starts (the mod's current label
 // at 30, a file's name at 9), the half-bright text of a pressed row, the plus and star
 // areas a paint computes, a header's arrow following its title, and names too long
-// for a row ending in an ellipsis before the plus, which no built-in preset name needs.
+// for a row ending in an ellipsis before the plus while the plus shows, which no built-in
+// preset or effect name needs otherwise.
 
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "desktop_only/DMPanelItemHeader.h"
 #include "desktop_only/DMPanelItemListButton.h"
 #include "desktop_only/StyleSheets.h"
+#include "mods/AdjustmentModList.h"
 #include "mods/ImageMod.h"
 
 namespace {
@@ -132,14 +134,15 @@ std::vector<QPoint> textPixelsBefore(const QImage& image, int x)
     return pixels;
 }
 
-TEST(DMPanelItem, ANameTooLongForTheRowEndsInAnEllipsisBeforeThePlus)
+TEST(DMPanelItem, ANameTooLongForTheRowEndsInAnEllipsis)
 {
-    // At 192 pixels the plus starts at 164: the text runs from 30 to at most 160.
+    // At 192 pixels, with no plus showing, the text runs from 30 to at most 182 (10 before
+    // the row's end, where the plus would end).
     PanelRow user("My Own Very Long Preset Name For Weddings 1080 x 1350");
     const auto [first, last] = brightColumns(shot(*user.row), 150);
     EXPECT_GE(first, 30);
-    EXPECT_LE(last, 160);
-    EXPECT_GT(last, 140) << "the name is shortened, not dropped";
+    EXPECT_LE(last, 182);
+    EXPECT_GT(last, 165) << "the name is shortened, not dropped";
     // The ellipsis: three dots on the baseline at the end, nothing above them.
     const QImage image = shot(*user.row);
     int topOfEnd = 36;
@@ -167,6 +170,41 @@ TEST(DMPanelItem, EveryBuiltInPresetNameShowsWholeInItsRow)
         // Elided, its text would differ from the same name in a row wide enough for it.
         EXPECT_EQ(textPixelsBefore(drawn, 162), textPixelsBefore(shot(*wide.row), 162));
     }
+}
+
+TEST(DMPanelItem, EveryEffectNameShowsWholeUntilThePlusShows)
+{
+    GrowArray<ImageMod*> effects;
+    int32_t starts[kEffectCategoryCount];
+    adjustmentModList(effects, starts);
+    ASSERT_GT(effects.count, 50);
+    for (int i = 0; i < effects.count; ++i) {
+        const std::string name = effects[i]->labelText.c_str();
+        SCOPED_TRACE(name);
+        PanelRow row(name), wide(name, 600);
+        // Not hovered: no plus is drawn, and the name runs whole up to 10 pixels before
+        // the row's end ("Shadows/Highlights" needs about 135 of the 150 after x 30).
+        const QImage drawn = shot(*row.row);
+        EXPECT_LE(brightColumns(drawn, 150).second, 192 - 10);
+        EXPECT_TRUE(textPixelsBefore(drawn, 190) == textPixelsBefore(shot(*wide.row), 190)) << "elided";
+        delete effects[i];
+    }
+}
+
+TEST(DMPanelItem, ALongNameEndsBeforeThePlusWhileThePlusShows)
+{
+    PanelRow row("Shadows/Highlights");
+    const auto whole = brightColumns(shot(*row.row), 150);
+    EXPECT_GT(whole.second, 160) << "the whole name reaches past where the plus starts";
+    row.row->hovered = true;
+    row.row->plusPixmap = DMPanelItemListButton::PlusDim;
+    const QImage drawn = shot(*row.row);
+    // The text (at most 255 bright, the dim plus is greyer) ends 4 pixels before the plus
+    // at 164, in an ellipsis.
+    const auto text = brightColumns(drawn.copy(0, 0, 164, 36), 200);
+    EXPECT_GE(text.first, 30);
+    EXPECT_LE(text.second, 160);
+    EXPECT_GT(text.second, 140);
 }
 
 TEST(DMPanelItem, AHeadersArrowFollowsTheEndOfItsTitle)

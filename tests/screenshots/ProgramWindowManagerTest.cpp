@@ -162,13 +162,14 @@ TEST(ProgramWindowManager, ExportFilterLutWritesATableThatReadsBackToTheViewersP
     }
 }
 
-TEST(ProgramWindowManager, ThePresetsTabEndsEveryNameBeforeThePlus)
+TEST(ProgramWindowManager, ThePresetsTabEndsEveryNameInsideItsRow)
 {
     TempFolder folder;
     ASSERT_TRUE(run(folder, "presets")) << readFile(folder / "stderr.txt");
-    // The panel's rows span 192 pixels from x 976; the plus would start at 1140 and a
-    // name ends by 1136. Below the three big buttons only rows and headers show.
-    const QRect pastTheNames(1137, 180, 22, 615);
+    // The panel's rows span 192 pixels from x 976; with no plus showing (the pointer is
+    // elsewhere) a name ends by 1158, 10 pixels before the row's end, where the plus would
+    // end. Below the three big buttons only rows and headers show.
+    const QRect pastTheNames(1159, 180, 9, 615);
     const auto text = [](QRgb p) { return qGray(p) > 150; };
     for (const char* name : {"mine.png", "social.png"}) {
         SCOPED_TRACE(name);
@@ -177,7 +178,7 @@ TEST(ProgramWindowManager, ThePresetsTabEndsEveryNameBeforeThePlus)
         EXPECT_GT(countPixels(image, QRect(1006, 180, 130, 615), text), 2000) << "names show";
     }
     // The user's own long name ends in an ellipsis close to the limit: some row reaches
-    // past 1120.
+    // past 1140.
     const QImage mine = shot(folder, "mine.png");
-    EXPECT_GT(countPixels(mine, QRect(1121, 180, 16, 615), text), 0);
+    EXPECT_GT(countPixels(mine, QRect(1141, 180, 18, 615), text), 0);
 }
