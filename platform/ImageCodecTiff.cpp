@@ -292,13 +292,61 @@ bool readBlockRows(TIFF* tif, const Layout& l, const Blocks& b, uint32_t first, 
     return true;
 }
 
+// What the handles of the bands beyond the first may hold of their directories, in all.
+constexpr uint64_t kBandDirectoriesBytes = uint64_t(32) << 20;
+
+// The unsigned number of n bytes of the file at at, in the file's byte order.
+uint64_t fileNumber(const uint8_t* data, uint64_t at, int n, bool bigEndian)
+{
+    uint64_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v = bigEndian ? (v << 8) | data[at + uint64_t(i)] : v | uint64_t(data[at + uint64_t(i)]) << (8 * i);
+    return v;
+}
+
+// The memory a handle takes for the directory it opens: every entry's values, the strip
+// and tile lists as the 8-byte numbers libtiff keeps them in. UINT64_MAX when the entry
+// table does not lie inside the file.
+uint64_t directoryBytes(TIFF* tif, const uint8_t* data, size_t size)
+{
+    const bool big = TIFFIsBigTIFF(tif) != 0;
+    const bool fileBigEndian = TIFFIsBigEndian(tif) != 0;
+    const uint64_t offset = TIFFCurrentDirOffset(tif);
+    const int countBytes = big ? 8 : 2, entryBytes = big ? 20 : 12, numberBytes = big ? 8 : 4;
+    if (offset > size || size - offset < uint64_t(countBytes))
+        return UINT64_MAX;
+    const uint64_t entries = fileNumber(data, offset, countBytes, fileBigEndian);
+    if (entries > (size - offset - uint64_t(countBytes)) / uint64_t(entryBytes))
+        return UINT64_MAX;
+    uint64_t total = 0;
+    for (uint64_t e = 0; e < entries; ++e) {
+        const uint64_t at = offset + uint64_t(countBytes) + e * uint64_t(entryBytes);
+        const uint64_t tag = fileNumber(data, at, 2, fileBigEndian);
+        const uint64_t type = fileNumber(data, at + 2, 2, fileBigEndian);
+        const uint64_t count = fileNumber(data, at + 4, numberBytes, fileBigEndian);
+        static const uint8_t typeBytes[19] = {0, 1, 1, 2, 4, 8, 1, 1, 2, 4, 8, 4, 8, 4, 0, 0, 8, 8, 8};
+        const bool strile = tag == TIFFTAG_STRIPOFFSETS || tag == TIFFTAG_STRIPBYTECOUNTS ||
+                            tag == TIFFTAG_TILEOFFSETS || tag == TIFFTAG_TILEBYTECOUNTS;
+        const uint64_t each = strile ? 8 : type < 19 ? typeBytes[type] : 0;
+        if (each > 0 && count > (UINT64_MAX - total) / each)
+            return UINT64_MAX;
+        total += count * each;
+    }
+    return total;
+}
+
 // Every block row, in bands on every core: each band decodes through a handle of its own
 // over the same bytes (one handle keeps a read position and buffers of its own, so it
-// cannot be shared), and the bands store disjoint rows of the picture.
+// cannot be shared), and the bands store disjoint rows of the picture. Every handle reads
+// the whole directory again, so a directory of millions of strips (or large tags) takes
+// fewer bands: their copies stay within a small budget.
 bool readSamples(TIFF* tif, const uint8_t* data, size_t size, const Layout& l, const Blocks& b, DecodedImage& image)
 {
     const uint32_t blockRows = (uint32_t(image.height) + b.rows - 1) / b.rows;
-    const int bands = int(std::min<uint32_t>(blockRows, uint32_t(std::min(hardwareConcurrency(), 16))));
+    const uint64_t directory = std::max<uint64_t>(1, directoryBytes(tif, data, size));
+    const uint64_t affordable = 1 + kBandDirectoriesBytes / directory;
+    const int bands = int(std::min<uint64_t>(
+        {uint64_t(blockRows), uint64_t(std::min(hardwareConcurrency(), 16)), affordable}));
     if (bands < 2)
         return readBlockRows(tif, l, b, 0, blockRows, image);
     std::atomic<bool> failed{false};

@@ -205,6 +205,61 @@ TEST(ImagingFactoryHostile, AllocationFailureIsAFailedLoad)
     EXPECT_EQ(run.code, int(DecodeStatus::Failed));
 }
 
+// A TIFF of a million one-pixel strips, uncompressed (9 MB; libtiff keeps its strip lists
+// in 16 MB): the decode's bands each read the directory again, so they are only as many
+// as a small budget of such copies allows. In either byte order the decode takes about
+// what one directory and the picture take, not a directory per core, and every row is right.
+TEST(ImagingFactoryHostile, ATiffOfAMillionStripsDecodesWithinAFewCopiesOfItsDirectory)
+{
+    if (testsupport::kSanitizerBuild)
+        GTEST_SKIP() << "the sanitizers' own memory is not the decoder's";
+    constexpr uint32_t kRows = 1000000;
+    testsupport::TempFolder folder;
+    for (const char* mode : {"wl", "wb"}) {
+        SCOPED_TRACE(mode);
+        const std::string path = folder / "tall.tif";
+        TIFF* tif = TIFFOpen(path.c_str(), mode);
+        ASSERT_NE(tif, nullptr);
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 1u);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kRows);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 3);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 1u);
+        for (uint32_t y = 0; y < kRows; ++y) {
+            uint8_t row[3] = {uint8_t(y), uint8_t(y >> 8), uint8_t(y >> 16)};
+            TIFFWriteScanline(tif, row, y, 0);
+        }
+        TIFFClose(tif);
+        const std::string bytes = testsupport::readFile(path);
+        const Bytes tiff(bytes.begin(), bytes.end());
+        long size = 0, pages = 0; // resident pages are the second number
+        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(f, "%ld %ld", &size, &pages) != 2)
+                pages = 0;
+            std::fclose(f);
+        }
+        const double heldMb = double(pages) * double(::sysconf(_SC_PAGE_SIZE)) / double(1 << 20);
+        const ChildRun run = inChild([&] {
+            platform::DecodedImage image;
+            if (platform::ImagingFactory().decodeBytes(tiff.data(), tiff.size(), image) != DecodeStatus::Ok)
+                return 1;
+            // Rows at the ends and on either side of the middle.
+            for (uint32_t y : {0u, 1u, kRows / 2 - 1, kRows / 2, kRows - 1}) {
+                const uint16_t* px = image.rgba.get() + size_t(y) * 4;
+                if (px[0] != (y & 255) * 257 || px[1] != (y >> 8 & 255) * 257 || px[2] != (y >> 16) * 257 ||
+                    px[3] != 65535)
+                    return 2;
+            }
+            return 0;
+        });
+        ASSERT_TRUE(run.exited);
+        EXPECT_EQ(run.code, 0);
+        // The picture 8 MB, one directory 16 MB, the budget 32 MB, and room.
+        EXPECT_LT(run.peakMb - heldMb, 100.0);
+    }
+}
+
 TEST(ImagingFactoryHostile, ATileLargerThanThePictureIsReadAsFarAsThePictureGoes)
 {
     testsupport::TempFolder folder;
