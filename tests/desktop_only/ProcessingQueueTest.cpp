@@ -185,16 +185,29 @@ private:
     float amount_;
 };
 
-// An 8-bit RGB picture file of one grey level, or a gradient when level is negative.
+// The gradients writePhoto draws for levels below 0: -1 in 8-bit RGB, these two in 16-bit RGB
+// and in 8-bit RGB with an alpha that varies.
+constexpr int kDeepGradient = -3, kGradientWithAlpha = -4;
+
+// A picture file of one grey level (8-bit RGB), or one of the gradients.
 void writePhoto(const std::string& path, int width, int height, int level)
 {
-    IntImage bytes(width, height, IntImage::RGB, IntImage::Depth8);
+    const bool deep = level == kDeepGradient, alpha = level == kGradientWithAlpha;
+    const int channels = alpha ? 4 : 3;
+    IntImage image(width, height, alpha ? IntImage::RGBA : IntImage::RGB, deep ? IntImage::Depth16 : IntImage::Depth8);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
-            for (int k = 0; k < 3; ++k)
-                bytes.data8()[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(k)] =
-                    uint8_t(level >= 0 ? level : (x * 7 + y * 3 + k * 50) & 255);
-    ASSERT_TRUE(saveImage(DMString(path), bytes, 90, nullptr)) << path;
+            for (int k = 0; k < channels; ++k) {
+                const size_t at = (size_t(y) * size_t(width) + size_t(x)) * size_t(channels) + size_t(k);
+                const int v = level >= 0 ? level : k == 3 ? (x * 11 + y * 5) & 255 : (x * 7 + y * 3 + k * 50) & 255;
+                if (deep)
+                    image.data16()[at] = uint16_t(v * 256 + ((x * 37 + y * 11 + k) & 255));  // every bit in use
+                else
+                    image.data8()[at] = uint8_t(v);
+            }
+    MediaInfo info;
+    info.bitsPerSample = deep ? 16 : 8;
+    ASSERT_TRUE(saveImage(DMString(path), image, 90, &info)) << path;
 }
 
 std::string fileBytes(const std::string& path)
@@ -608,9 +621,9 @@ TEST(ProcessingQueueTest, RenderAndSaveSaysWhyItFailed)
     EXPECT_TRUE(std::filesystem::is_fifo(pipe));
 }
 
-// A batch of photo files of several sizes and kinds, one of them damaged: the queue writes
-// every file byte for byte as rendering and saving each on its own does, in the queue's
-// order, and reports the damaged one.
+// A batch of photo files of several sizes and kinds (16-bit ones and one with alpha among
+// them), one of them damaged: the queue writes every file byte for byte as rendering and
+// saving each on its own does, in the queue's order, and reports the damaged one.
 TEST(ProcessingQueueTest, ABatchWritesWhatOneJobAtATimeWritesInTheQueuesOrder)
 {
     TempFolder folder;
@@ -623,7 +636,8 @@ TEST(ProcessingQueueTest, ABatchWritesWhatOneJobAtATimeWritesInTheQueuesOrder)
         {"a.png", 40, 30, -1, "a.jpg", 90},  {"b.jpg", 17, 23, 80, "b.png", 90},
         {"c.png", 64, 9, -1, "c.tif", 90},   {"d.jpg", 1, 1, 200, "d.jpg", 40},
         {"e.jpg", 33, 33, -2, "e.png", 90},  {"f.png", 50, 20, -1, "f.jpg", 100},
-        {"g.jpg", 12, 70, -1, "g.png", 90},
+        {"g.jpg", 12, 70, -1, "g.png", 90},  {"h.tif", 45, 31, kDeepGradient, "h.tif", 90},
+        {"i.png", 29, 40, kGradientWithAlpha, "i.png", 90}, {"j.tif", 45, 31, kDeepGradient, "j.png", 90},
     };
     TempFolder outputs;
     AddMod add(15);
@@ -663,7 +677,11 @@ TEST(ProcessingQueueTest, ABatchWritesWhatOneJobAtATimeWritesInTheQueuesOrder)
         EXPECT_TRUE(bytes == fileBytes(alone)) << row.output;
     }
     EXPECT_EQ(watch.names(), written);
-    EXPECT_EQ(namesIn(outputs), (std::vector<std::string>{"a.jpg", "b.png", "c.tif", "d.jpg", "f.jpg", "g.png"}));
+    IntImage deep;
+    ASSERT_TRUE(loadImage(DMString(outputs / "h.tif"), deep, false, nullptr));
+    EXPECT_EQ(deep.depth, IntImage::Depth16);
+    EXPECT_EQ(namesIn(outputs), (std::vector<std::string>{"a.jpg", "b.png", "c.tif", "d.jpg", "f.jpg", "g.png",
+                                                           "h.tif", "i.png", "j.png"}));
 }
 
 // A job whose input an earlier job of the run writes reads the file that job wrote, not
