@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <map>
 #include <set>
 #include <string>
 
@@ -37,12 +38,48 @@ DMString baseName(const DMString& name)
     return DMString(name.substr(0, dot));
 }
 
-// Whether the folder takes names that differ only in case for one name. An entry of the
-// folder answers that for certain: the same name with its case changed either reaches the
-// same entry or nothing. An empty folder is told by its flags and its kind of file system;
-// where that cannot tell (a network or user-space file system), names are taken as folding,
-// which costs at most a numbered name where none was needed.
-bool foldsCase(const DMString& folder)
+// The path up to its last "/", which it keeps ("" when it has none).
+DMString folderOf(const DMString& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == DMString::npos ? DMString() : DMString(path.substr(0, slash + 1));
+}
+
+// The name of a stem's n-th output: the stem alone for the first.
+DMString numberedPath(const DMString& stem, int n, const DMString& extension)
+{
+    return n < 2 ? stem + "." + extension : stem + " (" + std::to_string(n) + ")." + extension;
+}
+
+// A name as the folder's file system compares it.
+std::string nameKey(const DMString& name, NameCase names)
+{
+    return names == NameCase::Folded ? qs(name).toCaseFolded().toStdString() : std::string(name);
+}
+
+// The names (as keys) that the paths have in the folder; a path of another folder, however
+// that is spelled, has none there.
+void addNamesInFolder(const std::vector<DMString>& paths, const DMString& folder, NameCase names,
+                      std::set<std::string>& keys)
+{
+    std::map<std::string, bool> sameFolder; // one look-up per folder spelling
+    for (const DMString& path : paths) {
+        const std::string pathFolder = folderOf(path);
+        auto known = sameFolder.find(pathFolder);
+        if (known == sameFolder.end())
+            known = sameFolder.emplace(pathFolder, isSameFolder(DMString(pathFolder), folder)).first;
+        if (known->second)
+            keys.insert(nameKey(path.fileName(), names));
+    }
+}
+
+}  // namespace
+
+// An entry of the folder answers for certain: the same name with its case changed either
+// reaches the same entry or nothing. An empty folder is told by its flags and its kind of
+// file system; where that cannot tell (a network or user-space file system), names are taken
+// as folding, which costs at most a numbered name where none was needed.
+NameCase nameCaseOf(const DMString& folder)
 {
     std::error_code error;
     for (fs::directory_iterator it(std::string(folder), error), end; !error && it != end; it.increment(error)) {
@@ -60,19 +97,19 @@ bool foldsCase(const DMString& folder)
         if (::lstat((folder + name).c_str(), &mine) != 0)
             continue;
         if (::lstat((folder + other).c_str(), &theirs) != 0)
-            return false;
-        return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino;
+            return NameCase::Exact;
+        return mine.st_dev == theirs.st_dev && mine.st_ino == theirs.st_ino ? NameCase::Folded : NameCase::Exact;
     }
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return true;
+        return NameCase::Folded;
     int flags = 0;
     const bool flagged = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_CASEFOLD_FL) != 0;
     struct statfs info;
     const bool known = ::fstatfs(fd, &info) == 0;
     ::close(fd);
     if (flagged || !known)
-        return true;
+        return NameCase::Folded;
     switch (static_cast<unsigned long>(info.f_type)) {
     case EXT4_SUPER_MAGIC: // also ext2 and ext3
     case BTRFS_SUPER_MAGIC:
@@ -81,12 +118,13 @@ bool foldsCase(const DMString& folder)
     case F2FS_SUPER_MAGIC:
     case OVERLAYFS_SUPER_MAGIC:
     case 0x2fc12fc1: // ZFS
-        return false;
+        return NameCase::Exact;
     default:
-        return true;
+        return NameCase::Folded;
     }
 }
 
+namespace {
 }  // namespace
 
 std::vector<DMString> batchInputFiles(const DMString& folder)
@@ -108,34 +146,75 @@ std::vector<DMString> batchInputFiles(const DMString& folder)
 }
 
 std::vector<DMString> batchOutputPaths(const std::vector<DMString>& inputs, const DMString& outputFolder,
-                                       const DMString& postfix, const DMString& extension)
+                                       const DMString& postfix, const DMString& extension,
+                                       const std::vector<DMString>& reserved)
+{
+    return batchOutputPaths(inputs, outputFolder, postfix, extension, reserved,
+                            nameCaseOf(joinableFolderPath(outputFolder)));
+}
+
+std::vector<DMString> batchOutputPaths(const std::vector<DMString>& inputs, const DMString& outputFolder,
+                                       const DMString& postfix, const DMString& extension,
+                                       const std::vector<DMString>& reserved, NameCase names)
 {
     const DMString folder = joinableFolderPath(outputFolder);
-    const bool folding = foldsCase(folder);
-    const auto key = [folding](const DMString& name) {
-        return folding ? qs(name).toCaseFolded().toStdString() : std::string(name);
-    };
     std::set<std::string> taken;
-    for (const DMString& input : inputs)
-        if (isSameFolder(input.folderPath(), folder))
-            taken.insert(key(input.fileName()));
+    addNamesInFolder(inputs, folder, names, taken);
+    addNamesInFolder(reserved, folder, names, taken);
     // Whatever stands in the folder now (a file, a folder, a link, a device) keeps its name:
     // asking the file system itself applies its own rules of case.
-    const auto free = [&](const DMString& name) {
+    const auto free = [&](const DMString& path) {
         struct stat st;
-        return taken.count(key(name)) == 0 && ::lstat((folder + name).c_str(), &st) != 0 && errno == ENOENT;
+        return taken.count(nameKey(path.fileName(), names)) == 0 && ::lstat(path.c_str(), &st) != 0 &&
+               errno == ENOENT;
     };
     std::vector<DMString> outputs;
     outputs.reserve(inputs.size());
     for (const DMString& input : inputs) {
-        const DMString stem = baseName(input.fileName()) + postfix;
-        DMString name = stem + "." + extension;
-        for (int n = 2; !free(name); ++n)
-            name = stem + " (" + std::to_string(n) + ")." + extension;
-        taken.insert(key(name));
-        outputs.push_back(folder + name);
+        const DMString stem = batchOutputStem(input, folder, postfix);
+        DMString path = numberedPath(stem, 1, extension);
+        for (int n = 2; !free(path); ++n)
+            path = numberedPath(stem, n, extension);
+        taken.insert(nameKey(path.fileName(), names));
+        outputs.push_back(path);
     }
     return outputs;
+}
+
+DMString batchOutputStem(const DMString& input, const DMString& outputFolder, const DMString& postfix)
+{
+    return joinableFolderPath(outputFolder) + baseName(input.fileName()) + postfix;
+}
+
+DMString nextBatchOutputPath(const DMString& taken, const DMString& stem, const std::vector<DMString>& reserved)
+{
+    // taken is the stem, then nothing or " (n)", then "." and the extension.
+    if (taken.size() <= stem.size() || taken.compare(0, stem.size(), stem) != 0)
+        return DMString();
+    const std::string rest = taken.substr(stem.size());
+    const size_t dot = rest.rfind('.');
+    if (dot == std::string::npos)
+        return DMString();
+    const DMString extension(rest.substr(dot + 1));
+    const std::string number = rest.substr(0, dot);
+    int n = 1;
+    if (!number.empty()) {
+        // " (" and up to nine digits and ")", so the number fits an int.
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        const bool numbered = number.size() >= 4 && number.size() <= 12 && number.compare(0, 2, " (") == 0 &&
+                              number.back() == ')' && std::all_of(number.begin() + 2, number.end() - 1, digit);
+        n = numbered ? std::stoi(number.substr(2, number.size() - 3)) : 0;
+        if (n < 2)
+            return DMString();
+    }
+    const DMString folder = folderOf(stem);
+    const NameCase names = nameCaseOf(folder);
+    std::set<std::string> others;
+    addNamesInFolder(reserved, folder, names, others);
+    DMString next = numberedPath(stem, n + 1, extension);
+    for (int k = n + 2; others.count(nameKey(next.fileName(), names)) != 0; ++k)
+        next = numberedPath(stem, k, extension);
+    return next;
 }
 
 bool isSameFolder(const DMString& a, const DMString& b)

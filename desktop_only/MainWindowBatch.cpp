@@ -109,11 +109,17 @@ void MainWindow::runBatchWizard()
         return;
     }
 
-    const std::vector<DMString> outputs =
-        batchOutputPaths(inputs, outputFolder, DMString(postfix.c_str()), DMString(firstExtension.c_str()));
+    // The names the queue is still to write (an earlier batch's among them) are taken like
+    // the files already there: batches are queued only here, on this thread, so no name is
+    // given twice between this look and the jobs' appending.
+    const DMString postfixText(postfix.c_str());
+    const std::vector<DMString> outputs = batchOutputPaths(inputs, outputFolder, postfixText,
+                                                           DMString(firstExtension.c_str()),
+                                                           renderQueue.reservedOutputPaths());
     const GrowArray<ImageMod*> mods = trayModsWithoutTools();
     for (size_t i = 0; i < inputs.size(); ++i)
-        renderQueue.addFileJob(GrowString(inputs[i]), GrowString(outputs[i]), -1, -1, mods, quality);
+        renderQueue.addFileJob(GrowString(inputs[i]), GrowString(outputs[i]), -1, -1, mods, quality,
+                               GrowString(batchOutputStem(inputs[i], outputFolder, postfixText)));
     renderQueue.start();
     processingInfoTimer->start(500);
 }

@@ -11,6 +11,7 @@
 #include <new>
 #include <system_error>
 
+#include "desktop_only/BatchNames.h"
 #include "desktop_only/DocumentTab.h"
 #include "dunmarrow_std_core/graphics/ImageModColorProfile.h"
 #include "dunmarrow_std_core/graphics/IntImage.h"
@@ -115,9 +116,10 @@ void ProcessingQueue::appendJob(ProcessingJob& job, const GrowArray<ImageMod*>& 
 }
 
 void ProcessingQueue::addFileJob(const GrowString& inputPath, const GrowString& outputPath, int width, int height,
-                                 const GrowArray<ImageMod*>& mods, int quality)
+                                 const GrowArray<ImageMod*>& mods, int quality, const GrowString& batchStem)
 {
     ProcessingJob job = newJob(1, inputPath, outputPath, width, height, quality);
+    job.batchStem = batchStem;
     appendJob(job, mods);
 }
 
@@ -218,6 +220,8 @@ struct ProcessingQueue::SaveBehind {
     IntImage out;
     MediaInfo info;
     int quality = 90;
+    GrowString batchStem;                 // the job's; empty when the output replaces
+    int index = -1;                       // the job's place in the array
     std::thread thread;
 
     ~SaveBehind()
@@ -269,6 +273,7 @@ void ProcessingQueue::runJobs()
                 std::lock_guard<std::mutex> status(statusLock);
                 errorFlag = 1;
             }
+            finishJob(i);
         } else {
             runImageJob(job, i, ahead, behind);
         }
@@ -362,8 +367,11 @@ void ProcessingQueue::runImageJob(const ProcessingJob& job, int index, std::uniq
             mine->loaded = loadWorkingImage(*mine->image, DMString(job.inputPath.c_str()), &mine->info);
         }
         if (!mine->loaded) {
-            std::lock_guard<std::mutex> status(statusLock);
-            errorFlag = 1;
+            {
+                std::lock_guard<std::mutex> status(statusLock);
+                errorFlag = 1;
+            }
+            finishJob(index);
             return;
         }
         image = mine->image.get();
@@ -380,20 +388,26 @@ void ProcessingQueue::runImageJob(const ProcessingJob& job, int index, std::uniq
     // One file at a time, in the queue's order.
     behind.reset();
     if (!rendered) {
-        std::lock_guard<std::mutex> status(statusLock);
-        errorFlag = 1;
+        {
+            std::lock_guard<std::mutex> status(statusLock);
+            errorFlag = 1;
+        }
+        finishJob(index);
         freeMetadataList(info);
         return;
     }
     next->path = job.outputPath;
     next->info = info;
     next->quality = job.quality;
+    next->batchStem = job.batchStem;
+    next->index = index;
     SaveBehind* save = next.get();
     save->thread = std::thread([this, save] {
-        if (!writeOutput(save->path, save->out, save->quality, save->info, nullptr)) {
+        if (!writeOutput(save->path, save->out, save->quality, save->info, nullptr, save->batchStem, save->index)) {
             std::lock_guard<std::mutex> status(statusLock);
             errorFlag = 1;
         }
+        finishJob(save->index);
         save->out = IntImage();
     });
     behind = std::move(next);
@@ -444,10 +458,21 @@ bool ProcessingQueue::renderOutput(const FloatImage& source, MediaInfo& info, co
 }
 
 bool ProcessingQueue::writeOutput(const GrowString& outputPath, const IntImage& out, int quality, MediaInfo& info,
-                                  DMString* reason)
+                                  DMString* reason, const GrowString& batchStem, int index)
 {
     errno = 0;
-    const bool written = saveImage(DMString(outputPath.c_str()), out, float(quality), &info);
+    bool written = false;
+    if (batchStem.length() > 0) {
+        // Names given since this one was chosen are skipped too, so a name moved on from
+        // does not land on another job's.
+        const DMString stem(batchStem.c_str());
+        const platform::NextNewName next = [this, stem, index](const std::string& taken) {
+            return std::string(nextBatchOutputPath(DMString(taken), stem, reservedOutputPaths(index)));
+        };
+        written = saveImageAsNewFile(DMString(outputPath.c_str()), out, float(quality), &info, next, nullptr);
+    } else {
+        written = saveImage(DMString(outputPath.c_str()), out, float(quality), &info);
+    }
     if (!written && reason) {
         const int error = errno;
         const std::string refusal = platform::replaceRefusal(outputPath.c_str());
@@ -457,6 +482,23 @@ bool ProcessingQueue::writeOutput(const GrowString& outputPath, const IntImage& 
             *reason = error != 0 ? DMString(std::strerror(error)) + "." : DMString("The file could not be written.");
     }
     return written;
+}
+
+void ProcessingQueue::finishJob(int index)
+{
+    std::lock_guard<std::mutex> list(jobListLock);
+    if (index >= 0 && index < jobs.count)
+        jobs[index].finished = true;
+}
+
+std::vector<DMString> ProcessingQueue::reservedOutputPaths(int exceptIndex)
+{
+    std::lock_guard<std::mutex> list(jobListLock);
+    std::vector<DMString> paths;
+    for (int i = 0; i < jobs.count; ++i)
+        if (i != exceptIndex && !jobs[i].finished && jobs[i].outputPath.length() > 0)
+            paths.push_back(DMString(jobs[i].outputPath.c_str()));
+    return paths;
 }
 
 GrowString ProcessingQueue::statusText()

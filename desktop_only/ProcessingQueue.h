@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "dunmarrow_std_core/data/DMString.h"
 #include "dunmarrow_std_core/data/GrowArray.h"
@@ -40,6 +41,13 @@ struct ProcessingJob {
     bool ownsSource = false;               // the source image is freed after this job
     bool hasMediaInfo = false;             // an in-memory source came with its record
     MediaInfo mediaInfo;                   // metadata and bit depth to write, when given
+    // A batch output, whose name was chosen when it was queued, is written only as a new
+    // file: what stands at its name by then is neither replaced nor written through, and
+    // the output takes the batch's next free name instead (nextBatchOutputPath). The
+    // output path before its number and extension (batchOutputStem); empty for every other
+    // job, whose output replaces the file at its path.
+    GrowString batchStem;
+    bool finished = false;                 // job list lock; written, failed or given up
 };
 
 class ProcessingQueue {
@@ -53,8 +61,9 @@ public:
 
     // The builders clone every mod (the caller keeps its own) and append the job; they
     // do not start the worker.
+    // A batch's job gives its output's stem (see ProcessingJob::batchStem).
     void addFileJob(const GrowString& inputPath, const GrowString& outputPath, int width, int height,
-                    const GrowArray<ImageMod*>& mods, int quality);
+                    const GrowArray<ImageMod*>& mods, int quality, const GrowString& batchStem = GrowString());
     // Jobs sharing one source image are queued together, the owner last; info (may be
     // null) gives the metadata and the bit depth (above 8: 16-bit) to write.
     void addImageJob(FloatImage* source, const GrowString& outputPath, int width, int height,
@@ -84,6 +93,12 @@ public:
     // A waiting job is removed with its mods; the job being processed runs on (the
     // request is recorded); a finished job or an index outside the array changes nothing.
     void cancelJob(int index);
+
+    // The outputs the queue is still to write: the output path of every job in the array
+    // that has not finished (been written, failed or been given up), but the job at
+    // exceptIndex. A file that a job writes is in place before the job counts as finished,
+    // so a name is always either here or in its folder. Takes the job list lock.
+    std::vector<DMString> reservedOutputPaths(int exceptIndex = -1);
 
     // Takes the loader-saver the main window gives the queue.
     void installImageLoader(MultiImageLoaderSaver* loader);
@@ -124,8 +139,12 @@ private:
     bool renderOutput(const FloatImage& source, MediaInfo& info, const GrowString& outputPath, int width,
                       int height, const GrowArray<ImageMod*>& mods, bool convertColors, IntImage& out,
                       DMString* reason);
+    // A batch job's output (batchStem not empty, index its place in the array) is written
+    // only as a new file.
     bool writeOutput(const GrowString& outputPath, const IntImage& out, int quality, MediaInfo& info,
-                     DMString* reason);
+                     DMString* reason, const GrowString& batchStem = GrowString(), int index = -1);
+    // The job's output no longer needs its name kept (see reservedOutputPaths).
+    void finishJob(int index);
     // With the job list lock held: frees the source of a job that is leaving the array
     // unprocessed, or hands its ownership to the last other job that renders it.
     void releaseSourceOfRemovedJob(int index);

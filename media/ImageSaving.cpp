@@ -81,14 +81,21 @@ platform::EncodeContainer containerForPath(const DMString& path)
     return platform::EncodeContainer::Jpeg;
 }
 
-bool writeImageFile(const DMString& path, const platform::EncodeRequest& request)
+namespace {
+
+// writeImageFile, or with asNewFile (non-null) only as a new file; *written (may be null)
+// names the file written.
+bool writeEncoded(const DMString& path, const platform::EncodeRequest& request,
+                  const platform::NextNewName* asNewFile, DMString* written)
 {
     std::unique_ptr<platform::ImagingFactory> factory = createImagingFactory();
     if (!factory) {
         showCodecErrorBox(kCannotSaveFileMessage);
         return false;
     }
-    platform::ReplacingFile out(path);
+    platform::ReplacingFile out = asNewFile
+        ? platform::ReplacingFile(path, platform::ReplacingFile::NewFileOnly{*asNewFile})
+        : platform::ReplacingFile(path);
     if (!out.file() || !request.pixels || request.width <= 0 || request.height <= 0) {
         const int error = errno;
         const std::string refusal = out.file() ? std::string() : platform::replaceRefusal(path);
@@ -103,7 +110,21 @@ bool writeImageFile(const DMString& path, const platform::EncodeRequest& request
         return false;
     if (std::fwrite(bytes.data(), 1, bytes.size(), out.file()) != bytes.size())
         return false;
-    return out.commit();
+    if (!out.commit())
+        return false;
+    if (written)
+        *written = DMString(out.committedPath());
+    return true;
+}
+
+bool encodeAndWrite(const DMString& path, const IntImage& image, float quality, MediaInfo* info,
+                    const platform::NextNewName* asNewFile, DMString* written);
+
+} // namespace
+
+bool writeImageFile(const DMString& path, const platform::EncodeRequest& request)
+{
+    return writeEncoded(path, request, nullptr, nullptr);
 }
 
 bool saveImage(const DMString& path, const IntImage& image, float quality, MediaInfo* info)
@@ -114,6 +135,20 @@ bool saveImage(const DMString& path, const IntImage& image, float quality, Media
 }
 
 bool saveImageWithEncoder(const DMString& path, const IntImage& image, float quality, MediaInfo* info)
+{
+    return encodeAndWrite(path, image, quality, info, nullptr, nullptr);
+}
+
+bool saveImageAsNewFile(const DMString& path, const IntImage& image, float quality, MediaInfo* info,
+                        const platform::NextNewName& next, DMString* written)
+{
+    return encodeAndWrite(path, image, quality, info, &next, written);
+}
+
+namespace {
+
+bool encodeAndWrite(const DMString& path, const IntImage& image, float quality, MediaInfo* info,
+                    const platform::NextNewName* asNewFile, DMString* written)
 {
     if (!encoderTakesPath(path))
         return false;
@@ -177,5 +212,7 @@ bool saveImageWithEncoder(const DMString& path, const IntImage& image, float qua
         return false;
     }
 
-    return writeImageFile(path, request);
+    return writeEncoded(path, request, asNewFile, written);
 }
+
+} // namespace

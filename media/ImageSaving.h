@@ -3,6 +3,7 @@
 // and photo properties of its MediaInfo, or as a ".lyi" raw file.
 
 #include "dunmarrow_std_core/data/DMString.h"
+#include "platform/FileSystem.h"
 #include "platform/ImagingFactory.h"
 
 class IntImage;
@@ -16,6 +17,13 @@ bool saveImage(const DMString& path, const IntImage& image, float quality, Media
 // file is replaced only once it was written whole: on any failure the answer is false
 // and an existing file at the path is left as it was.
 bool saveImageWithEncoder(const DMString& path, const IntImage& image, float quality, MediaInfo* info);
+// The encoder path for a batch's outputs, whose names were chosen before they are written:
+// the file is made only as a new one (platform::ReplacingFile::NewFileOnly), at the path
+// or, where something stands there by then, at the first name `next` gives that nothing
+// stands at; nothing at any of those names is replaced or written through. *written (may
+// be null) names the file written.
+bool saveImageAsNewFile(const DMString& path, const IntImage& image, float quality, MediaInfo* info,
+                        const platform::NextNewName& next, DMString* written);
 
 // Whether an encoder takes the path's extension ("jpg", "jpeg", "png", "tif", "tiff",
 // ignoring case). When none does, prints "cannot save <path>: no image type has its

@@ -7,6 +7,7 @@
 #include <new>
 #include <random>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -267,37 +268,75 @@ std::string replaceRefusal(const std::string& path)
     return refusalOfResolved(resolveSymbolicLinks(path));
 }
 
+namespace {
+
+// A fresh private temporary file beside target (0600 from its creation); with the owner
+// and permissions of the file it will replace, when given, before its first byte. Null
+// when it could not be made; tempPath names it otherwise.
+std::FILE* createTemporaryBeside(const std::string& target, const struct stat* replaced, std::string& tempPath)
+{
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        tempPath = temporarySibling(folder, name);
+        int fd = ::open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            break;
+        }
+        if (replaced)
+            takeOverPermissions(fd, replaced);
+        if (std::FILE* file = ::fdopen(fd, "w"))
+            return file;
+        ::close(fd);
+        ::unlink(tempPath.c_str());
+        break;
+    }
+    tempPath.clear();
+    return nullptr;
+}
+
+// Gives the closed file at `from` the name `to` only when nothing stands at `to`: the
+// rename refuses an existing name itself, so no check can go stale before it. A file system
+// without that rename gets a hard link, which refuses an existing name the same way, and
+// the temporary name is then removed. False with errno EEXIST when something stands there.
+bool renameAsNew(const std::string& from, const std::string& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return false;
+    if (::link(from.c_str(), to.c_str()) != 0)
+        return false;
+    ::unlink(from.c_str());
+    return true;
+}
+
+} // namespace
+
 ReplacingFile::ReplacingFile(const std::string& target) : target_(resolveSymbolicLinks(target))
 {
     if (!refusalOfResolved(target_).empty()) {
         errno = EPERM;
         return;
     }
+    // Private from the start; the permissions of the file it replaces come before the
+    // first byte, a new file's only on commit.
     struct stat st;
     const bool replacing = ::stat(target_.c_str(), &st) == 0;
-    const size_t slash = target_.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target_ : target_.substr(slash + 1);
-    for (int attempt = 0; attempt < 16 && !file_; ++attempt) {
-        tempPath_ = temporarySibling(folder, name);
-        // Private from the start; the permissions of the file it replaces come before the
-        // first byte, a new file's only on commit.
-        int fd = ::open(tempPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            break;
-        }
-        if (replacing)
-            takeOverPermissions(fd, &st);
-        file_ = ::fdopen(fd, "w");
-        if (!file_) {
-            ::close(fd);
-            ::unlink(tempPath_.c_str());
-        }
+    file_ = createTemporaryBeside(target_, replacing ? &st : nullptr, tempPath_);
+}
+
+ReplacingFile::ReplacingFile(const std::string& target, NewFileOnly asNewFile)
+    : target_(target), newFileOnly_(true), next_(std::move(asNewFile.next))
+{
+    if (target_.empty() || target_.back() == '/') {
+        errno = EISDIR;
+        return;
     }
-    if (!file_)
-        tempPath_.clear();
+    file_ = createTemporaryBeside(target_, nullptr, tempPath_);
 }
 
 ReplacingFile::~ReplacingFile()
@@ -363,6 +402,19 @@ bool ReplacingFile::commit()
     std::FILE* f = file_;
     file_ = nullptr;
     bool ok = std::fflush(f) == 0 && !std::ferror(f);
+    if (newFileOnly_) {
+        takeOverPermissions(::fileno(f), nullptr);
+        if (ok && ::fsync(::fileno(f)) != 0)
+            ok = false;
+        if (std::fclose(f) != 0)
+            ok = false;
+        if (ok && commitAsNewFile())
+            return true;
+        const int error = errno;
+        ::unlink(tempPath_.c_str());
+        errno = error;
+        return false;
+    }
     // What stands at the target now, which may have changed while the file was written:
     // its permissions are kept, and something that became a device, a pipe or a read-only
     // file meanwhile is still not replaced.
@@ -381,7 +433,23 @@ bool ReplacingFile::commit()
         ok = false;
     if (!ok)
         ::unlink(tempPath_.c_str());
+    else
+        committed_ = target_;
     return ok;
+}
+
+bool ReplacingFile::commitAsNewFile()
+{
+    for (std::string name = target_; !name.empty(); name = next_ ? next_(name) : std::string()) {
+        if (renameAsNew(tempPath_, name)) {
+            committed_ = name;
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    errno = EEXIST;
+    return false;
 }
 
 } // namespace platform

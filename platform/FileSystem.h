@@ -1,8 +1,10 @@
 #pragma once
 // File-system services the shell gave on the desktop: an in-process folder copy,
-// exclusive creation of new files and files replaced whole by a rename.
+// exclusive creation of new files and files replaced whole by a rename (or put in place
+// only as new files).
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,10 @@ bool readRegularFile(const std::string& path, size_t maxBytes, std::vector<unsig
 // Empty when a save may go ahead (also when nothing is there yet).
 std::string replaceRefusal(const std::string& path);
 
+// The names a file made only as a new one may take (see ReplacingFile): given a name that
+// something stood at, the next to try in the same folder; "" when there is none.
+using NextNewName = std::function<std::string(const std::string& taken)>;
+
 // A file written under a temporary name beside its target and renamed over the
 // target on commit, so an interrupted or failed save leaves the old file whole. A
 // target that is a symbolic link is written through: the file the link ends at is
@@ -48,9 +54,20 @@ std::string replaceRefusal(const std::string& path);
 // temporary file is private (0600) from its creation and has the owner and permissions
 // of the file it replaces before its first byte; its name stays within the folder's name
 // limit, so every name the folder takes can be saved.
+//
+// Made with NewFileOnly (a batch's outputs, whose names were chosen before they are
+// written), the file replaces nothing and writes through nothing: the target is taken as
+// it is, a link there not followed, and the file is put in place only where nothing at
+// all stands at that moment (the rename itself refuses an existing name). Where something
+// does, the name `next` gives after it is tried, and so on; when the names run out the
+// commit fails with errno EEXIST. Whatever stood at a name is left as it was.
 class ReplacingFile {
 public:
     explicit ReplacingFile(const std::string& target);
+    struct NewFileOnly {
+        NextNewName next;  // may be empty: the target's name or nothing
+    };
+    ReplacingFile(const std::string& target, NewFileOnly asNewFile);
     ~ReplacingFile(); // removes the temporary file unless committed
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
@@ -65,10 +82,20 @@ public:
     // untouched and the temporary file removed.
     bool commit();
 
+    // Where the committed file now is: the target (its links resolved), or the name a
+    // NewFileOnly commit found free. Empty until a commit succeeded.
+    const std::string& committedPath() const { return committed_; }
+
 private:
+    // Puts the closed temporary file in place under the first free name.
+    bool commitAsNewFile();
+
     std::string target_;
     std::string tempPath_;
+    std::string committed_;
     std::FILE* file_ = nullptr;
+    bool newFileOnly_ = false;
+    NextNewName next_;
 };
 
 } // namespace platform

@@ -115,6 +115,125 @@ TEST(BatchNames, NothingInTheOutputFolderIsWrittenOverOrThrough)
               (std::vector<std::string>{"A (2).jpg", "B (2).jpg"}));
 }
 
+// The outputs of jobs still queued (an earlier batch's) are names taken, in the output
+// folder however it is spelled; a name reserved in another folder is not.
+TEST(BatchNames, NamesTheQueueIsStillToWriteAreTaken)
+{
+    TempFolder folder;
+    fs::create_directories(folder / "in");
+    fs::create_directories(folder / "out");
+    fs::create_directories(folder / "elsewhere");
+    fs::create_symlink(folder / "out", folder / "link");
+    const std::vector<DMString> inputs = {DMString(folder / "in/a.jpg"), DMString(folder / "in/b.jpg"),
+                                          DMString(folder / "in/c.jpg")};
+    const struct {
+        const char* name;
+        std::vector<std::string> reserved;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {"none", {}, {"a_b.png", "b_b.png", "c_b.png"}},
+        {"an earlier batch's", {folder / "out/a_b.png", folder / "out/b_b.png"},
+         {"a_b (2).png", "b_b (2).png", "c_b.png"}},
+        {"two earlier batches'", {folder / "out/a_b.png", folder / "out/a_b (2).png"},
+         {"a_b (3).png", "b_b.png", "c_b.png"}},
+        {"through a link to the folder", {folder / "link/c_b.png"}, {"a_b.png", "b_b.png", "c_b (2).png"}},
+        {"the folder with its trailing slash", {folder / "out//b_b.png"}, {"a_b.png", "b_b (2).png", "c_b.png"}},
+        {"another folder's", {folder / "elsewhere/a_b.png"}, {"a_b.png", "b_b.png", "c_b.png"}},
+        {"another case is another name here", {folder / "out/A_B.png"}, {"a_b.png", "b_b.png", "c_b.png"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<DMString> reserved;
+        for (const std::string& path : row.reserved)
+            reserved.push_back(DMString(path));
+        EXPECT_EQ(fileNames(batchOutputPaths(inputs, DMString(folder / "out"), "_b", "png", reserved)), row.expected);
+    }
+}
+
+// A folder whose file system ignores case (told here, since this one does not): names that
+// differ only in case are one name, whether given by the batch, carried by an input or
+// reserved.
+TEST(BatchNames, WhereTheFolderIgnoresCaseNamesDifferingInCaseAreOne)
+{
+    TempFolder folder;
+    fs::create_directories(folder / "in");
+    fs::create_directories(folder / "out");
+    const DMString in(folder / "in/"), out(folder / "out/");
+    const struct {
+        const char* name;
+        std::vector<const char*> inputs;
+        const DMString& outputFolder;
+        const char* postfix;
+        std::vector<std::string> reserved;
+        NameCase names;
+        std::vector<std::string> expected;
+    } rows[] = {
+        {"two inputs, one name", {"a.jpg", "A.jpg"}, out, "_b", {}, NameCase::Folded, {"a_b.png", "A_b (2).png"}},
+        {"the same told apart", {"a.jpg", "A.jpg"}, out, "_b", {}, NameCase::Exact, {"a_b.png", "A_b.png"}},
+        {"an original in another case", {"IMG.png", "img_BATCH.PNG"}, in, "_batch", {}, NameCase::Folded,
+         {"IMG_batch (2).png", "img_BATCH_batch.png"}},
+        {"reserved in another case", {"a.jpg"}, out, "_b", {folder / "out/A_B.PNG"}, NameCase::Folded,
+         {"a_b (2).png"}},
+        {"non-ASCII letters fold too", {"\xc3\x89t\xc3\xa9.jpg"}, out, "", {folder / "out/\xc3\xa9T\xc3\x89.PNG"},
+         NameCase::Folded, {"\xc3\x89t\xc3\xa9 (2).png"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<DMString> inputs, reserved;
+        for (const char* name : row.inputs)
+            inputs.push_back(in + name);
+        for (const std::string& path : row.reserved)
+            reserved.push_back(DMString(path));
+        EXPECT_EQ(fileNames(batchOutputPaths(inputs, row.outputFolder, row.postfix, "png", reserved, row.names)),
+                  row.expected);
+    }
+    // Files of the folder are asked of the file system itself, which tells the cases apart here.
+    writeFile(folder / "out/A_B.PNG", "x");
+    EXPECT_EQ(nameCaseOf(out), NameCase::Exact);
+}
+
+// An output whose name was taken by the time it is written moves on to the next of its
+// stem's numbered names that no other queued job has.
+TEST(BatchNames, TheNameAfterATakenOneSkipsReservedNames)
+{
+    TempFolder folder;
+    fs::create_directories(folder / "out");
+    const DMString stem(folder / "out/p_b");
+    const struct {
+        std::string taken;
+        std::vector<std::string> reserved;
+        std::string next;  // "" none
+    } rows[] = {
+        {"p_b.png", {}, "p_b (2).png"},
+        {"p_b (2).png", {}, "p_b (3).png"},
+        {"p_b (9).png", {}, "p_b (10).png"},
+        {"p_b.png", {"p_b (2).png", "p_b (3).png", "q_b (4).png"}, "p_b (4).png"},
+        {"p_b.png", {"p_b.png"}, "p_b (2).png"},  // the taken name is not a next one
+        {"p_b (2).tif", {"p_b (3).png"}, "p_b (3).tif"},
+        // Not one of the stem's names: no next one.
+        {"q_b.png", {}, ""},
+        {"p_b", {}, ""},
+        {"p_b (1).png", {}, ""},
+        {"p_b (x).png", {}, ""},
+        {"p_b(2).png", {}, ""},
+        {"p_b (2)(3).png", {}, ""},
+        {"p_b (99999999999).png", {}, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.taken);
+        std::vector<DMString> reserved;
+        for (const std::string& name : row.reserved)
+            reserved.push_back(DMString(folder / ("out/" + name)));
+        const DMString next = nextBatchOutputPath(DMString(folder / ("out/" + row.taken)), stem, reserved);
+        EXPECT_EQ(std::string(next), row.next.empty() ? std::string() : folder / ("out/" + row.next));
+    }
+    // The stem of an input's outputs.
+    EXPECT_EQ(std::string(batchOutputStem(DMString(folder / "in/archive.tar.jpg"), DMString(folder / "out"), "_b")),
+              folder / "out/archive.tar_b");
+    EXPECT_EQ(std::string(batchOutputStem(DMString(folder / "in/.hidden"), DMString(folder / "out/"), "")),
+              folder / "out/.hidden");
+}
+
 TEST(BatchNames, OneFolderIsKnownHoweverItIsSpelled)
 {
     TempFolder folder;

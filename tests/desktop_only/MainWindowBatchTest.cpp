@@ -2,8 +2,11 @@
 // folder choosers and the saving options; what it writes, what it keeps in the
 // preferences, what each cancel leaves, and what it refuses or reports.
 
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,35 @@ std::vector<std::string> filesIn(const std::string& folder)
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// The size and the first pixel's colour (8-bit) of a written photo; width -1 when it
+// does not load. Equal when the sizes are and the colours are within 2 levels (the round
+// trip through the working colour space).
+struct Written {
+    int width = -1, height = -1;
+    int r = -1, g = -1, b = -1;
+    bool operator==(const Written& o) const
+    {
+        return width == o.width && height == o.height && std::abs(r - o.r) <= 2 && std::abs(g - o.g) <= 2 &&
+               std::abs(b - o.b) <= 2;
+    }
+};
+
+std::ostream& operator<<(std::ostream& os, const Written& w)
+{
+    return os << w.width << "x" << w.height << " (" << w.r << ", " << w.g << ", " << w.b << ")";
+}
+
+Written writtenAt(const std::string& path)
+{
+    Written w;
+    IntImage image;
+    if (!fs::is_regular_file(fs::symlink_status(path)) || !loadImage(DMString(path), image, false, nullptr))
+        return w;
+    Rgba16 p;
+    image.pixel16(0, 0, p);
+    return {image.width, image.height, p.r >> 8, p.g >> 8, p.b >> 8};
 }
 
 // The saving options: records what the dialog offers, sets the type, postfix and quality
@@ -335,6 +367,99 @@ TEST_F(MainWindowBatchTest, NothingInTheOutputFolderIsWrittenOverOrThrough)
     }
     for (const char* name : {"IMG_1.png", "IMG_2.png", "IMG_3.png", "IMG_4.png", "IMG_5.png"})
         EXPECT_EQ(readFile(in + "/" + name), original) << name; // one picture, five names
+}
+
+// Two batches over the same photos into the same folder, the second queued while the first
+// is still waiting (the queue is held until both are queued), so the second chooses its
+// names before any file of the first exists: every photo is written twice, once red by the
+// first batch and once blue by the second, and no output replaces another.
+TEST_F(MainWindowBatchTest, ABatchQueuedBehindAnotherKeepsEveryOutputOfBoth)
+{
+    testsupport::writeFlatPhoto(in + "/a.png", 6, 4, 8, 90);
+    testsupport::writeFlatPhoto(in + "/b.png", 9, 5, 8, 90);
+    testsupport::writeFlatPhoto(in + "/c.jpg", 4, 7, 8, 90);
+    testsupport::PaintMod blue{{20, 40, 220}};
+    Seen first, second;
+    {
+        std::unique_lock<std::mutex> held(window->renderQueue.renderLock);
+        run(first, wizard(in, batchOptions("PNG Image", "_batch", nullptr), out));
+        window->currentTray()->addModToTray(&blue, true);
+        run(second, wizard(in, batchOptions("PNG Image", "_batch", nullptr), out));
+        EXPECT_EQ(queuedJobs(), 6);
+        EXPECT_TRUE(filesIn(out).empty());
+    }
+    ASSERT_TRUE(waitForQueue());
+    QTest::qWait(600); // the poll's message, were there one
+    EXPECT_EQ(first.titles.size(), 6u);
+    EXPECT_EQ(second.titles.size(), 6u) << "a job failed";
+    const Written red6x4{6, 4, 200, 100, 50}, red9x5{9, 5, 200, 100, 50}, red4x7{4, 7, 200, 100, 50};
+    const Written blue6x4{6, 4, 20, 40, 220}, blue9x5{9, 5, 20, 40, 220}, blue4x7{4, 7, 20, 40, 220};
+    const struct {
+        const char* name;
+        Written photo;
+    } rows[] = {
+        {"a_batch.png", red6x4},      {"b_batch.png", red9x5},      {"c_batch.png", red4x7},
+        {"a_batch (2).png", blue6x4}, {"b_batch (2).png", blue9x5}, {"c_batch (2).png", blue4x7},
+    };
+    std::vector<std::string> names;
+    for (const auto& row : rows) {
+        EXPECT_EQ(writtenAt(out + "/" + row.name), row.photo) << row.name;
+        names.push_back(row.name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(filesIn(out), names);
+}
+
+// Things put at the batch's output names after it chose them (while its jobs wait): a
+// link to a file outside the folder, a link to nothing, a plain file, and a name another
+// job of the batch will write. Each is left as it was, byte for byte, and each output goes
+// to the next name nobody has, without an error.
+TEST_F(MainWindowBatchTest, WhatAppearsAtAnOutputNameAfterQueuingIsLeftAsItIs)
+{
+    testsupport::writeFlatPhoto(in + "/linked.png", 6, 4, 8, 90);
+    testsupport::writeFlatPhoto(in + "/dangling.png", 5, 3, 8, 90);
+    testsupport::writeFlatPhoto(in + "/plain.png", 7, 2, 8, 90);
+    // One name from two photos: p.jpg's output is "p_batch.png", p.png's "p_batch (2).png".
+    testsupport::writeFlatPhoto(in + "/p.jpg", 3, 3, 8, 90);
+    testsupport::writeFlatPhoto(in + "/p.png", 8, 8, 8, 90);
+    writeFile(folder / "victim.png", "the victim's own bytes");
+    Seen seen;
+    {
+        std::unique_lock<std::mutex> held(window->renderQueue.renderLock);
+        run(seen, wizard(in, batchOptions("PNG Image", "_batch", nullptr), out));
+        EXPECT_EQ(queuedJobs(), 5);
+        fs::create_symlink(folder / "victim.png", out + "/linked_batch.png");
+        fs::create_symlink(folder / "nothing-here.png", out + "/dangling_batch.png");
+        writeFile(out + "/plain_batch.png", "planted");
+        writeFile(out + "/p_batch.png", "planted too");
+    }
+    ASSERT_TRUE(waitForQueue());
+    QTest::qWait(600);
+    EXPECT_EQ(seen.titles.size(), 6u) << "a job failed";
+
+    EXPECT_TRUE(readFile(folder / "victim.png") == "the victim's own bytes");
+    EXPECT_EQ(fs::read_symlink(out + "/linked_batch.png"), fs::path(folder / "victim.png"));
+    EXPECT_EQ(fs::read_symlink(out + "/dangling_batch.png"), fs::path(folder / "nothing-here.png"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "nothing-here.png")));
+    EXPECT_TRUE(readFile(out + "/plain_batch.png") == "planted");
+    EXPECT_TRUE(readFile(out + "/p_batch.png") == "planted too");
+    const struct {
+        const char* name;
+        int width, height;
+    } rows[] = {
+        {"linked_batch (2).png", 6, 4},
+        {"dangling_batch (2).png", 5, 3},
+        {"plain_batch (2).png", 7, 2},
+        // "(2)" is p.png's: p.jpg's output takes the next name after it.
+        {"p_batch (3).png", 3, 3},
+        {"p_batch (2).png", 8, 8},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(writtenAt(out + "/" + row.name), (Written{row.width, row.height, 200, 100, 50})) << row.name;
+    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"dangling_batch (2).png", "dangling_batch.png",
+                                                      "linked_batch (2).png", "linked_batch.png",
+                                                      "p_batch (2).png", "p_batch (3).png", "p_batch.png",
+                                                      "plain_batch (2).png", "plain_batch.png"}));
 }
 
 TEST_F(MainWindowBatchTest, FailedPhotosAreReportedOnceAndTheRestAreWritten)

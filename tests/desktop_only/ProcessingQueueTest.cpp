@@ -586,6 +586,55 @@ TEST(ProcessingQueueTest, StatusTextAndPendingRows)
     EXPECT_STREQ(q.queue.statusText().c_str(), "");
 }
 
+std::vector<std::string> reservedNames(ProcessingQueue& queue, int exceptIndex = -1)
+{
+    std::vector<std::string> names;
+    for (const DMString& path : queue.reservedOutputPaths(exceptIndex))
+        names.push_back(path.fileName());
+    return names;
+}
+
+// A job's output stays reserved, for a batch choosing its names, until the job has been
+// written, has failed or has been cancelled; a written file is in place before its name is
+// released, so at every moment the name is reserved or the file is there.
+TEST(ProcessingQueueTest, AnOutputIsReservedUntilItsJobHasFinished)
+{
+    GatedQueue q;
+    q.add(5);
+    // The second job's folder is missing, so its save fails.
+    {
+        std::lock_guard<std::mutex> list(q.queue.jobListLock);
+        q.queue.jobs[1].outputPath = GrowString((q.folder / "missing/out1.png").c_str());
+    }
+    const std::vector<std::string> all = {"out0.png", "out1.png", "out2.png", "out3.png", "out4.png"};
+    EXPECT_EQ(reservedNames(q.queue), all);  // queued, not started
+    q.gate->allow(2);
+    q.queue.start();
+    ASSERT_TRUE(q.gate->waitEntered(3));  // the first two rendered, the third at the gate
+    std::vector<std::string> left;
+    for (int i = 0; i < 5000 && (left = reservedNames(q.queue)).size() > 3; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(left, (std::vector<std::string>{"out2.png", "out3.png", "out4.png"}));
+    EXPECT_TRUE(exists(q.out(0)));
+    EXPECT_EQ(reservedNames(q.queue, 2), (std::vector<std::string>{"out3.png", "out4.png"}));
+    q.queue.cancelJob(4);
+    EXPECT_EQ(reservedNames(q.queue), (std::vector<std::string>{"out2.png", "out3.png"}));
+
+    q.gate->allowAll();
+    for (bool running = true; running;) {
+        {
+            std::lock_guard<std::mutex> status(q.queue.statusLock);
+            running = q.queue.running;
+        }
+        const std::vector<std::string> reserved = reservedNames(q.queue);
+        for (int i : {2, 3})
+            if (std::find(reserved.begin(), reserved.end(), "out" + std::to_string(i) + ".png") == reserved.end())
+                ASSERT_TRUE(exists(q.out(i))) << i << ": released before it was written";
+    }
+    EXPECT_TRUE(reservedNames(q.queue).empty());
+    EXPECT_EQ(errorFlagOf(q.queue), 1);
+}
+
 TEST(ProcessingQueueTest, RenderAndSaveSaysWhyItFailed)
 {
     TempFolder folder;

@@ -350,3 +350,104 @@ TEST(FileSystem, EveryNameTheFolderTakesCanBeSavedAndCopied)
         EXPECT_EQ(readFile(e.path().string()), "copied");
     EXPECT_EQ(entryCount(tmp.path()), std::size(rows) + 2); // the saved files, src and dst
 }
+
+// A batch output's file, whose name was chosen before something was put at it: whatever
+// stands there when the file is committed (planted after the file was begun) keeps its
+// bytes, its links and what they point at, and the file takes the next name nothing has.
+TEST(FileSystem, ANewFileOnlyReplacesNothingAndWritesThroughNothing)
+{
+    const UmaskScope mask(022);
+    // The names after "t.txt": "t (2).txt", "t (3).txt", then none.
+    const platform::NextNewName next = [](const std::string& taken) -> std::string {
+        const std::string folder = taken.substr(0, taken.rfind('/') + 1);
+        const std::string name = taken.substr(folder.size());
+        if (name == "t.txt")
+            return folder + "t (2).txt";
+        if (name == "t (2).txt")
+            return folder + "t (3).txt";
+        return std::string();
+    };
+    const struct {
+        const char* name;
+        std::vector<std::string> planted;  // at "t.txt", then at "t (2).txt", ...
+        const char* committedAs;           // null: no name was free
+    } rows[] = {
+        {"nothing there", {}, "t.txt"},
+        {"a plain file", {"file"}, "t (2).txt"},
+        {"a link to a file outside the folder", {"link to victim"}, "t (2).txt"},
+        {"a link to nothing", {"link to nowhere"}, "t (2).txt"},
+        {"a folder", {"folder"}, "t (2).txt"},
+        {"a pipe", {"pipe"}, "t (2).txt"},
+        {"the next name taken too", {"file", "link to victim"}, "t (3).txt"},
+        {"every name taken", {"file", "file", "link to nowhere"}, nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TempFolder tmp;
+        fs::create_directory(tmp / "out");
+        writeFile(tmp / "victim.txt", "the victim's bytes");
+        const std::string names[] = {"t.txt", "t (2).txt", "t (3).txt"};
+        platform::ReplacingFile f(tmp / "out/t.txt", platform::ReplacingFile::NewFileOnly{next});
+        ASSERT_NE(f.file(), nullptr);
+        std::fputs("new", f.file());
+        std::vector<NodeState> before;
+        for (size_t i = 0; i < row.planted.size(); ++i) {
+            const std::string at = tmp / ("out/" + names[i]);
+            const std::string& kind = row.planted[i];
+            if (kind == "file")
+                writeFile(at, "planted " + std::to_string(i));
+            else if (kind == "link to victim")
+                fs::create_symlink(tmp / "victim.txt", at);
+            else if (kind == "link to nowhere")
+                fs::create_symlink(tmp / "nowhere.txt", at);
+            else if (kind == "folder")
+                fs::create_directory(at);
+            else
+                ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
+            before.push_back(stateOf(at));
+        }
+        const bool committed = f.commit();
+        const int error = errno;
+        EXPECT_EQ(committed, row.committedAs != nullptr);
+        for (size_t i = 0; i < row.planted.size(); ++i) {
+            const std::string at = tmp / ("out/" + names[i]);
+            EXPECT_TRUE(sameNode(stateOf(at), before[i])) << names[i] << " was replaced";
+            if (row.planted[i] == "file")
+                EXPECT_EQ(readFile(at), "planted " + std::to_string(i));
+            if (row.planted[i] == "link to victim")
+                EXPECT_EQ(fs::read_symlink(at), fs::path(tmp / "victim.txt"));
+        }
+        EXPECT_EQ(readFile(tmp / "victim.txt"), "the victim's bytes");
+        EXPECT_FALSE(fs::exists(fs::symlink_status(tmp / "nowhere.txt")));
+        if (row.committedAs) {
+            const std::string at = tmp / ("out/" + std::string(row.committedAs));
+            EXPECT_EQ(f.committedPath(), at);
+            EXPECT_EQ(readFile(at), "new");
+            struct stat st;
+            ASSERT_EQ(::lstat(at.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_EQ(st.st_mode & 07777, 0644u);  // a new file's mode
+        } else {
+            EXPECT_EQ(error, EEXIST);
+            EXPECT_EQ(f.committedPath(), "");
+        }
+        // The planted entries and the new file, no temporary file left behind.
+        EXPECT_EQ(entryCount(tmp / "out"), row.planted.size() + (committed ? 1 : 0));
+    }
+}
+
+// Without a commit, or with a name that is a folder's, nothing is made.
+TEST(FileSystem, ANewFileOnlyThatIsNotCommittedLeavesNothing)
+{
+    TempFolder tmp;
+    {
+        platform::ReplacingFile f(tmp / "t.txt", platform::ReplacingFile::NewFileOnly{});
+        ASSERT_NE(f.file(), nullptr);
+        std::fputs("abandoned", f.file());
+    }
+    EXPECT_EQ(entryCount(tmp.path()), 0u);
+    platform::ReplacingFile folder(tmp.path() + "/", platform::ReplacingFile::NewFileOnly{});
+    EXPECT_EQ(folder.file(), nullptr);
+    EXPECT_FALSE(folder.commit());
+    EXPECT_EQ(entryCount(tmp.path()), 0u);
+}
