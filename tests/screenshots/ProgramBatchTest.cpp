@@ -55,3 +55,34 @@ TEST(ProgramBatch, AFolderOfPhotosIsWrittenAsEachPhotoSavedAlone)
     const QImage options(QString::fromStdString(folder / "options.png"));
     EXPECT_FALSE(options.isNull());
 }
+
+// Two batches of eight large photos into one folder, the second started while the first
+// still writes: the second chooses other names for all eight, so all sixteen files are
+// there, each pair the same photo rendered the same way (the program before this chose the
+// names the first batch had not written yet again, and its files replaced the first's).
+TEST(ProgramBatch, ASecondBatchStartedWhileTheFirstRunsKeepsEveryOutput)
+{
+    TempFolder folder;
+    const bool ran = testsupport::runProgramScript("run_two_batches.sh", folder);
+    ASSERT_TRUE(ran) << readFile(folder / "stderr.txt");
+
+    std::set<std::string> expected;
+    for (int i = 1; i <= 8; ++i) {
+        const std::string stem = "p" + std::to_string(i) + "_batch";
+        expected.insert(stem + ".jpg");
+        expected.insert(stem + " (2).jpg");
+    }
+    EXPECT_EQ(namesIn(folder / "batch"), expected) << "batch/ held " << readFile(folder / "first-files")
+                                                   << "once the second batch was queued";
+    for (int i = 1; i <= 8; ++i) {
+        SCOPED_TRACE(i);
+        const std::string stem = folder / ("batch/p" + std::to_string(i) + "_batch");
+        const QImage first(QString::fromStdString(stem + ".jpg"));
+        ASSERT_FALSE(first.isNull());
+        // The photos are 3000, 3100, ... 3700 wide and 2000 high.
+        EXPECT_EQ(first.width(), 2900 + 100 * i);
+        EXPECT_EQ(first.height(), 2000);
+        EXPECT_TRUE(readFile(stem + ".jpg") == readFile(stem + " (2).jpg"));
+    }
+    EXPECT_FALSE(QImage(QString::fromStdString(folder / "queue.png")).isNull());
+}

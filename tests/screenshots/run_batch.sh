@@ -24,25 +24,6 @@ cp "$out/in/a.png" "$out/in/sub/inner.png"
 echo notes > "$out/in/notes.txt"
 printf '<filter version="4"><mod name="Filtered B+W"/></filter>\n' > "$out/bw.lyf"
 
-# Answers the next window named $1 with Return.
-answer() {
-    w=$(wait_for_window "$1") || return 1
-    answer_until_gone "$w" "$1"
-}
-
-# Presses the key $2 in the window $1 until a window named $3 shows (a key pressed while
-# the window is still taking back its focus from a dialog is lost); prints its id.
-key_for_window() {
-    tries=0
-    while [ $tries -lt 4 ]; do
-        xdotool windowfocus --sync "$1" 2>/dev/null
-        xdotool key "$2"
-        wait_for_window "$3" 75 && return 0
-        tries=$((tries + 1))
-    done
-    return 1
-}
-
 # Waits up to a minute (a busy machine saves slowly) until every file named exists;
 # each is renamed into place whole.
 wait_for_files() {

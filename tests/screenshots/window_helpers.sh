@@ -113,6 +113,25 @@ answer_until_gone() {
     done
 }
 
+# Answers the next window named $1 with Return.
+answer() {
+    w=$(wait_for_window "$1") || return 1
+    answer_until_gone "$w" "$1"
+}
+
+# Presses the key $2 in the window $1 until a window named $3 shows (a key pressed while
+# the window is still taking back its focus from a dialog is lost); prints its id.
+key_for_window() {
+    tries=0
+    while [ $tries -lt 4 ]; do
+        xdotool windowfocus --sync "$1" 2>/dev/null
+        xdotool key "$2"
+        wait_for_window "$3" 75 && return 0
+        tries=$((tries + 1))
+    done
+    return 1
+}
+
 # The colour of the screen pixel at $1,$2 as "r g b" (0..255).
 pixel_at() {
     import -window root -crop "1x1+$1+$2" +repage -depth 8 txt:- 2>/dev/null |

@@ -1,0 +1,67 @@
+#!/bin/sh
+# Two folder batches over the same photos into the same folder, the second started with
+# Ctrl+B as soon as the first is queued, while the first is still writing: a filter file
+# (black and white, then a strong blur, so each photo takes a while) loaded with Ctrl+L,
+# each wizard answered with Return and the two folders typed in, the saving options taken
+# as offered ("Jpeg Image", "_batch"); then "Q" shows the render queue.
+#
+#   run_two_batches.sh <program> <output folder>
+#
+# Writes into the output folder: in/ (p1.png .. p8.png, each of its own size), filter.lyf,
+# batch/ (what both batches wrote), first-files (what batch/ held once the second batch
+# was queued), queue.png (the queue window with the rows of both), done.png (after both
+# finished), stdout.txt and stderr.txt.
+set -u
+program="$1"
+out="$2"
+. "$(dirname "$0")/window_helpers.sh"
+fresh_home "$out"
+
+mkdir -p "$out/in" "$out/batch"
+i=1
+for size in 3000x2000 3100x2000 3200x2000 3300x2000 3400x2000 3500x2000 3600x2000 3700x2000; do
+    convert -size "$size" gradient:"rgb($((i * 40)),40,40)-rgb(40,40,220)" -depth 8 "$out/in/p$i.png" || exit 1
+    i=$((i + 1))
+done
+printf '<filter version="4"><mod name="Filtered B+W"/><mod name="Blur" version="1" enabled="1"><var name="Amount" type="float">100</var><var name="Mix" type="float">100</var></mod></filter>\n' > "$out/filter.lyf"
+
+cd "$out/in" || exit 1
+"$program" p1.png > "$out/stdout.txt" 2> "$out/stderr.txt" &
+pid=$!
+trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
+
+window=$(wait_for_window "Lumiyo - p1.png") || exit 1
+chooser=$(key_for_window "$window" ctrl+l "Load Filter") || exit 1
+type_and_answer "$chooser" "$out/filter.lyf" "Load Filter" || exit 1
+wait_for_quiet $pid || exit 1
+
+# "Batch Process Folder..." from its first message to the output folder typed in.
+batch() {
+    message=$(key_for_window "$window" ctrl+b "Choose Input Folder") || return 1
+    answer_until_gone "$message" "Choose Input Folder" || return 1
+    chooser=$(wait_for_window "Choose Folder To Process") || return 1
+    type_and_answer "$chooser" "$out/in" "Choose Folder To Process" || return 1
+    answer "Image Saving Options" || return 1
+    answer "Choose Save Options" || return 1
+    answer "Choose Output Folder" || return 1
+    chooser=$(wait_for_window "Choose Ouput Folder") || return 1
+    type_and_answer "$chooser" "$out/batch" "Choose Ouput Folder"
+}
+
+batch || exit 1
+batch || exit 1
+ls "$out/batch" > "$out/first-files"
+
+# The queue window once it shows rows (their cancel rings). Its rows come from a poll every
+# 500 ms, so the shot waits for two polls after the second batch was queued: the rows of
+# both batches, while the first runs.
+cancel_rings_over() { colour_count_over "$1" 1600x1000+0+0 'rgb(192,80,70)' 4% "$2"; }
+no_cancel_rings() { ! cancel_rings_over 0 "$1"; }
+xdotool windowfocus --sync "$window"
+xdotool key q
+sleep 1
+shoot_until 30 "$out/queue.png" cancel_rings_over 20
+
+# The poll every 500 ms empties the window once the queue is idle (a busy machine may take
+# minutes over sixteen large photos).
+shoot_until 300 "$out/done.png" no_cancel_rings
