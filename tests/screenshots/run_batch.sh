@@ -33,13 +33,7 @@ wait_for_files() {
 }
 
 cd "$out/in" || exit 1
-"$program" a.png > "$out/stdout.txt" 2> "$out/stderr.txt" &
-pid=$!
-trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
-
-window=$(wait_for_window "Lumiyo - a.png") || exit 1
-chooser=$(key_for_window "$window" ctrl+l "Load Filter") || exit 1
-type_and_answer "$chooser" "$out/bw.lyf" "Load Filter" || exit 1
+start_with_filter "$program" a.png "$out/bw.lyf" || exit 1
 
 # The single saves: the first chooses "PNG Image" (one below "Jpeg Image") and the
 # folder; the next ones are offered both again.

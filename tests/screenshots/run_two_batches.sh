@@ -26,13 +26,7 @@ done
 printf '<filter version="4"><mod name="Filtered B+W"/><mod name="Blur" version="1" enabled="1"><var name="Amount" type="float">100</var><var name="Mix" type="float">100</var></mod></filter>\n' > "$out/filter.lyf"
 
 cd "$out/in" || exit 1
-"$program" p1.png > "$out/stdout.txt" 2> "$out/stderr.txt" &
-pid=$!
-trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
-
-window=$(wait_for_window "Lumiyo - p1.png") || exit 1
-chooser=$(key_for_window "$window" ctrl+l "Load Filter") || exit 1
-type_and_answer "$chooser" "$out/filter.lyf" "Load Filter" || exit 1
+start_with_filter "$program" p1.png "$out/filter.lyf" || exit 1
 wait_for_quiet $pid || exit 1
 
 # "Batch Process Folder..." from its first message to the output folder typed in.

@@ -113,6 +113,18 @@ answer_until_gone() {
     done
 }
 
+# Starts the program $1 on the photo $2 of the working folder (its output in the files
+# stdout.txt and stderr.txt of $out, the program ended with the script), sets pid and
+# window, and loads the filter file $3 with Ctrl+L.
+start_with_filter() {
+    "$1" "$2" > "$out/stdout.txt" 2> "$out/stderr.txt" &
+    pid=$!
+    trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
+    window=$(wait_for_window "Lumiyo - $2") || return 1
+    chooser=$(key_for_window "$window" ctrl+l "Load Filter") || return 1
+    type_and_answer "$chooser" "$3" "Load Filter"
+}
+
 # Answers the next window named $1 with Return.
 answer() {
     w=$(wait_for_window "$1") || return 1
