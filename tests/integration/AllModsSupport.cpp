@@ -512,16 +512,16 @@ const std::vector<ModCase>& allModCases()
             {"LookHipster", [] { return new ImageModHipster(); }},
             {"LookPlastic", [] { return new ImageModPlastic(); }},
             {"LookSaloon", [] { return new ImageModSaloon(); }},
-            {"ColorSelector", [] { return new ImageModColorSelector(ColorRGBA(200.0f, 120.0f, 60.0f, 255.0f)); }},
-            {"HueSelector", [] { return new ImageModHueSelector(); }},
+            {"ColorSelector", [] { return new ImageModColorSelector(ColorRGBA(200.0f, 120.0f, 60.0f, 255.0f)); }, kMaskCase},
+            {"HueSelector", [] { return new ImageModHueSelector(); }, kMaskCase},
             {"HSVSelector", [] {
                  return new ImageModHSVSelector(Curve("0 1 .5 0 1 1"), Curve("0 0 1 1"), Curve("0 .2 1 1"));
-             }},
-            {"LuminanceSelector", [] { return new ImageModLuminanceSelector(); }},
-            {"GradientSelector", [] { return new ImageModGradientSelector(); }},
-            {"SpotSelector", [] { return new ImageModSpotSelector(); }},
-            {"SpotSelectorLegacy", [] { return new ImageModSpotSelectorLegacy(100.0f, 10.0f, 50.0f, 0); }},
-            {"ImageSelector", [] { return new ImageModImageSelector(); }},
+             }, kMaskCase},
+            {"LuminanceSelector", [] { return new ImageModLuminanceSelector(); }, kMaskCase},
+            {"GradientSelector", [] { return new ImageModGradientSelector(); }, kMaskCase},
+            {"SpotSelector", [] { return new ImageModSpotSelector(); }, kMaskCase},
+            {"SpotSelectorLegacy", [] { return new ImageModSpotSelectorLegacy(100.0f, 10.0f, 50.0f, 0); }, kMaskCase},
+            {"ImageSelector", [] { return new ImageModImageSelector(); }, kMaskCase},
             {"ImageSelectorPainted", [] {
                  auto* mask = new ImageModImageSelector();
                  std::shared_ptr<IntImage> painted = mask->maskImage();
@@ -531,8 +531,8 @@ const std::vector<ModCase>& allModCases()
                      for (int x = 0; x < painted->width / 2; ++x)
                          samples[size_t(y) * size_t(painted->width) + size_t(x)] = uint16_t(x * 61);
                  return mask;
-             }},
-            {"BitmapSelector", [] { return new ImageModBitmapSelector(); }},
+             }, kMaskCase},
+            {"BitmapSelector", [] { return new ImageModBitmapSelector(); }, kMaskCase},
             {"BitmapSelectorCaptured", [] {
                  // Captured on a picture smaller than the ones it is then applied to.
                  auto* mask = new ImageModBitmapSelector();
@@ -540,8 +540,8 @@ const std::vector<ModCase>& allModCases()
                  const FloatImage small = randomFloatImage(5, 3, 3, 1);
                  mask->captureMaskFloat(gradient, small);
                  return mask;
-             }},
-            {"SelectorPointerArray", [] { return new ImageModSelectorPointerArray(); }},
+             }, kMaskCase},
+            {"SelectorPointerArray", [] { return new ImageModSelectorPointerArray(); }, kMaskCase},
             {"Crop", [] { return new ImageModCrop(); }},
             {"AspectRatio", [] { return new ImageModAspectRatio(); }},
             {"MaximumSize", [] { return new ImageModConstrainSize(2); }},

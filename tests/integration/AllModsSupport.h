@@ -21,7 +21,13 @@ namespace integration {
 struct ModCase {
     std::string label;                  // test name part: letters and digits only
     std::function<ImageMod*()> make;    // a new mod with typical constructor arguments
+    // A mask (kind KindSelector), known without making one: the effect tables leave masks
+    // out when every test process registers its tests, and a painted mask's picture alone
+    // is 2000 x 2000 (a registry test checks the mark against each mod's kind).
+    bool mask = false;
 };
+// The mark of a mask case in the table.
+constexpr bool kMaskCase = true;
 // Test output names a case by its label.
 void PrintTo(const ModCase& c, std::ostream* out);
 

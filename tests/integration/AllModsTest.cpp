@@ -250,6 +250,7 @@ TEST(AllModsRegistry, EveryCaseIsFoundByItsNameAsItsOwnClass)
         ASSERT_NE(prototype, nullptr) << c.label << " \"" << mod->name.c_str() << "\"";
         EXPECT_EQ(typeid(*prototype), typeid(*mod))
             << c.label << ": the name \"" << mod->name.c_str() << "\" belongs to another class";
+        EXPECT_EQ(c.mask, mod->kind() == KindSelector) << c.label << ": marked as a mask case or not wrongly";
     }
 }
 

@@ -266,7 +266,7 @@ std::vector<ModCase> effectCases()
 {
     std::vector<ModCase> out;
     for (const ModCase& c : allModCases())
-        if (ModPtr(c.make())->kind() != KindSelector)
+        if (!c.mask)
             out.push_back(c);
     return out;
 }
