@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <limits>
 #include <memory>
+#include <string>
 #include <typeinfo>
 
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
@@ -256,6 +257,45 @@ TEST_P(LookTest, TwinsRunTheSameStagesAndPartOnlyByEachStagesTruncation)
     }
 }
 
+// Checks the Float entries of each stage a look hands on as its recipe computed them
+// (the sink's limiting off), on the stage itself: no copy is kept, which over the
+// hundreds of recipes of a look would cost nearly as much as the recipes.
+class StageValueCheck : public StageSink {
+public:
+    StageValueCheck() { limitsValues = false; }
+
+    float amount = 0.0f, remix = 0.0f; // the look's values, for the messages
+    int outside = 0;                   // entries beyond the range of an entry that clamps
+    std::string first;                 // the first of them
+    std::string notFinite;             // the first entry that is not finite, if any
+
+protected:
+    void run(ImageMod& stage, const ApplyContext*) override
+    {
+        for (int32_t i = 0; i < stage.parameterCount(); ++i) {
+            const ImageModVariableDataFloat* f = stage.parameterAt(i)->asFloat();
+            if (!f)
+                continue;
+            if (!std::isfinite(f->value)) {
+                if (notFinite.empty())
+                    notFinite = describe(stage, i, f->value);
+                continue;
+            }
+            if ((f->clampMinimum && f->value < f->minimum) || (f->clampMaximum && f->value > f->maximum)) {
+                if (outside++ == 0)
+                    first = describe(stage, i, f->value);
+            }
+        }
+    }
+
+private:
+    std::string describe(const ImageMod& stage, int32_t index, float value) const
+    {
+        return std::string(stage.name.c_str()) + " entry " + std::to_string(index) + " = " + std::to_string(value) +
+               " at Amount " + std::to_string(amount) + ", Remix " + std::to_string(remix);
+    }
+};
+
 // The sink keeps stage values in the ranges the stages accept; for Amounts 0..1 and any
 // Remix the recipes never need that, so the limiting changes no look a user can make.
 TEST_P(LookTest, AmountsUpToOneKeepEveryStageValueInItsRange)
@@ -263,8 +303,7 @@ TEST_P(LookTest, AmountsUpToOneKeepEveryStageValueInItsRange)
     if (!GetParam().stages)
         return;
     ModPtr look(GetParam().make());
-    int outside = 0;
-    std::string first;
+    StageValueCheck check;
     // Stage values follow the Amount in straight lines (some clipped), so its ends and middle
     // cover it; Remix values spread over thousands of units reach each cosine term near both
     // of its ends.
@@ -273,23 +312,12 @@ TEST_P(LookTest, AmountsUpToOneKeepEveryStageValueInItsRange)
             const float r = float(step) * 37.37f + float(step % 3) * 1e4f;
             look->parameterAt(0)->asFloat()->value = a;
             look->parameterAt(1)->asFloat()->value = r;
-            StageRecorder raw(false);
-            GetParam().stages(*look, raw, nullptr);
-            for (size_t s = 0; s < raw.size(); ++s)
-                for (int32_t i = 0; i < raw[s].parameterCount(); ++i) {
-                    const ImageModVariableDataFloat* f = raw[s].parameterAt(i)->asFloat();
-                    if (!f)
-                        continue;
-                    ASSERT_TRUE(std::isfinite(f->value));
-                    if ((f->clampMinimum && f->value < f->minimum) || (f->clampMaximum && f->value > f->maximum)) {
-                        if (outside++ == 0)
-                            first = std::string(raw[s].name.c_str()) + " entry " + std::to_string(i) + " = " +
-                                    std::to_string(f->value) + " at Amount " + std::to_string(a) + ", Remix " +
-                                    std::to_string(r);
-                    }
-                }
+            check.amount = a;
+            check.remix = r;
+            GetParam().stages(*look, check, nullptr);
+            ASSERT_TRUE(check.notFinite.empty()) << check.notFinite;
         }
-    EXPECT_EQ(outside, 0) << first;
+    EXPECT_EQ(check.outside, 0) << check.first;
 }
 
 INSTANTIATE_TEST_SUITE_P(Looks, LookTest, ::testing::ValuesIn(lookCases()), caseName);
