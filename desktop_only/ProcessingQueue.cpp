@@ -5,6 +5,7 @@
 
 #include "desktop_only/ProcessingQueue.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -170,6 +171,9 @@ void ProcessingQueue::start()
         std::lock_guard<std::mutex> status(statusLock);
         running = true;
         cancelState = 0;
+        cancelBound_ = 0;
+        liveFrom_ = 0;
+        runBase_ = 0;
         errorFlag = 0;
         currentIndex = 0;
         statusFileName = GrowString("");
@@ -232,6 +236,42 @@ struct ProcessingQueue::SaveBehind {
     }
 };
 
+// A cancel of the whole run drops the jobs that were queued when it was asked (the
+// bound); the user may queue and start a new batch before the job being processed ends,
+// and that batch runs on in this run as its own.
+bool ProcessingQueue::dropCancelledJobs(int& next)
+{
+    std::lock_guard<std::mutex> status(statusLock);
+    if (cancelState != 2)
+        return false;
+    const int end = std::min(cancelBound_, jobs.count);
+    for (int k = next; k < end; ++k) {
+        ProcessingJob& dropped = jobs[k];
+        for (int m = 0; m < dropped.mods.count; ++m)
+            delete dropped.mods[m];
+        dropped.mods.clear();
+        if (dropped.ownsSource && dropped.sourceImage) {
+            // A job queued after the cancel that renders the same photo takes it over.
+            int heir = -1;
+            for (int m = jobs.count - 1; m >= end && heir < 0; --m)
+                if (jobs[m].sourceImage == dropped.sourceImage)
+                    heir = m;
+            if (heir >= 0)
+                jobs[heir].ownsSource = true;
+            else
+                delete dropped.sourceImage;
+        }
+        dropped.ownsSource = false;
+        dropped.sourceImage = nullptr;
+    }
+    next = std::max(next, end);
+    liveFrom_ = next;
+    // The state stays 2 when the cancel ends the run, as it always has.
+    if (next < jobs.count)
+        cancelState = 0;
+    return true;
+}
+
 // Image jobs overlap in three stages, each on its own thread: the next job's photo is
 // decoded and the previous job's file encoded and written while the current job renders
 // (the codecs run on one core each, the render on all of them). So at most three photos
@@ -242,21 +282,32 @@ void ProcessingQueue::runJobs()
     std::unique_ptr<LoadAhead> ahead;
     std::unique_ptr<SaveBehind> behind;
     std::unique_lock<std::mutex> list(jobListLock);
+    // A photo decoded for a job a cancel dropped is not used.
+    const auto takeUpCancel = [&](int& next) {
+        while (dropCancelledJobs(next) && ahead) {
+            list.unlock();
+            ahead.reset();
+            list.lock();
+        }
+    };
     for (int i = 0;; ++i) {
+        takeUpCancel(i);
         if (i >= jobs.count) {
             // The last file is finished before the run ends. A job appended meanwhile was
             // left to this run (the worker was still active), so it runs here.
             list.unlock();
+            ahead.reset();
             behind.reset();
             list.lock();
-            std::lock_guard<std::mutex> status(statusLock);
-            if (i >= jobs.count || cancelState == 2)
+            takeUpCancel(i);
+            if (i >= jobs.count)
                 break;
         }
         const ProcessingJob job = jobs[i];
         {
             std::lock_guard<std::mutex> status(statusLock);
             currentIndex = i;
+            runBase_ = liveFrom_;
             // A request to stop the previous job was for that job alone.
             if (cancelState == 1)
                 cancelState = 0;
@@ -286,15 +337,9 @@ void ProcessingQueue::runJobs()
             done.sourceImage = nullptr;
             done.ownsSource = false;
         }
-        std::lock_guard<std::mutex> status(statusLock);
-        if (cancelState == 2)
-            break;
     }
-    // A photo decoded for a job that will not run is dropped; the last file is finished.
-    list.unlock();
-    ahead.reset();
-    behind.reset();
-    list.lock();
+    // The last file was finished and no photo is being decoded; the job list lock has been
+    // held since the array was found exhausted, so no job appended meanwhile is lost.
 
     // Every job's mods, run or not, and the sources of jobs left unprocessed.
     GrowArray<ImageMod*> doomed;
@@ -509,22 +554,34 @@ GrowString ProcessingQueue::statusText()
     return labelText + ": " + statusFileName;
 }
 
+int ProcessingQueue::firstShownWaiting() const
+{
+    return std::max(currentIndex + 1, cancelState == 2 ? std::max(liveFrom_, cancelBound_) : liveFrom_);
+}
+
 void ProcessingQueue::refreshPendingList()
 {
     pendingNames.clear();
     pendingIndices.clear();
-    for (int i = currentIndex; i >= 0 && i < jobs.count; ++i) {
+    // The job being processed, then the waiting jobs no cancel dropped.
+    const int firstWaiting = firstShownWaiting();
+    for (int i = currentIndex; i >= 0 && i < jobs.count; i = i == currentIndex ? firstWaiting : i + 1) {
         // A job of an in-memory photo has no input to name: its row names its output.
         pendingNames.push(jobs[i].inputPath.length() > 0 ? jobs[i].inputPath : outputFileName(jobs[i].outputPath));
         pendingIndices.push(i);
     }
-    labelText = jobs.count >= 2 ? GrowString("File ") + (currentIndex + 1) + " of " + jobs.count : GrowString("");
+    const int dropped = std::max(0, std::min(firstWaiting, jobs.count) - (currentIndex + 1));
+    const int count = jobs.count - runBase_ - dropped;
+    labelText = count >= 2 ? GrowString("File ") + (currentIndex - runBase_ + 1) + " of " + count : GrowString("");
 }
 
 void ProcessingQueue::cancelAll(bool wait)
 {
+    std::unique_lock<std::mutex> list(jobListLock);
     std::unique_lock<std::mutex> status(statusLock);
     cancelState = 2;
+    cancelBound_ = jobs.count;
+    list.unlock();
     if (wait)
         runEnded_.wait(status, [this] { return !running; });
 }
@@ -536,10 +593,12 @@ void ProcessingQueue::cancelJob(int index)
     if (index < 0 || index >= jobs.count)
         return;
     if (index == currentIndex && running) {
-        cancelState = 1;
+        // A pending cancel of the whole run is not undone by a cancel of its current job.
+        if (cancelState != 2)
+            cancelState = 1;
         return;
     }
-    if (running && index < currentIndex)
+    if (running && (index < currentIndex || index < firstShownWaiting()))
         return;
     releaseSourceOfRemovedJob(index);
     for (int k = 0; k < jobs[index].mods.count; ++k)

@@ -88,10 +88,12 @@ public:
     GrowString statusText();
     // With the status lock held: the pending rows from the current job on and the label.
     void refreshPendingList();
-    // Stops the run after the current job; with wait, returns once the run has ended.
+    // Drops the jobs queued now, after the current job; jobs appended after the call run
+    // on in the same run. With wait, returns once the run has ended.
     void cancelAll(bool wait);
     // A waiting job is removed with its mods; the job being processed runs on (the
-    // request is recorded); a finished job or an index outside the array changes nothing.
+    // request is recorded); a finished job, one a cancel of the whole run dropped or an
+    // index outside the array changes nothing.
     void cancelJob(int index);
 
     // The outputs the queue is still to write: the output path of every job in the array
@@ -112,7 +114,8 @@ public:
     GrowArray<ProcessingJob> jobs;  // job list lock
 
     bool running = false;           // status lock; true from start to the end of the run
-    int cancelState = 0;            // status lock; 1 current job asked to stop, 2 stop after it
+    int cancelState = 0;            // status lock; 1 current job asked to stop, 2 drop the jobs queued
+                                    // when the run was cancelled, after the current one
     int errorFlag = 0;              // status lock; 1 after a failed job of the current run
     int currentIndex = 0;           // status lock; the job being processed
     GrowString statusFileName;      // status lock; the output being written
@@ -148,8 +151,20 @@ private:
     // With the job list lock held: frees the source of a job that is leaving the array
     // unprocessed, or hands its ownership to the last other job that renders it.
     void releaseSourceOfRemovedJob(int index);
+    // With both locks held: when a cancel of the whole run is pending, the jobs from next
+    // up to those appended after the cancel leave with their mods and sources. Answers
+    // the index of the next job to run and whether a cancel was taken up.
+    bool dropCancelledJobs(int& next);
+    // Status lock: the first index a waiting job shown in the rows may have.
+    int firstShownWaiting() const;
 
     bool workerActive_ = false;     // job list lock; a worker thread is in its run
+    // Written under both locks. The job count when the run was last cancelled: the jobs
+    // below it are dropped while the cancel state is 2.
+    int cancelBound_ = 0;
+    int liveFrom_ = 0;              // both locks; the jobs below it were run or dropped
+    int runBase_ = 0;               // status lock; first job counted by the label: the jobs
+                                    // queued after a cancel count from 1
     std::thread worker_;            // the last worker started; joined before the next
     std::condition_variable runEnded_;  // with statusLock: running became false
     std::unique_ptr<MultiImageLoaderSaver> imageLoader_;

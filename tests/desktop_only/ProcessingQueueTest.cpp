@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -855,6 +856,199 @@ TEST(ProcessingQueueTest, AJobQueuedWhileTheLastFileIsWrittenIsWritten)
     EXPECT_EQ(firstLevel(folder / "late.png"), 40);
     std::lock_guard<std::mutex> list(queue.jobListLock);
     EXPECT_EQ(queue.jobs.count, 0);
+}
+
+// Set up before a run: waits until a file is created in the folder, which is a save
+// beginning to write its temporary file.
+class CreationWatch {
+public:
+    explicit CreationWatch(const std::string& folder)
+    {
+        fd_ = inotify_init1(IN_NONBLOCK);
+        if (fd_ >= 0 && inotify_add_watch(fd_, folder.c_str(), IN_CREATE) < 0) {
+            ::close(fd_);
+            fd_ = -1;
+        }
+    }
+    ~CreationWatch()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool ok() const { return fd_ >= 0; }
+    // True once a file was created (within five seconds).
+    bool wait()
+    {
+        pollfd p{fd_, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0)
+            return false;
+        alignas(inotify_event) char buffer[4096];
+        return ::read(fd_, buffer, sizeof buffer) > 0;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+// A picture of 16-bit noise, which takes a while to decode or to compress.
+std::unique_ptr<FloatImage> noisePhoto(int width, int height)
+{
+    std::unique_ptr<FloatImage> noisy(new FloatImage(width, height, 3));
+    uint32_t seed = 12345;
+    for (size_t i = 0; i < noisy->sampleCount(); ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        noisy->data[i] = float(seed >> 8) * (255.0f / 16777216.0f);
+    }
+    return noisy;
+}
+
+// A cancel of the whole run drops only the jobs queued when it was asked: a batch the
+// user queues (and starts) right after it, before the job being processed has finished,
+// is written, byte for byte as it is alone, whichever stage the worker was in; the
+// cancelled jobs leave no file and no error.
+TEST(ProcessingQueueTest, ACancelAllDropsOnlyTheJobsQueuedBeforeIt)
+{
+    enum Window { Rendering, DecodingAhead, DamagedAhead, WritingLast, Twice, NothingAfter };
+    const struct {
+        const char* name;
+        Window window;
+    } rows[] = {
+        {"while a job renders", Rendering},
+        {"while the next photo is decoded ahead", DecodingAhead},
+        {"while a damaged next photo is read ahead", DamagedAhead},
+        {"while the last file is written", WritingLast},
+        {"twice, a job queued between the two", Twice},
+        {"with nothing queued after it", NothingAfter},
+    };
+    for (const auto& row : rows) {
+        TempFolder folder, outputs;
+        auto gate = std::make_shared<Gate>();
+        GateMod held(gate, 100);
+        GateMod pass(gate, -1);
+        ImageModColorProfile profile(DMColorManager::ProfileSrgb);  // the gate is the render's last mod
+        AddMod add(15);
+        writePhoto(folder / "a.png", 8, 8, 10);
+        writePhoto(folder / "c.png", 8, 8, 60);
+        writePhoto(folder / "n.png", 23, 17, -1);
+        if (row.window == DecodingAhead)
+            writePhoto(folder / "b.png", 2400, 1800, -1);  // still being decoded when the cancel lands
+        else if (row.window == DamagedAhead)
+            testsupport::writeFile(folder / "b.png", std::string("\x89PNG\r\n\x1a\n not a whole PNG"));
+        else
+            writePhoto(folder / "b.png", 8, 8, 40);
+        const auto out = [&](const char* name) { return outputs / name; };
+        const auto fileJob = [&](ProcessingQueue& queue, const char* input, const char* output, ImageMod* mod) {
+            queue.addFileJob(GrowString((folder / input).c_str()), GrowString(out(output).c_str()), 0, 0,
+                             modList({mod}), 90);
+        };
+        std::unique_ptr<FloatImage> noisy = noisePhoto(1500, 1200);
+        MediaInfo deep;
+        deep.bitsPerSample = 16;
+        CreationWatch creation(outputs.path());
+        ASSERT_TRUE(creation.ok());
+
+        ProcessingQueue queue;
+        std::vector<std::string> cancelled;
+        if (row.window == WritingLast) {
+            queue.addImageJob(noisy.get(), GrowString(out("a-out.png").c_str()), 0, 0, modList({&profile, &pass}), 90,
+                              false, &deep);
+        } else {
+            fileJob(queue, "a.png", "a-out.png", &held);
+            fileJob(queue, "b.png", "b-out.png", &add);
+            fileJob(queue, "c.png", "c-out.png", &add);
+            cancelled = {"b-out.png", "c-out.png"};
+        }
+        queue.start();
+        ASSERT_TRUE(gate->waitEntered(1)) << row.name;
+        if (row.window == WritingLast) {
+            gate->allowAll();
+            ASSERT_TRUE(creation.wait()) << row.name;  // the render is done, its file being written
+        }
+        queue.cancelAll(false);
+        if (row.window == Twice) {
+            fileJob(queue, "c.png", "between.png", &add);
+            queue.start();
+            queue.cancelAll(false);
+            cancelled.push_back("between.png");
+        }
+        if (row.window != NothingAfter) {
+            fileJob(queue, "n.png", "n-out.jpg", &add);
+            queue.start();
+        }
+        gate->allowAll();
+        ASSERT_TRUE(waitIdle(queue)) << row.name;
+
+        EXPECT_EQ(errorFlagOf(queue), 0) << row.name;
+        EXPECT_TRUE(exists(out("a-out.png"))) << row.name;
+        if (row.window != WritingLast)
+            EXPECT_EQ(firstLevel(out("a-out.png")), 100) << row.name;  // the job being processed finished whole
+        for (const std::string& name : cancelled)
+            EXPECT_FALSE(exists(out(name.c_str()))) << row.name << " " << name;
+        std::vector<std::string> expected = {"a-out.png"};
+        if (row.window != NothingAfter) {
+            expected.push_back("n-out.jpg");
+            FloatImage photo;
+            MediaInfo info;
+            ASSERT_TRUE(loadWorkingImage(photo, DMString(folder / "n.png"), &info));
+            ImageMod* added = nullptr;
+            const GrowArray<ImageMod*> mods = jobRenderList(modList({&add}), &added);
+            const std::string alone = folder / "alone.jpg";
+            ASSERT_TRUE(queue.renderAndSave(photo, info, GrowString(alone.c_str()), 0, 0, mods, 90, false));
+            delete added;
+            const std::string bytes = fileBytes(out("n-out.jpg"));
+            EXPECT_FALSE(bytes.empty()) << row.name;
+            EXPECT_TRUE(bytes == fileBytes(alone)) << row.name;
+        }
+        EXPECT_EQ(namesIn(outputs), expected) << row.name;
+        EXPECT_EQ(gate->liveMods.load(), 2) << row.name;  // the caller's two gate mods alone
+        std::lock_guard<std::mutex> list(queue.jobListLock);
+        EXPECT_EQ(queue.jobs.count, 0) << row.name;
+    }
+}
+
+// After a cancel of the whole run the window's rows leave out the cancelled jobs at once
+// and count the jobs queued after it as a run of their own; a row's cancel of a job the
+// cancel dropped, or of the job being processed, does not bring the dropped ones back.
+TEST(ProcessingQueueTest, AfterACancelAllTheRowsShowTheJobsStillToRun)
+{
+    GatedQueue q;
+    q.add(3);  // out0 .. out2
+    q.queue.start();
+    ASSERT_TRUE(q.gate->waitEntered(1));
+    q.queue.cancelAll(false);
+    for (int i = 3; i < 5; ++i)
+        q.queue.addImageJob(q.photo.get(), GrowString(q.out(i).c_str()), 0, 0, modList({&q.mod}), 90, false);
+    q.queue.start();
+    q.queue.cancelJob(1);  // already dropped
+    q.queue.cancelJob(0);  // the job being processed
+    const auto rows = [&](std::vector<std::string> names, std::vector<int> indices, const char* status) {
+        {
+            std::lock_guard<std::mutex> lock(q.queue.statusLock);
+            q.queue.refreshPendingList();
+            std::vector<std::string> shown;
+            std::vector<int> shownIndices;
+            for (int i = 0; i < q.queue.pendingNames.count; ++i) {
+                shown.push_back(q.queue.pendingNames[i].c_str());
+                shownIndices.push_back(q.queue.pendingIndices[i]);
+            }
+            EXPECT_EQ(shown, names);
+            EXPECT_EQ(shownIndices, indices);
+        }
+        EXPECT_STREQ(q.queue.statusText().c_str(), status);
+    };
+    rows({"out0.png", "out3.png", "out4.png"}, {0, 3, 4}, "File 1 of 3: out0.png");
+    q.gate->allow(1);
+    ASSERT_TRUE(q.gate->waitEntered(2));
+    rows({"out3.png", "out4.png"}, {3, 4}, "File 1 of 2: out3.png");
+    q.gate->allow(2);
+    ASSERT_TRUE(q.gate->waitEntered(3));
+    rows({"out4.png"}, {4}, "File 2 of 2: out4.png");
+    q.gate->allowAll();
+    ASSERT_TRUE(waitIdle(q.queue));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(exists(q.out(i)), i == 0 || i >= 3) << i;
+    EXPECT_EQ(errorFlagOf(q.queue), 0);
+    EXPECT_EQ(q.gate->liveMods.load(), 1);
 }
 
 }  // namespace
