@@ -263,6 +263,7 @@ bool ProcessingQueue::dropCancelledJobs(int& next)
         }
         dropped.ownsSource = false;
         dropped.sourceImage = nullptr;
+        dropped.finished = true;  // given up: its name is free again
     }
     next = std::max(next, end);
     liveFrom_ = next;
@@ -539,9 +540,13 @@ void ProcessingQueue::finishJob(int index)
 std::vector<DMString> ProcessingQueue::reservedOutputPaths(int exceptIndex)
 {
     std::lock_guard<std::mutex> list(jobListLock);
+    std::lock_guard<std::mutex> status(statusLock);
+    // The jobs a pending cancel of the whole run drops write nothing: a batch queued right
+    // after the cancel takes their names.
+    const int dropFrom = running ? currentIndex + 1 : jobs.count, dropEnd = running ? firstShownWaiting() : 0;
     std::vector<DMString> paths;
     for (int i = 0; i < jobs.count; ++i)
-        if (i != exceptIndex && !jobs[i].finished && jobs[i].outputPath.length() > 0)
+        if (i != exceptIndex && !jobs[i].finished && jobs[i].outputPath.length() > 0 && (i < dropFrom || i >= dropEnd))
             paths.push_back(DMString(jobs[i].outputPath.c_str()));
     return paths;
 }

@@ -97,7 +97,8 @@ public:
     void cancelJob(int index);
 
     // The outputs the queue is still to write: the output path of every job in the array
-    // that has not finished (been written, failed or been given up), but the job at
+    // that has not finished (been written, failed or been given up, a cancel of the whole
+    // run dropping it), but the job at
     // exceptIndex. A file that a job writes is in place before the job counts as finished,
     // so a name is always either here or in its folder. Takes the job list lock.
     std::vector<DMString> reservedOutputPaths(int exceptIndex = -1);

@@ -971,6 +971,9 @@ TEST(ProcessingQueueTest, ACancelAllDropsOnlyTheJobsQueuedBeforeIt)
             queue.cancelAll(false);
             cancelled.push_back("between.png");
         }
+        // The names of the cancelled jobs are free for a batch queued now; the current job keeps its.
+        if (row.window != WritingLast)
+            EXPECT_EQ(queue.reservedOutputPaths(), std::vector<DMString>{DMString(out("a-out.png"))}) << row.name;
         if (row.window != NothingAfter) {
             fileJob(queue, "n.png", "n-out.jpg", &add);
             queue.start();
@@ -1040,6 +1043,8 @@ TEST(ProcessingQueueTest, AfterACancelAllTheRowsShowTheJobsStillToRun)
     q.gate->allow(1);
     ASSERT_TRUE(q.gate->waitEntered(2));
     rows({"out3.png", "out4.png"}, {3, 4}, "File 1 of 2: out3.png");
+    // The dropped jobs keep no name from a batch queued now.
+    EXPECT_EQ(q.queue.reservedOutputPaths(), (std::vector<DMString>{DMString(q.out(3)), DMString(q.out(4))}));
     q.gate->allow(2);
     ASSERT_TRUE(q.gate->waitEntered(3));
     rows({"out4.png"}, {4}, "File 2 of 2: out4.png");

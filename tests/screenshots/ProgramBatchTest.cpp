@@ -86,3 +86,39 @@ TEST(ProgramBatch, ASecondBatchStartedWhileTheFirstRunsKeepsEveryOutput)
     }
     EXPECT_FALSE(QImage(QString::fromStdString(folder / "queue.png")).isNull());
 }
+
+// A batch of a large photo and a small one cancelled as a whole while the large one
+// renders, and the same batch started again at once: the first batch writes the large
+// photo only, the second both, taking the small one's plain name the cancel freed and a
+// numbered one for the large (the program before this dropped the second batch with no
+// message: the cancel took every job queued by the time the large photo was done). No
+// "Processing Error" shows.
+TEST(ProgramBatch, ABatchStartedRightAfterACancelOfAllIsWritten)
+{
+    TempFolder folder;
+    const bool ran = testsupport::runProgramScript("run_cancel_then_batch.sh", folder);
+    ASSERT_TRUE(ran) << readFile(folder / "stderr.txt");
+
+    // Only when the cancel came after the large photo was done (a machine busy beyond
+    // measure) does the first batch write the small one as well.
+    const std::string times = "times: " + readFile(folder / "times");
+    std::set<std::string> expected = {"p1_batch.jpg", "p1_batch (2).jpg", "p2_batch.jpg"};
+    const std::set<std::string> written = namesIn(folder / "batch");
+    if (written.count("p2_batch (2).jpg")) {
+        expected.insert("p2_batch (2).jpg");
+        EXPECT_TRUE(readFile(folder / "batch/p2_batch.jpg") == readFile(folder / "batch/p2_batch (2).jpg"));
+    }
+    EXPECT_EQ(written, expected) << times;
+    const struct {
+        const char* name;
+        int width, height;
+    } rows[] = {{"p1_batch.jpg", 6000, 4000}, {"p1_batch (2).jpg", 6000, 4000}, {"p2_batch.jpg", 3000, 2000}};
+    for (const auto& row : rows) {
+        const QImage written(QString::fromStdString(folder / (std::string("batch/") + row.name)));
+        EXPECT_EQ(written.width(), row.width) << row.name;
+        EXPECT_EQ(written.height(), row.height) << row.name;
+    }
+    EXPECT_TRUE(readFile(folder / "batch/p1_batch.jpg") == readFile(folder / "batch/p1_batch (2).jpg"));
+    EXPECT_EQ(readFile(folder / "errors"), "");
+    EXPECT_FALSE(QImage(QString::fromStdString(folder / "queue.png")).isNull());
+}
