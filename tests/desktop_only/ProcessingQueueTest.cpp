@@ -858,6 +858,54 @@ TEST(ProcessingQueueTest, AJobQueuedWhileTheLastFileIsWrittenIsWritten)
     EXPECT_EQ(queue.jobs.count, 0);
 }
 
+// A multi-preset export cancelled as a whole while its first job renders, and a second
+// export queued right after: the cancelled export's photo is freed with its jobs (the leak
+// check sees it), or, when the new jobs render that same photo, the last of them takes it
+// over and it lives until that one is done.
+TEST(ProcessingQueueTest, ACancelledExportsPhotoGoesUnlessAJobQueuedAfterRendersIt)
+{
+    const struct {
+        const char* name;
+        bool sameSource;  // the new jobs render the cancelled export's photo
+    } rows[] = {{"the new export has its own photo", false}, {"the new jobs render the same photo", true}};
+    for (const auto& row : rows) {
+        TempFolder folder;
+        auto gate = std::make_shared<Gate>();
+        GateMod mod(gate, 120);
+        ProcessingQueue queue;
+        const auto path = [&](int i) { return folder / ("p" + std::to_string(i) + ".png"); };
+        FloatImage* first = smallPhoto();  // the queue frees both
+        for (int i = 0; i < 3; ++i)
+            queue.addImageJob(first, GrowString(path(i).c_str()), 0, 0, modList({&mod}), 90, i == 2);
+        queue.start();
+        ASSERT_TRUE(gate->waitEntered(1)) << row.name;
+        queue.cancelAll(false);
+        FloatImage* second = row.sameSource ? first : smallPhoto();
+        for (int i = 3; i < 5; ++i)
+            queue.addImageJob(second, GrowString(path(i).c_str()), 0, 0, modList({&mod}), 90,
+                              !row.sameSource && i == 4);
+        queue.start();
+        gate->allow(1);
+        ASSERT_TRUE(gate->waitEntered(2)) << row.name;
+        {
+            std::lock_guard<std::mutex> list(queue.jobListLock);
+            std::vector<int> owners;
+            for (int i = 0; i < queue.jobs.count; ++i)
+                if (queue.jobs[i].ownsSource)
+                    owners.push_back(i);
+            EXPECT_EQ(owners, std::vector<int>{4}) << row.name;
+            EXPECT_EQ(queue.jobs[4].sourceImage, second) << row.name;
+        }
+        gate->allowAll();
+        ASSERT_TRUE(waitIdle(queue)) << row.name;
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_EQ(exists(path(i)), i == 0 || i >= 3) << row.name << " " << i;
+            if (i == 0 || i >= 3)
+                EXPECT_EQ(firstLevel(path(i)), 120) << row.name << " " << i;
+        }
+    }
+}
+
 // Set up before a run: waits until a file is created in the folder, which is a save
 // beginning to write its temporary file.
 class CreationWatch {
