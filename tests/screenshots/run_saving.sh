@@ -31,10 +31,6 @@ done
 pid=$!
 trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 
-# More than $1 pixels of the render queue rows' cancel rings in the screenshot $2.
-cancel_rings_over() { colour_count_over "$1" 1600x1000+0+0 'rgb(192,80,70)' 4% "$2"; }
-no_cancel_rings() { ! cancel_rings_over 0 "$1"; }
-
 window=$(wait_for_window "Lumiyo - photo.png") || exit 1
 wait_for_quiet $pid || exit 1
 xdotool windowfocus --sync "$window"

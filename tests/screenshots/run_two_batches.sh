@@ -29,28 +29,13 @@ cd "$out/in" || exit 1
 start_with_filter "$program" p1.png "$out/filter.lyf" || exit 1
 wait_for_quiet $pid || exit 1
 
-# "Batch Process Folder..." from its first message to the output folder typed in.
-batch() {
-    message=$(key_for_window "$window" ctrl+b "Choose Input Folder") || return 1
-    answer_until_gone "$message" "Choose Input Folder" || return 1
-    chooser=$(wait_for_window "Choose Folder To Process") || return 1
-    type_and_answer "$chooser" "$out/in" "Choose Folder To Process" || return 1
-    answer "Image Saving Options" || return 1
-    answer "Choose Save Options" || return 1
-    answer "Choose Output Folder" || return 1
-    chooser=$(wait_for_window "Choose Ouput Folder") || return 1
-    type_and_answer "$chooser" "$out/batch" "Choose Ouput Folder"
-}
-
-batch || exit 1
-batch || exit 1
+batch_folder "$out/in" "$out/batch" || exit 1
+batch_folder "$out/in" "$out/batch" || exit 1
 ls "$out/batch" > "$out/first-files"
 
 # The queue window once it shows rows (their cancel rings). Its rows come from a poll every
 # 500 ms, so the shot waits for two polls after the second batch was queued: the rows of
 # both batches, while the first runs.
-cancel_rings_over() { colour_count_over "$1" 1600x1000+0+0 'rgb(192,80,70)' 4% "$2"; }
-no_cancel_rings() { ! cancel_rings_over 0 "$1"; }
 xdotool windowfocus --sync "$window"
 xdotool key q
 sleep 1

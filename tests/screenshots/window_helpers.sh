@@ -266,3 +266,23 @@ colour_count_over() {
 brightest_in() {
     convert "$2" -crop "$1" +repage -colorspace Gray -format '%[fx:int(255 * maxima + 0.5)]\n' info: 2>/dev/null
 }
+
+# "Batch Process Folder..." in the program's window ($window) from its first message to
+# the output folder $2 typed in, over the input folder $1, the saving options taken as
+# offered.
+batch_folder() {
+    message=$(key_for_window "$window" ctrl+b "Choose Input Folder") || return 1
+    answer_until_gone "$message" "Choose Input Folder" || return 1
+    chooser=$(wait_for_window "Choose Folder To Process") || return 1
+    type_and_answer "$chooser" "$1" "Choose Folder To Process" || return 1
+    answer "Image Saving Options" || return 1
+    answer "Choose Save Options" || return 1
+    answer "Choose Output Folder" || return 1
+    chooser=$(wait_for_window "Choose Ouput Folder") || return 1
+    type_and_answer "$chooser" "$2" "Choose Ouput Folder"
+}
+
+# True when the shot $2 shows more than $1 pixels of the render queue window's cancel rings
+# (one ring is about 20); no_cancel_rings: none at all.
+cancel_rings_over() { colour_count_over "$1" 1600x1000+0+0 'rgb(192,80,70)' 4% "$2"; }
+no_cancel_rings() { ! cancel_rings_over 0 "$1"; }
