@@ -98,9 +98,9 @@ public:
 
     // The outputs the queue is still to write: the output path of every job in the array
     // that has not finished (been written, failed or been given up, a cancel of the whole
-    // run dropping it), but the job at
-    // exceptIndex. A file that a job writes is in place before the job counts as finished,
-    // so a name is always either here or in its folder. Takes the job list lock.
+    // run dropping it), but the job at exceptIndex. A file that a job writes is in place
+    // before the job counts as finished, so a name is always either here or in its folder.
+    // Takes the job list lock, then the status lock.
     std::vector<DMString> reservedOutputPaths(int exceptIndex = -1);
 
     // Takes the loader-saver the main window gives the queue.
@@ -152,9 +152,10 @@ private:
     // With the job list lock held: frees the source of a job that is leaving the array
     // unprocessed, or hands its ownership to the last other job that renders it.
     void releaseSourceOfRemovedJob(int index);
-    // With both locks held: when a cancel of the whole run is pending, the jobs from next
-    // up to those appended after the cancel leave with their mods and sources. Answers
-    // the index of the next job to run and whether a cancel was taken up.
+    // With the job list lock held (it takes the status lock): when a cancel of the whole
+    // run is pending, the jobs from next up to those appended after the cancel leave with
+    // their mods and sources. Answers the index of the next job to run and whether a
+    // cancel was taken up.
     bool dropCancelledJobs(int& next);
     // Status lock: the first index a waiting job shown in the rows may have.
     int firstShownWaiting() const;
