@@ -216,6 +216,10 @@ std::unique_ptr<uint8_t[]> blockBuffer(size_t n)
     return std::unique_ptr<uint8_t[]>(new uint8_t[n > 0 ? n : 1]);
 }
 
+// The most a strip is read in one piece, and the largest tile read at all.
+constexpr size_t kLargestStripBuffer = size_t(16) << 20;
+constexpr uint64_t kLargestTileBuffer = uint64_t(512) << 20;
+
 // The rows of tiles or strips the sample reader decodes at a time, clipped to the picture:
 // a tile taller than the picture is read only as far down as the picture goes.
 struct Blocks {
@@ -243,6 +247,10 @@ bool blockShape(TIFF* tif, uint32_t width, uint32_t height, Blocks& b)
     if (b.tiled && uint64_t(b.width) > decodedPixelLimit() / rows)
         return false;
     b.rows = std::min(rows, height);
+    // Nor is a tile whose samples would take more than a large picture's share of memory
+    // (many samples per pixel, or wide ones): it is read whole, beside the picture.
+    if (b.tiled && TIFFTileSize64(tif) > kLargestTileBuffer)
+        return false;
     return true;
 }
 
@@ -263,6 +271,7 @@ bool blocksInsideFile(TIFF* tif, uint64_t fileSize)
     return true;
 }
 
+
 // The block rows first..last-1 (strips, or rows of tiles) through the handle.
 bool readBlockRows(TIFF* tif, const Layout& l, const Blocks& b, uint32_t first, uint32_t last, DecodedImage& image)
 {
@@ -273,6 +282,19 @@ bool readBlockRows(TIFF* tif, const Layout& l, const Blocks& b, uint32_t first, 
     const tmsize_t libraryRowBytes = b.tiled ? TIFFTileRowSize(tif) : TIFFScanlineSize(tif);
     if (libraryRowBytes <= 0 || size_t(libraryRowBytes) != rowBytes)
         return false;
+    // A strip of many rows (a whole picture in one strip is common, and a hostile file may
+    // declare a huge one over a few bytes) is read a row at a time, so the decode never
+    // holds more than a row of it beside the picture.
+    if (!b.tiled && rowBytes * b.rows > kLargestStripBuffer) {
+        std::unique_ptr<uint8_t[]> row = blockBuffer(rowBytes);
+        for (int plane = 0; plane < planes; ++plane)
+            for (uint32_t y = first * b.rows; y < std::min<uint64_t>(uint64_t(last) * b.rows, height); ++y) {
+                if (TIFFReadScanline(tif, row.get(), y, uint16_t(plane)) != 1)
+                    return false;
+                storeBlock(l, row.get(), 0, y, b.width, 1, l.separate ? plane : -1, image);
+            }
+        return true;
+    }
     std::unique_ptr<uint8_t[]> buffer = blockBuffer(rowBytes * b.rows);
     for (int plane = 0; plane < planes; ++plane)
         for (uint32_t blockRow = first; blockRow < last; ++blockRow) {

@@ -156,6 +156,10 @@ TEST(ImagingFactoryHostile, DamagedFilesAreRefusedQuicklyAndSmall)
     } cases[] = {
         {"tiled TIFF, 32768 x 32768 tile of float samples", hostileimages::tiffTileOfFloats()},
         {"TIFF, one 65536 x 65536 tile", hostileimages::tiffHugeTile()},
+        {"16384 x 16384 TIFF, one tile of 13 samples", hostileimages::tiffTileOfManySamples()},
+        // Found by the decoder's fuzzer at the real pixel limit: a 16384 x 16384 strip of
+        // 13 samples (3.25 GiB) over a few bytes.
+        {"TIFF of 138 bytes declaring a strip of 3.25 GiB", seedFile("strip_of_many_samples.tif")},
         {"16384 x 16384 TIFF, second strip without bytes", hostileimages::tiffMissingStrip(false)},
         {"16384 x 16384 TIFF, second strip past the end", hostileimages::tiffMissingStrip(true)},
         {"16384 x 16384 JPEG of headers only", hostileimages::jpegHeaderOnly()},
@@ -180,14 +184,14 @@ TEST(ImagingFactoryHostile, DamagedFilesAreRefusedQuicklyAndSmall)
     }
 }
 
-// Memory running out inside a decoder is a failed load: here the strip buffer of a TIFF,
-// after the picture's own buffer was had, under a cap on the address space.
+// Memory running out inside a decoder is a failed load: here the picture's own buffer of
+// a TIFF, under a cap on the address space that leaves less than it takes.
 TEST(ImagingFactoryHostile, AllocationFailureIsAFailedLoad)
 {
     if (testsupport::kSanitizerBuild)
         GTEST_SKIP() << "the sanitizers reserve more address space than the cap leaves";
     testsupport::TempFolder folder;
-    const Bytes tiff = libtiffPicture(folder, 8000, 8000, 0); // 512 MB decoded, a 192 MB strip
+    const Bytes tiff = libtiffPicture(folder, 8000, 8000, 0); // 512 MB decoded
     ASSERT_FALSE(tiff.empty());
     const ChildRun run = inChild([&] {
         long pages = 0;
@@ -197,7 +201,7 @@ TEST(ImagingFactoryHostile, AllocationFailureIsAFailedLoad)
             std::fclose(f);
         }
         const rlim_t used = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGE_SIZE));
-        const struct rlimit cap = {used + (600u << 20), used + (600u << 20)};
+        const struct rlimit cap = {used + (400u << 20), used + (400u << 20)};
         ::setrlimit(RLIMIT_AS, &cap);
         return decodeStatus(tiff);
     });
@@ -285,6 +289,74 @@ TEST(ImagingFactoryHostile, ATileLargerThanThePictureIsReadAsFarAsThePictureGoes
             EXPECT_EQ(px[2], p.b) << p.x << "," << p.y;
             EXPECT_EQ(px[3], 65535) << p.x << "," << p.y;
         }
+    }
+}
+
+// A picture in one strip, RGB and ten unspecified extra samples of 8 bits, deflated, with
+// the planes contiguous or separate: sample (x, y, k) is (x + 3y + 40k) mod 256.
+Bytes oneStripOfManySamples(const testsupport::TempFolder& folder, uint32_t width, uint32_t height, bool separate)
+{
+    const std::string path = folder / "one_strip.tif";
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        return {};
+    const int samples = 13;
+    const uint16_t extra[10] = {};
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_EXTRASAMPLES, 10, extra);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, separate ? PLANARCONFIG_SEPARATE : PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    const int planes = separate ? samples : 1;
+    const int perPixel = separate ? 1 : samples;
+    std::vector<uint8_t> row(size_t(width) * size_t(perPixel));
+    for (int plane = 0; plane < planes; ++plane)
+        for (uint32_t y = 0; y < height; ++y) {
+            for (uint32_t x = 0; x < width; ++x)
+                for (int k = 0; k < perPixel; ++k)
+                    row[size_t(x) * size_t(perPixel) + size_t(k)] = uint8_t(x + 3 * y + 40 * (separate ? plane : k));
+            TIFFWriteScanline(tif, row.data(), y, uint16_t(plane));
+        }
+    TIFFClose(tif);
+    const std::string bytes = testsupport::readFile(path);
+    return Bytes(bytes.begin(), bytes.end());
+}
+
+// A picture of one large strip takes about what the picture takes: the strip (218 MB at
+// 4096 x 4096 of 13 samples, where the 16-bit RGBA picture is 128 MB) is never held
+// whole, and every row is right.
+TEST(ImagingFactoryHostile, AStripOfAWholeLargePictureIsNotHeldWhole)
+{
+    testsupport::TempFolder folder;
+    for (bool separate : {false, true}) {
+        SCOPED_TRACE(separate ? "separate planes" : "contiguous");
+        const Bytes tiff = oneStripOfManySamples(folder, 4096, 4096, separate);
+        ASSERT_FALSE(tiff.empty());
+        const ChildRun run = inChild([&] {
+            platform::DecodedImage image;
+            if (platform::ImagingFactory().decodeBytes(tiff.data(), tiff.size(), image) != DecodeStatus::Ok)
+                return 1;
+            const struct {
+                int x, y;
+            } points[] = {{0, 0}, {4095, 0}, {17, 2048}, {4095, 4095}};
+            for (const auto& p : points) {
+                const uint16_t* px = image.rgba.get() + (size_t(p.y) * 4096 + size_t(p.x)) * 4;
+                for (int k = 0; k < 3; ++k)
+                    if (px[k] != uint16_t(uint8_t(p.x + 3 * p.y + 40 * k) * 257))
+                        return 2;
+                if (px[3] != 65535)
+                    return 3;
+            }
+            return 0;
+        });
+        ASSERT_TRUE(run.exited);
+        EXPECT_EQ(run.code, 0);
+        if (!testsupport::kSanitizerBuild)
+            EXPECT_LT(run.peakMb, 128.0 + 90.0);
     }
 }
 

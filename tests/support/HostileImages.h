@@ -116,6 +116,24 @@ inline Bytes tiffMissingStrip(bool beyondEnd)
                      {279, kLong, {8, beyondEnd ? 8u : 0u}}});
 }
 
+// 16384 x 16384 in one tile of the whole picture, RGB and ten extra samples of 8 bits:
+// within the pixel limit, but the tile alone would take 3.25 GiB beside the picture.
+inline Bytes tiffTileOfManySamples()
+{
+    return tiffFile({{256, kLong, {16384}},
+                     {257, kLong, {16384}},
+                     {258, kShort, {8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8}},
+                     {259, kShort, {1}},
+                     {262, kShort, {2}},
+                     {277, kShort, {13}},
+                     {284, kShort, {1}},
+                     {322, kLong, {16384}},
+                     {323, kLong, {16384}},
+                     {324, kLong, {8}},
+                     {325, kLong, {8}},
+                     {338, kShort, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}});
+}
+
 // ---- JPEG, through libjpeg's encoder ----
 
 // Encodes a width x height picture of the given components (1 grey, 3 RGB) whose sample
@@ -293,6 +311,7 @@ inline std::vector<std::pair<std::string, Bytes>> allCraftedFiles()
     const Bytes photo = jpegPhoto(320, 240);
     return {{"tile_of_floats.tif", tiffTileOfFloats()},
             {"huge_tile.tif", tiffHugeTile()},
+            {"tile_of_many_samples.tif", tiffTileOfManySamples()},
             {"missing_strip.tif", tiffMissingStrip(false)},
             {"strip_beyond_end.tif", tiffMissingStrip(true)},
             {"header_only.jpg", jpegHeaderOnly()},
