@@ -1,6 +1,6 @@
-// The real program on an X server with a small photo and the shipped upscaler: "AI Upscale
-// 2X" from the Edit menu shows its progress box over the middle of the window, runs the
-// model through and leaves no box; run again on the enlarged photo (four tiles now, so it
+// The real program on an X server with a small photo (four of the model's tiles) and the
+// shipped upscaler: "AI Upscale 2X" from the Edit menu shows its progress box over the
+// middle of the window, runs the model through and leaves no box; run again on the enlarged photo (twelve tiles now, so it
 // did grow), Cancel stops it after the tile it was on and shows nothing more.
 
 #include <cstdlib>
@@ -63,11 +63,11 @@ TEST(ProgramUpscale, ProgressBoxResultAndCancelFromTheEditMenu)
     EXPECT_EQ(testsupport::countPixels(result, middle, boxBackground), 0) << "a box is left after the run";
     EXPECT_EQ(testsupport::countPixels(cancelled, middle, boxBackground), 0) << "a box is left after Cancel";
 
-    // The model counts its tiles: the 240 x 160 photo in one, run through; the 480 x 320
-    // result in four, stopped after the tile on which Cancel came.
+    // The model counts its tiles (steps of 256 pixels): the 480 x 320 photo in four, run
+    // through; the 960 x 640 result in twelve, stopped after the tile on which Cancel came.
     const std::string out = readAll(folder / "stdout.txt");
-    EXPECT_NE(out.find("tile 1 of 1, 100.000000 percent, cancel 0"), std::string::npos) << out;
-    EXPECT_NE(out.find(" of 4, "), std::string::npos) << out;
+    EXPECT_NE(out.find("tile 4 of 4, 100.000000 percent, cancel 0"), std::string::npos) << out;
+    EXPECT_NE(out.find(" of 12, "), std::string::npos) << out;
     EXPECT_NE(out.find("cancel 1"), std::string::npos) << out;
-    EXPECT_EQ(out.find("tile 4 of 4"), std::string::npos) << out;
+    EXPECT_EQ(out.find("tile 12 of 12"), std::string::npos) << out;
 }

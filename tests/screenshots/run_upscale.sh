@@ -1,6 +1,6 @@
 #!/bin/sh
 # Starts the real program as a new user with a small generated photo (flat blue with a
-# white square), runs "AI Upscale 2X" from the Edit menu with the shipped model (shot while
+# white square, four of the model's tiles, so its box stays up for a while on any machine), runs "AI Upscale 2X" from the Edit menu with the shipped model (shot while
 # its progress box is up, and of the result), then runs it again on the enlarged photo and
 # presses the box's Cancel (shot after).
 #
@@ -16,7 +16,7 @@ out="$2"
 . "$(dirname "$0")/window_helpers.sh"
 fresh_home "$out"
 mkdir -p "$out/photos"
-convert -size 240x160 xc:'#3060a0' -fill white -draw 'rectangle 40,40 90,110' "$out/photos/small.png"
+convert -size 480x320 xc:'#3060a0' -fill white -draw 'rectangle 80,80 180,220' "$out/photos/small.png"
 cd "$out/photos" || exit 1
 
 # Line-buffered, so the tile counts are in the file when the run is ended.
@@ -50,7 +50,7 @@ box_shown() { colour_count_over 3750 "$middle" 'rgb(60,60,60)' 0 "$1" && colour_
 upscale_from_menu >/dev/null || exit 1
 # The first shot with the box and its text.
 shoot_until 30 "$out/progress.png" box_shown
-wait_for_run_end "tile 1 of 1,"
+wait_for_run_end "tile 4 of 4,"
 import -window root "$out/result.png"
 
 box=$(upscale_from_menu) || exit 1
