@@ -10,9 +10,9 @@
 # Writes into the output folder: photo.png (2400 x 1600, so the exports take long enough
 # to watch: a red left half, a blue right half), bw.lyf, stdout.txt, loaded.png (the
 # filtered photo), options.png (the options dialog), saved16.png (the saved file),
-# saved-depth (its bit depth by identify), presets/ (Warm, Fade, Mono), exports/ (where
-# the exports go), queue.png (the window while they run), done.png (after they
-# finished) and export-files (the names written, one a line).
+# saved-depth (its bit depth by identify), presets/ (Warm, Fade, Mono: eight blurs each),
+# exports/ (where the exports go), queue.png (the window while they run), done.png (after
+# they finished) and export-files (the names written, one a line).
 set -u
 program="$1"
 out="$2"
@@ -23,8 +23,13 @@ photo="$out/photo.png"
 convert -size 1200x1600 xc:'rgb(200,40,40)' xc:'rgb(40,40,200)' +append +repage "$photo" || exit 1
 mkdir -p "$out/presets" "$out/exports"
 printf '<filter version="4"><mod name="Filtered B+W"/></filter>\n' > "$out/bw.lyf"
+# Each preset blurs the photo eight times, so its export renders for a while and the
+# queue's rows are still up when the window shows them on a busy machine.
+blurs=$(for i in 1 2 3 4 5 6 7 8; do
+    printf '<mod name="Blur" version="1" enabled="1"><var name="Amount" type="float">100</var><var name="Mix" type="float">100</var></mod>'
+done)
 for name in Warm Fade Mono; do
-    printf '<filter version="4"></filter>\n' > "$out/presets/$name.lyf"
+    printf '<filter version="4">%s</filter>\n' "$blurs" > "$out/presets/$name.lyf"
 done
 
 "$program" "$photo" > "$out/stdout.txt" 2> "$out/stderr.txt" &
