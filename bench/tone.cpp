@@ -5,8 +5,8 @@
 //   BM_Contrast            Contrast 1.4 (pixel blocks)
 //   BM_Saturation          Saturation 1.3, version 2 (rows)
 //   BM_ToneCurve/<method>/<kind>  Tone Curve with a 4-point curve, method 0 RGB .. 3 Lightness (rows)
-//   .../1 (kind) on Memcpy, Exposure, Contrast, Tone Curve: the same on an image of distinct
-//   (non-repeating) sample values, the worst case for a per-sample memo.
+//   .../1 (kind) on Memcpy, Exposure, Contrast, Saturation, Tone Curve: the same on an image of
+//   distinct (non-repeating) sample values, the worst case for a per-sample memo.
 // Each iteration renders a fresh copy of the source (the copy is outside the timing). CPU is
 // the whole process's CPU time, so CPU / Time tells how many cores were kept busy. The
 // counter x_memcpy is the render's time over the time of one single-thread memcpy of the
@@ -112,7 +112,7 @@ void BM_Contrast(benchmark::State& state)
 void BM_Saturation(benchmark::State& state)
 {
     ImageModSaturation mod(1.3f, 2);
-    renderBench(state, mod);
+    renderBench(state, mod, int(state.range(0)));
 }
 
 void BM_ToneCurve(benchmark::State& state)
@@ -126,5 +126,5 @@ void BM_ToneCurve(benchmark::State& state)
 BENCHMARK(BM_Memcpy)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_Exposure)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_Contrast)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
-BENCHMARK(BM_Saturation)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
+BENCHMARK(BM_Saturation)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 BENCHMARK(BM_ToneCurve)->ArgsProduct({{0, 1, 2, 3}, {0, 1}})->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dunmarrow_std_core/graphics/FloatLanes.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/tone_color/ToneKernels.h"
@@ -20,6 +21,16 @@ ImageMod* ImageModSaturation::createInstance() const { return new ImageModSatura
 
 namespace {
 
+// The saturation factor of a strength: capped just below 2, and above 1 turned into
+// 1 / (2 - s), so the steps above neutral grow without end toward the cap.
+inline float factorOf(float s)
+{
+    s = std::min(s, 1.99999f);
+    if (s > 1.0f)
+        s = 1.0f / (2.0f - s);
+    return s;
+}
+
 template <typename T>
 void renderSaturation(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
 {
@@ -36,10 +47,7 @@ void renderSaturation(const ImageMod& mod, ImageBuffer<T>& image, const ApplyCon
     tone::forEachRow(image.height, [&](int y) {
         T* p = image.row(y);
         for (int x = 0; x < image.width; ++x, p += channels) {
-            float s = mask ? 1.0f + (a - 1.0f) * tone::maskValue(mask, image, x, y, geometry) : a;
-            s = std::min(s, 1.99999f);
-            if (s > 1.0f)
-                s = 1.0f / (2.0f - s);
+            const float s = factorOf(mask ? 1.0f + (a - 1.0f) * tone::maskValue(mask, image, x, y, geometry) : a);
             if (rms) {
                 // The squares would count a sample below 0 as bright: the luma reads the
                 // samples held to 0..255, the range its results are clamped to anyway.
@@ -56,6 +64,87 @@ void renderSaturation(const ImageMod& mod, ImageBuffer<T>& image, const ApplyCon
     });
 }
 
+// Float rows of three or four channels run in short runs of pixels held channel by channel,
+// four pixels at a time: the luma in double two lanes at a time (the same products and sums
+// in the same order, a square root correctly rounded as the scalar one is), the mix in
+// float. No fused multiply-add and no reordering, so the bits are those of the pixel loop
+// above; a row runs at memory speed instead of waiting on one square root after another.
+constexpr int kRun = 64;
+
+using lanes::Float4;
+
+inline Float4 clamped(Float4 v)
+{
+    const Float4 low = lanes::select(v > 0.0f, v, 0.0f);
+    return lanes::select(low < 255.0f, low, 255.0f);
+}
+
+// Four lanes of 0.299 r + 0.587 g + 0.114 b (Squares: of r², g², b²) in double, taken as floats.
+template <bool Squares>
+inline Float4 lumaOf(Float4 r, Float4 g, Float4 b)
+{
+    const auto half = [](__m128d r2, __m128d g2, __m128d b2) {
+        __m128d rr = _mm_mul_pd(_mm_set1_pd(0.299), r2), gg = _mm_mul_pd(_mm_set1_pd(0.587), g2),
+                bb = _mm_mul_pd(_mm_set1_pd(0.114), b2);
+        if (Squares) {
+            rr = _mm_mul_pd(rr, r2);
+            gg = _mm_mul_pd(gg, g2);
+            bb = _mm_mul_pd(bb, b2);
+        }
+        const __m128d sum = _mm_add_pd(_mm_add_pd(rr, gg), bb);
+        return _mm_cvtpd_ps(Squares ? _mm_sqrt_pd(sum) : sum);
+    };
+    const __m128 low = half(_mm_cvtps_pd(r.v), _mm_cvtps_pd(g.v), _mm_cvtps_pd(b.v));
+    const __m128 high = half(_mm_cvtps_pd(_mm_movehl_ps(r.v, r.v)), _mm_cvtps_pd(_mm_movehl_ps(g.v, g.v)),
+                             _mm_cvtps_pd(_mm_movehl_ps(b.v, b.v)));
+    return Float4(_mm_movelh_ps(low, high));
+}
+
+template <bool Rms>
+void saturateFloatRow(FloatImage& image, int y, float a, const ImageModSelector* mask, const RenderGeometry* geometry)
+{
+    const int channels = image.fPixelWidth;
+    alignas(16) float r[kRun], g[kRun], b[kRun], s[kRun];
+    const float unmasked = factorOf(a);
+    float* row = image.row(y);
+    for (int x0 = 0; x0 < image.width; x0 += kRun) {
+        const int count = std::min(kRun, image.width - x0);
+        float* px = row + size_t(x0) * size_t(channels);
+        const float* in = px;
+        for (int i = 0; i < count; ++i, in += channels) {
+            r[i] = in[0];
+            g[i] = in[1];
+            b[i] = in[2];
+        }
+        for (int i = 0; i < count; ++i)
+            s[i] = mask ? factorOf(1.0f + (a - 1.0f) * tone::maskValue(mask, image, x0 + i, y, geometry)) : unmasked;
+        // The lanes past the last pixel of a short run hold zeros and are not written back.
+        for (int i = count; i < kRun; ++i)
+            r[i] = g[i] = b[i] = s[i] = 0.0f;
+        for (int i = 0; i < count; i += 4) {
+            const Float4 red = Float4::load(r + i), green = Float4::load(g + i), blue = Float4::load(b + i);
+            const Float4 f = Float4::load(s + i);
+            if constexpr (Rms) {
+                const Float4 l = lumaOf<true>(clamped(red), clamped(green), clamped(blue));
+                clamped(l + (red - l) * f).store(r + i);
+                clamped(l + (green - l) * f).store(g + i);
+                clamped(l + (blue - l) * f).store(b + i);
+            } else {
+                const Float4 l = lumaOf<false>(red, green, blue);
+                const Float4 rest = l * (Float4(1.0f) - f);
+                clamped(red * f + rest).store(r + i);
+                clamped(green * f + rest).store(g + i);
+                clamped(blue * f + rest).store(b + i);
+            }
+        }
+        for (int i = 0; i < count; ++i, px += channels) {
+            px[0] = r[i];
+            px[1] = g[i];
+            px[2] = b[i];
+        }
+    }
+}
+
 } // namespace
 
 void ImageModSaturation::render8(ByteImage& image, const ApplyContext* context)
@@ -65,5 +154,18 @@ void ImageModSaturation::render8(ByteImage& image, const ApplyContext* context)
 
 void ImageModSaturation::renderFloat(FloatImage& image, const ApplyContext* context)
 {
-    renderSaturation(*this, image, context);
+    const float a = tone::floatValue(*this, 0);
+    if (image.colorChannels < 3 || a == 1.0f || !image.data) {
+        renderSaturation(*this, image, context);
+        return;
+    }
+    const ImageModSelector* mask = tone::maskOf(context);
+    const RenderGeometry* geometry = tone::geometryOf(context);
+    const bool rms = version == 2;
+    tone::forEachRow(image.height, [&](int y) {
+        if (rms)
+            saturateFloatRow<true>(image, y, a, mask, geometry);
+        else
+            saturateFloatRow<false>(image, y, a, mask, geometry);
+    });
 }

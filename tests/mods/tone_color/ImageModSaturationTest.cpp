@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
 
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
@@ -118,6 +120,92 @@ TEST(ImageModSaturation, FactoryMakesVersion2AndCloneKeepsTheVersion)
     std::unique_ptr<ImageMod> fresh(legacy.createInstance());
     EXPECT_EQ(fresh->version, 2);
     EXPECT_EQ(cloneOf(legacy)->version, 1);
+}
+
+// The render written out the plain way, one pixel at a time, for the faster float rows to be
+// held to bit for bit.
+float heldToRange(float v)
+{
+    const float low = v > 0.0f ? v : 0.0f;
+    return low < 255.0f ? low : 255.0f;
+}
+
+void saturateByHand(FloatImage& image, float amount, int version, const TestMask* mask)
+{
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            float* p = image.pixelAt(x, y);
+            float s = mask ? 1.0f + (amount - 1.0f) * mask->byPosition(x, y) : amount;
+            s = std::min(s, 1.99999f);
+            if (s > 1.0f)
+                s = 1.0f / (2.0f - s);
+            if (version == 2 && image.colorChannels >= 3) {
+                const double r = heldToRange(p[0]), g = heldToRange(p[1]), b = heldToRange(p[2]);
+                const float l = float(std::sqrt(0.299 * r * r + 0.587 * g * g + 0.114 * b * b));
+                for (int c = 0; c < 3; ++c)
+                    p[c] = heldToRange(l + (p[c] - l) * s);
+            } else {
+                const float l = image.colorChannels >= 3 ? float(0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2]) : p[0];
+                for (int c = 0; c < image.colorChannels; ++c)
+                    p[c] = heldToRange(p[c] * s + l * (1.0f - s));
+            }
+        }
+}
+
+// Every triple of these levels, in rows of 169 pixels (two full runs of 64, a tail that is
+// not a multiple of four): ties, each channel the largest and the smallest, the ends of
+// 0..255, samples beyond them, infinities and NaN; then rows of distinct values a little
+// beyond 0..255, where a product or sum taken in another order would round differently.
+// Alpha is distinct per pixel.
+FloatImage saturationLevels(int channels)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float levels[] = {0.0f, 0.5f, 37.25f, 100.001f, 127.5f, 200.0f, 254.75f, 255.0f, -3.0f,
+                            262.0f, 1e4f, -inf, std::nanf("")};
+    const int n = int(sizeof(levels) / sizeof(levels[0]));
+    FloatImage image(n * n, n + 24, channels);
+    uint32_t state = 2024;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < n * n; ++x) {
+            float* px = image.pixelAt(x, y);
+            for (int c = 0; c < std::min(channels, 3); ++c) {
+                state = state * 1664525u + 1013904223u;
+                px[c] = float(state >> 8) * (270.0f / 16777216.0f) - 7.5f;
+            }
+            if (y < n) {
+                px[0] = levels[y];
+                if (channels >= 3) {
+                    px[1] = levels[x / n];
+                    px[2] = levels[x % n];
+                }
+            }
+            if (channels == 4)
+                px[3] = float(x % 256) + 0.5f;
+        }
+    return image;
+}
+
+TEST(ImageModSaturation, FloatRendersBitForBitTheWrittenArithmetic)
+{
+    const float amounts[] = {0.0f, 0.37f, 1.3f, 1.5f, 1.99999f, 2.0f, 3.0f, -0.5f, 1e30f, -1e30f};
+    for (int version : {1, 2})
+        for (int channels : {1, 3, 4})
+            for (float amount : amounts)
+                for (bool masked : {false, true}) {
+                    ImageModSaturation mod(amount, version);
+                    TestMask mask;
+                    mask.byPosition = [](int x, int y) { return float((x * 7 + y * 3) % 5) * 0.25f; };
+                    const ApplyContext context = maskContext(&mask);
+                    const FloatImage source = saturationLevels(channels);
+                    FloatImage rendered(source), byHand(source);
+                    mod.renderFloat(rendered, masked ? &context : nullptr);
+                    saturateByHand(byHand, amount, version, masked ? &mask : nullptr);
+                    const std::string what = "version " + std::to_string(version) + " channels " +
+                                             std::to_string(channels) + " amount " + std::to_string(amount) +
+                                             (masked ? " masked" : "");
+                    EXPECT_TRUE(sameSamples(rendered, byHand)) << what;
+                    EXPECT_FALSE(sameSamples(rendered, source)) << what;
+                }
 }
 
 } // namespace
