@@ -455,6 +455,8 @@ private:
     void rebuildControlsLater();
     void colorPickRequested(QWidget* chooser);
     void hoverMoved(QHoverEvent* event);
+    void startStripSlide(float step);
+    void followPointerAfterSlide(bool slidDown);
     void showPickSwatch(QPoint at);
 
     // ---- what the documents' viewers, trays and timelines answer ----
@@ -551,6 +553,7 @@ private:
     bool toolActionsLocked_ = false;  // an editing tool holds the locked actions disabled
     bool backgroundWorkStopped_ = false;
     QPoint lastHoverPosition_;  // of the previous hover event
+    int slideStartY_ = 0;       // the pointer's height when the running slide began
     bool controlRebuildPending_ = false;  // a rebuild waits for the next event-loop turn
 };
 

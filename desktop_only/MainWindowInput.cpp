@@ -59,10 +59,33 @@ void MainWindow::hoverMoved(QHoverEvent* event)
         step = float(H - stripHideLine) * 0.06666667f;
     else if (pointer.y() > stripShowLine && stripOffset != 0 && movedDown)
         step = float(H - stripHideLine) * -0.06666667f;
-    if (step != 0 && !activeTool) {
-        stripAnimationStep = int(step);
-        stripAnimationTimer->start(30);
-    }
+    if (step != 0 && !activeTool)
+        startStripSlide(step);
+}
+
+void MainWindow::startStripSlide(float step)
+{
+    slideStartY_ = lastHoverPosition_.y();
+    stripAnimationStep = int(step);
+    stripAnimationTimer->start(30);
+}
+
+// The pointer moves on while the strip slides, and its moves start nothing then. When it
+// went to the other side meanwhile (down to the bottom while the strip slid away, or up
+// over the photo while it came back), the slide that move would have started follows
+// now: otherwise a quick move down to the tray leaves the strip away with the pointer
+// resting below it, and only a new selection would bring the controls back.
+void MainWindow::followPointerAfterSlide(bool slidDown)
+{
+    const QPoint pointer = lastHoverPosition_;
+    const bool leftOfPanel = toolPanel->isHidden() || pointer.x() < toolPanel->x();
+    if (controlBindings.count == 0 || !leftOfPanel || activeTool)
+        return;
+    const float span = float(height() - stripHideLine);
+    if (slidDown && pointer.y() > stripShowLine && pointer.y() > slideStartY_)
+        startStripSlide(span * -0.06666667f);
+    else if (!slidDown && autohideControls && pointer.y() < stripHideLine && pointer.y() < slideStartY_)
+        startStripSlide(span * 0.06666667f);
 }
 
 // A round swatch of the sampled colour just above and to the left of the pointer.

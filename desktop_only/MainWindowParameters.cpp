@@ -596,15 +596,21 @@ void MainWindow::nodeControlAnimationTimerFired()
     if (stripAnimationStep == 0)
         stripAnimationStep = 1;
     const int areaBottom = documentArea->y() + documentArea->height() - 1;
-    if (stripAnimationStep > 0) {
+    bool ended = false;
+    const bool down = stripAnimationStep > 0;
+    if (down) {
         const float lowest = float(areaBottom - stripHideLine);
         if (stripOffset > lowest) {
             stripOffset = lowest;
             stripAnimationTimer->stop();
+            ended = true;
         }
     } else if (stripOffset <= 0) {
         stripOffset = 0;
         stripAnimationTimer->stop();
+        ended = true;
     }
     layoutControlStrip(false);
+    if (ended)
+        followPointerAfterSlide(down);
 }

@@ -232,3 +232,79 @@ TEST_F(MainWindowLayoutTest, ControlStripIsCentredAboveTheAreaBottomAndSlidesAwa
     EXPECT_EQ(window->stripAnimationStep, int(float(800 - window->stripHideLine) * 0.06666667f));
     window->stripAnimationTimer->stop();
 }
+
+// A move made while the strip slides starts nothing at once; where the slide ends with the
+// pointer on the other side (down at the tray after it slid away, up over the photo after
+// it came back), the slide that move asks for follows, and a move that stays on the same
+// side leaves the strip where it ended.
+TEST_F(MainWindowLayoutTest, AMoveMadeWhileTheStripSlidesIsFollowedWhenTheSlideEnds)
+{
+    auto* control = new QWidget(window.get());
+    window->controlBindings.push({control, nullptr, nullptr, 0});
+    window->controlCaptions.push(new QLabel(QStringLiteral("Amount"), window.get()));
+    window->controlLists.buttons.push(control);
+    window->layoutControlStrip(true);
+    window->autohideControls = true;
+    const int hideLine = window->stripHideLine, showLine = window->stripShowLine;
+    const int lowest = window->documentArea->geometry().bottom() - hideLine;
+    const int step = int(float(800 - hideLine) * 0.06666667f);
+
+    const auto hover = [&](int fromY, int toY) {
+        QHoverEvent event(QEvent::HoverMove, QPointF(300, toY), QPointF(300, fromY));
+        QApplication::sendEvent(window.get(), &event);
+    };
+    // The strip's ticks until the running slide ends (each one a timer step; a slide of
+    // the whole way takes 16 at most).
+    const auto runSlide = [&] {
+        for (int tick = 0; tick < 40 && window->stripAnimationTimer->isActive(); ++tick)
+            window->nodeControlAnimationTimerFired();
+        return !window->stripAnimationTimer->isActive();
+    };
+
+    const struct {
+        const char* name;
+        int duringDown;  // where the pointer goes while the strip slides away
+        bool back;       // the strip comes back when that slide ends
+    } rows[] = {
+        {"down to the tray", showLine + 10, true},
+        {"down to the area's bottom", showLine + 1, true},
+        {"down over the strip only", hideLine + 20, false},
+        {"further up over the photo", hideLine - 60, false},
+    };
+    hover(hideLine + 20, hideLine + 10);
+    for (const auto& row : rows) {
+        window->stripOffset = 0;
+        hover(hideLine + 10, hideLine - 10);
+        ASSERT_TRUE(window->stripAnimationTimer->isActive()) << row.name;
+        window->nodeControlAnimationTimerFired();
+        hover(hideLine - 10, row.duringDown);
+        EXPECT_GT(window->stripAnimationStep, 0) << row.name << ": the move starts nothing while it slides";
+        window->stripAnimationStep = lowest;  // the rest of the way in one tick
+        window->nodeControlAnimationTimerFired();
+        EXPECT_EQ(window->stripOffset, float(lowest)) << row.name;
+        EXPECT_EQ(window->stripAnimationTimer->isActive(), row.back) << row.name;
+        if (row.back) {
+            EXPECT_EQ(window->stripAnimationStep, -step) << row.name;
+            ASSERT_TRUE(runSlide()) << row.name;
+            EXPECT_EQ(window->stripOffset, 0.0f) << row.name << ": the controls are in place again";
+        }
+        window->stripAnimationTimer->stop();
+    }
+
+    // Coming back, the pointer heads up over the photo again: the strip slides away.
+    window->stripOffset = float(lowest);
+    hover(showLine - 5, showLine + 5);
+    ASSERT_TRUE(window->stripAnimationTimer->isActive());
+    EXPECT_EQ(window->stripAnimationStep, -step);
+    hover(showLine + 5, hideLine - 40);
+    ASSERT_TRUE(runSlide());
+    EXPECT_EQ(window->stripOffset, float(lowest)) << "the slide away follows the slide back";
+
+    // With autohide off, a move up during the slide back leaves the strip in place.
+    window->autohideControls = false;
+    window->stripOffset = float(lowest);
+    hover(showLine - 5, showLine + 5);
+    hover(showLine + 5, hideLine - 40);
+    ASSERT_TRUE(runSlide());
+    EXPECT_EQ(window->stripOffset, 0.0f);
+}

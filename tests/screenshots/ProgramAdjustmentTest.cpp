@@ -93,3 +93,34 @@ TEST(ProgramAdjustment, DraggingTheAmountSliderBrightensThePhotoAndCtrlZTakesItB
             changed = int(i);
     EXPECT_GE(changed, 1) << "no capture after the first move shows the change";
 }
+
+// Tone Curve added three times from its row, each time with the pointer heading up over
+// the photo and straight back down to the tray while the strip slides away: each time
+// the strip's controls are in place when the program has settled, with the new tile
+// selected. Then Exposure, added with a move to the lower photo: its slider shows.
+TEST(ProgramAdjustment, AnAddedEffectShowsItsControlsAfterThePointerHeadsUpAndBack)
+{
+    TempFolder folder;
+    const bool ran = testsupport::runProgramScript("run_add_effect.sh", folder);
+    ASSERT_TRUE(ran) << readFile(folder / "stderr.txt");
+
+    std::map<std::string, int> geometry;
+    std::istringstream lines(readFile(folder / "geometry"));
+    for (std::string line; std::getline(lines, line);)
+        if (line.find('=') != std::string::npos)
+            geometry[line.substr(0, line.find('='))] = std::atoi(line.c_str() + line.find('=') + 1);
+    const int x = geometry.at("X"), y = geometry.at("Y");
+    const int width = geometry.at("WIDTH"), height = geometry.at("HEIGHT");
+    const QRect area(x + 6, y + 59, width - 236, height - 161);
+    // The strip's controls stand on the line 20 pixels above the area's bottom; their dark
+    // frames (a slider's, the method list's) fill much of the band above it.
+    const int baseline = area.bottom() - 20;
+    const QRect band(area.x() + 20, baseline - 40, area.width() - 40, 30);
+    const auto dark = [](QRgb p) { return qGray(p) < 40; };
+    for (int round = 1; round <= 4; ++round) {
+        const std::string name = "round-" + std::to_string(round) + ".png";
+        const QImage screen = shot(folder, name.c_str());
+        ASSERT_FALSE(screen.isNull()) << name;
+        EXPECT_GT(countPixels(screen, band, dark), 200 * 30) << name << ": the strip's controls show";
+    }
+}
