@@ -1,7 +1,9 @@
 // JPEG through libjpeg-turbo. Library errors come back through longjmp; every object with
 // a destructor lives in the caller's frame, before setjmp, so none is skipped. A file whose
-// data ends early (cut, or cut with an end marker after it) is an error here, not the grey
-// rows libjpeg would invent, and a progressive file may hold only so many scans.
+// data ends before its picture's last row (cut, or cut with an end marker after it) is an
+// error here, not the grey rows libjpeg would invent; damage that libjpeg recovers from
+// inside the data (a broken restart marker, a flipped byte) leaves the file readable, as
+// in the usual image tools. A progressive file may hold only so many scans.
 
 #include <cerrno>
 #include <csetjmp>
@@ -28,6 +30,7 @@ constexpr int kMaxScans = 200;
 struct ErrorManager {
     jpeg_error_mgr base;
     jmp_buf jump;
+    bool sourceEnded = false; // the file's bytes ran out and libjpeg made up an end marker
 };
 
 [[noreturn]] void errorExit(j_common_ptr cinfo)
@@ -35,19 +38,40 @@ struct ErrorManager {
     longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
-// The warnings that say the compressed data ended before the picture did: the file ran
-// out, a marker (an appended end marker, say) came where data should be, or a restart
-// marker is missing.
-bool dataEndedEarly(int code)
+// Whether the scan being read has rows of blocks left after the one it is in.
+bool rowsLeft(j_decompress_ptr cinfo)
 {
-    return code == JWRN_JPEG_EOF || code == JWRN_HIT_MARKER || code == JWRN_MUST_RESYNC;
+    return cinfo->input_iMCU_row + 1 < cinfo->total_iMCU_rows;
 }
 
+// The warnings that can say the compressed data ended before the picture did: the file
+// ran out (libjpeg then makes up an end marker), a marker came where data should be, or a
+// restart marker was not where it should be. Only an end marker means the data is over:
+// a restart marker or the next scan's tables mean that a damaged stretch ended early and
+// the data goes on, and libjpeg picks it up there. Running out within the last row is the
+// same damage at the end of the picture (a flipped byte puts libjpeg out of step for a
+// while), unless the file itself ran out where bits were still wanted.
 void emitMessage(j_common_ptr cinfo, int level)
 {
-    // Level -1 is a warning.
-    if (level == -1 && dataEndedEarly(cinfo->err->msg_code))
-        errorExit(cinfo);
+    // Level -1 is a warning; only decompressors raise these.
+    if (level != -1 || !cinfo->is_decompressor)
+        return;
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    switch (cinfo->err->msg_code) {
+    case JWRN_JPEG_EOF:
+        err->sourceEnded = true;
+        if (rowsLeft(d))
+            errorExit(cinfo);
+        break;
+    case JWRN_HIT_MARKER:
+    case JWRN_MUST_RESYNC:
+        if (err->sourceEnded || (d->unread_marker == JPEG_EOI && rowsLeft(d)))
+            errorExit(cinfo);
+        break;
+    default:
+        break;
+    }
 }
 
 // Called by libjpeg while it reads the scans in.
@@ -205,7 +229,8 @@ DecodeStatus decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, b
             ERREXIT(&cinfo, JERR_INPUT_EOF);
         expandRow(rows[0], components, cmyk, width, image.rgba.get() + size_t(y) * size_t(width) * 4);
     }
-    jpeg_finish_decompress(&cinfo);
+    // The picture is whole: what follows its data (the end marker, or the junk a damaged
+    // file may hold there) is not read.
     jpeg_destroy_decompress(&cinfo);
     return DecodeStatus::Ok;
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstdint>
@@ -150,6 +151,10 @@ TEST(ImagingFactoryHostile, DamagedFilesAreRefusedQuicklyAndSmall)
 {
     const Bytes photo = hostileimages::jpegPhoto();
     ASSERT_EQ(decodeStatus(photo), int(DecodeStatus::Ok));
+    const Bytes restarts = hostileimages::jpegPhoto(1200, 800, 1);
+    const size_t tenth = hostileimages::restartMarker(restarts, 9);
+    ASSERT_LT(tenth, restarts.size());
+    const Bytes progressive = hostileimages::jpegPhoto(1200, 800, 0, true);
     struct Case {
         const char* name;
         Bytes file;
@@ -165,6 +170,10 @@ TEST(ImagingFactoryHostile, DamagedFilesAreRefusedQuicklyAndSmall)
         {"16384 x 16384 JPEG of headers only", hostileimages::jpegHeaderOnly()},
         {"JPEG cut at 60 %", hostileimages::jpegCut(photo, 0.6, false)},
         {"JPEG cut at 60 % with an end marker", hostileimages::jpegCut(photo, 0.6, true)},
+        {"JPEG with restart markers cut before its tenth", hostileimages::jpegCutAt(restarts, tenth, false)},
+        {"JPEG with restart markers cut before its tenth, with an end marker",
+         hostileimages::jpegCutAt(restarts, tenth, true)},
+        {"progressive JPEG cut at 60 % with an end marker", hostileimages::jpegCut(progressive, 0.6, true)},
         {"4096 x 4096 progressive JPEG of 10000 scans", hostileimages::jpegManyScans(4096, 4096, 10000)},
         {"16384 x 16384 interlaced PNG cut to 8000 bytes of its data", hostileimages::pngInterlacedCut()},
         // Found by the decoder's fuzzer: an image grid declaring a 63492 x 16415 canvas.
@@ -181,6 +190,83 @@ TEST(ImagingFactoryHostile, DamagedFilesAreRefusedQuicklyAndSmall)
             continue;
         EXPECT_LT(run.seconds, 1.0);
         EXPECT_LT(run.peakMb, 1024.0);
+    }
+}
+
+// Damage inside a JPEG's data that libjpeg recovers from, as the usual image tools do:
+// a restart marker with a bit error (the first byte, the code turned into a marker that
+// does not exist, the code of the next marker) and a flipped byte inside a band of blocks
+// open, and the rows away from the damaged bands are the intact file's.
+TEST(ImagingFactoryHostile, AJpegDamagedInsideItsDataOpensWithTheRestIntact)
+{
+    const Bytes intact = hostileimages::jpegPhoto(640, 480, 1);
+    platform::DecodedImage whole;
+    ASSERT_EQ(platform::ImagingFactory().decodeBytes(intact.data(), intact.size(), whole), DecodeStatus::Ok);
+    const size_t fifth = hostileimages::restartMarker(intact, 4), eleventh = hostileimages::restartMarker(intact, 10);
+    const size_t twelfth = hostileimages::restartMarker(intact, 11);
+    ASSERT_LT(twelfth, intact.size());
+    const size_t inside = (eleventh + twelfth) / 2;
+    ASSERT_NE(intact[inside], 0xFF);
+    ASSERT_NE(intact[inside - 1], 0xFF);
+    // Bands of 16 rows: the fifth marker ends band 4, the eleventh band 10. libjpeg's
+    // smooth chroma reaches one row into each neighbouring band, and a marker read as the
+    // next one costs a second band.
+    const struct {
+        const char* name;
+        Bytes file;
+        int firstDamaged, endDamaged; // rows
+    } rows[] = {
+        {"fifth restart marker 0x7F 0xD4", hostileimages::jpegWithByte(intact, fifth, 0x7F), 79, 97},
+        {"fifth restart marker 0xFF 0x94", hostileimages::jpegBrokenRestart(), 79, 97},
+        {"fifth restart marker 0xFF 0xD5", hostileimages::jpegWithByte(intact, fifth + 1, 0xD5), 79, 113},
+        {"a byte inside band 11 flipped", hostileimages::jpegWithByte(intact, inside, intact[inside] ^ 0x10), 175,
+         193},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        platform::DecodedImage image;
+        ASSERT_EQ(platform::ImagingFactory().decodeBytes(row.file.data(), row.file.size(), image), DecodeStatus::Ok);
+        ASSERT_EQ(image.width, 640);
+        ASSERT_EQ(image.height, 480);
+        const size_t rowSamples = size_t(640) * 4;
+        int differing = 0;
+        for (int y = 0; y < 480; ++y) {
+            const bool same = std::equal(image.rgba.get() + size_t(y) * rowSamples,
+                                         image.rgba.get() + size_t(y + 1) * rowSamples,
+                                         whole.rgba.get() + size_t(y) * rowSamples);
+            if (y < row.firstDamaged || y >= row.endDamaged)
+                EXPECT_TRUE(same) << "row " << y;
+            differing += same ? 0 : 1;
+        }
+        EXPECT_GT(differing, 0);
+    }
+}
+
+// Without restart markers a flipped byte leaves libjpeg out of step for a while; in a
+// progressive file the scan can then run out of data in its last rows, just before the
+// next scan's tables. A byte flipped at steps through the data of every scan opens.
+TEST(ImagingFactoryHostile, AJpegWithAFlippedByteOpens)
+{
+    for (const bool progressive : {false, true}) {
+        SCOPED_TRACE(progressive ? "progressive" : "sequential");
+        const Bytes intact = hostileimages::jpegPhoto(640, 480, 0, progressive);
+        int tried = 0;
+        for (size_t scan = hostileimages::findMarker(intact, 0xDA); scan < intact.size();
+             scan = hostileimages::findMarker(intact, 0xDA, scan + 2)) {
+            const size_t first = scan + 2 + (size_t(intact[scan + 2]) << 8 | intact[scan + 3]);
+            size_t end = first;
+            while (end + 1 < intact.size() && !(intact[end] == 0xFF && intact[end + 1] != 0))
+                ++end;
+            for (size_t at = first + 1; at + 1 < end; at += 389) {
+                if (intact[at] == 0xFF || intact[at - 1] == 0xFF || (intact[at] ^ 0x10) == 0xFF)
+                    continue;
+                SCOPED_TRACE(at);
+                ++tried;
+                EXPECT_EQ(decodeStatus(hostileimages::jpegWithByte(intact, at, intact[at] ^ 0x10)),
+                          int(DecodeStatus::Ok));
+            }
+        }
+        EXPECT_GT(tried, 100);
     }
 }
 

@@ -137,10 +137,12 @@ inline Bytes tiffTileOfManySamples()
 // ---- JPEG, through libjpeg's encoder ----
 
 // Encodes a width x height picture of the given components (1 grey, 3 RGB) whose sample
-// (x, y, k) is sample(x, y, k); progressive scans when a script is given.
+// (x, y, k) is sample(x, y, k); progressive scans when a script is given, libjpeg's own
+// progression when progressive is set, a restart marker every restartRows rows of blocks.
 template <typename Sample>
 Bytes encodeJpeg(int width, int height, int components, Sample sample,
-                 const std::vector<jpeg_scan_info>& scans = {}, int quality = 90)
+                 const std::vector<jpeg_scan_info>& scans = {}, int quality = 90, int restartRows = 0,
+                 bool progressive = false)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr err;
@@ -158,7 +160,10 @@ Bytes encodeJpeg(int width, int height, int components, Sample sample,
     if (!scans.empty()) {
         cinfo.scan_info = scans.data();
         cinfo.num_scans = int(scans.size());
+    } else if (progressive) {
+        jpeg_simple_progression(&cinfo);
     }
+    cinfo.restart_in_rows = restartRows;
     jpeg_start_compress(&cinfo, TRUE);
     std::vector<uint8_t> row(size_t(width) * size_t(components));
     JSAMPROW rows[1] = {row.data()};
@@ -176,13 +181,17 @@ Bytes encodeJpeg(int width, int height, int components, Sample sample,
 }
 
 // A photo-like RGB picture: smooth gradients with a fine pattern, so every block has
-// detail and the compressed data spreads over the whole file.
-inline Bytes jpegPhoto(int width = 1200, int height = 800)
+// detail and the compressed data spreads over the whole file. With restartRows a restart
+// marker follows every so many rows of blocks, as cameras write them.
+inline Bytes jpegPhoto(int width = 1200, int height = 800, int restartRows = 0, bool progressive = false)
 {
-    return encodeJpeg(width, height, 3, [](int x, int y, int k) {
-        const int pattern = ((x * 7 + y * 13 + k * 5) * 2654435761u >> 24) & 31;
-        return (x * (k + 1) / 5 + y * (3 - k) / 4 + pattern) & 255;
-    });
+    return encodeJpeg(
+        width, height, 3,
+        [](int x, int y, int k) {
+            const int pattern = ((x * 7 + y * 13 + k * 5) * 2654435761u >> 24) & 31;
+            return (x * (k + 1) / 5 + y * (3 - k) / 4 + pattern) & 255;
+        },
+        {}, 90, restartRows, progressive);
 }
 
 // The position of the first marker 0xFF code at or after from, or the size.
@@ -194,15 +203,47 @@ inline size_t findMarker(const Bytes& file, uint8_t code, size_t from = 2)
     return file.size();
 }
 
-// The file cut at the given fraction of its bytes, with an end marker appended or not.
-inline Bytes jpegCut(const Bytes& file, double fraction, bool endMarker)
+// The position of restart marker n (from 0) of the file's scan, or the size.
+inline size_t restartMarker(const Bytes& file, int n)
 {
-    Bytes cut(file.begin(), file.begin() + long(double(file.size()) * fraction));
+    for (size_t i = findMarker(file, 0xDA); i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] >= 0xD0 && file[i + 1] <= 0xD7 && n-- == 0)
+            return i;
+    return file.size();
+}
+
+// The file with byte `at` changed to `value`: a bit error on a memory card, say.
+inline Bytes jpegWithByte(const Bytes& file, size_t at, uint8_t value)
+{
+    Bytes damaged = file;
+    damaged.at(at) = value;
+    return damaged;
+}
+
+// The file cut to its first `keep` bytes, with an end marker appended or not.
+inline Bytes jpegCutAt(const Bytes& file, size_t keep, bool endMarker)
+{
+    Bytes cut(file.begin(), file.begin() + long(keep < file.size() ? keep : file.size()));
     if (endMarker) {
         cut.push_back(0xFF);
         cut.push_back(0xD9);
     }
     return cut;
+}
+
+// The file cut at the given fraction of its bytes, with an end marker appended or not.
+inline Bytes jpegCut(const Bytes& file, double fraction, bool endMarker)
+{
+    return jpegCutAt(file, size_t(double(file.size()) * fraction), endMarker);
+}
+
+// A 640 x 480 photo with a restart marker after every row of blocks whose fifth marker
+// lost a bit of its code (0xD4 read as 0x94): libjpeg skips to the next marker and
+// leaves one band of blocks flat.
+inline Bytes jpegBrokenRestart()
+{
+    const Bytes photo = jpegPhoto(640, 480, 1);
+    return jpegWithByte(photo, restartMarker(photo, 4) + 1, 0x94);
 }
 
 // A grey JPEG whose frame header declares width x height, with its tables and the start
@@ -317,6 +358,7 @@ inline std::vector<std::pair<std::string, Bytes>> allCraftedFiles()
             {"header_only.jpg", jpegHeaderOnly()},
             {"cut_with_end_marker.jpg", jpegCut(photo, 0.6, true)},
             {"cut.jpg", jpegCut(photo, 0.6, false)},
+            {"broken_restart.jpg", jpegBrokenRestart()},
             {"many_scans.jpg", jpegManyScans(256, 256, 1000)},
             {"interlaced_cut.png", pngInterlacedCut()}};
 }
