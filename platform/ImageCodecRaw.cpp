@@ -1,8 +1,10 @@
 // Camera raw files through LibRaw: demosaiced with the camera's white balance into 16-bit
 // sRGB, already turned upright by LibRaw (so the EXIF orientation is not applied again).
-// LibRaw reports its errors by return code; its console messages are silenced.
+// LibRaw reports its errors by return code, and damage it reads past by a count of data
+// errors: either refuses the file. Its console messages are silenced.
 
 #include <algorithm>
+#include <cstring>
 #include <memory>
 #include <new>
 
@@ -21,6 +23,17 @@ constexpr unsigned kRawMemoryLimitMb = 2048;
 void quietData(void*, const char*, const int) {}
 void quietMemory(void*, const char*, const char*) {}
 
+// Whether LibRaw reads the file's samples from lossless-JPEG data, where each one takes a
+// code of at least one bit.
+bool losslessJpegData(LibRaw& raw)
+{
+    libraw_decoder_info_t info = {};
+    if (raw.get_decoder_info(&info) != LIBRAW_SUCCESS || !info.decoder_name)
+        return false;
+    return std::strcmp(info.decoder_name, "lossless_dng_load_raw()") == 0 ||
+           std::strcmp(info.decoder_name, "lossless_jpeg_load_raw()") == 0;
+}
+
 struct ImageFree {
     void operator()(libraw_processed_image_t* i) const { LibRaw::dcraw_clear_mem(i); }
 };
@@ -37,10 +50,14 @@ DecodeStatus decodeWith(LibRaw& raw, const uint8_t* data, size_t size, DecodedIm
     const libraw_image_sizes_t& s = raw.imgdata.sizes;
     if (!sizeAllowed(s.raw_width, s.raw_height) || !sizeAllowed(s.width, s.height))
         return s.width == 0 || s.height == 0 ? DecodeStatus::Failed : DecodeStatus::TooLarge;
+    // LibRaw fills what data it cannot read with black and answers success: a few
+    // kilobytes that declare a huge picture would be decoded (and processed) whole.
+    if (losslessJpegData(raw) && uint64_t(s.raw_width) * s.raw_height > uint64_t(size) * 8)
+        return DecodeStatus::Failed;
     raw.imgdata.params.output_bps = 16;
     raw.imgdata.params.use_camera_wb = 1;
     raw.imgdata.params.output_color = 1; // sRGB
-    if (raw.unpack() != LIBRAW_SUCCESS || raw.dcraw_process() != LIBRAW_SUCCESS)
+    if (raw.unpack() != LIBRAW_SUCCESS || raw.error_count() != 0 || raw.dcraw_process() != LIBRAW_SUCCESS)
         return DecodeStatus::Failed;
     int error = 0;
     std::unique_ptr<libraw_processed_image_t, ImageFree> out(raw.dcraw_make_mem_image(&error));

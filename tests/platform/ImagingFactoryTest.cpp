@@ -270,6 +270,38 @@ TEST(ImagingFactoryHostile, AJpegWithAFlippedByteOpens)
     }
 }
 
+// A camera raw file is refused before LibRaw decodes it when its bytes cannot hold the
+// samples it declares (a lossless-JPEG sample takes at least a bit: the 4,254-byte DNG
+// holds 34,032), and after reading when LibRaw counts damaged samples in it; the DNG of a
+// 16384 x 16384 picture took seconds and gigabytes to decode as black.
+TEST(ImagingFactoryHostile, ARawFileThatCannotHoldItsPictureIsRefused)
+{
+    const Bytes huge = hostileimages::dngOfLosslessJpegOverGarbage();
+    ASSERT_EQ(huge.size(), 4254u);
+    const struct {
+        const char* name;
+        Bytes file;
+        DecodeStatus expected;
+    } rows[] = {
+        {"lossless-JPEG DNG of 128 x 256 samples", hostileimages::dngOfLosslessJpegOverGarbage(128, 256),
+         DecodeStatus::Ok},
+        {"lossless-JPEG DNG of 192 x 192 samples", hostileimages::dngOfLosslessJpegOverGarbage(192, 192),
+         DecodeStatus::Failed},
+        {"lossless-JPEG DNG of 16384 x 16384 samples", huge, DecodeStatus::Failed},
+        {"raw TIFF of 14-bit samples at 65535", hostileimages::rawOfSamplesBeyondTheirBits(), DecodeStatus::Failed},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const ChildRun run = inChild([&] { return decodeStatus(row.file); });
+        ASSERT_TRUE(run.exited);
+        EXPECT_EQ(run.code, int(row.expected));
+        if (testsupport::kSanitizerBuild)
+            continue;
+        EXPECT_LT(run.seconds, 1.0);
+        EXPECT_LT(run.peakMb, 256.0);
+    }
+}
+
 // Memory running out inside a decoder is a failed load: here the picture's own buffer of
 // a TIFF, under a cap on the address space that leaves less than it takes.
 TEST(ImagingFactoryHostile, AllocationFailureIsAFailedLoad)

@@ -21,7 +21,7 @@ typedef std::vector<uint8_t> Bytes;
 
 // ---- TIFF, little-endian, one directory ----
 
-enum TiffType : uint16_t { kShort = 3, kLong = 4 };
+enum TiffType : uint16_t { kByte = 1, kAscii = 2, kShort = 3, kLong = 4 };
 
 struct TiffEntry {
     uint16_t tag;
@@ -52,7 +52,7 @@ inline Bytes tiffFile(const std::vector<TiffEntry>& entries)
     for (const TiffEntry& e : entries) {
         Bytes value;
         for (uint32_t v : e.values)
-            e.type == kShort ? put16(value, v) : put32(value, v);
+            e.type == kByte || e.type == kAscii ? value.push_back(uint8_t(v)) : e.type == kShort ? put16(value, v) : put32(value, v);
         put16(file, e.tag);
         put16(file, e.type);
         put32(file, uint32_t(e.values.size()));
@@ -132,6 +132,72 @@ inline Bytes tiffTileOfManySamples()
                      {324, kLong, {8}},
                      {325, kLong, {8}},
                      {338, kShort, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}});
+}
+
+// A DNG declaring a width x height mosaic of 16-bit samples in lossless-JPEG compression
+// whose one strip is 4 KB of bytes that are no JPEG at all: 4,254 bytes for a
+// 16384 x 16384 picture, whose samples take at least a bit each (32 MiB).
+inline Bytes dngOfLosslessJpegOverGarbage(uint32_t width = 16384, uint32_t height = 16384)
+{
+    constexpr uint32_t kGarbage = 4096;
+    const std::vector<TiffEntry> entries = {{256, kLong, {width}},
+                                            {257, kLong, {height}},
+                                            {258, kShort, {16}},
+                                            {259, kShort, {7}},
+                                            {262, kShort, {32803}},
+                                            {273, kLong, {0}},
+                                            {277, kShort, {1}},
+                                            {278, kLong, {height}},
+                                            {279, kLong, {kGarbage}},
+                                            {33421, kShort, {2, 2}},
+                                            {33422, kByte, {0, 1, 1, 2}},
+                                            {50706, kByte, {1, 4, 0, 0}}};
+    Bytes file = tiffFile(entries);
+    // The strip follows the directory; its offset is the value of the sixth entry.
+    const uint32_t strip = uint32_t(file.size());
+    const size_t offsetAt = 8 + 2 + 5 * 12 + 8;
+    file[offsetAt] = uint8_t(strip);
+    file[offsetAt + 1] = uint8_t(strip >> 8);
+    for (uint32_t i = 0; i < kGarbage; ++i)
+        file.push_back(uint8_t((i * 2654435761u) >> 24));
+    return file;
+}
+
+// The characters of a text and its terminating NUL, as the values of an ASCII entry.
+inline std::vector<uint32_t> asciiValues(const char* text)
+{
+    std::vector<uint32_t> values;
+    for (const char* c = text; *c; ++c)
+        values.push_back(uint8_t(*c));
+    values.push_back(0);
+    return values;
+}
+
+// A camera raw TIFF of 64 x 64 uncompressed 14-bit mosaic samples in 16-bit words, every
+// one 65535: LibRaw reads it through and counts each sample beyond 14 bits as a data error.
+inline Bytes rawOfSamplesBeyondTheirBits()
+{
+    constexpr uint32_t kSide = 64;
+    const std::vector<TiffEntry> entries = {{256, kLong, {kSide}},
+                                            {257, kLong, {kSide}},
+                                            {258, kShort, {14}},
+                                            {259, kShort, {1}},
+                                            {262, kShort, {32803}},
+                                            {271, kAscii, asciiValues("Lumiyo")},
+                                            {273, kLong, {0}},
+                                            {277, kShort, {1}},
+                                            {278, kLong, {kSide}},
+                                            {279, kLong, {kSide * kSide * 2}},
+                                            {33421, kShort, {2, 2}},
+                                            {33422, kByte, {0, 1, 1, 2}}};
+    Bytes file = tiffFile(entries);
+    // The strip follows the directory and the make; its offset is the seventh entry's value.
+    const uint32_t strip = uint32_t(file.size());
+    const size_t offsetAt = 8 + 2 + 6 * 12 + 8;
+    for (int i = 0; i < 4; ++i)
+        file[offsetAt + size_t(i)] = uint8_t(strip >> (8 * i));
+    file.resize(file.size() + kSide * kSide * 2, 0xFF);
+    return file;
 }
 
 // ---- JPEG, through libjpeg's encoder ----
@@ -359,6 +425,8 @@ inline std::vector<std::pair<std::string, Bytes>> allCraftedFiles()
             {"cut_with_end_marker.jpg", jpegCut(photo, 0.6, true)},
             {"cut.jpg", jpegCut(photo, 0.6, false)},
             {"broken_restart.jpg", jpegBrokenRestart()},
+            {"lossless_jpeg_over_garbage.dng", dngOfLosslessJpegOverGarbage()},
+            {"samples_beyond_their_bits.tif", rawOfSamplesBeyondTheirBits()},
             {"many_scans.jpg", jpegManyScans(256, 256, 1000)},
             {"interlaced_cut.png", pngInterlacedCut()}};
 }
