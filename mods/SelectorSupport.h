@@ -50,11 +50,11 @@ inline ModParameter twoPointEntry(float x0, float y0, float x1, float y1, const 
     return pts;
 }
 
-// The Float value of entry i, 0 when missing or of another type.
+// The Float value of entry i held to the limits it clamps at, 0 when missing or of another type.
 inline float floatAt(const ImageMod& mod, int i)
 {
     const ModParameter* p = mod.parameterAt(i);
-    return p ? floatParameterValue(*p) : 0.0f;
+    return p ? heldFloatParameterValue(*p) : 0.0f;
 }
 
 // A 0..1 entry as the mask uses it: values a filter file left outside the entry's limits

@@ -30,10 +30,9 @@ float percentValue(float v)
 bool readAmount(const ImageMod& mod, float& amount)
 {
     const ModParameter* p = mod.parameterAt(EntryAmount);
-    const ImageModVariableDataFloat* f = p ? p->asFloat() : nullptr;
-    if (!f)
+    if (!p || !p->asFloat())
         return false;
-    amount = percentValue(f->value);
+    amount = percentValue(heldFloatParameterValue(*p));
     return true;
 }
 
@@ -72,7 +71,7 @@ void renderBlur(const ImageModBlur& mod, Image& image, const ApplyContext* conte
     }
     const float radius = mod.blurRadius(frameW, frameH);
     const ModParameter* mixEntry = mod.parameterAt(EntryMix);
-    const float mixFraction = percentValue(mixEntry ? floatParameterValue(*mixEntry) : 0.0f) * 0.01f;
+    const float mixFraction = percentValue(mixEntry ? heldFloatParameterValue(*mixEntry) : 0.0f) * 0.01f;
     ImageModSelector* mask = context ? context->mask : nullptr;
     if (!mask) {
         image.blur(method, radius, mixFraction);

@@ -104,7 +104,7 @@ void renderRadialBlur(const ImageModRadialBlur& mod, ImageBuffer<T>& image, cons
     if (amount == 0.0f || !image.data || image.width <= 0 || image.height <= 0)
         return;
     const ModParameter* falloffEntry = mod.parameterAt(EntryFalloff);
-    const float k = falloffExponent(falloffEntry ? floatParameterValue(*falloffEntry) : 0.0f);
+    const float k = falloffExponent(falloffEntry ? heldFloatParameterValue(*falloffEntry) : 0.0f);
     const float radius = valueWithin(mod, EntryRadius, 0.0f, 2.0f);
     const FalloffFrame frame = falloffFrame(image.width, image.height, image.scale, context, mod.centerEntry);
     const float reach = falloffReach(frame, float(double(radius) * 1.85));

@@ -31,7 +31,7 @@ void renderVignette(const ImageModVignette& mod, ImageBuffer<T>& image, const Ap
     const float amount = valueWithin(mod, EntryAmount, -1.0f, 1.0f);
     if (amount == 0.0f || !image.data || image.width <= 0 || image.height <= 0)
         return;
-    const float k = falloffExponent(floatParameterValue(*mod.parameterAt(EntrySharpness)));
+    const float k = falloffExponent(heldFloatParameterValue(*mod.parameterAt(EntrySharpness)));
     const float radius = valueWithin(mod, EntryRadius, 0.0f, 2.0f);
     const FalloffFrame frame = falloffFrame(image.width, image.height, image.scale, context, mod.centerEntry);
     const float reach = falloffReach(frame, 2.0f * radius);

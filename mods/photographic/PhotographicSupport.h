@@ -23,7 +23,7 @@ inline int32_t framesFor(float seconds, float interval)
 inline float valueWithin(const ImageMod& mod, int index, float lo, float hi)
 {
     const ModParameter* p = mod.parameterAt(index);
-    const float v = p ? floatParameterValue(*p) : 0.0f;
+    const float v = p ? heldFloatParameterValue(*p) : 0.0f;
     if (!(v == v))
         return 0.0f;
     return v < lo ? lo : (v > hi ? hi : v);

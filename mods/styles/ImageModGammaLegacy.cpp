@@ -25,12 +25,11 @@ namespace {
 template <typename T>
 void renderGammaLegacy(const ImageMod& mod, ImageBuffer<T>& image)
 {
-    const ModParameter* entry = mod.parameterAt(0);
-    if (entry && entry->asFloat() && entry->asFloat()->value == 1.0f)
+    if (tone::holdsFloat(mod, 0) && tone::floatValue(mod, 0) == 1.0f)
         return;
     if (!image.data)
         return;
-    const double a = tone::heldFloatValue(mod, 0);
+    const double a = tone::floatValue(mod, 0);
     if (std::isnan(a))
         return; // a damaged file's amount matches no curve
     const int channels = image.fPixelWidth;

@@ -40,7 +40,7 @@ namespace style {
 
 bool readValues(const ImageMod& look, float& amount, float& remix)
 {
-    amount = tone::heldFloatValue(look, 0);
+    amount = tone::floatValue(look, 0);
     const float r = tone::floatValue(look, 1);
     remix = std::isfinite(r) ? r : 0.0f;
     return amount != 0.0f && !std::isnan(amount);

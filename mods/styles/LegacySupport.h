@@ -40,7 +40,7 @@ inline bool activeAmount(const ImageMod& mod, int index, float neutral, float& a
 {
     if (!tone::holdsFloat(mod, index))
         return false;
-    amount = tone::heldFloatValue(mod, index);
+    amount = tone::floatValue(mod, index);
     return amount != neutral && !std::isnan(amount);
 }
 
@@ -48,7 +48,7 @@ inline bool activeAmount(const ImageMod& mod, int index, float neutral, float& a
 // when the Amount leaves the image alone: 0, not a number, or no Float at all (as 0).
 inline bool amountAndColour(const ImageMod& mod, float& amount, ColorRGBA& colour)
 {
-    amount = tone::heldFloatValue(mod, 0);
+    amount = tone::floatValue(mod, 0);
     if (amount == 0.0f || std::isnan(amount))
         return false;
     colour = colourAt(mod, 1);

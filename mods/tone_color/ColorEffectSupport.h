@@ -174,7 +174,7 @@ inline void addHueRegionAnimators(ImageMod& mod, ModParameter* region, const Gro
 template <typename T, typename Row>
 void renderHueCurveRows(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context, Row row)
 {
-    const float amount = tone::heldFloatValue(mod, 0);
+    const float amount = tone::floatValue(mod, 0);
     const Curve* region = tone::curveValue(mod, 1);
     if (amount == 0.0f || hueCurveNeutral(region) || !image.data || image.fPixelWidth < 1)
         return;

@@ -29,10 +29,10 @@ namespace {
 template <typename T>
 void renderAdvancedContrast(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
 {
-    const float a = tone::heldFloatValue(mod, 0);
+    const float a = tone::floatValue(mod, 0);
     if (a == 1.0f || !image.data)
         return;
-    const float center = tone::heldFloatValue(mod, 1);
+    const float center = tone::floatValue(mod, 1);
     const int method = tone::choiceIndex(mod, 2);
     if (method < 0 || method > 3)
         return; // no other measure exists: every pixel would be left as it is

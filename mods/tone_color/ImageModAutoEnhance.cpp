@@ -90,7 +90,7 @@ void ImageModAutoEnhance::analyze8(ByteImage& image, const ApplyContext* context
 template <typename T>
 void ImageModAutoEnhance::renderAuto(ImageBuffer<T>& image, const ApplyContext* context)
 {
-    const float amount = tone::heldFloatValue(*this, 0);
+    const float amount = tone::floatValue(*this, 0);
     const int method = tone::choiceIndex(*this, 1);
     if (amount == 0.0f && method == 0)
         return;

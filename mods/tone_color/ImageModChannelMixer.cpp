@@ -99,7 +99,7 @@ namespace {
 inline float weightValue(const ImageModChannelMixer& mod, int entry)
 {
     const ModParameter* p = mod.parameterAt(mod.entryIndex[entry]);
-    return p ? floatParameterValue(*p) : 0.0f;
+    return p ? heldFloatParameterValue(*p) : 0.0f;
 }
 
 template <typename T>

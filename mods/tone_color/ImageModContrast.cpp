@@ -46,10 +46,10 @@ namespace {
 template <typename T>
 void renderContrast(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
 {
-    const float a = tone::heldFloatValue(mod, 0);
+    const float a = tone::floatValue(mod, 0);
     if (a == 1.0f || !image.data)
         return;
-    const float center = mod.version > 1 ? 90.0f : tone::heldFloatValue(mod, 1);
+    const float center = mod.version > 1 ? 90.0f : tone::floatValue(mod, 1);
     const ImageModSelector* mask = tone::maskOf(context);
     const RenderGeometry* geometry = tone::geometryOf(context);
     const int channels = image.fPixelWidth;

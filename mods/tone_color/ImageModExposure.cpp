@@ -24,7 +24,7 @@ namespace {
 template <typename T>
 void renderExposure(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
 {
-    const float a = tone::heldFloatValue(mod, 0);
+    const float a = tone::floatValue(mod, 0);
     if (a == 1.0f || !image.data)
         return;
     const ImageModSelector* mask = tone::maskOf(context);

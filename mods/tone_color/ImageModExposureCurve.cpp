@@ -55,7 +55,7 @@ void renderExposureCurve(const ImageMod& mod, ImageBuffer<T>& image, const Apply
     const Curve* curve = tone::curveToApply(mod, image, 0.5f, 0.5f);
     if (!curve)
         return;
-    const float amount = tone::heldFloatValue(mod, 0);
+    const float amount = tone::floatValue(mod, 0);
     const bool gammaOnly = mod.version == 2;
     const ImageModSelector* mask = tone::maskOf(context);
     const RenderGeometry* geometry = tone::geometryOf(context);

@@ -29,12 +29,12 @@ void ImageModMatte::renderMatte(ImageBuffer<T>& image, const ApplyContext* conte
 {
     if (!tone::holdsFloat(*this, 0))
         return;
-    const float b = tone::heldFloatValue(*this, 0);
+    const float b = tone::floatValue(*this, 0);
     if (b == 0.0f)
         return;
     float s = b;
     if (tone::holdsFloat(*this, 1)) {
-        const float e = tone::heldFloatValue(*this, 1);
+        const float e = tone::floatValue(*this, 1);
         if (e < 0.0f)
             s = std::pow(b, e + 1.0f);
         else if (e > 0.0f)

@@ -29,7 +29,7 @@ ModParameter sliderEntry(const char* name, float value)
 float sliderValue(const ImageMod& mod, int i)
 {
     const ModParameter* p = mod.parameterAt(i);
-    return p ? floatParameterValue(*p) : 0.0f;
+    return p ? heldFloatParameterValue(*p) : 0.0f;
 }
 
 } // namespace

@@ -36,7 +36,7 @@ void renderThroughSpot(const ImageModSpotExposure& mod, Image& image, const Appl
     }
     spot.prepareMask(image, context);
 
-    ImageModExposure exposure(floatParameterValue(*mod.amountEntry));
+    ImageModExposure exposure(heldFloatParameterValue(*mod.amountEntry));
     render(exposure, image, &spotContext);
 }
 

@@ -19,16 +19,10 @@
 
 namespace tone {
 
-// The Float value of an entry, 0 when the entry is missing or holds another type.
+// The Float value of an entry as a render uses it: held to the limits the entry clamps at
+// (heldFloatParameterValue), since a filter file may hold any number; 0 when the entry is
+// missing or holds another type.
 inline float floatValue(const ImageMod& mod, int index)
-{
-    const ModParameter* p = mod.parameterAt(index);
-    return p ? floatParameterValue(*p) : 0.0f;
-}
-
-// The Float value of an entry held to the limits it clamps at (heldFloatParameterValue), 0
-// when the entry is missing or holds another type.
-inline float heldFloatValue(const ImageMod& mod, int index)
 {
     const ModParameter* p = mod.parameterAt(index);
     return p ? heldFloatParameterValue(*p) : 0.0f;

@@ -26,7 +26,7 @@ float aspectRatioFromName(const GrowString& text, const ImageModAspectRatio* mod
         if (std::strcmp(t, n.name) == 0)
             return n.ratio;
     if (std::strcmp(t, "Custom") == 0)
-        return mod && mod->customAspectEntry ? floatParameterValue(*mod->customAspectEntry) : 0.0f;
+        return mod && mod->customAspectEntry ? heldFloatParameterValue(*mod->customAspectEntry) : 0.0f;
     return 0.0f;
 }
 

@@ -12,7 +12,7 @@ enum { MethodDimensions = 0, MethodAspectRatio = 1 };
 // A canvas side from a filter file: at least 1, as the entry clamps it (NaN gives 1).
 float canvasSide(const ModParameter* entry)
 {
-    const float v = entry ? floatParameterValue(*entry) : 0.0f;
+    const float v = entry ? heldFloatParameterValue(*entry) : 0.0f;
     return v >= 1.0f ? v : 1.0f;
 }
 
@@ -84,8 +84,8 @@ bool ImageModBorderFillout::usesAspectRatio() const
 float ImageModBorderFillout::frameAspect(float)
 {
     if (usesAspectRatio())
-        return floatParameterValue(*ratioEntry);
-    return floatParameterValue(*widthEntry) / floatParameterValue(*heightEntry);
+        return heldFloatParameterValue(*ratioEntry);
+    return heldFloatParameterValue(*widthEntry) / heldFloatParameterValue(*heightEntry);
 }
 
 void ImageModBorderFillout::outputSize(float sourceWidth, float sourceHeight, const CropFractions* crop,

@@ -13,7 +13,7 @@ enum { EntryThickness = 0, EntryRounding = 1, EntryColor = 2 };
 float percentEntry(const ImageMod& mod, int index)
 {
     const ModParameter* p = mod.parameterAt(index);
-    const float v = p ? floatParameterValue(*p) : 0.0f;
+    const float v = p ? heldFloatParameterValue(*p) : 0.0f;
     if (!(v > 0.0f))
         return 0.0f;
     return v < 100.0f ? v : 100.0f;

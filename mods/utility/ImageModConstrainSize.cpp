@@ -24,7 +24,7 @@ ModParameter sizeEntry(const char* name, const char* alias, float value, float m
 float positiveValue(const ImageMod& mod, int index)
 {
     const ModParameter* p = mod.parameterAt(index);
-    const float v = p ? floatParameterValue(*p) : 0.0f;
+    const float v = p ? heldFloatParameterValue(*p) : 0.0f;
     return v > 0.0f ? v : 0.0f;
 }
 

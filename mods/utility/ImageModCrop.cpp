@@ -54,14 +54,15 @@ void ImageModCrop::assignFrom(const ImageMod& other)
 
 float ImageModCrop::straightenAngle() const
 {
+    // No angle at all when the entry holds no number; a finite one beyond the limits is held.
     const float a = straightenEntry ? floatParameterValue(*straightenEntry) : 0.0f;
-    return std::isfinite(a) ? a : 0.0f;
+    return std::isfinite(a) ? heldFloatParameterValue(*straightenEntry) : 0.0f;
 }
 
 float cropEdgeFraction(const ImageMod& mod, int index)
 {
     const ModParameter* p = mod.parameterAt(index);
-    const float v = p ? floatParameterValue(*p) : 0.0f;
+    const float v = p ? heldFloatParameterValue(*p) : 0.0f;
     if (!std::isfinite(v) || v < 0.0f)
         return 0.0f;
     return v > 1.0f ? 1.0f : v;

@@ -10,7 +10,7 @@ enum { EntryWidth = 0, EntryHeight = 1 };
 float atLeastOne(const ImageMod& mod, int index)
 {
     const ModParameter* p = mod.parameterAt(index);
-    const float v = p ? floatParameterValue(*p) : 0.0f;
+    const float v = p ? heldFloatParameterValue(*p) : 0.0f;
     return v > 1.0f ? v : 1.0f;
 }
 

@@ -158,7 +158,7 @@ void ImageModOverlayImage::render(ImageBuffer<T>& image, const ApplyContext* con
 
     const int mode = choiceIndex(parameterAt(kBlendModeIndex));
     const ModParameter* opacityEntry = parameterAt(kOpacityIndex);
-    const float o = opacityEntry ? floatParameterValue(*opacityEntry) : 0.0f;
+    const float o = opacityEntry ? heldFloatParameterValue(*opacityEntry) : 0.0f;
 
     const RenderGeometry* geometry = context ? context->geometry : nullptr;
     const int W = geometry ? geometry->outputWidth : image.width;

@@ -17,7 +17,7 @@ constexpr int kPixelIndex = 3;
 float floatAt(const ImageMod& mod, int index)
 {
     const ModParameter* p = mod.parameterAt(index);
-    return p ? floatParameterValue(*p) : 0.0f;
+    return p ? heldFloatParameterValue(*p) : 0.0f;
 }
 
 // The integer part of a coordinate; false when it cannot name a pixel of any image.
@@ -178,10 +178,12 @@ void ImageModStuckPixel::parameterChanged(int32_t index)
     if (!picked || picked->points.count == 0)
         return;
     ImageModVariableDataPixel::Point& point = picked->points.items[0];
+    // The entries and the point are copies of one pick, kept as stored (a pick of -1 means
+    // none); the render reads the point.
     if (index == kPixelXIndex) {
-        point.x = floatAt(*this, kPixelXIndex);
+        point.x = floatParameterValue(*parameterAt(kPixelXIndex));
     } else if (index == kPixelYIndex) {
-        point.y = floatAt(*this, kPixelYIndex);
+        point.y = floatParameterValue(*parameterAt(kPixelYIndex));
     } else if (index == kPixelIndex) {
         const float coordinates[2] = {point.x, point.y};
         for (int k = 0; k < 2; ++k) {

@@ -52,7 +52,7 @@ int32_t truncatedInt(float v)
 float floatAt(const ImageMod& mod, int index)
 {
     const ModParameter* p = mod.parameterAt(index);
-    return p ? floatParameterValue(*p) : 0.0f;
+    return p ? heldFloatParameterValue(*p) : 0.0f;
 }
 
 int choiceAt(const ImageMod& mod, int index)

@@ -26,7 +26,7 @@ constexpr int kOpacityIndex = 4;
 float floatAt(const ImageMod& mod, int index)
 {
     const ModParameter* p = mod.parameterAt(index);
-    return p ? floatParameterValue(*p) : 0.0f;
+    return p ? heldFloatParameterValue(*p) : 0.0f;
 }
 
 

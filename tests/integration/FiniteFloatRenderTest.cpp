@@ -5,6 +5,7 @@
 
 #include "AllModsSupport.h"
 
+#include "dunmarrow_std_core/data/XmlElement.h"
 #include "mods/FilterFile.h"
 #include "mods/ImageModGradientSelector.h"
 #include "mods/ModParameter.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -257,6 +259,100 @@ TEST(FiniteFloatRenderFiles, ValuesBeyondTheLimitsRoundTripThroughAFilterFile)
             if (f)
                 EXPECT_EQ(back && back->asFloat() ? back->asFloat()->value : -1.0f, f->value)
                     << c.label << " " << mod->parameterAt(index)->name.c_str();
+        }
+    }
+}
+
+// The text of the first "var" element of that entry name in the last "mod" element of a
+// written filter file (a compound or style writes its own element last) becomes `text`.
+bool replaceVarText(const std::string& path, const char* entryName, const char* text)
+{
+    XmlElement document;
+    if (!loadXmlFile(document, GrowString(path.c_str())))
+        return false;
+    XmlElement* filter = document.findChild(GrowString("filter"));
+    XmlElement* mod = nullptr;
+    for (int i = 0; filter && i < filter->children.count; ++i)
+        if (filter->children.items[i].name == GrowString("mod"))
+            mod = &filter->children.items[i];
+    for (int i = 0; mod && i < mod->children.count; ++i) {
+        XmlElement& var = mod->children.items[i];
+        const GrowString* name = var.attribute(GrowString("name"));
+        if (var.name == GrowString("var") && name && *name == GrowString(entryName)) {
+            var.text = GrowString(text);
+            return document.saveToFile(GrowString(path.c_str()));
+        }
+    }
+    return false;
+}
+
+// A hand-edited filter file holds a Float entry at +-1e308 (the reader keeps the nearest float,
+// beyond the entry's limits): every sample stays finite, and where the entry clamps at that
+// side the render is, bit for bit, the render at the limit. An effect that reads the raw value
+// instead of the held one fails here.
+TEST_P(FiniteFloatRender, FloatEntriesAtTheFarEndsOfAFilterFileRenderAsHeld)
+{
+    const ModCase& c = GetParam();
+    ModPtr probe(c.make());
+    const int ownVersion = probe->version;
+    testsupport::TempFolder folder;
+    const std::string path = folder / "far.lyf";
+    const FloatImage floatSource = randomFloatImage(9, 7, 4, 7u);
+    std::set<int> versions = {ownVersion, 1, 2, 3, 4};
+    for (const int version : versions) {
+        ModPtr written(c.make());
+        if (version != ownVersion)
+            written->setVersion(version);
+        for (int32_t index = 0; index < written->parameterCount(); ++index) {
+            const ModParameter* entry = written->parameterAt(index);
+            const ImageModVariableDataFloat* f = entry ? entry->asFloat() : nullptr;
+            if (!f)
+                continue;
+            for (const char* far : {"1e308", "-1e308"}) {
+                const std::string what =
+                    "version " + std::to_string(version) + ", " + entry->name.c_str() + "=" + far;
+                GrowArray<ImageMod*> list;
+                list.push(written.get());
+                ASSERT_TRUE(writeFilterFile(list, GrowString(path.c_str()))) << what;
+                ASSERT_TRUE(replaceVarText(path, entry->name.c_str(), far)) << what;
+                int32_t status = -1;
+                GrowArray<ImageMod*> read =
+                    readFilterFile(GrowString(path.c_str()), fullRegistry().prototypes(), &status);
+                std::vector<ModPtr> owned;
+                for (int i = 0; i < read.count; ++i)
+                    owned.emplace_back(read.items[i]);
+                ASSERT_EQ(owned.size(), 1u) << what;
+                ImageMod& fromFile = *owned[0];
+                const ModParameter* readEntry = fromFile.parameterAt(index);
+                ASSERT_TRUE(readEntry && readEntry->asFloat()) << what;
+                // The reader keeps the nearest float; an effect may bring its own entries back
+                // within their limits as it is told of the change (then nothing is beyond).
+                const ImageModVariableDataFloat* r = readEntry->asFloat();
+                const bool below = r->clampMinimum && r->value < r->minimum;
+                const bool above = r->clampMaximum && r->value > r->maximum;
+
+                for (const int channels : {3, 4}) {
+                    const FloatImage far32 = rendered(fromFile, mixedPicture(channels), false);
+                    const std::string fault = firstNonFinite(far32);
+                    EXPECT_TRUE(fault.empty()) << what << ", " << channels << " channels: " << fault;
+                }
+                if (!below && !above)
+                    continue;
+                ModPtr atLimit(fromFile.clone());
+                atLimit->parameterAt(index)->asFloat()->value = below ? r->minimum : r->maximum;
+                atLimit->parameterChanged(index);
+                ModPtr again(fromFile.clone());
+                const std::vector<uint8_t> farFloat = renderFingerprint(*again, floatSource);
+                // The legacy grain draws from the thread's own generator: its renders differ
+                // from each other, so only their finiteness is checked.
+                if (farFloat != renderFingerprint(*again, floatSource))
+                    continue;
+                EXPECT_EQ(farFloat, renderFingerprint(*atLimit, floatSource))
+                    << what << ": the float render differs from the one at the limit";
+                const ByteImage byteSource = randomByteImage(9, 7, 4, 7u);
+                EXPECT_EQ(renderFingerprint(*again, byteSource), renderFingerprint(*atLimit, byteSource))
+                    << what << ": the 8-bit render differs from the one at the limit";
+            }
         }
     }
 }
