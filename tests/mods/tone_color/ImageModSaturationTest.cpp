@@ -199,7 +199,9 @@ TEST(ImageModSaturation, FloatRendersBitForBitTheWrittenArithmetic)
                     const FloatImage source = saturationLevels(channels);
                     FloatImage rendered(source), byHand(source);
                     mod.renderFloat(rendered, masked ? &context : nullptr);
-                    saturateByHand(byHand, amount, version, masked ? &mask : nullptr);
+                    // An Amount beyond the entry's 0..2 (a filter file's) renders as that limit.
+                    const float held = amount < 0.0f ? 0.0f : (amount > 2.0f ? 2.0f : amount);
+                    saturateByHand(byHand, held, version, masked ? &mask : nullptr);
                     const std::string what = "version " + std::to_string(version) + " channels " +
                                              std::to_string(channels) + " amount " + std::to_string(amount) +
                                              (masked ? " masked" : "");
