@@ -36,6 +36,9 @@ public:
     virtual VideoLoaderSaverTime audioTime() const = 0;
     // Finalizes the file; false when the file could not be completed.
     virtual bool finish() = 0;
+    // Stops without finishing, as a cancelled save does: nothing written is kept, and a
+    // file that was at the path stays as it was.
+    virtual void abandon() = 0;
 
     // The sound is behind the pictures / has caught up with them (times in seconds).
     virtual bool needsAudio() const;

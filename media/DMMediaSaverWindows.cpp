@@ -210,3 +210,11 @@ bool DMMediaSaverWindows::finish()
     samplePending = false;
     return ok;
 }
+
+void DMMediaSaverWindows::abandon()
+{
+    if (sink)
+        sink->abandon();
+    sink.reset();
+    samplePending = false;
+}

@@ -37,6 +37,7 @@ public:
     bool writeAudio(const AudioBlock& block) override;
     VideoLoaderSaverTime audioTime() const override;
     bool finish() override;
+    void abandon() override;
 
 private:
     std::unique_ptr<platform::VideoSink> sink; // open from a successful open to finish

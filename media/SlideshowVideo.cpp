@@ -181,8 +181,8 @@ private:
     AudioBlock block_;
 };
 
-// One frame, attempted until it is written, the user cancels (then once) or the
-// attempts run out.
+// One frame, attempted until it is written, the user cancels or the attempts run out.
+// False when it was not written; the caller tells a cancel from a failure by the flag.
 bool writeFrame(DMMediaSaver& writer, const IntImage& frame, VideoProgress& progress, bool& cancelled)
 {
     for (int attempt = 0; attempt < kFrameAttempts; ++attempt) {
@@ -191,10 +191,8 @@ bool writeFrame(DMMediaSaver& writer, const IntImage& frame, VideoProgress& prog
             progress.pause(0.01f);
         if (progress.processEvents())
             cancelled = true;
-        if (written)
-            return true;
-        if (cancelled)
-            return false;
+        if (written || cancelled)
+            return written;
     }
     return false;
 }
@@ -236,28 +234,34 @@ VideoOutcome writeSlideshow(const SlideshowJob& job, DMMediaSaver& writer, Video
         if (!drawPhoto(path, job, profileTile, srgb, frame))
             outcome.unreadablePhotos.push_back(path);
 
+        // A cancel ends the writing at the frame that noticed it: one photo may last
+        // as long as its track, tens of thousands of frames.
         bool photoFinished = false;
-        for (int k = 0; k < timing.framesPerPhoto && !photoFinished; ++k) {
+        for (int k = 0; k < timing.framesPerPhoto && !photoFinished && !outcome.cancelled; ++k) {
             std::printf("\n next frame");
             std::printf("\nready for video: %i, audio: %i", int(writer.audioCaughtUp()), int(writer.needsAudio()));
             const DMString text = slideshowProgressText(++frameNumber, timing.totalFrames);
             progress.setText(text);
             std::printf("\n%s: ", text.c_str());
             if (!writeFrame(writer, frame, progress, outcome.cancelled)) {
-                failed = true;
+                failed = !outcome.cancelled;
                 break;
             }
-            if (audio.active())
+            if (audio.active() && !outcome.cancelled)
                 photoFinished = audio.afterFrame();
         }
-        if (failed)
+        if (failed || outcome.cancelled)
             break;
     }
     frame.release();
-    // A cancel before the first frame leaves a file the writer may not finish; that is
-    // what the user asked for, not a failure.
+    if (outcome.cancelled) {
+        // As a cancelled save: the part written goes, whatever was at the path stays.
+        writer.abandon();
+        return outcome;
+    }
+    // A failed frame still closes the writer: finish is what releases it.
     const bool finished = writer.finish();
-    if (failed || (!finished && frameNumber > 0))
+    if (failed || !finished)
         outcome.status = VideoOutcome::WriteFailed;
     return outcome;
 }

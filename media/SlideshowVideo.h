@@ -76,7 +76,7 @@ struct SlideshowJob {
 
 struct VideoOutcome {
     enum Status {
-        Written,      // finished (a cancel also finishes what was written)
+        Written,      // finished, or stopped by a cancel (then nothing is kept)
         OpenFailed,   // nothing written
         WriteFailed,  // a frame or a block could not be written, or the file not finished
     };
@@ -86,7 +86,8 @@ struct VideoOutcome {
 };
 
 // Opens the writer, writes every photo's frames with the audio paced underneath and
-// finishes the file. The timing must give at least one frame per photo.
+// finishes the file. The timing must give at least one frame per photo. A cancel stops
+// at the frame that noticed it and abandons the file, as a cancelled save does.
 VideoOutcome writeSlideshow(const SlideshowJob& job, DMMediaSaver& writer, VideoProgress& progress);
 
 // One frame a second from the frame image for as long as the open reader's track.

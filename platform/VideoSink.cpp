@@ -389,4 +389,11 @@ bool VideoSink::finalize()
     return ok;
 }
 
+void VideoSink::abandon()
+{
+    // Releasing the state frees the encoders and the muxer unflushed; the replacing
+    // file, never committed, takes its temporary file with it.
+    state_.reset();
+}
+
 } // namespace platform

@@ -52,6 +52,9 @@ public:
     // Drains the encoders, writes the trailer and gives the file its name. False
     // when any of it failed (the temporary file is then removed). Closed afterwards.
     bool finalize();
+    // Stops at once without draining the encoders: the temporary file is removed and
+    // the target left as it was. Closed afterwards.
+    void abandon();
 
 private:
     struct State;

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -390,7 +391,10 @@ TEST_F(MainWindowVideosTest, ATrackThatIsNotAudioIsReported)
                        "track included.");
 }
 
-TEST_F(MainWindowVideosTest, CancelKeepsThePhotosWrittenSoFar)
+// The box's "Cancel" stops the writing at once, as a cancelled save does: no partial
+// video is left, neither under its name nor as a temporary file beside it, and no
+// message follows.
+TEST_F(MainWindowVideosTest, CancelStopsTheWritingAndLeavesNoPartialVideo)
 {
     const std::vector<std::string> photos = {photo("a.png"), photo("b.png"), photo("c.png")};
     QString progressText;
@@ -411,10 +415,16 @@ TEST_F(MainWindowVideosTest, CancelKeepsThePhotosWrittenSoFar)
         }),
     });
     run("Create Slideshow...");
-    const std::string frames = probe(folder / "cut.mov")["video.nb_frames"];
-    ASSERT_FALSE(frames.empty());
-    EXPECT_LT(std::stoi(frames), 450);
-    EXPECT_EQ(std::stoi(frames) % 150, 0) << "the photo being written is finished";
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Writing frame \\d+ of 450$")).match(progressText).hasMatch())
+        << progressText.toStdString();
+    // Frames start after the click only while the click is on its way.
+    const int clickedAt = progressText.section(QLatin1Char(' '), 2, 2).toInt();
+    const size_t last = printed.rfind("Writing frame ");
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_LE(std::atoi(printed.c_str() + last + 14), clickedAt + 1) << "frames written after the cancel";
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+        EXPECT_EQ(entry.path().filename().string().find("cut"), std::string::npos) << entry.path();
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr) << "a message after the cancel";
 }
 
 TEST_F(MainWindowVideosTest, PhotoPlusAudioNeedsAPhoto)

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -348,6 +349,7 @@ public:
         ++finishes;
         return opened && (frames > 0 || !refusesEmptyFile);
     }
+    void abandon() override { ++abandons; }
 
     bool opens = true;
     bool refusesEmptyFile = true;  // as the real writer, which cannot finish a file without frames
@@ -360,6 +362,7 @@ public:
     int frames = 0;
     uint64_t samples = 0;
     int finishes = 0;
+    int abandons = 0;
     IntImage lastFrame;
 };
 
@@ -440,25 +443,86 @@ TEST_F(SlideshowScriptTest, NoFrameOrAWriterThatDoesNotOpenWritesNothing)
     EXPECT_EQ(writer.attempts, 0);
 }
 
-TEST_F(SlideshowScriptTest, CancelFinishesTheCurrentPhotoAndKeepsWhatWasWritten)
+// A cancel stops at the frame during which it came, also in the middle of a photo that
+// lasts as long as its track, and the file is abandoned, not finished.
+TEST_F(SlideshowScriptTest, ACancelStopsAtTheFrameThatNoticedItAndKeepsNothing)
 {
-    // Polls: one before the first photo, one per frame; the cancel comes at frame 2 of 3.
-    progress.cancelAtPoll = 3;
-    const VideoOutcome outcome = run(job(3, 0.1f));
-    EXPECT_EQ(outcome.status, VideoOutcome::Written);
-    EXPECT_TRUE(outcome.cancelled);
-    EXPECT_EQ(writer.frames, 3);
-    EXPECT_EQ(writer.finishes, 1);
+    const std::string track = sine("minute.wav", 60.0, 8000);
+    const struct {
+        const char* what;
+        int photos;
+        float seconds;
+        bool withTrack;
+        int cancelAtPoll;  // one poll before each photo, one after each frame attempt
+        int failingFrom;   // attempts from this one on fail; 0 none
+        int frames;
+    } cases[] = {
+        {"one photo for a minute's track, cancelled after a second", 1, 60.0f, true, 31, 0, 30},
+        {"the same without a track", 1, 60.0f, false, 3, 0, 2},
+        {"in the second photo's first frame", 3, 0.1f, false, 6, 0, 4},
+        {"before the first photo", 3, 0.1f, false, 1, 0, 0},
+        {"while a frame keeps failing", 2, 1.0f, false, 5, 3, 2},
+    };
+    for (const auto& c : cases) {
+        ScriptedWriter writer;
+        writer.failing = [from = c.failingFrom](int attempt) { return from > 0 && attempt >= from; };
+        RecordingProgress steps;
+        steps.cancelAtPoll = c.cancelAtPoll;
+        std::unique_ptr<DMMediaLoader> reader;
+        SlideshowJob j = job(c.photos, c.seconds);
+        if (c.withTrack) {
+            reader.reset(createMediaLoader());
+            reader->setSkipVideo(true);
+            ASSERT_TRUE(reader->open(track));
+            j.audio = reader.get();
+            j.audioPath = track;
+        }
+        testing::internal::CaptureStdout();
+        const VideoOutcome outcome = writeSlideshow(j, writer, steps);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(outcome.status, VideoOutcome::Written) << c.what << ": a cancel is no failure";
+        EXPECT_TRUE(outcome.cancelled) << c.what;
+        EXPECT_EQ(writer.frames, c.frames) << c.what;
+        EXPECT_EQ(steps.polls, c.cancelAtPoll) << c.what << ": polled on after the cancel";
+        EXPECT_EQ(writer.abandons, 1) << c.what;
+        EXPECT_EQ(writer.finishes, 0) << c.what;
+    }
+}
 
-    // Cancelled before the first frame: nothing to keep, and nothing went wrong.
-    writer.frames = 0;
-    progress.polls = 0;
-    progress.cancelled = false;
-    progress.cancelAtPoll = 1;
-    const VideoOutcome early = run(job(3, 0.1f));
-    EXPECT_EQ(early.status, VideoOutcome::Written);
-    EXPECT_TRUE(early.cancelled);
-    EXPECT_EQ(writer.frames, 0);
+// With the real writer a cancelled slideshow leaves the folder as it was: a video
+// already at the path keeps its bytes, and no partial or temporary file stays.
+TEST_F(SlideshowFilesTest, ACancelledSlideshowLeavesTheFolderAsItWas)
+{
+    const std::string red = photo("red.png", Qt::red);
+    for (const bool existing : {false, true}) {
+        const TempFolder out;
+        const std::string target = out / "show.mp4";
+        if (existing)
+            testsupport::writeFile(target, "an earlier video");
+        SlideshowJob job;
+        job.photos = {red};
+        job.width = 32;
+        job.height = 32;
+        job.quality = 0.5f;
+        job.outputPath = target;
+        job.secondsPerPhoto = 60.0f;
+        RecordingProgress steps;
+        steps.cancelAtPoll = 10;
+        std::unique_ptr<DMMediaSaver> writer(createMediaSaver());
+        testing::internal::CaptureStdout();
+        const VideoOutcome outcome = writeSlideshow(job, *writer, steps);
+        testing::internal::GetCapturedStdout();
+        writer.reset();
+        EXPECT_TRUE(outcome.cancelled);
+        EXPECT_EQ(outcome.status, VideoOutcome::Written);
+        EXPECT_EQ(steps.texts.size(), 9u) << "frames written after the cancel";
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(out.path()))
+            names.push_back(entry.path().filename().string());
+        EXPECT_EQ(names, existing ? std::vector<std::string>{"show.mp4"} : std::vector<std::string>{});
+        if (existing)
+            EXPECT_TRUE(testsupport::readFile(target) == "an earlier video") << "the earlier video was replaced";
+    }
 }
 
 TEST_F(SlideshowScriptTest, ATrackThatNeverDeliversStopsTheSound)

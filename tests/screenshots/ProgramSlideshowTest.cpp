@@ -1,8 +1,11 @@
 // The real program on an X server makes a slideshow of two photos as a new user does:
 // from the File menu through each of its dialogs to the finished video, with the
-// progress box counting the frames while it writes.
+// progress box counting the frames while it writes; and cancels a long one.
 
 #include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -84,4 +87,36 @@ TEST(ProgramSlideshow, TwoPhotosBecomeAVideoThroughTheFileMenu)
     EXPECT_LT(second[0] / 257, 100);
     // The portrait photo leaves black bands at the sides.
     EXPECT_LT(secondSide[0] / 257 + secondSide[1] / 257 + secondSide[2] / 257, 40);
+}
+
+// A slideshow of one photo over a minute of music, fitted to the track at 1920 x 1080,
+// cancelled a second into the writing: the box goes and the partial video with it
+// within a second of the click, and nothing but the main window is left up.
+TEST(ProgramSlideshow, ACancelledSlideshowStopsWithinASecond)
+{
+    TempFolder folder;
+    ASSERT_TRUE(testsupport::runProgramScript("run_slideshow_cancel.sh", folder))
+        << readFile(folder / "titles") << readFile(folder / "stderr.txt");
+    EXPECT_EQ(readFile(folder / "titles"), "Choose Slideshow Files\nChoose multiple files for slideshow\nAdd Audio\n"
+                                           "Choose Audio File\nSlideshow Settings\nChoose Save Options\n"
+                                           "Choose Output File\nSaving Video\n");
+    const std::string box = readFile(folder / "box_ms");
+    const std::string emptied = readFile(folder / "folder_ms");
+    ASSERT_FALSE(box.empty() || emptied.empty());
+    EXPECT_LT(std::atoi(box.c_str()), 1000) << "the progress box went after " << box;
+    EXPECT_NE(box, "never\n");
+    EXPECT_LT(std::atoi(emptied.c_str()), 1000) << "the partial video went after " << emptied;
+    EXPECT_NE(emptied, "never\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "videos"));
+    EXPECT_EQ(readFile(folder / "windows_after"), "Lumiyo\n") << "a message after the cancel";
+
+    // Fitted to the track: one photo for all 1800 frames, of which the cancel left most.
+    const std::string printed = readFile(folder / "stdout.txt");
+    const size_t last = printed.rfind("Writing frame ");
+    ASSERT_NE(last, std::string::npos);
+    int written = 0, total = 0;
+    ASSERT_EQ(std::sscanf(printed.c_str() + last, "Writing frame %d of %d", &written, &total), 2);
+    EXPECT_EQ(total, 1800);
+    EXPECT_GE(written, 30);
+    EXPECT_LT(written, 1500);
 }
