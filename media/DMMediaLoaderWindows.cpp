@@ -3,6 +3,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Parallel.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -74,6 +75,69 @@ VideoLoaderSaverTime streamDuration(const AVFormatContext* format, const AVStrea
     if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
         return VideoLoaderSaverTime{uint64_t(format->duration), AV_TIME_BASE};
     return VideoLoaderSaverTime{};
+}
+
+// Opens and probes a local file for demuxing; null when it does not open or probe.
+AVFormatContext* openInput(const std::string& url)
+{
+    // The whitelist stops a playlist or reference file from making the demuxer fetch
+    // URLs or run other protocols.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    AVFormatContext* format = nullptr;
+    const int opened = avformat_open_input(&format, url.c_str(), nullptr, &options);
+    av_dict_free(&options);
+    if (opened != 0)
+        return nullptr;
+    if (avformat_find_stream_info(format, nullptr) < 0) {
+        avformat_close_input(&format);
+        return nullptr;
+    }
+    return format;
+}
+
+// The lowest bit rate a stream that states none is taken to have: below the usual
+// speech codecs. A stream this sparse is only measured, never refused.
+constexpr int64_t kLowestAssumedBitRate = 8000;
+
+// Whether the file can hold the stream for as long as its header says, at the
+// stream's bit rate, with twice the room for a rate that varies and a second for
+// a short file. A header can declare any length (an MP3's frame count of 2^31 reads
+// as 56 million seconds); the packets are there or not.
+bool lengthBelievable(AVFormatContext* format, const AVStream* stream, const VideoLoaderSaverTime& length)
+{
+    const int64_t bytes = format->pb ? avio_size(format->pb) : -1;
+    if (bytes <= 0)
+        return true; // nothing to measure against
+    const int64_t rate = stream->codecpar->bit_rate > 0 ? stream->codecpar->bit_rate : kLowestAssumedBitRate;
+    const double holds = double(bytes) * 8.0 / double(rate);
+    return length.seconds() <= 2.0 * holds + 1.0;
+}
+
+// The stream's length from its packets, read through the file without decoding:
+// from the earliest time stamp to the end of the latest packet.
+VideoLoaderSaverTime measuredLength(const std::string& url, int streamIndex, const VideoLoaderSaverTime& timeBase)
+{
+    AVFormatContext* format = openInput(url);
+    AVPacket* packet = av_packet_alloc();
+    int64_t start = std::numeric_limits<int64_t>::max();
+    int64_t end = std::numeric_limits<int64_t>::min();
+    int64_t summed = 0;
+    while (format && packet && av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == streamIndex && packet->duration >= 0) {
+            const int64_t at = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            summed += packet->duration;
+            if (at != AV_NOPTS_VALUE && at < std::numeric_limits<int64_t>::max() - packet->duration) {
+                start = std::min(start, at);
+                end = std::max(end, at + packet->duration);
+            }
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&format);
+    const int64_t ticks = end > start ? end - start : summed;
+    return ticksToTime(ticks, timeBase);
 }
 
 AVCodecContext* openDecoder(const AVStream* stream, bool threaded)
@@ -168,21 +232,11 @@ bool DMMediaLoaderWindows::open(const DMString& path)
         return false;
     ::close(fd);
     // The user's path is always a local file: the "file:" prefix keeps a name like
-    // "http:x" a file name, and the whitelist stops a playlist or reference file
-    // from making the demuxer fetch URLs or run other protocols.
-    AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    // "http:x" a file name.
     const std::string url = "file:" + path;
-    const int opened = avformat_open_input(&formatContext, url.c_str(), nullptr, &options);
-    av_dict_free(&options);
-    if (opened != 0) {
-        formatContext = nullptr;
+    formatContext = openInput(url);
+    if (!formatContext)
         return false;
-    }
-    if (avformat_find_stream_info(formatContext, nullptr) < 0) {
-        close();
-        return false;
-    }
 
     for (unsigned i = 0; i < formatContext->nb_streams; ++i) {
         const AVStream* stream = formatContext->streams[i];
@@ -239,6 +293,11 @@ bool DMMediaLoaderWindows::open(const DMString& path)
         videoTimeBase = VideoLoaderSaverTime{uint64_t(stream->time_base.num), stream->time_base.den};
         durationTime = streamDuration(formatContext, stream, videoTimeBase);
     }
+
+    // The length comes from the video stream when there is one, else from the sound.
+    const int timedStream = videoPresent ? videoStreamIndex : audioStreamIndex;
+    if (timedStream >= 0 && !lengthBelievable(formatContext, formatContext->streams[timedStream], durationTime))
+        durationTime = measuredLength(url, timedStream, videoPresent ? videoTimeBase : audioTimeBase);
 
     decodedFrame = av_frame_alloc();
     packet = av_packet_alloc();

@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include <sys/stat.h>
 
@@ -399,6 +401,78 @@ TEST(DMMediaLoaderTest, NamesThatLookLikeUrlsAreOpenedAsFiles)
             VideoLoaderSaverTime time;
             EXPECT_EQ(reader->readVideoFrame(frame, time), 2) << name;
         }
+    }
+}
+
+// ---- hostile headers ----
+
+// An MP3 whose first frame's LAME tag ("Info", written by the encoder) becomes a Xing
+// tag claiming 2^31 frames; with framesOnly its flags keep the frame count alone.
+std::string lyingMp3(std::string mp3, bool framesOnly)
+{
+    const size_t tag = mp3.find("Info");
+    if (tag == std::string::npos || tag + 12 > mp3.size())
+        return {};
+    mp3.replace(tag, 4, "Xing");
+    if (framesOnly)
+        mp3.replace(tag + 4, 4, std::string("\0\0\0\1", 4));
+    mp3.replace(tag + 8, 4, std::string("\x80\0\0\0", 4));
+    return mp3;
+}
+
+// A FLAC whose STREAMINFO claims the most samples its 36 bits hold: 8.6 million seconds
+// at 8 kHz. The stream states no bit rate.
+std::string lyingFlac(std::string flac)
+{
+    // "fLaC", the block header, then STREAMINFO: the count in the low 4 bits of its
+    // byte 13 and the 4 bytes after.
+    if (flac.size() < 26 || flac.compare(0, 4, "fLaC") != 0)
+        return {};
+    flac[8 + 13] = char(flac[8 + 13] | 0x0F);
+    flac.replace(8 + 14, 4, "\xff\xff\xff\xff");
+    return flac;
+}
+
+// A header's length is believed only when the file can hold it at the stream's rate;
+// otherwise the packets are measured. Honest files keep the length their header gives.
+TEST(DMMediaLoaderTest, ALengthTheFileCannotHoldIsMeasuredFromItsPackets)
+{
+    MediaClips clips;
+    const std::string folder = clips.folder();
+    ASSERT_TRUE(testsupport::ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1.5 -c:a libmp3lame "
+                                    "-b:a 128k", folder + "/honest.mp3"));
+    ASSERT_TRUE(testsupport::ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=8000:duration=1 -c:a flac",
+                                    folder + "/honest.flac"));
+    const std::string mp3 = testsupport::readFile(folder + "/honest.mp3");
+    const std::string flac = testsupport::readFile(folder + "/honest.flac");
+    ASSERT_EQ(mp3.size() / 1000, 25u) << "24 KB of sound at 128 kbit/s";
+    const struct {
+        const char* name;
+        std::string bytes;
+        double claimed;  // what the header says, as FFmpeg reads it
+        double seconds;
+    } cases[] = {
+        {"honest.mp3", mp3, 1.5, 1.5},
+        {"xing.mp3", lyingMp3(mp3, false), 56097532.0, 1.5},
+        {"frames.mp3", lyingMp3(mp3, true), 56097532.0, 1.5},
+        {"honest.flac", flac, 1.0, 1.0},
+        // Named as an MP3: the demuxer goes by the bytes, not by the name.
+        {"flac.mp3", lyingFlac(flac), 8589934.6, 1.0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.name;
+        const std::string path = folder + "/" + c.name;
+        testsupport::writeFile(path, c.bytes);
+        std::string probed;
+        testsupport::runCommand("ffprobe -v error -show_entries format=duration -of csv=p=0 " +
+                                    testsupport::quoted(path),
+                                &probed);
+        EXPECT_NEAR(std::atof(probed.c_str()), c.claimed, c.claimed * 0.05) << c.name << ": the header's length";
+        auto reader = openReader(path, true);
+        EXPECT_TRUE(reader->hasAudio()) << c.name;
+        EXPECT_NEAR(reader->duration().seconds(), c.seconds, 0.1) << c.name;
+        const Sound sound = readAllAudio(*reader);
+        EXPECT_NEAR(double(sound.left.size()) / reader->audioSampleRate(), c.seconds, 0.1) << c.name;
     }
 }
 
