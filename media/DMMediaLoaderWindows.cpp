@@ -1,6 +1,7 @@
 #include "media/DMMediaLoaderWindows.h"
 
 #include "platform/FileSystem.h"
+#include "platform/MediaLibraryMemory.h"
 #include "platform/Parallel.h"
 
 #include <algorithm>
@@ -180,7 +181,7 @@ DMMediaLoader* createMediaLoader()
     return new DMMediaLoaderWindows();
 }
 
-DMMediaLoaderWindows::DMMediaLoaderWindows() = default;
+DMMediaLoaderWindows::DMMediaLoaderWindows() { platform::limitMediaLibraryAllocations(); }
 
 DMMediaLoaderWindows::~DMMediaLoaderWindows()
 {
@@ -201,7 +202,7 @@ void DMMediaLoaderWindows::close()
         av_channel_layout_uninit(resamplerLayout);
         av_freep(&resamplerLayout);
     }
-    av_freep(&picturePlanes[0]);
+    picture.reset();
     std::memset(picturePlanes, 0, sizeof picturePlanes);
     std::memset(pictureLineSizes, 0, sizeof pictureLineSizes);
     av_frame_free(&decodedFrame);
@@ -285,10 +286,6 @@ bool DMMediaLoaderWindows::open(const DMString& path)
         }
         outputWidth = int(shown);
         outputHeight = int(height);
-        if (av_image_alloc(picturePlanes, pictureLineSizes, outputWidth, outputHeight, AV_PIX_FMT_RGB48LE, 32) < 0) {
-            close();
-            return false;
-        }
         videoPresent = true;
         videoTimeBase = VideoLoaderSaverTime{uint64_t(stream->time_base.num), stream->time_base.den};
         durationTime = streamDuration(formatContext, stream, videoTimeBase);
@@ -370,6 +367,20 @@ bool DMMediaLoaderWindows::makeResampler(int sampleFormat, int rate, const AVCha
     return true;
 }
 
+bool DMMediaLoaderWindows::makePicture()
+{
+    // Rows start on 64-byte boundaries, as the scaler's vector code likes them.
+    const size_t rowBytes = (size_t(outputWidth) * 3 * sizeof(uint16_t) + 63) / 64 * 64;
+    if (rowBytes > size_t(std::numeric_limits<int>::max()))
+        return false;
+    picture.reset(static_cast<uint8_t*>(std::aligned_alloc(64, rowBytes * size_t(outputHeight))));
+    if (!picture)
+        return false;
+    picturePlanes[0] = picture.get();
+    pictureLineSizes[0] = int(rowBytes);
+    return true;
+}
+
 bool DMMediaLoaderWindows::takeVideoFrame()
 {
     const AVFrame* frame = decodedFrame;
@@ -379,6 +390,8 @@ bool DMMediaLoaderWindows::takeVideoFrame()
         return false;
     if ((!scaler || frame->width != scalerWidth || frame->height != scalerHeight || formatKey != scalerFormat)
         && !makeScaler(frame->width, frame->height, frame->format, fullRangeTag))
+        return false;
+    if (!picture && !makePicture())
         return false;
     if (sws_scale(scaler, frame->data, frame->linesize, 0, frame->height, picturePlanes, pictureLineSizes) <= 0)
         return false;

@@ -3,6 +3,9 @@
 // frames scaled to 16-bit RGB (BT.709 coefficients) and sound resampled to
 // interleaved stereo signed 16-bit samples at the source's own rate.
 
+#include <cstdlib>
+#include <memory>
+
 #include "media/DMMediaLoader.h"
 
 struct AVChannelLayout;
@@ -47,7 +50,11 @@ private:
     bool skipVideo = false;
     AVFrame* decodedFrame = nullptr;
     AVPacket* packet = nullptr;
-    uint8_t* picturePlanes[4] = {};      // the scaler's RGB48 output, one plane
+    // The scaler's RGB48 output, one plane, made for the first frame decoded (a header
+    // alone can declare the largest size the reader takes). Ours, not FFmpeg's, so the
+    // bound on FFmpeg's allocations leaves the reader's whole frame size to it.
+    std::unique_ptr<uint8_t, void (*)(void*)> picture{nullptr, std::free};
+    uint8_t* picturePlanes[4] = {};
     int pictureLineSizes[4] = {};
     SwsContext* scaler = nullptr;
     int scalerWidth = 0;                 // source the scaler was made for
@@ -73,5 +80,6 @@ private:
     bool takeVideoFrame();
     bool takeAudioFrame();
     bool makeScaler(int width, int height, int pixelFormat, bool fullRangeTag);
+    bool makePicture();
     bool makeResampler(int sampleFormat, int rate, const AVChannelLayout& layout);
 };

@@ -1,6 +1,7 @@
 #include "platform/VideoSink.h"
 
 #include "platform/FileSystem.h"
+#include "platform/MediaLibraryMemory.h"
 #include "platform/Parallel.h"
 
 #include <algorithm>
@@ -253,6 +254,7 @@ bool VideoSink::isOpen() const { return state_ != nullptr; }
 
 bool VideoSink::open(const std::string& path, const VideoSinkFormat& format)
 {
+    limitMediaLibraryAllocations();
     if (isOpen())
         finalize();
     if (format.width <= 0 || format.height <= 0 || format.frameDurationCount <= 0 || format.frameDurationScale <= 0)

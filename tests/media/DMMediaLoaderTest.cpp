@@ -11,7 +11,9 @@
 
 #include <sys/stat.h>
 
+#include "tests/support/ChildRun.h"
 #include "tests/support/MediaClips.h"
+#include "tests/support/SanitizerBuild.h"
 
 namespace {
 
@@ -406,6 +408,39 @@ TEST(DMMediaLoaderTest, NamesThatLookLikeUrlsAreOpenedAsFiles)
 
 // ---- hostile headers ----
 
+std::string le32(uint32_t v)
+{
+    std::string bytes(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[size_t(i)] = char((v >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+std::string le16(uint16_t v) { return le32(v).substr(0, 2); }
+
+// 120 bytes: a mono 8 kHz PCM header, then a LIST chunk of size -12 whose INFO entry
+// "INAM" declares 0x7FFFFF00 bytes, then an empty data chunk. Without a bound FFmpeg
+// zero-fills a buffer of the declared size before its read finds the bytes missing.
+std::string listBombWav()
+{
+    std::string body = "WAVEfmt " + le32(16) + le16(1) + le16(1) + le32(8000) + le32(16000) + le16(2) + le16(16);
+    body += "LIST" + le32(uint32_t(-12)) + "INFOINAM" + le32(0x7FFFFF00u) + "data" + le32(0);
+    body.resize(112, '\0');
+    return "RIFF" + le32(uint32_t(body.size())) + body;
+}
+
+// The AVI of the clips whose LIST INFO chunk is given size -12 and whose first entry
+// ("ISFT") declares 0x7FFFFF00 bytes: the same zero-filled buffer through the AVI reader.
+std::string infoBombAvi(std::string avi)
+{
+    const size_t info = avi.find("INFO");
+    if (info == std::string::npos || info < 8 || avi.compare(info - 8, 4, "LIST") != 0 || info + 12 > avi.size())
+        return {};
+    avi.replace(info - 4, 4, le32(uint32_t(-12)));
+    avi.replace(info + 8, 4, le32(0x7FFFFF00u));
+    return avi;
+}
+
 // An MP3 whose first frame's LAME tag ("Info", written by the encoder) becomes a Xing
 // tag claiming 2^31 frames; with framesOnly its flags keep the frame count alone.
 std::string lyingMp3(std::string mp3, bool framesOnly)
@@ -474,6 +509,70 @@ TEST(DMMediaLoaderTest, ALengthTheFileCannotHoldIsMeasuredFromItsPackets)
         const Sound sound = readAllAudio(*reader);
         EXPECT_NEAR(double(sound.left.size()) / reader->audioSampleRate(), c.seconds, 0.1) << c.name;
     }
+}
+
+// The bombs and the liar, each in a child process: refused or read to its end within a
+// second of the processor and 256 MB of resident memory, the test program's own included.
+TEST(DMMediaLoaderTest, HostileMediaIsRefusedOrReadWithinASecondAndAQuarterGigabyte)
+{
+    MediaClips clips;
+    const std::string folder = clips.folder();
+    ASSERT_TRUE(testsupport::ffmpeg("-f lavfi -i sine=frequency=440:sample_rate=44100:duration=1.5 -c:a libmp3lame "
+                                    "-b:a 128k", folder + "/honest.mp3"));
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool opens;
+    } cases[] = {
+        {"list.wav", listBombWav(), false},
+        {"info.avi", infoBombAvi(testsupport::readFile(clips.path("patches.avi"))), true},
+        {"xing.mp3", lyingMp3(testsupport::readFile(folder + "/honest.mp3"), false), true},
+    };
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.name;
+        const std::string path = folder + "/" + c.name;
+        testsupport::writeFile(path, c.bytes);
+        const testsupport::ChildRun run = testsupport::runInChild([&] {
+            std::unique_ptr<DMMediaLoader> reader(createMediaLoader());
+            if (!reader->open(path))
+                return 2;
+            IntImage frame;
+            VideoLoaderSaverTime time;
+            AudioBlock block;
+            while (reader->nextVideoFrame(frame, time, block) != DMMediaLoader::EndOfStream)
+                ;
+            while (reader->readAudio(block, time) != DMMediaLoader::EndOfStream)
+                ;
+            return 3;
+        });
+        ASSERT_TRUE(run.exited) << c.name;
+        EXPECT_EQ(run.code, c.opens ? 3 : 2) << c.name;
+        if (testsupport::kSanitizerBuild)
+            continue;
+        EXPECT_LT(run.seconds, 1.0) << c.name;
+        EXPECT_LT(run.peakMb, 256.0) << c.name;
+    }
+}
+
+// The bound on FFmpeg's allocations leaves the largest real frames readable: one DCI 8K
+// picture of packed 16-bit RGB takes 212 MB in one piece.
+TEST(DMMediaLoaderTest, AnEightKFrameOfSixteenBitRgbIsStillRead)
+{
+    MediaClips clips;
+    const std::string path = clips.folder() + "/8k.mov";
+    ASSERT_TRUE(testsupport::ffmpeg("-f lavfi -i color=c=0xC02040:s=8192x4320:d=0.04 -frames:v 1 -c:v png "
+                                    "-pix_fmt rgb48be", path));
+    auto reader = openReader(path);
+    IntImage frame;
+    VideoLoaderSaverTime time;
+    AudioBlock scratch;
+    ASSERT_EQ(reader->nextVideoFrame(frame, time, scratch), DMMediaLoader::Delivered);
+    EXPECT_EQ(frame.width, 8192);
+    EXPECT_EQ(frame.height, 4320);
+    const auto colour = testsupport::rgb16At(frame, 8000, 4000);
+    EXPECT_NEAR(colour[0] / 257, 0xC0, 3);
+    EXPECT_NEAR(colour[1] / 257, 0x20, 3);
+    EXPECT_NEAR(colour[2] / 257, 0x40, 3);
 }
 
 TEST(DMMediaLoaderTest, OffersTheAudioAndVideoFileTypes)
