@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include <png.h>
@@ -26,19 +27,33 @@ constexpr png_alloc_size_t kMaxChunkBytes = 64u << 20;
 constexpr png_uint_32 kMaxCachedChunks = 1000;
 constexpr png_uint_32 kMaxSide = 1u << 20;
 
+// The file as libpng reads it: in order, passing over the byte ranges in skip (whole
+// chunks, sorted).
 struct MemoryReader {
     const uint8_t* data;
     size_t size;
     size_t at;
+    std::vector<std::pair<size_t, size_t>> skip; // [begin, end) of each chunk left out
+    size_t nextSkip;
 };
 
 void readBytes(png_structp png, png_bytep out, png_size_t n)
 {
     auto* r = static_cast<MemoryReader*>(png_get_io_ptr(png));
-    if (n > r->size - r->at)
-        png_error(png, "file cut short");
-    std::memcpy(out, r->data + r->at, n);
-    r->at += n;
+    while (n > 0) {
+        while (r->nextSkip < r->skip.size() && r->at == r->skip[r->nextSkip].first)
+            r->at = r->skip[r->nextSkip++].second;
+        size_t part = r->size - r->at;
+        if (r->nextSkip < r->skip.size())
+            part = std::min(part, r->skip[r->nextSkip].first - r->at);
+        part = std::min(part, n);
+        if (part == 0)
+            png_error(png, "file cut short");
+        std::memcpy(out, r->data + r->at, part);
+        r->at += part;
+        out += part;
+        n -= part;
+    }
 }
 
 void writeBytes(png_structp png, png_bytep in, png_size_t n)
@@ -108,6 +123,29 @@ uint32_t bigEndian32(const uint8_t* p)
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
+// The iCCP chunks after the first one before the image data, as ranges of the file. A
+// file holds one profile; libpng inflates every further one whole before it finds it
+// cannot take it, so a hundred chunks of a few kilobytes cost seconds.
+std::vector<std::pair<size_t, size_t>> extraProfileChunks(const uint8_t* data, size_t size)
+{
+    std::vector<std::pair<size_t, size_t>> extra;
+    bool seen = false;
+    for (size_t at = 8; at + 12 <= size;) {
+        const uint64_t length = bigEndian32(data + at);
+        if (length > size - at - 12 || std::memcmp(data + at + 4, "IDAT", 4) == 0 ||
+            std::memcmp(data + at + 4, "IEND", 4) == 0)
+            break;
+        const size_t end = at + 12 + size_t(length);
+        if (std::memcmp(data + at + 4, "iCCP", 4) == 0) {
+            if (seen)
+                extra.emplace_back(at, end);
+            seen = true;
+        }
+        at = end;
+    }
+    return extra;
+}
+
 // The bytes of every IDAT chunk the file holds, as far as the file goes.
 uint64_t imageDataBytes(const uint8_t* data, size_t size)
 {
@@ -139,7 +177,7 @@ bool nativeLittleEndian()
 
 DecodeStatus decodePng(const uint8_t* data, size_t size, DecodedImage& image)
 {
-    MemoryReader reader{data, size, 0};
+    MemoryReader reader{data, size, 0, extraProfileChunks(data, size), 0};
     std::vector<png_bytep> rows;
     volatile DecodeStatus failure = DecodeStatus::Failed;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, errorExit, warningIgnored);

@@ -1,16 +1,25 @@
 // The photo property layer over Exiv2. One table says where each property name lives
 // (EXIF key, the part of the tag it stands for, the tag's expected type and count);
-// reading checks a tag against that before it hands out a value, writing builds the
-// tag with that type. Every Exiv2 call sits inside a try block: Exiv2 reports damaged
+// reading finds the file's EXIF block itself, takes only the table's tags from it and
+// checks each against the table before it hands out a value, writing builds the tag with
+// that type. Every Exiv2 call sits inside a try block: Exiv2 reports damaged
 // metadata by throwing, and nothing of it may reach the callers.
 
 #include "platform/PhotoProperties.h"
 
+#include "platform/FileSystem.h"
+#include "platform/ImagingFactory.h"
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <map>
 #include <mutex>
+#include <set>
+
+#include <zlib.h>
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wdeprecated-declarations"
@@ -470,44 +479,419 @@ PhotoPropertyReader::~PhotoPropertyReader() = default;
 
 namespace {
 
-std::unique_ptr<PhotoPropertyReader::Data> readImage(Exiv2::BasicIo::AutoPtr io)
+// ---- The EXIF block, found and walked by the layer itself ----
+// Exiv2 is never handed a whole file: it would also parse the ICC profile, the XMP packet
+// and the IPTC records, which nothing here reads and whose cost a hostile file can make
+// quadratic (ICC segments that never complete) or many times its size (a large XMP
+// packet). The container is searched for its EXIF block here, and the block's own
+// directories (the image's, the Exif and the GPS one) are walked here too: only the tags
+// the name table uses are handed to Exiv2, one value each, so the work stays within a
+// pass over those three directories whatever the block holds (maker notes are kept as
+// bytes, never parsed).
+
+// The text of a PNG raw profile is inflated only this far: twice the bytes of an EXIF
+// block far beyond any camera's, in hexadecimal digits.
+constexpr size_t kMaxRawProfileText = size_t(16) << 20;
+
+struct Block {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+};
+
+uint32_t bigEndian32(const uint8_t* p)
 {
-    initialiseExiv2();
-    try {
-        Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
-        if (!image.get())
-            return nullptr;
-        image->readMetadata();
-        auto data = std::make_unique<PhotoPropertyReader::Data>();
-        data->exif = image->exifData();
-        return data;
-    } catch (...) {
-        return nullptr;
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
+
+// The TIFF block of the first APP1 "Exif" segment before the scan.
+bool findJpegExif(const uint8_t* d, size_t n, Block& out)
+{
+    size_t at = 2;
+    while (at + 2 <= n) {
+        if (d[at] != 0xFF)
+            return false;
+        const uint8_t marker = d[at + 1];
+        if (marker == 0xFF) { // a fill byte before the marker
+            ++at;
+            continue;
+        }
+        if (marker == 0xD8 || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) { // no length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9 || at + 4 > n)
+            return false;
+        const size_t length = size_t(d[at + 2]) << 8 | d[at + 3];
+        if (length < 2 || length > n - at - 2)
+            return false;
+        if (marker == 0xE1 && length >= 2 + 6 && std::memcmp(d + at + 4, "Exif\0\0", 6) == 0) {
+            out = {d + at + 10, length - 8};
+            return true;
+        }
+        at += 2 + length;
     }
+    return false;
+}
+
+// Inflates a zlib stream, at most `limit` bytes of it; false when it is damaged or longer.
+bool inflateBounded(const uint8_t* in, size_t size, size_t limit, std::string& out)
+{
+    z_stream z{};
+    if (inflateInit(&z) != Z_OK)
+        return false;
+    out.clear();
+    char buffer[16384];
+    z.next_in = const_cast<Bytef*>(in);
+    z.avail_in = uInt(std::min<size_t>(size, std::numeric_limits<uInt>::max()));
+    int status = Z_OK;
+    while (status == Z_OK) {
+        z.next_out = reinterpret_cast<Bytef*>(buffer);
+        z.avail_out = sizeof buffer;
+        status = inflate(&z, Z_NO_FLUSH);
+        const size_t got = sizeof buffer - z.avail_out;
+        if (out.size() + got > limit) {
+            status = Z_MEM_ERROR;
+            break;
+        }
+        out.append(buffer, got);
+        if (status == Z_BUF_ERROR && z.avail_in == 0)
+            break;
+    }
+    inflateEnd(&z);
+    return status == Z_STREAM_END;
+}
+
+int hexDigit(char c)
+{
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+}
+
+// The EXIF block of a raw profile text as ImageMagick and Exiv2 write it ("\nexif\n",
+// the byte count, then hexadecimal digits): the bytes after its "Exif\0\0" header.
+bool rawProfileExif(const std::string& text, std::vector<uint8_t>& out)
+{
+    size_t at = text.find('\n', 1);
+    if (at == std::string::npos)
+        return false;
+    while (at < text.size() && (text[at] == '\n' || text[at] == ' ' || text[at] == '\0'))
+        ++at;
+    uint64_t length = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at)
+        length = std::min<uint64_t>(length * 10 + uint64_t(text[at] - '0'), text.size());
+    if (length == 0 || length > (text.size() - at) / 2)
+        return false;
+    out.clear();
+    out.reserve(size_t(length));
+    int high = -1;
+    for (; at < text.size() && out.size() < length; ++at) {
+        const int v = hexDigit(text[at]);
+        if (v < 0)
+            continue;
+        if (high < 0) {
+            high = v;
+        } else {
+            out.push_back(uint8_t(high << 4 | v));
+            high = -1;
+        }
+    }
+    if (out.size() != length)
+        return false;
+    static const uint8_t kHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
+    const auto found = std::search(out.begin(), out.end(), kHeader, kHeader + 6);
+    if (found == out.end())
+        return false;
+    out.erase(out.begin(), found + 6);
+    return true;
+}
+
+// The text of a tEXt, zTXt or iTXt chunk when its keyword names an EXIF raw profile.
+bool rawProfileText(const uint8_t* type, const uint8_t* body, size_t size, std::string& text)
+{
+    const uint8_t* nul = static_cast<const uint8_t*>(std::memchr(body, 0, std::min<size_t>(size, 80)));
+    if (!nul)
+        return false;
+    const std::string keyword(reinterpret_cast<const char*>(body), size_t(nul - body));
+    if (keyword != "Raw profile type exif" && keyword != "Raw profile type APP1")
+        return false;
+    const uint8_t* at = nul + 1;
+    const uint8_t* end = body + size;
+    bool compressed = false;
+    if (std::memcmp(type, "zTXt", 4) == 0) {
+        if (at >= end || *at != 0)
+            return false;
+        ++at;
+        compressed = true;
+    } else if (std::memcmp(type, "iTXt", 4) == 0) {
+        if (end - at < 2)
+            return false;
+        compressed = at[0] != 0;
+        at += 2;
+        for (int field = 0; field < 2; ++field) { // language tag, translated keyword
+            const uint8_t* z = static_cast<const uint8_t*>(std::memchr(at, 0, size_t(end - at)));
+            if (!z)
+                return false;
+            at = z + 1;
+        }
+    }
+    if (compressed)
+        return inflateBounded(at, size_t(end - at), kMaxRawProfileText, text);
+    if (size_t(end - at) > kMaxRawProfileText)
+        return false;
+    text.assign(reinterpret_cast<const char*>(at), size_t(end - at));
+    return true;
+}
+
+// The EXIF block of a PNG: its eXIf chunk, or the first raw profile text that names one.
+bool findPngExif(const uint8_t* d, size_t n, std::vector<uint8_t>& owned, Block& out)
+{
+    bool textTried = false;
+    for (size_t at = 8; at + 12 <= n;) {
+        const uint64_t length = bigEndian32(d + at);
+        if (length > n - at - 12)
+            return false;
+        const uint8_t* type = d + at + 4;
+        const uint8_t* body = d + at + 8;
+        if (std::memcmp(type, "IEND", 4) == 0)
+            return false;
+        if (std::memcmp(type, "eXIf", 4) == 0) {
+            out = {body, size_t(length)};
+            return true;
+        }
+        const bool text = std::memcmp(type, "tEXt", 4) == 0 || std::memcmp(type, "zTXt", 4) == 0 ||
+                          std::memcmp(type, "iTXt", 4) == 0;
+        std::string profile;
+        if (text && !textTried && rawProfileText(type, body, size_t(length), profile)) {
+            // Only the first: a file of many large raw profiles costs one inflation.
+            textTried = true;
+            if (rawProfileExif(profile, owned)) {
+                out = {owned.data(), owned.size()};
+                return true;
+            }
+        }
+        at += size_t(12 + length);
+    }
+    return false;
+}
+
+bool isTiffOrder(const uint8_t* d, size_t n, bool& little)
+{
+    if (n < 8 || d[0] != d[1] || (d[0] != 'I' && d[0] != 'M'))
+        return false;
+    little = d[0] == 'I';
+    return true;
+}
+
+// The bytes of one value of a TIFF type; 0 for a type no tag of the table has.
+uint64_t tiffTypeBytes(uint16_t type)
+{
+    switch (type) {
+    case 1: case 2: case 6: case 7:
+        return 1;
+    case 3: case 8:
+        return 2;
+    case 4: case 9: case 11: case 13:
+        return 4;
+    case 5: case 10: case 12:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+// The tags the table reads, by directory and tag number.
+struct WantedTag {
+    int directory; // 0 image, 1 Exif, 2 GPS
+    uint16_t tag;
+    bool operator<(const WantedTag& o) const { return directory != o.directory ? directory < o.directory : tag < o.tag; }
+};
+
+const char* const kDirectoryGroups[3] = {"Image", "Photo", "GPSInfo"};
+
+// A tag the table reads, and the largest value of it any reader takes: a larger one reads
+// empty, so it is left out unread.
+struct Wanted {
+    Exiv2::ExifKey key;
+    uint64_t limit;
+};
+
+const std::map<WantedTag, Wanted>& wantedTags()
+{
+    static const std::map<WantedTag, Wanted> wanted = [] {
+        std::map<WantedTag, Wanted> m;
+        const auto add = [&](const char* key, TagType type) {
+            const Exiv2::ExifKey k(key);
+            const bool blob = type == TagType::Blob || type == TagType::ByteBlob;
+            for (int dir = 0; dir < 3; ++dir)
+                if (k.groupName() == kDirectoryGroups[dir])
+                    m.emplace(WantedTag{dir, k.tag()}, Wanted{k, blob ? kMaxBlobBytes : kMaxTextBytes});
+        };
+        for (const NameEntry& e : kNames)
+            add(e.key, e.type);
+        add("Exif.GPSInfo.GPSTimeStamp", TagType::Rational); // read beside the GPS date
+        return m;
+    }();
+    return wanted;
+}
+
+struct TiffWalk {
+    const uint8_t* d;
+    size_t n;
+    bool little;
+    Exiv2::ExifData& exif;
+    std::set<WantedTag> taken; // the tags already read
+
+    uint16_t get16(size_t at) const
+    {
+        return little ? uint16_t(d[at] | d[at + 1] << 8) : uint16_t(d[at] << 8 | d[at + 1]);
+    }
+    uint32_t get32(size_t at) const
+    {
+        return little ? uint32_t(d[at]) | uint32_t(d[at + 1]) << 8 | uint32_t(d[at + 2]) << 16 |
+                            uint32_t(d[at + 3]) << 24
+                      : bigEndian32(d + at);
+    }
+
+    // Adds the wanted tags of the directory at offset; gives the offsets of the Exif and
+    // GPS directories it points to (0 when none).
+    void directory(uint32_t offset, int dir, uint32_t* exifAt, uint32_t* gpsAt)
+    {
+        if (offset < 8 || offset > n || n - offset < 2)
+            return;
+        const size_t count = std::min<size_t>(get16(offset), (n - offset - 2) / 12);
+        const Exiv2::ByteOrder order = little ? Exiv2::littleEndian : Exiv2::bigEndian;
+        const std::map<WantedTag, Wanted>& wanted = wantedTags();
+        for (size_t i = 0; i < count; ++i) {
+            const size_t entry = offset + 2 + i * 12;
+            const uint16_t tag = get16(entry);
+            const uint16_t type = get16(entry + 2);
+            const uint64_t bytes = uint64_t(get32(entry + 4)) * tiffTypeBytes(type);
+            if (bytes == 0 || bytes > kMaxBlobBytes)
+                continue;
+            size_t at = entry + 8;
+            if (bytes > 4) {
+                at = get32(entry + 8);
+                if (at > n || bytes > n - at)
+                    continue;
+            }
+            const bool pointer = dir == 0 && (type == 4 || type == 9 || type == 13);
+            if (pointer && tag == 0x8769 && exifAt)
+                *exifAt = get32(at);
+            if (pointer && tag == 0x8825 && gpsAt)
+                *gpsAt = get32(at);
+            const auto found = wanted.find(WantedTag{dir, tag});
+            // The first of a repeated tag is the one read: a directory of thousands of
+            // entries all pointing at one large value is read once.
+            if (found == wanted.end() || !taken.insert(WantedTag{dir, tag}).second)
+                continue;
+            if (bytes > found->second.limit)
+                continue;
+            Exiv2::TypeId typeId = Exiv2::TypeId(type);
+            // Exiv2 reads the comment tags' undefined bytes as a comment, with its charset.
+            if (typeId == Exiv2::undefined && found->second.key.defaultTypeId() == Exiv2::comment)
+                typeId = Exiv2::comment;
+            Exiv2::Value::AutoPtr value = Exiv2::Value::create(typeId);
+            value->read(d + at, long(bytes), order);
+            exif.add(found->second.key, value.get());
+        }
+    }
+};
+
+// Reads the table's tags of a TIFF-structured block (a TIFF header, then directories)
+// whose header carries one of the given magic numbers; false when it has no such header.
+bool readTiffBlock(const uint8_t* d, size_t n, std::initializer_list<uint16_t> magics, Exiv2::ExifData& exif)
+{
+    bool little = true;
+    if (!d || !isTiffOrder(d, n, little))
+        return false;
+    TiffWalk walk{d, n, little, exif, {}};
+    const uint16_t magic = walk.get16(2);
+    if (std::find(magics.begin(), magics.end(), magic) == magics.end())
+        return false;
+    uint32_t exifAt = 0, gpsAt = 0;
+    walk.directory(walk.get32(4), 0, &exifAt, &gpsAt);
+    walk.directory(exifAt, 1, nullptr, nullptr);
+    walk.directory(gpsAt, 2, nullptr, nullptr);
+    return true;
+}
+
+// The TIFF magic number, and the ones Olympus raw files use in its place.
+constexpr uint16_t kTiffMagic = 42;
+constexpr uint16_t kOrfMagics[] = {0x4F52, 0x5352};
+
+bool startsWith(const uint8_t* d, size_t n, const char* magic, size_t m)
+{
+    return n >= m && std::memcmp(d, magic, m) == 0;
+}
+
+// A camera raw format of another structure than TIFF, whose metadata Exiv2's reader for
+// the format finds (Canon's CR3 and CRW, Fujifilm's RAF, Panasonic's RW2, Minolta's MRW).
+// HEIF is of the same structure as CR3 but hands its EXIF item over through libheif.
+bool isOtherRawFormat(Exiv2::BasicIo& io, const uint8_t* bytes, size_t size)
+{
+    const int type = Exiv2::ImageFactory::getType(io);
+    if (type == Exiv2::ImageType::bmff)
+        return size >= 12 && std::memcmp(bytes + 4, "ftypcrx ", 8) == 0;
+    return type == Exiv2::ImageType::crw || type == Exiv2::ImageType::raf || type == Exiv2::ImageType::rw2 ||
+           type == Exiv2::ImageType::mrw;
+}
+
+// The metadata of a camera raw file of another structure, through Exiv2's reader for it.
+std::unique_ptr<PhotoPropertyReader::Data> readOtherRaw(const uint8_t* bytes, size_t size)
+{
+    if (size > size_t(std::numeric_limits<long>::max()))
+        return nullptr;
+    Exiv2::BasicIo::AutoPtr io(new Exiv2::MemIo(bytes, long(size)));
+    if (!isOtherRawFormat(*io, bytes, size))
+        return nullptr;
+    Exiv2::Image::AutoPtr image = Exiv2::ImageFactory::open(io);
+    if (!image.get())
+        return nullptr;
+    image->readMetadata();
+    auto data = std::make_unique<PhotoPropertyReader::Data>();
+    data->exif = image->exifData();
+    return data;
+}
+
+std::unique_ptr<PhotoPropertyReader::Data> readFileBytes(const uint8_t* d, size_t n)
+{
+    auto data = std::make_unique<PhotoPropertyReader::Data>();
+    Block block;
+    std::vector<uint8_t> owned;
+    if (startsWith(d, n, "\xFF\xD8\xFF", 3)) {
+        if (findJpegExif(d, n, block))
+            readTiffBlock(block.data, block.size, {kTiffMagic}, data->exif);
+        return data;
+    }
+    if (startsWith(d, n, "\x89PNG\r\n\x1A\n", 8)) {
+        if (findPngExif(d, n, owned, block))
+            readTiffBlock(block.data, block.size, {kTiffMagic}, data->exif);
+        return data;
+    }
+    if (readTiffBlock(d, n, {kTiffMagic, kOrfMagics[0], kOrfMagics[1]}, data->exif))
+        return data;
+    return readOtherRaw(d, n);
 }
 
 } // namespace
 
 std::unique_ptr<PhotoPropertyReader> PhotoPropertyReader::fromFile(const std::string& path)
 {
-    // A FileIo of our own: Exiv2's factory would read names with a URL scheme (http:, ftp:) from the network.
-    std::unique_ptr<Data> data;
-    try {
-        data = readImage(Exiv2::BasicIo::AutoPtr(new Exiv2::FileIo(path)));
-    } catch (...) {
-    }
-    if (!data)
+    // Through the one door for outside files: a regular file only (a FIFO would block, a
+    // name with a URL scheme is only ever a local file).
+    std::vector<unsigned char> bytes;
+    if (!readRegularFile(path, size_t(kMaxImageFileBytes), bytes))
         return nullptr;
-    return std::unique_ptr<PhotoPropertyReader>(new PhotoPropertyReader(std::move(data)));
+    return fromFileBytes(bytes.data(), bytes.size());
 }
 
 std::unique_ptr<PhotoPropertyReader> PhotoPropertyReader::fromFileBytes(const uint8_t* bytes, size_t size)
 {
-    if (!bytes || size == 0 || size > size_t(std::numeric_limits<long>::max()))
+    if (!bytes || size == 0)
         return nullptr;
+    initialiseExiv2();
     std::unique_ptr<Data> data;
     try {
-        data = readImage(Exiv2::BasicIo::AutoPtr(new Exiv2::MemIo(bytes, long(size))));
+        data = readFileBytes(bytes, size);
     } catch (...) {
     }
     if (!data)
@@ -521,12 +905,13 @@ std::unique_ptr<PhotoPropertyReader> PhotoPropertyReader::fromExifBlock(const ui
         bytes += 6;
         size -= 6;
     }
-    if (!bytes || size < 8 || size > size_t(std::numeric_limits<long>::max()))
+    if (!bytes || size < 8)
         return nullptr;
     initialiseExiv2();
     try {
         auto data = std::make_unique<Data>();
-        Exiv2::ExifParser::decode(data->exif, bytes, uint32_t(size));
+        if (!readTiffBlock(bytes, size, {kTiffMagic}, data->exif))
+            return nullptr;
         return std::unique_ptr<PhotoPropertyReader>(new PhotoPropertyReader(std::move(data)));
     } catch (...) {
         return nullptr;

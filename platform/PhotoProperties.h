@@ -1,7 +1,8 @@
 #pragma once
 // The photo property layer: a photo's EXIF tags read and written by the property names
 // of the desktop photo system ("System.Photo.FNumber", "System.GPS.LatitudeNumerator").
-// Backed by Exiv2; no Exiv2 type or error leaves this layer.
+// The EXIF block is found and walked here, its values held and written through Exiv2; no
+// Exiv2 type or error leaves this layer.
 
 #include <cstddef>
 #include <cstdint>
@@ -41,10 +42,14 @@ public:
     PhotoPropertyReader(const PhotoPropertyReader&) = delete;
     PhotoPropertyReader& operator=(const PhotoPropertyReader&) = delete;
 
-    // The metadata of an image file on disk (the path is only ever a local file), or
-    // null when its format carries none that can be read or the file is damaged.
+    // The metadata of an image file on disk (a regular file only; the path is only ever
+    // a local file), or null when its format carries none that can be read or the file
+    // is damaged.
     static std::unique_ptr<PhotoPropertyReader> fromFile(const std::string& path);
-    // The same for a whole image file held in memory.
+    // The same for a whole image file held in memory: the EXIF block of a JPEG (its APP1
+    // segment), a PNG (its eXIf chunk or raw profile text) or a TIFF (its own directories),
+    // or what Exiv2 finds in a camera raw file of another structure. No other metadata is
+    // read.
     static std::unique_ptr<PhotoPropertyReader> fromFileBytes(const uint8_t* data, size_t size);
     // A bare EXIF block (a TIFF header and its directories, an "Exif\0\0" prefix allowed),
     // as HEIF files and camera raw libraries hand it out; null when it does not parse.

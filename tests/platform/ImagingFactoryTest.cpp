@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "tests/support/HostileImages.h"
+#include "tests/support/HostileMetadata.h"
 #include "tests/support/SanitizerBuild.h"
 #include "tests/support/TempFolder.h"
 
@@ -529,5 +530,43 @@ TEST(ImagingFactoryHostile, AProgressiveJpegMayHoldTwoHundredScans)
         SCOPED_TRACE(row.scans);
         const Bytes file = hostileimages::jpegManyScans(64, 64, row.scans);
         EXPECT_EQ(decodeStatus(file), int(row.expected));
+    }
+}
+
+// Metadata the program does not use costs an open nothing: a file whose ICC segments never
+// complete, whose profiles inflate to megabytes each, or whose XMP packet is huge decodes
+// within a second of processor time and 256 MB beyond what the same small picture takes,
+// its properties read as far as it carries any.
+TEST(ImagingFactoryHostile, MetadataTakesLittleTimeOrMemoryBeyondThePicture)
+{
+    const struct {
+        const char* name;
+        Bytes (*make)();
+        Bytes (*plain)();
+    } cases[] = {
+        {"64 x 64 JPEG, 1000 ICC segments each chunk 1 of 2",
+         [] { return hostilemetadata::jpegWithIncompleteIcc(1000); }, [] { return hostilemetadata::smallJpeg(); }},
+        {"8 x 8 PNG, 100 iCCP chunks of 16 MB inflated", [] { return hostilemetadata::pngWithManyIccp(100); },
+         [] { return hostilemetadata::pngWith({}); }},
+        {"8 x 8 PNG, 40 MB XMP packet", [] { return hostilemetadata::pngWithXmp(40u << 20); },
+         [] { return hostilemetadata::pngWith({}); }},
+        {"8 x 8 TIFF, 40 MB XMP packet", [] { return hostilemetadata::tiffWithXmp(40u << 20); },
+         [] { return hostilemetadata::tiffWithXmp(0); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes plain = c.plain();
+        const Bytes file = c.make();
+        ASSERT_EQ(decodeStatus(plain), int(DecodeStatus::Ok));
+        // Both children start from this process, which holds the file: the difference of
+        // their peaks is what the metadata took.
+        const ChildRun base = inChild([&] { return decodeStatus(plain); });
+        const ChildRun run = inChild([&] { return decodeStatus(file); });
+        EXPECT_TRUE(run.exited);
+        EXPECT_EQ(run.code, int(DecodeStatus::Ok));
+        if (testsupport::kSanitizerBuild)
+            continue;
+        EXPECT_LT(run.seconds, 1.0);
+        EXPECT_LT(run.peakMb - base.peakMb, 256.0) << run.peakMb << " MB against " << base.peakMb;
     }
 }

@@ -10,9 +10,11 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "media/MediaInfo.h"
+#include "tests/support/HostileMetadata.h"
 #include "tests/support/PhotoFixtures.h"
 
 using platform::PhotoPropertyReader;
@@ -147,6 +149,137 @@ TEST(PhotoPropertyReader, DamagedOrMissingInputGivesNoReader)
     auto reader = PhotoPropertyReader::fromFileBytes(cut.data(), cut.size());
     if (reader)
         EXPECT_TRUE(get(*reader, "System.GPS.LatitudeNumerator").isEmpty());
+}
+
+namespace {
+
+// The TIFF block of tagged.jpg's APP1 segment, without its "Exif\0\0" prefix.
+std::vector<uint8_t> taggedExifBlock()
+{
+    const std::vector<uint8_t> file = testsupport::readBytes(photoFixture("tagged.jpg"));
+    const size_t at = hostileimages::findMarker(file, 0xE1);
+    if (at + 4 > file.size())
+        return {};
+    const size_t length = size_t(file[at + 2]) << 8 | file[at + 3];
+    return std::vector<uint8_t>(file.begin() + long(at + 10), file.begin() + long(at + 2 + length));
+}
+
+// A PNG text chunk of the given type naming an EXIF raw profile, its text as ImageMagick
+// writes it: a newline, the profile's name, its byte count, then hexadecimal lines.
+std::vector<uint8_t> rawProfileChunk(const char* type, const char* keyword, const std::vector<uint8_t>& block)
+{
+    std::string text = "\nexif\n" + std::string(8, ' ') + std::to_string(block.size() + 6);
+    static const char digits[] = "0123456789abcdef";
+    std::vector<uint8_t> bytes = {'E', 'x', 'i', 'f', 0, 0};
+    bytes.insert(bytes.end(), block.begin(), block.end());
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        if (i % 36 == 0)
+            text += '\n';
+        text += digits[bytes[i] >> 4];
+        text += digits[bytes[i] & 15];
+    }
+    text += '\n';
+    std::vector<uint8_t> data(keyword, keyword + std::strlen(keyword) + 1);
+    const std::vector<uint8_t> raw(text.begin(), text.end());
+    const std::string t = type;
+    if (t == "tEXt") {
+        data.insert(data.end(), raw.begin(), raw.end());
+    } else if (t == "zTXt") {
+        data.push_back(0);
+        const std::vector<uint8_t> packed = hostilemetadata::deflated(raw);
+        data.insert(data.end(), packed.begin(), packed.end());
+    } else { // iTXt, compressed, no language or translated keyword
+        data.insert(data.end(), {1, 0, 0, 0});
+        const std::vector<uint8_t> packed = hostilemetadata::deflated(raw);
+        data.insert(data.end(), packed.begin(), packed.end());
+    }
+    return hostilemetadata::pngChunk(type, data);
+}
+
+} // namespace
+
+// A PNG carries its EXIF block in an eXIf chunk or as a raw profile in a text chunk,
+// compressed or not; each form reads the same tags.
+TEST(PhotoPropertyReader, ReadsTheExifOfAPngInEachForm)
+{
+    const std::vector<uint8_t> block = taggedExifBlock();
+    ASSERT_FALSE(block.empty());
+    const struct {
+        const char* name;
+        std::vector<uint8_t> chunk;
+    } forms[] = {
+        {"eXIf", hostilemetadata::pngChunk("eXIf", block)},
+        {"tEXt exif", rawProfileChunk("tEXt", "Raw profile type exif", block)},
+        {"zTXt exif", rawProfileChunk("zTXt", "Raw profile type exif", block)},
+        {"zTXt APP1", rawProfileChunk("zTXt", "Raw profile type APP1", block)},
+        {"iTXt exif", rawProfileChunk("iTXt", "Raw profile type exif", block)},
+    };
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.name);
+        // After an unrelated text chunk, as ImageMagick orders them.
+        const std::vector<uint8_t> file = hostilemetadata::pngWith(
+            {hostilemetadata::pngChunk("tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'}), form.chunk});
+        auto reader = PhotoPropertyReader::fromFileBytes(file.data(), file.size());
+        ASSERT_NE(reader, nullptr);
+        expectCameraTags(*reader);
+    }
+    // A PNG without EXIF reads, empty.
+    const std::vector<uint8_t> plain = hostilemetadata::pngWith({});
+    auto reader = PhotoPropertyReader::fromFileBytes(plain.data(), plain.size());
+    ASSERT_NE(reader, nullptr);
+    EXPECT_TRUE(get(*reader, "System.Photo.CameraManufacturer").isEmpty());
+}
+
+// The EXIF segment still reads behind hostile metadata of other kinds, and a directory of
+// thousands of entries for one tag, all pointing at a large value, reads that tag once.
+TEST(PhotoPropertyReader, ExifReadsBesideHostileMetadata)
+{
+    const std::vector<uint8_t> block = taggedExifBlock();
+    ASSERT_FALSE(block.empty());
+    std::vector<uint8_t> jpeg = hostilemetadata::jpegWithIncompleteIcc(50, 1000);
+    std::vector<uint8_t> app1 = {0xFF, 0xE1, uint8_t((block.size() + 8) >> 8), uint8_t(block.size() + 8),
+                                 'E', 'x', 'i', 'f', 0, 0};
+    app1.insert(app1.end(), block.begin(), block.end());
+    jpeg.insert(jpeg.end() - long(hostilemetadata::smallJpeg().size() - 2), app1.begin(), app1.end());
+    auto reader = PhotoPropertyReader::fromFileBytes(jpeg.data(), jpeg.size());
+    ASSERT_NE(reader, nullptr);
+    expectCameraTags(*reader);
+
+    // Little-endian: IFD0 with the Exif pointer, then an Exif IFD of 20000 maker notes,
+    // each 1 MB at the same offset.
+    std::vector<uint8_t> tiff = {'I', 'I', 42, 0, 8, 0, 0, 0};
+    const auto put16 = [&](uint32_t v) { hostileimages::put16(tiff, v); };
+    const auto put32 = [&](uint32_t v) { hostileimages::put32(tiff, v); };
+    const uint32_t entries = 20000;
+    const uint32_t exifAt = 8 + 2 + 12 + 4;
+    const uint32_t noteAt = exifAt + 2 + entries * 12 + 4;
+    put16(1);
+    put16(0x8769), put16(4), put32(1), put32(exifAt);
+    put32(0);
+    put16(entries);
+    for (uint32_t i = 0; i < entries; ++i)
+        put16(0x927C), put16(7), put32(1 << 20), put32(noteAt);
+    put32(0);
+    tiff.resize(tiff.size() + (1 << 20), 'N');
+    reader = PhotoPropertyReader::fromExifBlock(tiff.data(), tiff.size());
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(get(*reader, "System.Photo.MakerNote").bytes().size(), size_t(1) << 20);
+}
+
+TEST(PhotoPropertyReader, ReadsRegularFilesOnly)
+{
+    testsupport::TempFolder folder;
+    const std::string fifo = folder / "pipe.jpg";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    // No writer ever opens the FIFO: a blocking open would hang here.
+    EXPECT_EQ(PhotoPropertyReader::fromFile(fifo), nullptr);
+    EXPECT_EQ(PhotoPropertyReader::fromFile(folder.path()), nullptr);
+    EXPECT_EQ(PhotoPropertyReader::fromFile("/dev/zero"), nullptr);
+    const std::string link = folder / "link.jpg";
+    ASSERT_EQ(::symlink(photoFixture("tagged.jpg").c_str(), link.c_str()), 0);
+    auto reader = PhotoPropertyReader::fromFile(link);
+    ASSERT_NE(reader, nullptr);
+    expectCameraTags(*reader);
 }
 
 TEST(PhotoPropertyReader, APathThatLooksLikeAnAddressIsNeverFetched)
