@@ -5,6 +5,7 @@
 // inside the data (a broken restart marker, a flipped byte) leaves the file readable, as
 // in the usual image tools. A progressive file may hold only so many scans.
 
+#include <algorithm>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdio>
@@ -24,8 +25,19 @@ namespace codecs {
 namespace {
 
 // Real encoders write about ten scans; each scan costs a pass over every block of the
-// picture, so a file of thousands of tiny scans would take many seconds to decode.
+// components it holds, so a file of thousands of tiny scans would take many seconds to
+// decode, and so would a few hundred over a huge picture. The passes together may cover
+// as many blocks as a standard progression over the largest picture decoded (fourteen
+// passes of one component in 16384 x 16384 at full colour resolution take 59 million).
 constexpr int kMaxScans = 200;
+constexpr uint64_t kMaxScanBlocks = uint64_t(1) << 26;
+
+// What the scans read so far ask of the decoder.
+struct ScanWork {
+    jpeg_progress_mgr base;
+    int countedScan = 0; // the last scan whose blocks are counted
+    uint64_t blocks = 0;
+};
 
 struct ErrorManager {
     jpeg_error_mgr base;
@@ -74,10 +86,112 @@ void emitMessage(j_common_ptr cinfo, int level)
     }
 }
 
-// Called by libjpeg while it reads the scans in.
+// Whether the marker code starts a frame (the picture's size and components).
+bool isFrameMarker(uint8_t code)
+{
+    return code >= 0xC0 && code <= 0xCF && code != 0xC4 && code != 0xC8 && code != 0xCC;
+}
+
+// The scans of the file and the blocks they pass over, read from its markers before
+// libjpeg sees it: a file beyond the limits is refused before libjpeg sets aside the
+// coefficients of the whole picture (half a gigabyte for 16384 x 16384 grey) and reads
+// its first scans. What cannot be read this way is left to libjpeg, whose progress
+// callback counts the same as it reads.
+struct ScanCount {
+    int scans = 0;
+    uint64_t blocks = 0;
+};
+
+ScanCount countScans(const uint8_t* data, size_t size)
+{
+    ScanCount count;
+    struct Component {
+        int id, h, v;
+    };
+    Component components[MAX_COMPONENTS] = {};
+    int componentCount = 0, hMax = 1, vMax = 1;
+    uint64_t width = 0, height = 0;
+    if (size < 2 || data[0] != 0xFF || data[1] != 0xD8) // the start-of-image marker
+        return count;
+    size_t at = 2;
+    while (at + 1 < size) {
+        if (data[at] != 0xFF) { // junk before a marker, which libjpeg skips too
+            ++at;
+            continue;
+        }
+        const uint8_t code = data[at + 1];
+        if (code == 0xFF) { // a fill byte before the marker
+            ++at;
+            continue;
+        }
+        if (code == JPEG_EOI)
+            break;
+        if (code == 0x01 || (code >= JPEG_RST0 && code <= JPEG_RST0 + 7)) {
+            at += 2;
+            continue;
+        }
+        if (at + 4 > size)
+            return count;
+        const size_t length = size_t(data[at + 2]) << 8 | data[at + 3];
+        if (length < 2 || length > size - at - 2)
+            return count;
+        const uint8_t* segment = data + at + 4;
+        const size_t n = length - 2;
+        at += 2 + length;
+        if (isFrameMarker(code) && n >= 6) {
+            height = uint64_t(segment[1]) << 8 | segment[2];
+            width = uint64_t(segment[3]) << 8 | segment[4];
+            componentCount = std::min<int>(segment[5], MAX_COMPONENTS);
+            if (n < 6 + size_t(componentCount) * 3)
+                return count;
+            for (int i = 0; i < componentCount; ++i) {
+                const uint8_t* c = segment + 6 + i * 3;
+                components[i] = {c[0], std::max(1, c[1] >> 4), std::max(1, c[1] & 15)};
+                hMax = std::max(hMax, components[i].h);
+                vMax = std::max(vMax, components[i].v);
+            }
+        } else if (code == 0xDA && n >= 1) {
+            ++count.scans;
+            const size_t inScan = std::min<size_t>(segment[0], (n - 1) / 2);
+            for (size_t i = 0; i < inScan; ++i)
+                for (int k = 0; k < componentCount; ++k)
+                    if (components[k].id == segment[1 + i * 2]) {
+                        const uint64_t w = (width * uint64_t(components[k].h) + uint64_t(hMax) - 1) / uint64_t(hMax);
+                        const uint64_t h = (height * uint64_t(components[k].v) + uint64_t(vMax) - 1) / uint64_t(vMax);
+                        count.blocks += ((w + 7) / 8) * ((h + 7) / 8);
+                    }
+            // The scan's data runs to the next marker other than a restart marker.
+            while (at + 1 < size) {
+                const void* ff = std::memchr(data + at, 0xFF, size - at - 1);
+                if (!ff)
+                    return count;
+                at = size_t(static_cast<const uint8_t*>(ff) - data);
+                const uint8_t next = data[at + 1];
+                if (next != 0 && next != 0xFF && !(next >= JPEG_RST0 && next <= JPEG_RST0 + 7))
+                    break;
+                at += next == 0xFF ? 1 : 2;
+            }
+        }
+    }
+    return count;
+}
+
+// Called by libjpeg while it reads the scans in, once at the start of each and between
+// its rows of blocks: a scan past the limits is refused before its data is read.
 void limitScans(j_common_ptr cinfo)
 {
-    if (cinfo->is_decompressor && reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans)
+    if (!cinfo->is_decompressor)
+        return;
+    auto* d = reinterpret_cast<j_decompress_ptr>(cinfo);
+    auto* work = reinterpret_cast<ScanWork*>(cinfo->progress);
+    if (d->input_scan_number > kMaxScans)
+        errorExit(cinfo);
+    if (d->input_scan_number == work->countedScan)
+        return;
+    work->countedScan = d->input_scan_number;
+    for (int i = 0; i < d->comps_in_scan; ++i)
+        work->blocks += uint64_t(d->cur_comp_info[i]->width_in_blocks) * d->cur_comp_info[i]->height_in_blocks;
+    if (work->blocks > kMaxScanBlocks)
         errorExit(cinfo);
 }
 
@@ -164,9 +278,12 @@ void termDestination(j_compress_ptr cinfo)
 
 DecodeStatus decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, bool eightBits)
 {
+    const ScanCount scans = countScans(data, size);
+    if (scans.scans > kMaxScans || scans.blocks > kMaxScanBlocks)
+        return DecodeStatus::Failed;
     jpeg_decompress_struct cinfo;
     ErrorManager err;
-    jpeg_progress_mgr progress;
+    ScanWork progress;
     cinfo.err = &err.base;
     setUpErrors(err);
     jpeg_create_decompress(&cinfo);
@@ -174,8 +291,8 @@ DecodeStatus decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, b
         jpeg_destroy_decompress(&cinfo);
         return DecodeStatus::Failed;
     }
-    progress.progress_monitor = limitScans;
-    cinfo.progress = &progress;
+    progress.base.progress_monitor = limitScans;
+    cinfo.progress = &progress.base;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
     jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
     jpeg_read_header(&cinfo, TRUE);

@@ -176,6 +176,7 @@ TEST(ImagingFactoryHostile, DamagedFilesAreRefusedQuicklyAndSmall)
          hostileimages::jpegCutAt(restarts, tenth, true)},
         {"progressive JPEG cut at 60 % with an end marker", hostileimages::jpegCut(progressive, 0.6, true)},
         {"4096 x 4096 progressive JPEG of 10000 scans", hostileimages::jpegManyScans(4096, 4096, 10000)},
+        {"16384 x 16384 progressive JPEG of 200 scans", hostileimages::jpegManyScans(16384, 16384, 200)},
         {"16384 x 16384 interlaced PNG cut to 8000 bytes of its data", hostileimages::pngInterlacedCut()},
         // Found by the decoder's fuzzer: an image grid declaring a 63492 x 16415 canvas.
         {"HEIF of 706 bytes with a grid of a billion pixels", seedFile("grid_too_large.heic")},
@@ -569,4 +570,31 @@ TEST(ImagingFactoryHostile, MetadataTakesLittleTimeOrMemoryBeyondThePicture)
         EXPECT_LT(run.seconds, 1.0);
         EXPECT_LT(run.peakMb - base.peakMb, 256.0) << run.peakMb << " MB against " << base.peakMb;
     }
+}
+
+// The scans together may pass over 2^26 blocks, as many as a standard progression over
+// the largest picture takes: 128 scans of 16384 x 2048 grey (524,288 blocks) load, one
+// more is refused. A 24-megapixel photo of libjpeg's ten progressive scans loads.
+TEST(ImagingFactoryHostile, AProgressiveJpegMayPassOverSoManyBlocks)
+{
+    const struct {
+        int scans;
+        DecodeStatus expected;
+    } rows[] = {{128, DecodeStatus::Ok}, {129, DecodeStatus::Failed}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.scans);
+        const Bytes file = hostileimages::jpegManyScans(16384, 2048, row.scans);
+        EXPECT_EQ(decodeStatus(file), int(row.expected));
+    }
+    const Bytes photo = hostileimages::jpegPhoto(6000, 4000, 0, true);
+    ASSERT_LT(hostileimages::findMarker(photo, 0xC2), photo.size()); // a progressive frame
+    int scans = 0;
+    for (size_t at = hostileimages::findMarker(photo, 0xDA); at < photo.size();
+         at = hostileimages::findMarker(photo, 0xDA, at + 2))
+        ++scans;
+    EXPECT_EQ(scans, 10);
+    platform::DecodedImage image;
+    ASSERT_EQ(platform::ImagingFactory().decodeBytes(photo.data(), photo.size(), image), DecodeStatus::Ok);
+    EXPECT_EQ(image.width, 6000);
+    EXPECT_EQ(image.height, 4000);
 }

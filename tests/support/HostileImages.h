@@ -428,6 +428,7 @@ inline std::vector<std::pair<std::string, Bytes>> allCraftedFiles()
             {"lossless_jpeg_over_garbage.dng", dngOfLosslessJpegOverGarbage()},
             {"samples_beyond_their_bits.tif", rawOfSamplesBeyondTheirBits()},
             {"many_scans.jpg", jpegManyScans(256, 256, 1000)},
+            {"many_scans_over_a_large_picture.jpg", jpegManyScans(16384, 16384, 200)},
             {"interlaced_cut.png", pngInterlacedCut()}};
 }
 
