@@ -44,7 +44,7 @@ void renderHighlightsShadows(const ImageMod& mod, ImageBuffer<T>& image, const A
         const bool up = a > 1.0f;
         const Curve& curve = up ? lift : lower;
         const float s = up ? a - 1.0f : 1.0f - a;
-        forEachPixelSerial(image, [&](T* p, int x, int y) {
+        forEachPixel(image, [&](T* p, int x, int y) {
             const float w = mask ? s * tone::maskValue(mask, image, x, y, geometry) : s;
             // A pixel the mask shuts out is skipped: the trip through HSV and back would
             // otherwise cost it an 8-bit level of truncation.
@@ -75,7 +75,7 @@ void renderHighlightsShadows(const ImageMod& mod, ImageBuffer<T>& image, const A
     points.push(CurvePoint(1.0f, 1.0f));
     Curve curve;
     curve.setPoints(points);
-    forEachPixelSerial(image, [&](T* p, int x, int y) {
+    forEachPixel(image, [&](T* p, int x, int y) {
         const float m = mask ? tone::maskValue(mask, image, x, y, geometry) : 1.0f;
         const float l = pixelLuma(p, image.fPixelWidth);
         const float target = (1.0f - m) * l + curve.valueAt(unitFor<T>(l)) * 255.0f * m;

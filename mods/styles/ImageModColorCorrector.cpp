@@ -21,7 +21,7 @@ ImageMod* ImageModColorCorrector::createInstance() const
 
 namespace {
 
-// Serial; the mask is not consulted. The three band shifts are applied as often as the
+// The mask is not consulted. The three band shifts are applied as often as the
 // pixel has colour channels (three times), each step clamped, with the weights of the
 // luminance the pixel had on entry.
 template <typename T>
@@ -44,7 +44,7 @@ void renderColorCorrector(const ImageMod& mod, ImageBuffer<T>& image)
         shift[i][2] = c.b - mean;
     }
     const float strength = static_cast<float>(static_cast<double>(amount) * 0.3);
-    legacy::forEachPixelSerial(image, [&](T* p, int, int) {
+    legacy::forEachPixel(image, [&](T* p, int, int) {
         const float l = legacy::unitFor<T>(pixelLuma(p, image.fPixelWidth));
         const float weight[3] = {strength * bands[0].valueAt(l), strength * bands[1].valueAt(l),
                                  strength * bands[2].valueAt(l)};

@@ -16,7 +16,7 @@ ImageMod* ImageModColorFilter::createInstance() const
 
 namespace {
 
-// Serial; the mask is not consulted. A colour component of exactly 127.5 leaves its channel.
+// The mask is not consulted. A colour component of exactly 127.5 leaves its channel.
 template <typename T>
 void renderColorFilter(const ImageMod& mod, ImageBuffer<T>& image)
 {

@@ -46,7 +46,7 @@ Curve ImageModColorcross::channelCurve(int channel, float remix)
 
 namespace {
 
-// Serial over every pixel; the mask is not consulted.
+// The mask is not consulted.
 template <typename T>
 void renderColorcross(const ImageMod& look, ImageBuffer<T>& image)
 {
@@ -58,7 +58,7 @@ void renderColorcross(const ImageMod& look, ImageBuffer<T>& image)
     const int colour = image.colorChannels < 3 ? image.colorChannels : 3;
     const float scaled = a * 255.0f;
     const float keep = 1.0f - a;
-    legacy::forEachPixelSerial(image, [&](T* p, int, int) {
+    legacy::forEachPixel(image, [&](T* p, int, int) {
         for (int k = 0; k < colour; ++k) {
             if constexpr (std::is_same_v<T, uint8_t>) {
                 const float v = curves[k].valueAt(legacy::unitOf(p[k]));

@@ -18,7 +18,7 @@ ImageMod* ImageModColorize::createInstance() const
 
 namespace {
 
-// Serial; the mask is not consulted.
+// The mask is not consulted.
 template <typename T>
 void renderColorize(const ImageMod& mod, ImageBuffer<T>& image)
 {

@@ -19,7 +19,7 @@ ImageMod* ImageModDye::createInstance() const
 
 namespace {
 
-// Serial; the mask is not consulted.
+// The mask is not consulted.
 template <typename T>
 void renderDye(const ImageMod& mod, ImageBuffer<T>& image)
 {
@@ -29,7 +29,7 @@ void renderDye(const ImageMod& mod, ImageBuffer<T>& image)
         return;
     const float colour[3] = {c.r, c.g, c.b};
     if (mod.version == 2) {
-        legacy::forEachPixelSerial(image, [&](T* p, int, int) {
+        legacy::forEachPixel(image, [&](T* p, int, int) {
             if constexpr (std::is_same_v<T, uint8_t>)
                 colorizePixel8(image, p, colour, a);
             else
@@ -41,7 +41,7 @@ void renderDye(const ImageMod& mod, ImageBuffer<T>& image)
     float hue, saturation, value;
     c.toHSV(hue, saturation, value);
     const int n = image.colorChannels;
-    legacy::forEachPixelSerial(image, [&](T* p, int, int) {
+    legacy::forEachPixel(image, [&](T* p, int, int) {
         const float t = legacy::unitFor<T>(pixelLuma(p, image.fPixelWidth)) * value;
         ColorRGBA dye;
         dye.setHSV(hue, (1.0f - t) * saturation, t);

@@ -65,7 +65,7 @@ inline float chromaThroughCurve(const Curve& curve, float value)
     return (y - 0.5f) * 128.0f;
 }
 
-// Serial; the mask is not consulted. Every pixel goes to Lab and back, so out-of-range
+// The mask is not consulted. Every pixel goes to Lab and back, so out-of-range
 // samples come back clamped even with three straight curves.
 template <typename T>
 void renderLabCurves(const ImageMod& mod, ImageBuffer<T>& image)
@@ -79,7 +79,7 @@ void renderLabCurves(const ImageMod& mod, ImageBuffer<T>& image)
     const Curve* curveL = changedCurve(mod, 0);
     const Curve* curveA = changedCurve(mod, 1);
     const Curve* curveB = changedCurve(mod, 2);
-    legacy::forEachPixelSerial(image, [&](T* p, int, int) {
+    legacy::forEachPixel(image, [&](T* p, int, int) {
         const double r = legacy::unitOf(p[0]);
         const double g = legacy::unitOf(p[1]);
         const double b = legacy::unitOf(p[2]);

@@ -55,7 +55,7 @@ void renderLuminanceContrast(const ImageMod& mod, ImageBuffer<T>& image, const A
     const ImageModSelector* mask = tone::maskOf(context);
     const RenderGeometry* geometry = tone::geometryOf(context);
     const float plain = tone::contrastExponent(a);
-    legacy::forEachPixelSerial(image, [&](T* p, int x, int y) {
+    legacy::forEachPixel(image, [&](T* p, int x, int y) {
         float k = plain;
         if (mask) {
             // Where the mask draws the amount to exactly 1 the pixel stays: the power of

@@ -16,7 +16,7 @@ ImageMod* ImageModLuminanceCurve::createInstance() const { return new ImageModLu
 
 namespace {
 
-// Serial; the mask is not consulted.
+// The mask is not consulted.
 template <typename T>
 void renderLuminanceCurve(const ImageMod& mod, ImageBuffer<T>& image)
 {
@@ -24,7 +24,7 @@ void renderLuminanceCurve(const ImageMod& mod, ImageBuffer<T>& image)
     const float a = tone::floatValue(mod, 0);
     if (!curve || std::isnan(a))
         return;
-    legacy::forEachPixelSerial(image, [&](T* p, int, int) { image.applyLumaCurve(p, *curve, a); });
+    legacy::forEachPixel(image, [&](T* p, int, int) { image.applyLumaCurve(p, *curve, a); });
 }
 
 } // namespace

@@ -58,7 +58,7 @@ void ImageModMono::runStages(StageSink& sink, const ApplyContext* context) const
 
 namespace {
 
-// Serial, rows in order; the mask is not consulted. The 8-bit pass truncates each weighted
+// The mask is not consulted. The 8-bit pass truncates each weighted
 // sample before the sum and each result after the 0..255 limit.
 template <typename T>
 void monoPass(const ImageModMono& look, ImageBuffer<T>& image)
@@ -78,7 +78,7 @@ void monoPass(const ImageModMono& look, ImageBuffer<T>& image)
         else
             return q;
     };
-    legacy::forEachPixelSerial(image, [&](T* p, int, int) {
+    legacy::forEachPixel(image, [&](T* p, int, int) {
         float grey;
         if (channels >= 3)
             grey = f(0.587 * weighted(p[1], w.green) + 0.299 * weighted(p[0], w.red) +

@@ -17,7 +17,7 @@ ImageMod* ImageModRGBCombinedCurve::createInstance() const { return new ImageMod
 
 namespace {
 
-// Serial over every sample; the mask is not consulted.
+// Every sample, rows in blocks on the parallel-for; the mask is not consulted.
 template <typename T>
 void renderRGBCombinedCurve(const ImageMod& mod, ImageBuffer<T>& image)
 {
@@ -31,15 +31,25 @@ void renderRGBCombinedCurve(const ImageMod& mod, ImageBuffer<T>& image)
         storeSample(out, 255.0f * a * curve->valueAt(legacy::unitOf(v)) + (1.0f - a) * s);
         return out;
     };
-    const size_t n = image.sampleCount();
+    const size_t rowSamples = size_t(image.width) * size_t(image.fPixelWidth);
     if constexpr (std::is_same_v<T, uint8_t>) {
         // 256 possible samples: each is computed once.
         const auto memo = tone::makeSampleMemo<uint8_t>(map);
-        for (size_t i = 0; i < n; ++i)
-            image.data[i] = memo(image.data[i]);
+        legacy::forEachRowBlock(image.width, image.height, [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                uint8_t* p = image.row(y);
+                for (size_t i = 0; i < rowSamples; ++i)
+                    p[i] = memo(p[i]);
+            }
+        });
     } else {
-        for (size_t i = 0; i < n; ++i)
-            image.data[i] = map(image.data[i]);
+        legacy::forEachRowBlock(image.width, image.height, [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                float* p = image.row(y);
+                for (size_t i = 0; i < rowSamples; ++i)
+                    p[i] = map(p[i]);
+            }
+        });
     }
 }
 

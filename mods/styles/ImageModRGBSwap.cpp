@@ -18,7 +18,7 @@ ImageMod* ImageModRGBSwap::createInstance() const { return new ImageModRGBSwap()
 
 namespace {
 
-// Serial; the mask is not consulted. The matrix is scaled so that its largest row sum is
+// The mask is not consulted. The matrix is scaled so that its largest row sum is
 // 255: dim colours are raised as well as bright ones lowered, and no channel can pass 255.
 // Samples after the third (alpha) keep their values: clearing them would turn the pictures of
 // every look built on this effect transparent.
@@ -50,7 +50,7 @@ void renderRGBSwap(const ImageMod& mod, ImageBuffer<T>& image)
     const float red[3] = {R.r * k, R.g * k, R.b * k};
     const float green[3] = {G.r * k, G.g * k, G.b * k};
     const float blue[3] = {B.r * k, B.g * k, B.b * k};
-    legacy::forEachPixelSerial(image, [&](T* p, int, int) {
+    legacy::forEachPixel(image, [&](T* p, int, int) {
         const float r = legacy::unitOf(p[0]), g = legacy::unitOf(p[1]), b = legacy::unitOf(p[2]);
         for (int c = 0; c < 3; ++c) {
             float v;

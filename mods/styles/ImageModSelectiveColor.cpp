@@ -21,7 +21,7 @@ ImageMod* ImageModSelectiveColor::createInstance() const
 
 namespace {
 
-// Serial; the mask is not consulted. Grey pixels have hue 0 (red) but saturating them toward
+// The mask is not consulted. Grey pixels have hue 0 (red) but saturating them toward
 // their own luma changes nothing.
 template <typename T>
 void renderSelectiveColor(const ImageMod& mod, ImageBuffer<T>& image)
@@ -39,7 +39,7 @@ void renderSelectiveColor(const ImageMod& mod, ImageBuffer<T>& image)
     const float target = legacy::colourAt(mod, 0).hue();
     const float d = static_cast<float>(static_cast<double>(tone::floatValue(mod, 1)) * 1.8);
     const double reach = 1.5 * static_cast<double>(d);
-    legacy::forEachPixelSerial(image, [&](T* p, int, int) {
+    legacy::forEachPixel(image, [&](T* p, int, int) {
         const ColorRGBA pixel(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]), 255.0f);
         float u = std::fabs(pixel.hue() - target);
         if (u > 180.0f)

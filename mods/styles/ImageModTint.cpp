@@ -16,7 +16,7 @@ ImageMod* ImageModTint::createInstance() const
 
 namespace {
 
-// Serial; the mask is not consulted.
+// The mask is not consulted.
 template <typename T>
 void renderTint(const ImageMod& mod, ImageBuffer<T>& image)
 {

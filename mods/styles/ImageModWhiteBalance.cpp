@@ -17,7 +17,7 @@ ImageMod* ImageModWhiteBalance::createInstance() const
 
 namespace {
 
-// Serial; the mask is not consulted. Each colour sample loses (mean - colour) x Amount, so
+// The mask is not consulted. Each colour sample loses (mean - colour) x Amount, so
 // the pixel gains the colour's own departure from grey; a grey colour changes nothing.
 template <typename T>
 void renderWhiteBalance(const ImageMod& mod, ImageBuffer<T>& image)
@@ -29,7 +29,7 @@ void renderWhiteBalance(const ImageMod& mod, ImageBuffer<T>& image)
     const float mean = (c.r + c.g + c.b) * 0.33333334f;
     const float offset[3] = {(mean - c.r) * a, (mean - c.g) * a, (mean - c.b) * a};
     const int colour = image.fPixelWidth < 3 ? image.fPixelWidth : 3;
-    legacy::forEachPixelSerial(image, [&](T* p, int, int) {
+    legacy::forEachPixel(image, [&](T* p, int, int) {
         for (int k = 0; k < colour; ++k)
             storeSample(p[k], clampSample(static_cast<float>(p[k]) - offset[k]));
     });

@@ -1,5 +1,5 @@
 #pragma once
-// Pieces the legacy effects share: their entry templates, the serial pixel loop most of
+// Pieces the legacy effects share: their entry templates, the parallel pixel loop most of
 // them run, the reading of an Amount that must be a number, and safe float-to-int steps for
 // positions that values from filter files can push out of range.
 
@@ -13,6 +13,7 @@
 #include "mods/ModParameter.h"
 #include "mods/tone_color/ColorEffectSupport.h"
 #include "mods/tone_color/ToneKernels.h"
+#include "platform/Parallel.h"
 
 namespace legacy {
 
@@ -79,17 +80,48 @@ inline void addGrainEntries(ImageMod& mod, float amount, float scale, float unif
     tone::addFloatKeys(mod, u, "0 100 0", 3.0);
 }
 
-// body(pixel, x, y) for every pixel in memory order, on the calling thread.
+// Row blocks of the image, one parallel index per block: body(firstRow, lastRow) handles
+// rows [firstRow, lastRow). The blocks hold about as many pixels as tone::pixelBlocks cuts
+// (whole rows, at least one), so a large image gives each thread several; the whole image is
+// one block on the calling thread when the machine reports one thread or a test forces the
+// loops serial.
+template <typename Body>
+void forEachRowBlock(int width, int height, Body&& body)
+{
+    if (width < 1 || height < 1)
+        return;
+    const int reported = platform::hardwareConcurrency();
+    if (reported <= 1 || platform::serialForced() || height == 1) {
+        body(0, height);
+        return;
+    }
+    const tone::PixelBlocks blocks = tone::pixelBlocks(int64_t(width) * int64_t(height), reported);
+    const int64_t rows = (blocks.size + width - 1) / width;
+    const int perBlock = rows < height ? int(rows) : height;
+    const int count = (height + perBlock - 1) / perBlock;
+    platform::parallelFor(0, count, [&](int k) {
+        const int first = k * perBlock;
+        const int last = height - first > perBlock ? first + perBlock : height;
+        body(first, last);
+    });
+}
+
+// body(pixel, x, y) for every pixel, in row blocks on the parallel-for. The body must keep
+// no state from one pixel to the next: the blocks run in any order.
 template <typename T, typename Body>
-void forEachPixelSerial(ImageBuffer<T>& image, Body&& body)
+void forEachPixel(ImageBuffer<T>& image, Body&& body)
 {
     if (!image.data || image.width < 1 || image.height < 1)
         return;
     const int channels = image.fPixelWidth;
-    T* p = image.data;
-    for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < image.width; ++x, p += channels)
-            body(p, x, y);
+    const int width = image.width;
+    forEachRowBlock(width, image.height, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            T* p = image.row(y);
+            for (int x = 0; x < width; ++x, p += channels)
+                body(p, x, y);
+        }
+    });
 }
 
 // The entries of the colour effects: "Amount" 0..1 (shown 0..100), then "Color".
@@ -99,8 +131,8 @@ inline void addAmountAndColour(ImageMod& mod, float amount, const ColorRGBA& col
     mod.addParameter(colorfx::colourEntry("Color", colour));
 }
 
-// The serial pixel loop of the colour effects, which ignore the mask: body(pixel, amount,
-// colour[3]) on every pixel, unless the Amount leaves the image alone or, for renders that
+// The pixel loop of the colour effects, which ignore the mask: body(pixel, amount,
+// colour[3]) on every pixel (forEachPixel), unless the Amount leaves the image alone or, for renders that
 // address three samples (threeSamples), the image has fewer channels.
 template <typename T, typename Body>
 void forEachColouredPixel(const ImageMod& mod, ImageBuffer<T>& image, bool threeSamples, Body&& body)
@@ -110,7 +142,7 @@ void forEachColouredPixel(const ImageMod& mod, ImageBuffer<T>& image, bool three
     if (!amountAndColour(mod, a, c) || (threeSamples && image.fPixelWidth < 3))
         return;
     const float colour[3] = {c.r, c.g, c.b};
-    forEachPixelSerial(image, [&](T* p, int, int) { body(p, a, colour); });
+    forEachPixel(image, [&](T* p, int, int) { body(p, a, colour); });
 }
 
 // Truncation toward zero that stays defined for any float: NaN gives 0, values beyond the
