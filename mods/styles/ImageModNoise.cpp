@@ -34,7 +34,8 @@ int ImageModNoise::noiseMode() const
 
 namespace {
 
-// Frequencies lacunarity^k and weights gain^k of the octave sums, computed once.
+// Frequencies lacunarity^k and weights gain^k of an octave sum, and the weights' total,
+// computed once per render.
 template <int N>
 struct Octaves {
     float frequency[N];
@@ -48,34 +49,35 @@ struct Octaves {
             total += weight[k];
         }
     }
+    float sum(float x, float y) const
+    {
+        float s = 0.0f;
+        for (int k = 0; k < N; ++k)
+            s += valueNoise2D(x * frequency[k], y * frequency[k]) * weight[k];
+        return s;
+    }
 };
 
 inline float clampUnit(float g) { return g < -1.0f ? -1.0f : (g > 1.0f ? 1.0f : g); }
 
 // The weighted mean of four octaves (lacunarity 1.137, gain 0.7) clamped to -1..1.
-inline float meanOctaves(float x, float y)
+inline float meanOctaves(const Octaves<4>& o, float x, float y) { return clampUnit(o.sum(x, y) / o.total); }
+
+// fractalNoise2D(x, y, 4, 1.137, 0.7) with the octaves' powers taken once per render.
+inline float fractalOctaves(const Octaves<4>& o, float x, float y)
 {
-    static const Octaves<4> o(1.137f, 0.7f);
-    float sum = 0.0f;
-    for (int k = 0; k < 4; ++k)
-        sum += valueNoise2D(x * o.frequency[k], y * o.frequency[k]) * o.weight[k];
-    return clampUnit(sum / o.total);
+    const float s = o.sum(std::fabs(x), std::fabs(y)) / o.total;
+    return s > 0.0f ? std::pow(s, 1.35f) : -std::pow(-s, 1.35f);
 }
 
 // Three octaves (lacunarity 1.33, gain 0.6), not normalised, clamped to -1..1.
-inline float tonalOctaves(float x, float y)
-{
-    static const Octaves<3> o(1.33f, 0.6f);
-    float sum = 0.0f;
-    for (int k = 0; k < 3; ++k)
-        sum += valueNoise2D(x * o.frequency[k], y * o.frequency[k]) * o.weight[k];
-    return clampUnit(sum);
-}
+inline float tonalOctaves(const Octaves<3>& o, float x, float y) { return clampUnit(o.sum(x, y)); }
 
 inline float nonNegative(float v) { return v > 0.0f ? v : 0.0f; }
 
-// Serial, rows top to bottom; the mask is not consulted. One grain value per pixel, applied
-// to all its samples (additive modes) or its colour samples (tonal mode).
+// Rows in blocks on the parallel-for: every pixel's grain follows from its place alone. The
+// mask is not consulted. One grain value per pixel, applied to all its samples (additive
+// modes) or its colour samples (tonal mode).
 template <typename T>
 void renderNoise(const ImageModNoise& mod, ImageBuffer<T>& image, const ApplyContext* context)
 {
@@ -99,57 +101,65 @@ void renderNoise(const ImageModNoise& mod, ImageBuffer<T>& image, const ApplyCon
     const int channels = image.fPixelWidth;
     const int colour = image.colorChannels;
     const int mode = mod.noiseMode();
+    const int width = image.width;
+    cosineTable(); // complete before the rows read it from several threads
 
     if (mode >= 2 && mode <= 4) {
         const float strength = amount * amount * 0.0001f;
         const float base = shifted + scale * 1000.0f;
-        for (int y = 0; y < image.height; ++y) {
-            const float yy = static_cast<float>(int64_t(y) + y0) * f + 10000.0f;
-            T* p = image.row(y);
-            for (int x = 0; x < image.width; ++x, p += channels) {
-                const float xx = static_cast<float>(int64_t(x) + x0) * f + base;
-                const float l = pixelLuma(p, channels);
-                const float away = std::fabs((l - 127.5f) * 0.007843138f);
-                float g, weight;
-                if (mode == 2) {
-                    g = meanOctaves(std::fabs(xx), std::fabs(yy));
-                    weight = std::pow(nonNegative(1.0f - away), 0.34f);
-                } else {
-                    g = fractalNoise2D(xx, yy, 4, 1.137f, 0.7f);
-                    weight = std::sqrt(nonNegative(1.0f - away * 0.7f));
+        const Octaves<4> octaves(1.137f, 0.7f);
+        legacy::forEachRowBlock(width, image.height, [&](int first, int last) {
+            for (int y = first; y < last; ++y) {
+                const float yy = static_cast<float>(int64_t(y) + y0) * f + 10000.0f;
+                T* p = image.row(y);
+                for (int x = 0; x < width; ++x, p += channels) {
+                    const float xx = static_cast<float>(int64_t(x) + x0) * f + base;
+                    const float l = pixelLuma(p, channels);
+                    const float away = std::fabs((l - 127.5f) * 0.007843138f);
+                    float g, weight;
+                    if (mode == 2) {
+                        g = meanOctaves(octaves, std::fabs(xx), std::fabs(yy));
+                        weight = std::pow(nonNegative(1.0f - away), 0.34f);
+                    } else {
+                        g = fractalOctaves(octaves, xx, yy);
+                        weight = std::sqrt(nonNegative(1.0f - away * 0.7f));
+                    }
+                    const float add = g * weight * strength * 255.0f;
+                    for (int k = 0; k < channels; ++k)
+                        storeSample(p[k], clampSample(static_cast<float>(p[k]) + add));
                 }
-                const float add = g * weight * strength * 255.0f;
-                for (int k = 0; k < channels; ++k)
-                    storeSample(p[k], clampSample(static_cast<float>(p[k]) + add));
             }
-        }
+        });
         return;
     }
 
     // Tonal grain: a per-pixel power, strongest in the shadows.
     const float strength = std::pow(nonNegative(amount * 0.01f), 1.4f);
-    for (int y = 0; y < image.height; ++y) {
-        const float yy = std::fabs(static_cast<float>(int64_t(y) + y0) * f + 10000.0f);
-        T* p = image.row(y);
-        for (int x = 0; x < image.width; ++x, p += channels) {
-            const float xx = std::fabs(static_cast<float>(int64_t(x) + x0) * f + shifted);
-            const float g = tonalOctaves(xx, yy);
-            // The shadow weight reads the luma held to 0..255, so it stays within 0.3..1 and
-            // the exponent within the curve's own range; samples above 255 stay where the
-            // power lightens and count as 255 where it darkens (it would raise them without
-            // bound).
-            const float dark = 255.0f - clampSample(pixelLuma(p, channels));
-            const float shadow = static_cast<float>(dark * dark * 1.5378702e-05f * 0.7 + 0.3);
-            // Black at full strength gives a weight a rounding above 1: m is kept at 0 or
-            // above, so the exponent never turns negative.
-            const float m = std::fmax(shadow * (g * strength) + 1.0f, 0.0f);
-            const float e = m >= 1.0f ? 2.0f - m : 1.0f / m;
-            for (int k = 0; k < colour; ++k) {
-                const float u = nonNegative(legacy::unitOf(p[k]));
-                storeSample(p[k], std::pow(e > 1.0f && u > 1.0f ? 1.0f : u, e) * 255.0f);
+    const Octaves<3> octaves(1.33f, 0.6f);
+    legacy::forEachRowBlock(width, image.height, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            const float yy = std::fabs(static_cast<float>(int64_t(y) + y0) * f + 10000.0f);
+            T* p = image.row(y);
+            for (int x = 0; x < width; ++x, p += channels) {
+                const float xx = std::fabs(static_cast<float>(int64_t(x) + x0) * f + shifted);
+                const float g = tonalOctaves(octaves, xx, yy);
+                // The shadow weight reads the luma held to 0..255, so it stays within 0.3..1 and
+                // the exponent within the curve's own range; samples above 255 stay where the
+                // power lightens and count as 255 where it darkens (it would raise them without
+                // bound).
+                const float dark = 255.0f - clampSample(pixelLuma(p, channels));
+                const float shadow = static_cast<float>(dark * dark * 1.5378702e-05f * 0.7 + 0.3);
+                // Black at full strength gives a weight a rounding above 1: m is kept at 0 or
+                // above, so the exponent never turns negative.
+                const float m = std::fmax(shadow * (g * strength) + 1.0f, 0.0f);
+                const float e = m >= 1.0f ? 2.0f - m : 1.0f / m;
+                for (int k = 0; k < colour; ++k) {
+                    const float u = nonNegative(legacy::unitOf(p[k]));
+                    storeSample(p[k], std::pow(e > 1.0f && u > 1.0f ? 1.0f : u, e) * 255.0f);
+                }
             }
         }
-    }
+    });
 }
 
 } // namespace
