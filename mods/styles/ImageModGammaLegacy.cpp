@@ -5,6 +5,7 @@
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
+#include "mods/styles/LegacySupport.h"
 #include "mods/tone_color/ToneKernels.h"
 
 ImageModGammaLegacy::ImageModGammaLegacy(float amount, int version)
@@ -21,59 +22,78 @@ ModParameter* ImageModGammaLegacy::amountParameter() { return parameterAt(0); }
 
 namespace {
 
-// Serial on the calling thread, in memory order; the mask is not consulted.
+// The colour samples of the image through the curve: level(v) takes a sample already held
+// to the curve's range (hold, in double precision) to its new value. Rows run in blocks on
+// the parallel-for, each block remembering the samples it has seen (an 8-bit photo's 256
+// levels), so a repeated sample costs a look-up instead of a power.
+template <typename T, typename Hold, typename Level>
+void applyCurve(ImageBuffer<T>& image, Hold&& hold, Level&& level)
+{
+    const int channels = image.fPixelWidth;
+    const int colour = image.colorChannels;
+    const int width = image.width;
+    const auto map = [&](T s) { return level(hold(s)); };
+    legacy::forEachRowBlock(width, image.height, [&](int first, int last) {
+        auto memo = tone::makeSampleMemo<T>(map);
+        for (int y = first; y < last; ++y) {
+            T* p = image.row(y);
+            for (int x = 0; x < width; ++x, p += channels)
+                for (int c = 0; c < colour; ++c)
+                    p[c] = memo(p[c]);
+        }
+    });
+}
+
+// The mask is not consulted.
 template <typename T>
 void renderGammaLegacy(const ImageMod& mod, ImageBuffer<T>& image)
 {
     if (tone::holdsFloat(mod, 0) && tone::floatValue(mod, 0) == 1.0f)
         return;
-    if (!image.data)
+    if (!image.data || image.width < 1 || image.height < 1)
         return;
     const double a = tone::floatValue(mod, 0);
     if (std::isnan(a))
         return; // a damaged file's amount matches no curve
-    const int channels = image.fPixelWidth;
-    const int colour = image.colorChannels;
-    const size_t n = size_t(image.width) * size_t(image.height);
-    T* p = image.data;
     if (mod.version == 2) {
         const double e = a > 1.0 ? 1.0 / (2.0 - a) : 1.0 / a;
-        for (size_t i = 0; i < n; ++i, p += channels) {
-            for (int c = 0; c < colour; ++c) {
-                if constexpr (std::is_same_v<T, uint8_t>) {
-                    const double v = p[c];
-                    if (a > 1.0)
-                        p[c] = static_cast<uint8_t>(255 - toSample8(255.0 * std::pow((255.0 - v) / 255.0, e)));
-                    else
-                        p[c] = toSample8(255.0 * std::pow(v / 255.0, e));
-                } else {
-                    const double v = clampSample(p[c]);
-                    if (a > 1.0)
-                        p[c] = static_cast<float>(255.0 - 255.0 * std::pow((255.0 - v) / 255.0, e));
-                    else
-                        p[c] = static_cast<float>(255.0 * std::pow(v / 255.0, e));
-                }
-            }
+        // 8-bit samples are taken as they are, float samples held to 0..255.
+        const auto hold = [](T s) {
+            if constexpr (std::is_same_v<T, uint8_t>)
+                return static_cast<double>(s);
+            else
+                return static_cast<double>(clampSample(s));
+        };
+        if constexpr (std::is_same_v<T, uint8_t>) {
+            applyCurve(image, hold, [&](double v) {
+                if (a > 1.0)
+                    return static_cast<uint8_t>(255 - toSample8(255.0 * std::pow((255.0 - v) / 255.0, e)));
+                return toSample8(255.0 * std::pow(v / 255.0, e));
+            });
+        } else {
+            applyCurve(image, hold, [&](double v) {
+                if (a > 1.0)
+                    return static_cast<float>(255.0 - 255.0 * std::pow((255.0 - v) / 255.0, e));
+                return static_cast<float>(255.0 * std::pow(v / 255.0, e));
+            });
         }
-    } else {
-        // Samples below 0 (from unclamped stages before this one) would put a negative base
-        // under a fractional power: they count as 0. Samples above 255 stay unclamped where
-        // the curve lightens (an exponent of at most 1 never lifts them past themselves);
-        // where it darkens they count as 255, as its power would raise them without bound
-        // (300 at Amount 0.001 is 255 x 1.18^1000).
-        const double e = a >= 1.0 ? 2.0 - a : 1.0 / a;
-        const double top = e > 1.0 ? 255.0 : HUGE_VAL;
-        for (size_t i = 0; i < n; ++i, p += channels) {
-            for (int c = 0; c < colour; ++c) {
-                const double v = p[c] > 0 ? (p[c] < top ? static_cast<double>(p[c]) : top) : 0.0;
-                const double out = 255.0 * std::pow(v / 255.0, e);
-                if constexpr (std::is_same_v<T, uint8_t>)
-                    p[c] = toSample8(out);
-                else
-                    p[c] = static_cast<float>(out);
-            }
-        }
+        return;
     }
+    // Samples below 0 (from unclamped stages before this one) would put a negative base
+    // under a fractional power: they count as 0. Samples above 255 stay unclamped where
+    // the curve lightens (an exponent of at most 1 never lifts them past themselves);
+    // where it darkens they count as 255, as its power would raise them without bound
+    // (300 at Amount 0.001 is 255 x 1.18^1000).
+    const double e = a >= 1.0 ? 2.0 - a : 1.0 / a;
+    const double top = e > 1.0 ? 255.0 : HUGE_VAL;
+    const auto hold = [top](T s) { return s > 0 ? (s < top ? static_cast<double>(s) : top) : 0.0; };
+    applyCurve(image, hold, [&](double v) {
+        const double out = 255.0 * std::pow(v / 255.0, e);
+        if constexpr (std::is_same_v<T, uint8_t>)
+            return toSample8(out);
+        else
+            return static_cast<float>(out);
+    });
 }
 
 } // namespace
