@@ -1,6 +1,7 @@
 #include "mods/styles/ImageModNoise.h"
 
 #include <cmath>
+#include <vector>
 
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/styles/LegacySupport.h"
@@ -49,29 +50,86 @@ struct Octaves {
             total += weight[k];
         }
     }
-    float sum(float x, float y) const
-    {
-        float s = 0.0f;
-        for (int k = 0; k < N; ++k)
-            s += valueNoise2D(x * frequency[k], y * frequency[k]) * weight[k];
-        return s;
-    }
 };
 
 inline float clampUnit(float g) { return g < -1.0f ? -1.0f : (g > 1.0f ? 1.0f : g); }
 
-// The weighted mean of four octaves (lacunarity 1.137, gain 0.7) clamped to -1..1.
-inline float meanOctaves(const Octaves<4>& o, float x, float y) { return clampUnit(o.sum(x, y) / o.total); }
+// The octave sum over the pixels of a render: for pixel (x, y), the sum over the octaves k of
+// valueNoise2D(X frequency[k], Y frequency[k]) weight[k] in order, at X = |x f + b| and
+// Y = |y f + c|, computed in parts: a point's lattice cell and blend weight along x depend on the
+// column alone and come from a table made once per render, those along y once per row, and
+// a row walking through a lattice cell reuses its four hashed values. Every sum has the bits
+// of that sum.
+template <int N>
+class OctaveField {
+public:
+    OctaveField(const Octaves<N>& octaves, int width, int64_t x0, float f, float b)
+        : octaves(octaves), columns(size_t(width) * N)
+    {
+        const float* table = cosineTable();
+        for (int x = 0; x < width; ++x) {
+            const float c = std::fabs(static_cast<float>(int64_t(x) + x0) * f + b);
+            for (int k = 0; k < N; ++k) {
+                const float X = c * octaves.frequency[k];
+                const int32_t i = legacy::truncToInt(X);
+                columns[size_t(x) * N + size_t(k)] = Cell{i, blendWeight(table, X - static_cast<float>(i))};
+            }
+        }
+    }
 
-// fractalNoise2D(x, y, 4, 1.137, 0.7) with the octaves' powers taken once per render.
-inline float fractalOctaves(const Octaves<4>& o, float x, float y)
-{
-    const float s = o.sum(std::fabs(x), std::fabs(y)) / o.total;
-    return s > 0.0f ? std::pow(s, 1.35f) : -std::pow(-s, 1.35f);
-}
+    // One row at |y| = yAbs; sum(x) for its columns, in any order.
+    class Row {
+    public:
+        Row(const OctaveField& field, float yAbs) : field(field)
+        {
+            const float* table = cosineTable();
+            for (int k = 0; k < N; ++k) {
+                const float Y = yAbs * field.octaves.frequency[k];
+                iy[k] = legacy::truncToInt(Y);
+                wy[k] = blendWeight(table, Y - static_cast<float>(iy[k]));
+                lastX[k] = 0;
+                fill(k, field.columns[size_t(k)].i);
+            }
+        }
+        float sum(int x)
+        {
+            const Cell* cells = field.columns.data() + size_t(x) * N;
+            float s = 0.0f;
+            for (int k = 0; k < N; ++k) {
+                if (cells[k].i != lastX[k])
+                    fill(k, cells[k].i);
+                s += blendLattice(cells[k].w, wy[k], v[k][0], v[k][1], v[k][2], v[k][3]) * field.octaves.weight[k];
+            }
+            return s;
+        }
 
-// Three octaves (lacunarity 1.33, gain 0.6), not normalised, clamped to -1..1.
-inline float tonalOctaves(const Octaves<3>& o, float x, float y) { return clampUnit(o.sum(x, y)); }
+    private:
+        void fill(int k, int32_t i)
+        {
+            lastX[k] = i;
+            v[k][0] = latticeValue(i, iy[k]);
+            v[k][1] = latticeValue(i + 1, iy[k]);
+            v[k][2] = latticeValue(i, iy[k] + 1);
+            v[k][3] = latticeValue(i + 1, iy[k] + 1);
+        }
+        const OctaveField& field;
+        int32_t iy[N];
+        float wy[N];
+        int32_t lastX[N];
+        float v[N][4];
+    };
+
+private:
+    struct Cell {
+        int32_t i;
+        float w;
+    };
+    const Octaves<N>& octaves;
+    std::vector<Cell> columns;
+};
+
+// fractalNoise2D's ending: the mean raised to the power 1.35 keeping its sign.
+inline float fractalOf(float s) { return s > 0.0f ? std::pow(s, 1.35f) : -std::pow(-s, 1.35f); }
 
 inline float nonNegative(float v) { return v > 0.0f ? v : 0.0f; }
 
@@ -108,20 +166,22 @@ void renderNoise(const ImageModNoise& mod, ImageBuffer<T>& image, const ApplyCon
         const float strength = amount * amount * 0.0001f;
         const float base = shifted + scale * 1000.0f;
         const Octaves<4> octaves(1.137f, 0.7f);
+        const OctaveField<4> field(octaves, width, x0, f, base);
         legacy::forEachRowBlock(width, image.height, [&](int first, int last) {
             for (int y = first; y < last; ++y) {
                 const float yy = static_cast<float>(int64_t(y) + y0) * f + 10000.0f;
+                typename OctaveField<4>::Row noise(field, std::fabs(yy));
                 T* p = image.row(y);
                 for (int x = 0; x < width; ++x, p += channels) {
-                    const float xx = static_cast<float>(int64_t(x) + x0) * f + base;
                     const float l = pixelLuma(p, channels);
                     const float away = std::fabs((l - 127.5f) * 0.007843138f);
+                    const float mean = noise.sum(x) / octaves.total;
                     float g, weight;
                     if (mode == 2) {
-                        g = meanOctaves(octaves, std::fabs(xx), std::fabs(yy));
+                        g = clampUnit(mean);
                         weight = std::pow(nonNegative(1.0f - away), 0.34f);
                     } else {
-                        g = fractalOctaves(octaves, xx, yy);
+                        g = fractalOf(mean);
                         weight = std::sqrt(nonNegative(1.0f - away * 0.7f));
                     }
                     const float add = g * weight * strength * 255.0f;
@@ -136,13 +196,15 @@ void renderNoise(const ImageModNoise& mod, ImageBuffer<T>& image, const ApplyCon
     // Tonal grain: a per-pixel power, strongest in the shadows.
     const float strength = std::pow(nonNegative(amount * 0.01f), 1.4f);
     const Octaves<3> octaves(1.33f, 0.6f);
+    const OctaveField<3> field(octaves, width, x0, f, shifted);
     legacy::forEachRowBlock(width, image.height, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             const float yy = std::fabs(static_cast<float>(int64_t(y) + y0) * f + 10000.0f);
+            typename OctaveField<3>::Row noise(field, yy);
             T* p = image.row(y);
             for (int x = 0; x < width; ++x, p += channels) {
-                const float xx = std::fabs(static_cast<float>(int64_t(x) + x0) * f + shifted);
-                const float g = tonalOctaves(octaves, xx, yy);
+                // Three octaves, not normalised, clamped to -1..1.
+                const float g = clampUnit(noise.sum(x));
                 // The shadow weight reads the luma held to 0..255, so it stays within 0.3..1 and
                 // the exponent within the curve's own range; samples above 255 stay where the
                 // power lightens and count as 255 where it darkens (it would raise them without

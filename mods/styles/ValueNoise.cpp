@@ -18,24 +18,6 @@ struct CosineTable {
     }
 };
 
-// The hashed value of a lattice point, in (-1, 1]. Unsigned arithmetic wraps as the
-// pattern needs without the undefined overflow of signed ints.
-inline float latticeValue(int32_t i, int32_t j)
-{
-    uint32_t n = static_cast<uint32_t>(i) + 2939u * static_cast<uint32_t>(j);
-    n = (n << 13) ^ n;
-    const uint32_t h = (n * (n * n * 60493u + 19990303u) - 771171059u) & 0x7fffffffu;
-    return 1.0f - static_cast<float>(h) * 9.31322574615478515625e-10f; // 2^-30
-}
-
-// The cosine blend weight of a fraction in 0..1 (NaN counts as 0).
-inline float blendWeight(const float* table, float f)
-{
-    const float c = f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f;
-    const int k = static_cast<int>(static_cast<double>(c) * 999.9);
-    return (1.0f - table[k]) * 0.5f;
-}
-
 } // namespace
 
 const float* cosineTable()
@@ -55,7 +37,7 @@ float valueNoise2D(float x, float y)
     const float v10 = latticeValue(ix + 1, iy);
     const float v01 = latticeValue(ix, iy + 1);
     const float v11 = latticeValue(ix + 1, iy + 1);
-    return (1.0f - wy) * ((1.0f - wx) * v00 + wx * v10) + wy * ((1.0f - wx) * v01 + wx * v11);
+    return blendLattice(wx, wy, v00, v10, v01, v11);
 }
 
 float fractalNoise2D(float x, float y, int octaves, float lacunarity, float gain)

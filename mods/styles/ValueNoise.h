@@ -3,6 +3,32 @@
 // cosine table, and its octave sum. The legacy grain (Noise) and Discolor read it; the same
 // inputs give the same values on every thread and every call, so tiles of a picture agree.
 
+#include <cstdint>
+
+// The hashed value of a lattice point, in (-1, 1]. Unsigned arithmetic wraps as the
+// pattern needs without the undefined overflow of signed ints.
+inline float latticeValue(int32_t i, int32_t j)
+{
+    uint32_t n = static_cast<uint32_t>(i) + 2939u * static_cast<uint32_t>(j);
+    n = (n << 13) ^ n;
+    const uint32_t h = (n * (n * n * 60493u + 19990303u) - 771171059u) & 0x7fffffffu;
+    return 1.0f - static_cast<float>(h) * 9.31322574615478515625e-10f; // 2^-30
+}
+
+// The cosine blend weight of a fraction in 0..1 (NaN counts as 0), from the cosine table.
+inline float blendWeight(const float* table, float f)
+{
+    const float c = f > 0.0f ? (f < 1.0f ? f : 1.0f) : 0.0f;
+    const int k = static_cast<int>(static_cast<double>(c) * 999.9);
+    return (1.0f - table[k]) * 0.5f;
+}
+
+// The blend of the four lattice values around a point by its weights wx, wy.
+inline float blendLattice(float wx, float wy, float v00, float v10, float v01, float v11)
+{
+    return (1.0f - wy) * ((1.0f - wx) * v00 + wx * v10) + wy * ((1.0f - wx) * v01 + wx * v11);
+}
+
 // The 1000 cosines cos(i x 0.001 x pi) of the interpolation, built once on the first call
 // (thread-safe); renders that run rows in parallel call it before their loop.
 const float* cosineTable();
