@@ -111,10 +111,14 @@ PreferenceStore::PreferenceStore() : PreferenceStore(defaultFilePath()) {}
 
 PreferenceStore::PreferenceStore(const GrowString& path) : filePath(path)
 {
-    // The exit-time save would otherwise replace settings that merely failed to load.
-    if (somethingAt(filePath))
-        keepFileBeforeSaving_ = !loadXmlFile(root, filePath, maxFileSize)
+    // The exit-time save would otherwise replace settings that merely failed to load, or
+    // that a damaged file hid (one missing closing tag nests every later entry inside its
+    // element, where no getter finds them).
+    if (somethingAt(filePath)) {
+        XmlLoadReport report;
+        keepFileBeforeSaving_ = !loadXmlFile(root, filePath, maxFileSize, &report) || report.malformed
             || (root.children.count == 0 && !holdsOnlyBlanks(filePath));
+    }
 }
 
 PreferenceStore::~PreferenceStore() { save(); }

@@ -14,10 +14,11 @@ public:
     // The store of the preferences file in the current Documents folder, loaded.
     PreferenceStore();
     // The store of the given file, loaded. A file that is there but cannot be read (also
-    // one larger than maxFileSize, or one whose tree does not fit in memory), or yields
-    // no entry from non-blank text, is kept: the first save moves it aside to
-    // "<file>.bak" (or ".bak2", ".bak3", ... when that name is taken) instead of
-    // replacing the user's settings with defaults.
+    // one larger than maxFileSize, or one whose tree does not fit in memory), that breaks
+    // the XML syntax anywhere (what it yields is read all the same), or yields no entry
+    // from non-blank text, is kept: the first save keeps it as "<file>.bak" (or ".bak2",
+    // ".bak3", ... when that name is taken) instead of replacing the user's settings with
+    // what the store made of them.
     explicit PreferenceStore(const GrowString& path);
 
     // A preferences file holds kilobytes; the store loads before main, so a bloated file

@@ -308,8 +308,9 @@ GrowString xmlUnescape(const GrowString& text)
 namespace {
 
 // Reads the text into the children (and the text) of `parsed`; false for hostile nesting.
-// hasDocumentText tells whether text stood outside every element.
-bool parseXmlText(XmlElement& parsed, const char* data, size_t size, bool& hasDocumentText)
+// hasDocumentText tells whether text stood outside every element; malformed whether the
+// text broke the syntax anywhere (what was read stays read all the same).
+bool parseXmlText(XmlElement& parsed, const char* data, size_t size, bool& hasDocumentText, bool& malformed)
 {
     static const char opener[4] = {'<', '!', '-', '-'};
     std::vector<XmlElement*> open; // the open elements; the current one is the last
@@ -319,6 +320,7 @@ bool parseXmlText(XmlElement& parsed, const char* data, size_t size, bool& hasDo
     std::string tag;
     std::string body;
     hasDocumentText = false;
+    malformed = false;
 
     while (pos < n) {
         while (pos < n && isSpace(data[pos]))
@@ -331,6 +333,7 @@ bool parseXmlText(XmlElement& parsed, const char* data, size_t size, bool& hasDo
                 pos += 4;
                 // Ends at "-->"; after a mismatch the search goes on with the next
                 // unread character.
+                bool closed = false;
                 for (;;) {
                     if (pos >= n)
                         break;
@@ -342,9 +345,13 @@ bool parseXmlText(XmlElement& parsed, const char* data, size_t size, bool& hasDo
                         continue;
                     if (pos >= n)
                         break;
-                    if (data[pos++] == '>')
+                    if (data[pos++] == '>') {
+                        closed = true;
                         break;
+                    }
                 }
+                if (!closed)
+                    malformed = true;
                 continue;
             }
         }
@@ -356,23 +363,33 @@ bool parseXmlText(XmlElement& parsed, const char* data, size_t size, bool& hasDo
             while (pos < n && data[pos] != '>') {
                 if (data[pos] != '<')
                     tag += data[pos];
+                else
+                    malformed = true;
                 ++pos;
             }
             if (pos < n)
                 ++pos; // the '>'
+            else
+                malformed = true;
             bool selfClosing = false;
             if (!tag.empty() && tag.back() == '/') {
                 selfClosing = true;
                 tag.pop_back();
             }
             const size_t nul = tag.find('\0');
-            if (nul != std::string::npos)
+            if (nul != std::string::npos) {
                 tag.resize(nul);
+                malformed = true;
+            }
             size_t at = 0;
             const std::string tagName = nextToken(tag, at);
+            if (tagName.empty())
+                malformed = true;
             if (tagName.empty() || tagName[0] == '?')
                 continue;
             if (tagName[0] == '/') {
+                if (open.empty() || std::strcmp(open.back()->name.c_str(), tagName.c_str() + 1) != 0)
+                    malformed = true;
                 if (!open.empty())
                     open.pop_back();
                 continue;
@@ -391,6 +408,9 @@ bool parseXmlText(XmlElement& parsed, const char* data, size_t size, bool& hasDo
                 if (token.empty())
                     continue;
                 const size_t eq = token.find('=');
+                if (eq == std::string::npos || token.size() - eq - 1 < 2 || token[eq + 1] != '"' ||
+                    token.back() != '"')
+                    malformed = true;
                 std::string key = eq == std::string::npos ? token : token.substr(0, eq);
                 std::string value;
                 if (eq != std::string::npos && token.size() - eq - 1 >= 2)
@@ -415,20 +435,26 @@ bool parseXmlText(XmlElement& parsed, const char* data, size_t size, bool& hasDo
             while (p < n && data[p] != '<') {
                 if (data[p] != '>' || (p + 1 < n && data[p + 1] == '<'))
                     body += data[p];
+                if (data[p] == '>')
+                    malformed = true;
                 ++p;
             }
             pos = p;
-            if (open.empty())
+            if (open.empty()) {
                 hasDocumentText = true;
+                malformed = true;
+            }
             current()->text = xmlUnescape(fromBytes(body));
         }
     }
+    if (!open.empty())
+        malformed = true;
     return true;
 }
 
 } // namespace
 
-bool loadXmlText(XmlElement& document, const char* data, size_t size)
+bool loadXmlText(XmlElement& document, const char* data, size_t size, XmlLoadReport* report)
 {
     // A file of many elements can ask for more memory than there is: the load then fails
     // and the document stays as it was, so everything that allocates runs before the
@@ -436,7 +462,8 @@ bool loadXmlText(XmlElement& document, const char* data, size_t size)
     try {
         XmlElement parsed;
         bool hasDocumentText = false;
-        if (!parseXmlText(parsed, data, size, hasDocumentText))
+        bool malformed = false;
+        if (!parseXmlText(parsed, data, size, hasDocumentText, malformed))
             return false;
         GrowString documentText = hasDocumentText ? parsed.text : document.text;
         GrowArray<XmlElement>& mine = document.children;
@@ -458,13 +485,15 @@ bool loadXmlText(XmlElement& document, const char* data, size_t size)
             swapArrays(mine, joined);
         }
         swapStrings(document.text, documentText);
+        if (report)
+            report->malformed = malformed;
         return true;
     } catch (const std::bad_alloc&) {
         return false;
     }
 }
 
-bool loadXmlFile(XmlElement& document, const GrowString& path, int64_t maxBytes)
+bool loadXmlFile(XmlElement& document, const GrowString& path, int64_t maxBytes, XmlLoadReport* report)
 {
     if (path.length() == 0)
         return false;
@@ -490,5 +519,5 @@ bool loadXmlFile(XmlElement& document, const GrowString& path, int64_t maxBytes)
         in.read(&bytes[0], size);
         bytes.resize(static_cast<size_t>(in.gcount()));
     }
-    return loadXmlText(document, bytes.data(), bytes.size());
+    return loadXmlText(document, bytes.data(), bytes.size(), report);
 }

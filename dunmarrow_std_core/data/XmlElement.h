@@ -64,13 +64,23 @@ public:
 // Larger files could not be held by the string type's 32-bit counts.
 constexpr int64_t maxXmlFileSize = int64_t(1) << 30;
 
+// What a load met besides the elements it read.
+struct XmlLoadReport {
+    // The text broke the syntax somewhere and was read as well as it could be: an element
+    // left open at the end, a closing tag with nothing open or naming another element, a
+    // tag or comment the file ends inside, a "<" inside a tag, a ">" or text outside
+    // every element, an attribute without a quoted value.
+    bool malformed = false;
+};
+
 // Reads the file's top-level elements and appends them to the document. An empty or
 // unreadable path leaves the document unchanged (false is returned then); so does a file
 // larger than maxBytes, one nesting deeper than XmlElement::maxDepth, and one whose tree
-// needs more memory than can be had.
-bool loadXmlFile(XmlElement& document, const GrowString& path, int64_t maxBytes = maxXmlFileSize);
+// needs more memory than can be had. The report, when given, says what else was met.
+bool loadXmlFile(XmlElement& document, const GrowString& path, int64_t maxBytes = maxXmlFileSize,
+                 XmlLoadReport* report = nullptr);
 // The same, reading the text from memory.
-bool loadXmlText(XmlElement& document, const char* data, size_t size);
+bool loadXmlText(XmlElement& document, const char* data, size_t size, XmlLoadReport* report = nullptr);
 
 // XML text escaping: & < > " become entities; unescaping turns the five standard
 // entities and the character references of the four blanks (&#32; &#9; &#10; &#13;, which

@@ -338,6 +338,83 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreferenceUnloadableFileTest, ::testing::Values(
     }()}),
     [](const ::testing::TestParamInfo<UnloadableCase>& info) { return std::string(info.param.name); });
 
+// ---- a preferences file that loads, but damaged ----
+
+struct DamagedCase {
+    const char* name;
+    std::string bytes;
+};
+
+namespace {
+// Fourteen settings of one type each, as a save writes them.
+std::string fourteenSettings()
+{
+    std::string s;
+    for (int i = 0; i < 14; ++i)
+        s += "<Setting" + std::to_string(i) + " type=\"int\">" + std::to_string(100 + i) + "</Setting" +
+             std::to_string(i) + ">\n";
+    return s;
+}
+} // namespace
+
+class PreferenceDamagedFileTest : public PreferenceStoreTest, public ::testing::WithParamInterface<DamagedCase> {};
+
+// The entries a damaged file still yields are read, and the file itself is kept beside the
+// first save, so the user can recover what the damage hid.
+TEST_P(PreferenceDamagedFileTest, IsKeptBesideBeforeTheFirstSave)
+{
+    makeDataFolder();
+    const std::string original = GetParam().bytes;
+    writeFile(prefsPath(), original);
+    {
+        PreferenceStore store;
+        ASSERT_GT(store.root.children.count, 0); // it does yield entries
+        store.setInt("LastImageSaveQuality", 70, false);
+        EXPECT_EQ(readFile(prefsPath()), original);
+    } // the exit-time save
+    EXPECT_EQ(readFile(prefsPath() + ".bak"), original);
+    const std::string saved = readFile(prefsPath());
+    EXPECT_NE(saved.find("<LastImageSaveQuality type=\"int\">70</LastImageSaveQuality>\n"), std::string::npos);
+
+    // What the store wrote is sound: the next run keeps no further copy.
+    {
+        PreferenceStore store;
+        EXPECT_EQ(store.getInt("LastImageSaveQuality", 85, false), 70);
+        EXPECT_TRUE(store.save());
+    }
+    EXPECT_EQ(namesIn(dataFolder()), (std::set<std::string>{"LumiyoPrefs.xml", "LumiyoPrefs.xml.bak"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreferenceDamagedFileTest, ::testing::Values(
+    DamagedCase{"RandomBytes", [] {
+        std::string s;
+        uint32_t x = 20261227u;
+        for (int i = 0; i < 5000; ++i) {
+            x = x * 1664525u + 1013904223u;
+            s += char(x >> 24);
+        }
+        return s;
+    }()},
+    DamagedCase{"OneMissingClosingTag", [] {
+        std::string s = fourteenSettings();
+        const std::string closing = "</Setting0>";
+        s.erase(s.find(closing), closing.size());
+        return s;
+    }()}),
+    [](const ::testing::TestParamInfo<DamagedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(PreferenceStoreTest, ASoundFileNeedsNoCopy)
+{
+    makeDataFolder();
+    writeFile(prefsPath(), fourteenSettings());
+    {
+        PreferenceStore store;
+        EXPECT_EQ(store.getInt("Setting13", 0, false), 113);
+        store.setInt("Setting13", 7, false);
+    }
+    EXPECT_EQ(namesIn(dataFolder()), (std::set<std::string>{"LumiyoPrefs.xml"}));
+}
+
 TEST_F(PreferenceStoreTest, ALinkedFileIsSavedThroughTheLink)
 {
     makeDataFolder();

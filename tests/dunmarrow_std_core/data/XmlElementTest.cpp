@@ -454,6 +454,60 @@ TEST(XmlElement, TruncatedInputKeepsWhatWasRead)
     EXPECT_EQ(str(doc.children[0].children[0].text), "text");
 }
 
+struct SyntaxCase {
+    const char* what;
+    const char* text;
+    bool malformed;
+};
+
+class XmlSyntaxReportTest : public ::testing::TestWithParam<SyntaxCase> {};
+
+// A damaged file reads as well as it can, and the load says it was damaged, so a caller
+// about to write over it can keep the original.
+TEST_P(XmlSyntaxReportTest, SaysWhetherTheTextBrokeTheSyntax)
+{
+    const SyntaxCase& c = GetParam();
+    XmlElement doc;
+    XmlLoadReport report;
+    report.malformed = !c.malformed;
+    ASSERT_TRUE(loadXmlText(doc, c.text, std::strlen(c.text), &report));
+    EXPECT_EQ(report.malformed, c.malformed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlSyntaxReportTest,
+    ::testing::Values(
+        SyntaxCase{"Leaf", "<a x=\"1\">t</a>\n", false},
+        SyntaxCase{"DeclarationCommentSelfClosing", "<?xml version=\"1.0\"?>\r\n<!-- c -->\n<a><b y=\"2\"/></a>", false},
+        SyntaxCase{"ParentTextAfterChildren", "<a>\n  <b>t</b>\n  rest\n</a>\n", false},
+        SyntaxCase{"Empty", "", false},
+        SyntaxCase{"Escaped", "<a v=\"&lt;&quot;\">1 &gt; 0 &amp;</a>", false},
+        SyntaxCase{"LeftOpen", "<a><b>t</b>", true},
+        SyntaxCase{"NothingOpen", "<a></a></a>", true},
+        SyntaxCase{"ClosesAnother", "<a><b></a></b>", true},
+        SyntaxCase{"TagUnfinished", "<a></a><b x=\"1\"", true},
+        SyntaxCase{"CommentUnfinished", "<a></a><!-- never closed", true},
+        SyntaxCase{"LessThanInTag", "<a<b></a>", true},
+        SyntaxCase{"GreaterThanInText", "<a>1 > 0</a>", true},
+        SyntaxCase{"TextOutsideElements", "<a></a>stray", true},
+        SyntaxCase{"UnquotedValue", "<a k=v></a>", true},
+        SyntaxCase{"NoValue", "<a k></a>", true},
+        SyntaxCase{"EmptyTag", "<a><></a>", true}),
+    [](const ::testing::TestParamInfo<SyntaxCase>& info) { return std::string(info.param.what); });
+
+TEST(XmlElement, AFileLoadReportsItsSyntaxToo)
+{
+    TempFolder tmp;
+    const std::string path = tmp / "open.xml";
+    writeFile(path, "<a type=\"int\">1</a>\n<b type=\"int\">2\n<c type=\"int\">3</c>\n");
+    XmlElement doc;
+    XmlLoadReport report;
+    ASSERT_TRUE(loadXmlFile(doc, GrowString(path.c_str()), maxXmlFileSize, &report));
+    EXPECT_TRUE(report.malformed);
+    ASSERT_EQ(doc.children.count, 2); // c nests inside the b left open
+    EXPECT_EQ(doc.children[1].children.count, 1);
+}
+
 // ---- saving ----
 
 TEST(XmlElement, SaveReplacesTheFileAndLeavesNoTemporaryFile)
