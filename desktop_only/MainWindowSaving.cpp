@@ -308,9 +308,9 @@ void MainWindow::processingInfoTimerFired()
     GrowStringArray names;
     GrowArray<int> indices;
     bool finishing = false;
+    renderQueue.refreshPendingList();
     {
         std::lock_guard<std::mutex> status(renderQueue.statusLock);
-        renderQueue.refreshPendingList();
         names = renderQueue.pendingNames;
         indices = renderQueue.pendingIndices;
         finishing = renderQueue.cancelState == 1;

@@ -566,6 +566,8 @@ int ProcessingQueue::firstShownWaiting() const
 
 void ProcessingQueue::refreshPendingList()
 {
+    std::lock_guard<std::mutex> list(jobListLock);
+    std::lock_guard<std::mutex> status(statusLock);
     pendingNames.clear();
     pendingIndices.clear();
     // The job being processed, then the waiting jobs no cancel dropped.

@@ -86,7 +86,9 @@ public:
 
     // The label text, ": " when it is not empty, and the output's file name.
     GrowString statusText();
-    // With the status lock held: the pending rows from the current job on and the label.
+    // Rebuilds the pending rows from the current job on and the label from the job list.
+    // Takes the job list lock, then the status lock: the end of a run empties the list
+    // holding the job list lock alone. Read the rows under the status lock afterwards.
     void refreshPendingList();
     // Drops the jobs queued now, after the current job; jobs appended after the call run
     // on in the same run. With wait, returns once the run has ended.

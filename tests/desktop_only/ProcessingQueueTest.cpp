@@ -41,6 +41,10 @@ using testsupport::TempFolder;
 
 namespace {
 
+// How long a test waits for a state before it fails: far beyond what any state takes, so
+// a sanitizer build on a busy machine reaches it too.
+constexpr std::chrono::seconds kStateBound{60};
+
 // Holds every render until the test lets it through; counts the live mods sharing it and
 // the threads that rendered.
 struct Gate {
@@ -58,11 +62,11 @@ struct Gate {
         changed.notify_all();
     }
     void allowAll() { allow(1 << 20); }
-    // True once n renders have begun (within five seconds).
+    // True once n renders have begun (within the tests' bound).
     bool waitEntered(int n)
     {
         std::unique_lock<std::mutex> hold(lock);
-        return changed.wait_for(hold, std::chrono::seconds(5), [&] { return entered >= n; });
+        return changed.wait_for(hold, kStateBound, [&] { return entered >= n; });
     }
 };
 
@@ -122,7 +126,8 @@ GrowArray<ImageMod*> modList(std::initializer_list<ImageMod*> mods)
 
 bool waitIdle(ProcessingQueue& queue)
 {
-    for (int i = 0; i < 5000; ++i) {
+    const auto deadline = std::chrono::steady_clock::now() + kStateBound;
+    while (std::chrono::steady_clock::now() < deadline) {
         {
             std::lock_guard<std::mutex> status(queue.statusLock);
             if (!queue.running)
@@ -533,6 +538,71 @@ TEST(ProcessingQueueTest, ClosingMidRunLeavesCompleteFilesOnly)
     EXPECT_EQ(gate->liveMods.load(), 1);
 }
 
+// What the window's poll shows: the rows of the jobs still to run, then the status text.
+struct Rows {
+    std::vector<std::string> names;
+    std::vector<int> indices;
+    std::string status;
+};
+
+Rows pollRows(ProcessingQueue& queue)
+{
+    Rows rows;
+    queue.refreshPendingList();
+    {
+        std::lock_guard<std::mutex> status(queue.statusLock);
+        for (int i = 0; i < queue.pendingNames.count; ++i) {
+            rows.names.push_back(queue.pendingNames[i].c_str());
+            rows.indices.push_back(queue.pendingIndices[i]);
+        }
+    }
+    rows.status = queue.statusText().c_str();
+    return rows;
+}
+
+// The window polls the rows on its own thread while runs start and end; the end of a run
+// empties the job list its rows are read from.
+TEST(ProcessingQueueTest, ThePollReadsTheRowsWhileRunsStartAndEnd)
+{
+    TempFolder folder;
+    ProcessingQueue queue;
+    std::unique_ptr<FloatImage> photo{smallPhoto()};
+    AddMod add(5);
+    const std::set<std::string> outputs = {"out0.png", "out1.png", "out2.png", "out3.png"};
+    int runs = 0, polls = 0;
+    while (runs < 60 || polls < 1000) {
+        bool running = false;
+        {
+            std::lock_guard<std::mutex> status(queue.statusLock);
+            running = queue.running;
+        }
+        // Like the window, which queues the next batch on the thread that polls.
+        if (!running && runs < 60) {
+            for (int k = 0; k <= runs % 4; ++k)
+                queue.addImageJob(photo.get(), GrowString((folder / ("out" + std::to_string(k) + ".png")).c_str()),
+                                  0, 0, modList({&add}), 90, false);
+            queue.start();
+            ++runs;
+        }
+        const Rows rows = pollRows(queue);
+        ++polls;
+        ASSERT_LE(rows.names.size(), 4u);
+        ASSERT_EQ(rows.names.size(), rows.indices.size());
+        for (size_t i = 0; i < rows.names.size(); ++i) {
+            ASSERT_EQ(outputs.count(rows.names[i]), 1u) << rows.names[i];
+            ASSERT_TRUE(rows.indices[i] >= 0 && rows.indices[i] < 4) << rows.indices[i];
+        }
+        const size_t colon = rows.status.rfind(": ");
+        const std::string name = colon == std::string::npos ? rows.status : rows.status.substr(colon + 2);
+        ASSERT_TRUE(name.empty() || outputs.count(name) == 1) << rows.status;
+        // The window's timer paces its poll; one spinning on the locks would starve the run.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_TRUE(waitIdle(queue));
+    EXPECT_EQ(errorFlagOf(queue), 0);
+    EXPECT_EQ(pollRows(queue).names.size(), 0u);
+}
+
 TEST(ProcessingQueueTest, StatusTextAndPendingRows)
 {
     GatedQueue q;
@@ -547,41 +617,28 @@ TEST(ProcessingQueueTest, StatusTextAndPendingRows)
                        modList({&q.mod}), 90);
     q.queue.start();
     ASSERT_TRUE(q.gate->waitEntered(1));
-    {
-        std::lock_guard<std::mutex> status(q.queue.statusLock);
-        q.queue.refreshPendingList();
-    }
-    EXPECT_STREQ(q.queue.statusText().c_str(), "a - Warm.png");  // one job: the name alone
+    EXPECT_EQ(pollRows(q.queue).status, "a - Warm.png");  // one job: the name alone
 
     q.queue.addFileJob(input("b.jpg"), GrowString((q.folder / "b.png").c_str()), 0, 0,
                        modList({&q.mod}), 90);
     q.queue.addFileJob(input("c.jpg"), GrowString((q.folder / "c.png").c_str()), 0, 0,
                        modList({&q.mod}), 90);
-    {
-        std::lock_guard<std::mutex> status(q.queue.statusLock);
-        q.queue.refreshPendingList();
-        ASSERT_EQ(q.queue.pendingNames.count, 3);
-        EXPECT_STREQ(q.queue.pendingNames[1].c_str(), (q.folder / "b.jpg").c_str());
-        EXPECT_EQ(q.queue.pendingIndices[2], 2);
-    }
-    EXPECT_STREQ(q.queue.statusText().c_str(), "File 1 of 3: a - Warm.png");
+    Rows rows = pollRows(q.queue);
+    ASSERT_EQ(rows.names.size(), 3u);
+    EXPECT_EQ(rows.names[1], q.folder / "b.jpg");
+    EXPECT_EQ(rows.indices[2], 2);
+    EXPECT_EQ(rows.status, "File 1 of 3: a - Warm.png");
     q.gate->allow(1);
     ASSERT_TRUE(q.gate->waitEntered(2));
-    {
-        std::lock_guard<std::mutex> status(q.queue.statusLock);
-        q.queue.refreshPendingList();
-        EXPECT_EQ(q.queue.pendingNames.count, 2);
-    }
-    EXPECT_STREQ(q.queue.statusText().c_str(), "File 2 of 3: b.png");
+    rows = pollRows(q.queue);
+    EXPECT_EQ(rows.names.size(), 2u);
+    EXPECT_EQ(rows.status, "File 2 of 3: b.png");
     // A job of an in-memory photo is named by its output.
     q.queue.addImageJob(q.photo.get(), GrowString((q.folder / "d - Warm.png").c_str()), 0, 0, modList({&q.mod}), 90,
                         false);
-    {
-        std::lock_guard<std::mutex> status(q.queue.statusLock);
-        q.queue.refreshPendingList();
-        ASSERT_EQ(q.queue.pendingNames.count, 3);
-        EXPECT_STREQ(q.queue.pendingNames[2].c_str(), "d - Warm.png");
-    }
+    rows = pollRows(q.queue);
+    ASSERT_EQ(rows.names.size(), 3u);
+    EXPECT_EQ(rows.names[2], "d - Warm.png");
     q.gate->allowAll();
     ASSERT_TRUE(waitIdle(q.queue));
     EXPECT_STREQ(q.queue.statusText().c_str(), "");
@@ -593,6 +650,18 @@ std::vector<std::string> reservedNames(ProcessingQueue& queue, int exceptIndex =
     for (const DMString& path : queue.reservedOutputPaths(exceptIndex))
         names.push_back(path.fileName());
     return names;
+}
+
+// True once the names reserved are these (within the tests' bound).
+bool waitReserved(ProcessingQueue& queue, const std::vector<std::string>& names)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kStateBound;
+    while (reservedNames(queue) != names)
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        else
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
 }
 
 // A job's output stays reserved, for a batch choosing its names, until the job has been
@@ -612,10 +681,7 @@ TEST(ProcessingQueueTest, AnOutputIsReservedUntilItsJobHasFinished)
     q.gate->allow(2);
     q.queue.start();
     ASSERT_TRUE(q.gate->waitEntered(3));  // the first two rendered, the third at the gate
-    std::vector<std::string> left;
-    for (int i = 0; i < 5000 && (left = reservedNames(q.queue)).size() > 3; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    EXPECT_EQ(left, (std::vector<std::string>{"out2.png", "out3.png", "out4.png"}));
+    EXPECT_TRUE(waitReserved(q.queue, {"out2.png", "out3.png", "out4.png"}));
     EXPECT_TRUE(exists(q.out(0)));
     EXPECT_EQ(reservedNames(q.queue, 2), (std::vector<std::string>{"out3.png", "out4.png"}));
     q.queue.cancelJob(4);
@@ -924,11 +990,11 @@ public:
             ::close(fd_);
     }
     bool ok() const { return fd_ >= 0; }
-    // True once a file was created (within five seconds).
+    // True once a file was created (within the tests' bound).
     bool wait()
     {
         pollfd p{fd_, POLLIN, 0};
-        if (::poll(&p, 1, 5000) <= 0)
+        if (::poll(&p, 1, int(std::chrono::milliseconds(kStateBound).count())) <= 0)
             return false;
         alignas(inotify_event) char buffer[4096];
         return ::read(fd_, buffer, sizeof buffer) > 0;
@@ -1073,26 +1139,19 @@ TEST(ProcessingQueueTest, AfterACancelAllTheRowsShowTheJobsStillToRun)
     q.queue.cancelJob(1);  // already dropped
     q.queue.cancelJob(0);  // the job being processed
     const auto rows = [&](std::vector<std::string> names, std::vector<int> indices, const char* status) {
-        {
-            std::lock_guard<std::mutex> lock(q.queue.statusLock);
-            q.queue.refreshPendingList();
-            std::vector<std::string> shown;
-            std::vector<int> shownIndices;
-            for (int i = 0; i < q.queue.pendingNames.count; ++i) {
-                shown.push_back(q.queue.pendingNames[i].c_str());
-                shownIndices.push_back(q.queue.pendingIndices[i]);
-            }
-            EXPECT_EQ(shown, names);
-            EXPECT_EQ(shownIndices, indices);
-        }
-        EXPECT_STREQ(q.queue.statusText().c_str(), status);
+        const Rows shown = pollRows(q.queue);
+        EXPECT_EQ(shown.names, names);
+        EXPECT_EQ(shown.indices, indices);
+        EXPECT_EQ(shown.status, status);
     };
     rows({"out0.png", "out3.png", "out4.png"}, {0, 3, 4}, "File 1 of 3: out0.png");
     q.gate->allow(1);
     ASSERT_TRUE(q.gate->waitEntered(2));
     rows({"out3.png", "out4.png"}, {3, 4}, "File 1 of 2: out3.png");
-    // The dropped jobs keep no name from a batch queued now.
-    EXPECT_EQ(q.queue.reservedOutputPaths(), (std::vector<DMString>{DMString(q.out(3)), DMString(q.out(4))}));
+    // The dropped jobs keep no name from a batch queued now; the first keeps its own until
+    // its file, which the writer may still be writing, is in place.
+    ASSERT_TRUE(waitReserved(q.queue, {"out3.png", "out4.png"}));
+    EXPECT_TRUE(exists(q.out(0)));
     q.gate->allow(2);
     ASSERT_TRUE(q.gate->waitEntered(3));
     rows({"out4.png"}, {4}, "File 2 of 2: out4.png");
