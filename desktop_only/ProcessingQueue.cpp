@@ -85,6 +85,18 @@ ProcessingQueue::~ProcessingQueue()
     jobs.clear();
 }
 
+void ProcessingQueue::step(Step which, const GrowString& file) const
+{
+    if (faultForTesting)
+        faultForTesting(which, file.c_str());
+}
+
+std::thread ProcessingQueue::newThread(Step which, const GrowString& file, std::function<void()> body) const
+{
+    step(which, file);
+    return std::thread(std::move(body));
+}
+
 void ProcessingQueue::installImageLoader(MultiImageLoaderSaver* loader)
 {
     std::lock_guard<std::mutex> render(renderLock);
@@ -160,9 +172,19 @@ void ProcessingQueue::addVideoJob(const DocumentTab& document, const GrowString&
 
 void ProcessingQueue::start()
 {
-    std::lock_guard<std::mutex> list(jobListLock);
+    {
+        std::lock_guard<std::mutex> list(jobListLock);
+        if (!startWorker())
+            return;
+    }
+    // No thread to be had: the jobs run here instead, as they would on the worker.
+    runJobs();
+}
+
+bool ProcessingQueue::startWorker()
+{
     if (workerActive_)
-        return;
+        return false;
     // The previous worker has left its run (it cleared the flag under this lock as its
     // last step), so joining it here does not wait on anything this thread holds.
     if (worker_.joinable())
@@ -180,7 +202,12 @@ void ProcessingQueue::start()
         labelText = GrowString("");
     }
     workerActive_ = true;
-    worker_ = std::thread([this] { runJobs(); });
+    try {
+        worker_ = newThread(Step::StartWorker, GrowString(), [this] { runJobs(); });
+    } catch (const std::exception&) {
+        return true;
+    }
+    return false;
 }
 
 namespace {
@@ -304,30 +331,43 @@ void ProcessingQueue::runJobs()
             if (i >= jobs.count)
                 break;
         }
-        const ProcessingJob job = jobs[i];
-        {
-            std::lock_guard<std::mutex> status(statusLock);
-            currentIndex = i;
-            runBase_ = liveFrom_;
-            // A request to stop the previous job was for that job alone.
-            if (cancelState == 1)
-                cancelState = 0;
-        }
-        list.unlock();
+        try {
+            const ProcessingJob job = jobs[i];
+            {
+                std::lock_guard<std::mutex> status(statusLock);
+                currentIndex = i;
+                runBase_ = liveFrom_;
+                // A request to stop the previous job was for that job alone.
+                if (cancelState == 1)
+                    cancelState = 0;
+            }
+            list.unlock();
 
-        if (job.kind == 0) {
-            std::lock_guard<std::mutex> video(videoLock);
-            const bool written = renderVideoJob(this, job.inputPath, job.outputPath, job.width, job.height,
-                                                job.videoOption, job.mods, job.quality, job.formatCode,
-                                                job.useInPoint ? &job.inPoint : nullptr,
-                                                job.useOutPoint ? &job.outPoint : nullptr, job.flag);
-            if (!written) {
+            if (job.kind == 0) {
+                std::lock_guard<std::mutex> video(videoLock);
+                const bool written = renderVideoJob(this, job.inputPath, job.outputPath, job.width, job.height,
+                                                    job.videoOption, job.mods, job.quality, job.formatCode,
+                                                    job.useInPoint ? &job.inPoint : nullptr,
+                                                    job.useOutPoint ? &job.outPoint : nullptr, job.flag);
+                if (!written) {
+                    std::lock_guard<std::mutex> status(statusLock);
+                    errorFlag = 1;
+                }
+                finishJob(i);
+            } else {
+                runImageJob(job, i, ahead, behind);
+            }
+        } catch (const std::exception&) {
+            // Memory ran out outside the steps that answer for their own failures: the job
+            // fails and the run goes on.
+            if (!list.owns_lock())
+                list.lock();
+            {
                 std::lock_guard<std::mutex> status(statusLock);
                 errorFlag = 1;
             }
-            finishJob(i);
-        } else {
-            runImageJob(job, i, ahead, behind);
+            jobs[i].finished = true;
+            list.unlock();
         }
 
         list.lock();
@@ -342,16 +382,15 @@ void ProcessingQueue::runJobs()
     // The last file was finished and no photo is being decoded; the job list lock has been
     // held since the array was found exhausted, so no job appended meanwhile is lost.
 
-    // Every job's mods, run or not, and the sources of jobs left unprocessed.
-    GrowArray<ImageMod*> doomed;
+    // Every job's mods, run or not, and the sources of jobs left unprocessed (nothing is
+    // allocated here, so the run always ends).
     for (int i = 0; i < jobs.count; ++i) {
-        doomed.append(jobs[i].mods);
+        for (int k = 0; k < jobs[i].mods.count; ++k)
+            delete jobs[i].mods[k];
         if (jobs[i].ownsSource)
             delete jobs[i].sourceImage;
     }
     jobs.clear();
-    for (int i = 0; i < doomed.count; ++i)
-        delete doomed[i];
     {
         std::lock_guard<std::mutex> status(statusLock);
         running = false;
@@ -360,6 +399,16 @@ void ProcessingQueue::runJobs()
     }
     runEnded_.notify_all();
     workerActive_ = false;
+}
+
+void ProcessingQueue::readPhoto(LoadAhead& load) const
+{
+    try {
+        step(Step::Load, load.path);
+        load.loaded = loadWorkingImage(*load.image, DMString(load.path.c_str()), &load.info);
+    } catch (const std::exception&) {
+        load.loaded = false;  // out of memory: the job fails like one whose photo does not load
+    }
 }
 
 void ProcessingQueue::loadNextAhead(int index, const GrowString& renderingOutput, const SaveBehind* behind,
@@ -382,9 +431,12 @@ void ProcessingQueue::loadNextAhead(int index, const GrowString& renderingOutput
     ahead = std::make_unique<LoadAhead>();
     ahead->path = path;
     LoadAhead* load = ahead.get();
-    load->thread = std::thread([load] {
-        load->loaded = loadWorkingImage(*load->image, DMString(load->path.c_str()), &load->info);
-    });
+    try {
+        load->thread = newThread(Step::StartDecodeAhead, path, [this, load] { readPhoto(*load); });
+    } catch (const std::exception&) {
+        // No thread to decode it on: the job reads its photo itself when it comes up.
+        ahead.reset();
+    }
 }
 
 void ProcessingQueue::runImageJob(const ProcessingJob& job, int index, std::unique_ptr<LoadAhead>& ahead,
@@ -410,7 +462,8 @@ void ProcessingQueue::runImageJob(const ProcessingJob& job, int index, std::uniq
             if (behind && samePath(job.inputPath, behind->path))
                 behind.reset();
             mine = std::make_unique<LoadAhead>();
-            mine->loaded = loadWorkingImage(*mine->image, DMString(job.inputPath.c_str()), &mine->info);
+            mine->path = job.inputPath;
+            readPhoto(*mine);
         }
         if (!mine->loaded) {
             {
@@ -448,14 +501,19 @@ void ProcessingQueue::runImageJob(const ProcessingJob& job, int index, std::uniq
     next->batchStem = job.batchStem;
     next->index = index;
     SaveBehind* save = next.get();
-    save->thread = std::thread([this, save] {
+    const auto write = [this, save] {
         if (!writeOutput(save->path, save->out, save->quality, save->info, nullptr, save->batchStem, save->index)) {
             std::lock_guard<std::mutex> status(statusLock);
             errorFlag = 1;
         }
         finishJob(save->index);
         save->out = IntImage();
-    });
+    };
+    try {
+        save->thread = newThread(Step::StartWriter, save->path, write);
+    } catch (const std::exception&) {
+        write();  // no thread to write it on: written here, before the next job renders
+    }
     behind = std::move(next);
     freeMetadataList(info);
 }
@@ -508,16 +566,36 @@ bool ProcessingQueue::writeOutput(const GrowString& outputPath, const IntImage& 
 {
     errno = 0;
     bool written = false;
-    if (batchStem.length() > 0) {
-        // Names given since this one was chosen are skipped too, so a name moved on from
-        // does not land on another job's.
-        const DMString stem(batchStem.c_str());
-        const platform::NextNewName next = [this, stem, index](const std::string& taken) {
-            return std::string(nextBatchOutputPath(DMString(taken), stem, reservedOutputPaths(index)));
-        };
-        written = saveImageAsNewFile(DMString(outputPath.c_str()), out, float(quality), &info, next, nullptr);
-    } else {
-        written = saveImage(DMString(outputPath.c_str()), out, float(quality), &info);
+    // The encoded bytes, the properties and the names tried all take memory; running out
+    // fails this file alone (the temporary file goes with the save).
+    try {
+        step(Step::Save, outputPath);
+        if (batchStem.length() > 0) {
+            // Names given since this one was chosen are skipped too, so a name moved on
+            // from does not land on another job's.
+            const DMString stem(batchStem.c_str());
+            // A next name that cannot be worked out ends the search, failing the save, which
+            // then removes its temporary file (an exception through it would leave the file).
+            const platform::NextNewName next = [this, stem, index](const std::string& taken) {
+                try {
+                    step(Step::NameNext, GrowString(taken.c_str()));
+                    return std::string(nextBatchOutputPath(DMString(taken), stem, reservedOutputPaths(index)));
+                } catch (const std::exception&) {
+                    return std::string();
+                }
+            };
+            written = saveImageAsNewFile(DMString(outputPath.c_str()), out, float(quality), &info, next, nullptr);
+        } else {
+            written = saveImage(DMString(outputPath.c_str()), out, float(quality), &info);
+        }
+    } catch (const std::bad_alloc&) {
+        if (reason)
+            *reason = DMString("There is not enough memory to write the file.");
+        return false;
+    } catch (const std::exception&) {
+        if (reason)
+            *reason = DMString("The file could not be written.");
+        return false;
     }
     if (!written && reason) {
         const int error = errno;

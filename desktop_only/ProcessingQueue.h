@@ -4,8 +4,10 @@
 #pragma once
 
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -75,6 +77,8 @@ public:
 
     // Starts a worker when none runs; a running one takes up the new jobs itself. The
     // run counts as running (and its error flag and cancel state start afresh) from here.
+    // When no thread can be made for the worker, the run is done on the calling thread
+    // before this returns.
     void start();
 
     // Renders the source (unchanged) through the mods at width x height and writes the
@@ -108,6 +112,16 @@ public:
     // Takes the loader-saver the main window gives the queue.
     void installImageLoader(MultiImageLoaderSaver* loader);
 
+    // The steps a test may make fail: the making of each of the queue's threads, the
+    // reading of a photo, the saving of a file and the naming of a batch output whose name
+    // was taken (called from within the save).
+    enum class Step { StartWorker, StartDecodeAhead, StartWriter, Load, Save, NameNext };
+    // Test seam: called on the thread about to take each step with the file it is for (the
+    // photo read, the output written), which fails the way that step can when it throws
+    // (std::system_error where a thread is made, std::bad_alloc elsewhere). Set before the
+    // run starts.
+    std::function<void(Step, const std::string& file)> faultForTesting;
+
     // ---- locks, in the order they are taken when nested: job list, then status ----
     std::mutex renderLock;   // held by the worker while an image job renders
     std::mutex jobListLock;  // guards jobs and the worker's presence
@@ -131,7 +145,12 @@ private:
     void appendJob(ProcessingJob& job, const GrowArray<ImageMod*>& mods);
     struct LoadAhead;
     struct SaveBehind;
+    // With the job list lock held: starts the worker for a run unless one is in its run.
+    // True when no thread could be made for it, the run then falling to the caller.
+    bool startWorker();
     void runJobs();
+    // Reads the photo at load's path into it (loaded false on failure).
+    void readPhoto(LoadAhead& load) const;
     // Renders the job (its photo decoded ahead when it was) and leaves its file being
     // written in behind, after the file before it was finished.
     void runImageJob(const ProcessingJob& job, int index, std::unique_ptr<LoadAhead>& ahead,
@@ -161,6 +180,10 @@ private:
     bool dropCancelledJobs(int& next);
     // Status lock: the first index a waiting job shown in the rows may have.
     int firstShownWaiting() const;
+    // Passes a step of a job the test seam.
+    void step(Step which, const GrowString& file) const;
+    // A thread running body; throws std::system_error when none can be made.
+    std::thread newThread(Step which, const GrowString& file, std::function<void()> body) const;
 
     bool workerActive_ = false;     // job list lock; a worker thread is in its run
     // Written under both locks. The job count when the run was last cancelled: the jobs

@@ -13,8 +13,10 @@
 #include <iterator>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -1164,3 +1166,124 @@ TEST(ProcessingQueueTest, AfterACancelAllTheRowsShowTheJobsStillToRun)
 }
 
 }  // namespace
+
+namespace {
+
+// The steps of a run that a test makes fail, each for one file or for every file.
+struct Faults {
+    struct Fault {
+        ProcessingQueue::Step step;
+        std::string file;  // the file name it is for; empty: every file
+        bool noThread;     // std::system_error (no thread to be had), else std::bad_alloc
+    };
+    std::vector<Fault> faults;
+    std::atomic<int> thrown{0};
+
+    void install(ProcessingQueue& queue)
+    {
+        queue.faultForTesting = [this](ProcessingQueue::Step step, const std::string& file) {
+            const std::string name = std::filesystem::path(file).filename().string();
+            for (const Fault& fault : faults) {
+                if (fault.step != step || (!fault.file.empty() && fault.file != name))
+                    continue;
+                ++thrown;
+                if (fault.noThread)
+                    throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+                throw std::bad_alloc();
+            }
+        };
+    }
+};
+
+}  // namespace
+
+// A thread the queue cannot make, or memory running out on any of its threads, ends
+// nothing but that job: without a thread the queue takes the step on the thread it has
+// and writes what it always writes; a job that runs out of memory fails with the error
+// flag, leaves no file (nor a temporary one) and the run goes on.
+TEST(ProcessingQueueTest, AThreadOrMemoryThatCannotBeHadFailsOnlyItsJob)
+{
+    using Step = ProcessingQueue::Step;
+    const struct {
+        const char* name;
+        std::vector<Faults::Fault> faults;
+        bool failsB;  // the second job fails
+    } rows[] = {
+        {"no worker thread", {{Step::StartWorker, "", true}}, false},
+        {"no decode-ahead thread", {{Step::StartDecodeAhead, "", true}}, false},
+        {"no writer thread", {{Step::StartWriter, "", true}}, false},
+        {"no thread at all",
+         {{Step::StartWorker, "", true}, {Step::StartDecodeAhead, "", true}, {Step::StartWriter, "", true}},
+         false},
+        {"memory runs out reading the second photo", {{Step::Load, "b.png", false}}, true},
+        {"memory runs out saving the second file", {{Step::Save, "b-out.png", false}}, true},
+        {"memory runs out naming the second file, its name taken", {{Step::NameNext, "b-out.png", false}}, true},
+    };
+    TempFolder inputs, reference;
+    writePhoto(inputs / "a.png", 8, 8, 10);
+    writePhoto(inputs / "b.png", 9, 7, -1);
+    writePhoto(inputs / "c.png", 8, 8, 60);
+    AddMod add(20);
+    const char* names[] = {"a", "b", "c"};
+    const auto queueJobs = [&](ProcessingQueue& queue, const TempFolder& outputs) {
+        for (const char* name : names)
+            queue.addFileJob(GrowString((inputs / (std::string(name) + ".png")).c_str()),
+                             GrowString((outputs / (std::string(name) + "-out.png")).c_str()), 0, 0, modList({&add}),
+                             90, GrowString((outputs / (std::string(name) + "-out")).c_str()));
+    };
+    {
+        ProcessingQueue queue;
+        queueJobs(queue, reference);
+        queue.start();
+        ASSERT_TRUE(waitIdle(queue));
+        ASSERT_EQ(errorFlagOf(queue), 0);
+    }
+    for (const auto& row : rows) {
+        TempFolder outputs;
+        const std::string taken = "a file that stood at the name first";
+        if (row.faults[0].step == Step::NameNext)
+            testsupport::writeFile(outputs / "b-out.png", taken);
+        Faults faults;
+        faults.faults = row.faults;
+        ProcessingQueue queue;
+        faults.install(queue);
+        queueJobs(queue, outputs);
+        queue.start();
+        ASSERT_TRUE(waitIdle(queue)) << row.name;
+        EXPECT_GT(faults.thrown.load(), 0) << row.name;
+        EXPECT_EQ(errorFlagOf(queue), row.failsB ? 1 : 0) << row.name;
+        std::vector<std::string> expected = {"a-out.png", "c-out.png"};
+        if (!row.failsB || row.faults[0].step == Step::NameNext)
+            expected.insert(expected.begin() + 1, "b-out.png");
+        EXPECT_EQ(namesIn(outputs), expected) << row.name;
+        for (const char* name : names) {
+            const std::string file = std::string(name) + "-out.png";
+            if (row.failsB && file == "b-out.png")
+                continue;
+            EXPECT_TRUE(fileBytes(outputs / file) == fileBytes(reference / file)) << row.name << " " << file;
+        }
+        if (row.faults[0].step == Step::NameNext)
+            EXPECT_EQ(fileBytes(outputs / "b-out.png"), taken) << row.name;
+        std::lock_guard<std::mutex> list(queue.jobListLock);
+        EXPECT_EQ(queue.jobs.count, 0) << row.name;
+    }
+}
+
+// The save of one photo on the window's own thread says why it failed rather than ending
+// the program.
+TEST(ProcessingQueueTest, RenderAndSaveOutOfMemoryFailsWithAReason)
+{
+    TempFolder folder;
+    std::unique_ptr<FloatImage> photo(smallPhoto());
+    MediaInfo info;
+    ProcessingQueue queue;
+    Faults faults;
+    faults.faults = {{ProcessingQueue::Step::Save, "", false}};
+    faults.install(queue);
+    DMString reason;
+    GrowArray<ImageMod*> none;
+    EXPECT_FALSE(queue.renderAndSave(*photo, info, GrowString((folder / "out.png").c_str()), 0, 0, none, 90, false,
+                                     &reason));
+    EXPECT_STREQ(reason.c_str(), "There is not enough memory to write the file.");
+    EXPECT_TRUE(namesIn(folder).empty());
+}
