@@ -16,6 +16,10 @@ namespace codecs {
 
 namespace {
 
+// libheif sizes a picture or canvas only when each side is below this: twice the side of
+// the largest square picture decoded, longer than any photo's.
+constexpr int kSideLimit = 32768;
+
 struct ContextFree {
     void operator()(heif_context* c) const { heif_context_free(c); }
 };
@@ -44,9 +48,10 @@ std::unique_ptr<PhotoPropertyReader> exifReader(heif_image_handle* handle)
     return PhotoPropertyReader::fromExifBlock(block.data() + 4 + offset, size - 4 - offset);
 }
 
-// A minimal reader of the file's boxes, enough to find the output size each image grid
-// declares: libheif sizes a grid's canvas from it (up to 32768 x 32768, three planes)
-// before it looks at a single tile, whatever the picture's own size says.
+// A minimal reader of the file's boxes, enough to find the canvas size that each image
+// grid and overlay declares in its data: libheif sizes the canvas from it (three planes,
+// then the converted picture) before it looks at a single tile, whatever the picture's
+// own size says. The data is read as libheif reads it, its extents joined in order.
 struct Bytes {
     const uint8_t* data;
     size_t size;
@@ -94,47 +99,48 @@ bool isType(const Box& box, const char* type)
     return std::memcmp(box.type, type, 4) == 0;
 }
 
-// The output sizes of the file's grid items, as far as the boxes can be read this way
-// (what cannot be read is left for libheif to judge).
-void gridSizes(const Bytes& b, std::vector<std::pair<uint64_t, uint64_t>>& sizes)
+// The bytes of a canvas's declaration that are read: an overlay's version, flags, four
+// fill values and two sizes of up to 4 bytes each.
+constexpr size_t kCanvasBytes = 18;
+
+// An item that derives its picture from others on a canvas of its own.
+struct CanvasItem {
+    uint32_t id = 0;
+    bool overlay = false; // "iovl"; else "grid"
+};
+
+// The canvas items that the item information lists.
+void canvasItems(const Bytes& b, const Box& iinf, std::vector<CanvasItem>& items)
 {
-    Box meta;
-    bool found = false;
-    for (uint64_t at = 0; !found && readBox(b, at, b.size, meta); at = meta.end)
-        found = isType(meta, "meta");
-    if (!found)
+    if (!b.has(iinf.body, 6))
         return;
-    std::vector<uint32_t> grids;
-    Box iloc, idat;
-    bool haveIloc = false, haveIdat = false;
-    Box child;
-    for (uint64_t at = meta.body + 4; readBox(b, at, meta.end, child); at = child.end) {
-        if (isType(child, "iinf") && b.has(child.body, 6)) {
-            const int version = int(b.data[child.body]);
-            uint64_t entry = child.body + 4 + (version == 0 ? 2 : 4);
-            Box infe;
-            for (; readBox(b, entry, child.end, infe); entry = infe.end) {
-                if (!isType(infe, "infe") || !b.has(infe.body, 4))
-                    continue;
-                const int v = int(b.data[infe.body]);
-                if (v < 2)
-                    continue;
-                const int idBytes = v == 2 ? 2 : 4;
-                const uint64_t typeAt = infe.body + 4 + uint64_t(idBytes) + 2;
-                if (typeAt + 4 <= infe.end && b.has(typeAt, 4) && std::memcmp(b.data + typeAt, "grid", 4) == 0)
-                    grids.push_back(uint32_t(b.number(infe.body + 4, idBytes)));
-            }
-        } else if (isType(child, "iloc")) {
-            iloc = child;
-            haveIloc = true;
-        } else if (isType(child, "idat")) {
-            idat = child;
-            haveIdat = true;
-        }
+    const int version = int(b.data[iinf.body]);
+    uint64_t entry = iinf.body + 4 + (version == 0 ? 2 : 4);
+    Box infe;
+    for (; readBox(b, entry, iinf.end, infe); entry = infe.end) {
+        if (!isType(infe, "infe") || !b.has(infe.body, 4))
+            continue;
+        const int v = int(b.data[infe.body]);
+        if (v < 2)
+            continue;
+        const int idBytes = v == 2 ? 2 : 4;
+        const uint64_t typeAt = infe.body + 4 + uint64_t(idBytes) + 2;
+        if (typeAt + 4 > infe.end || !b.has(typeAt, 4))
+            continue;
+        const bool grid = std::memcmp(b.data + typeAt, "grid", 4) == 0;
+        const bool overlay = std::memcmp(b.data + typeAt, "iovl", 4) == 0;
+        if (grid || overlay)
+            items.push_back({uint32_t(b.number(infe.body + 4, idBytes)), overlay});
     }
-    if (grids.empty())
-        return;
-    if (!haveIloc || !b.has(iloc.body, 8))
+}
+
+// The first bytes (up to kCanvasBytes) of each canvas item's data, its extents joined in
+// order from the file or from the item data box; an item whose data cannot be found this
+// way is left out.
+void canvasData(const Bytes& b, const Box& iloc, const Box* idat, const std::vector<CanvasItem>& items,
+                std::vector<std::pair<CanvasItem, std::vector<uint8_t>>>& found)
+{
+    if (!b.has(iloc.body, 8))
         return;
     const int version = int(b.data[iloc.body]);
     const int offsetSize = b.data[iloc.body + 4] >> 4, lengthSize = b.data[iloc.body + 4] & 15;
@@ -144,9 +150,9 @@ void gridSizes(const Bytes& b, std::vector<std::pair<uint64_t, uint64_t>>& sizes
     uint64_t at = iloc.body + 6;
     if (!b.has(at, uint64_t(idBytes)))
         return;
-    const uint64_t items = b.number(at, idBytes);
+    const uint64_t count = b.number(at, idBytes);
     at += uint64_t(idBytes);
-    for (uint64_t i = 0; i < items; ++i) {
+    for (uint64_t i = 0; i < count; ++i) {
         const uint64_t fixed = uint64_t(idBytes) + (version == 1 || version == 2 ? 2 : 0) + 2 + uint64_t(baseSize) + 2;
         if (at + fixed > iloc.end || !b.has(at, fixed))
             return;
@@ -157,7 +163,8 @@ void gridSizes(const Bytes& b, std::vector<std::pair<uint64_t, uint64_t>>& sizes
             method = int(b.number(at, 2) & 15);
             at += 2;
         }
-        at += 2; // data reference index
+        const uint64_t reference = b.number(at, 2);
+        at += 2;
         const uint64_t base = b.number(at, baseSize);
         at += uint64_t(baseSize);
         const uint64_t extents = b.number(at, 2);
@@ -165,19 +172,80 @@ void gridSizes(const Bytes& b, std::vector<std::pair<uint64_t, uint64_t>>& sizes
         const uint64_t extentBytes = uint64_t(indexSize + offsetSize + lengthSize);
         if (extentBytes * extents > iloc.end - at || !b.has(at, extentBytes * extents))
             return;
-        const uint64_t offset = base + (extents > 0 ? b.number(at + uint64_t(indexSize), offsetSize) : 0);
+        const uint64_t first = at;
         at += extentBytes * extents;
-        if (extents == 0 || std::find(grids.begin(), grids.end(), id) == grids.end())
+        const auto item = std::find_if(items.begin(), items.end(), [&](const CanvasItem& c) { return c.id == id; });
+        // Data in another file, or found through another item, is not read here.
+        if (item == items.end() || reference != 0 || method > 1 || (method == 1 && !idat))
             continue;
-        const uint64_t start = method == 1 ? idat.body + offset : offset;
-        if ((method == 1 && !haveIdat) || method > 1 || !b.has(start, 4))
-            continue;
-        const int field = (b.data[start + 1] & 1) ? 4 : 2;
-        if (!b.has(start + 4, uint64_t(field) * 2))
-            continue;
-        sizes.emplace_back(b.number(start + 4, field), b.number(start + 4 + uint64_t(field), field));
+        const uint64_t start = method == 1 ? idat->body : 0;
+        const uint64_t end = method == 1 ? idat->end : b.size;
+        std::vector<uint8_t> bytes;
+        bool readable = true;
+        for (uint64_t e = 0; e < extents && bytes.size() < kCanvasBytes; ++e) {
+            const uint64_t entry = first + e * extentBytes + uint64_t(indexSize);
+            const uint64_t offset = base + b.number(entry, offsetSize);
+            uint64_t length = b.number(entry + uint64_t(offsetSize), lengthSize);
+            if (offset > end - start) {
+                readable = false;
+                break;
+            }
+            const uint64_t from = start + offset;
+            if (length == 0) // to the end of the data
+                length = end - from;
+            if (length > end - from) {
+                readable = false;
+                break;
+            }
+            const uint64_t take = std::min<uint64_t>(length, kCanvasBytes - bytes.size());
+            bytes.insert(bytes.end(), b.data + from, b.data + from + take);
+        }
+        if (readable)
+            found.emplace_back(*item, std::move(bytes));
     }
-    return;
+}
+
+// The canvas sizes of the file's image grids and overlays, as far as the boxes can be
+// read this way (what cannot be read is left for libheif to judge).
+void canvasSizes(const Bytes& b, std::vector<std::pair<uint64_t, uint64_t>>& sizes)
+{
+    Box meta;
+    bool found = false;
+    for (uint64_t at = 0; !found && readBox(b, at, b.size, meta); at = meta.end)
+        found = isType(meta, "meta");
+    if (!found)
+        return;
+    std::vector<CanvasItem> items;
+    Box iloc, idat;
+    bool haveIloc = false, haveIdat = false;
+    Box child;
+    for (uint64_t at = meta.body + 4; readBox(b, at, meta.end, child); at = child.end) {
+        if (isType(child, "iinf")) {
+            canvasItems(b, child, items);
+        } else if (isType(child, "iloc")) {
+            iloc = child;
+            haveIloc = true;
+        } else if (isType(child, "idat")) {
+            idat = child;
+            haveIdat = true;
+        }
+    }
+    if (items.empty() || !haveIloc)
+        return;
+    std::vector<std::pair<CanvasItem, std::vector<uint8_t>>> data;
+    canvasData(b, iloc, haveIdat ? &idat : nullptr, items, data);
+    for (const auto& [item, bytes] : data) {
+        if (bytes.size() < 2)
+            continue;
+        // Sizes of 4 bytes when the lowest flag is set, else of 2; an overlay's four fill
+        // values come first.
+        const size_t field = (bytes[1] & 1) ? 4 : 2;
+        const size_t at = item.overlay ? 10 : 4;
+        if (bytes.size() < at + 2 * field)
+            continue;
+        const Bytes d{bytes.data(), bytes.size()};
+        sizes.emplace_back(d.number(at, int(field)), d.number(at + field, int(field)));
+    }
 }
 
 } // namespace
@@ -191,16 +259,17 @@ bool isHeif(const uint8_t* data, size_t size)
 
 DecodeStatus decodeHeif(const uint8_t* data, size_t size, DecodedImage& image)
 {
-    std::vector<std::pair<uint64_t, uint64_t>> grids;
-    gridSizes(Bytes{data, size}, grids);
-    for (const auto& grid : grids)
-        if (!sizeAllowed(grid.first, grid.second))
+    std::vector<std::pair<uint64_t, uint64_t>> canvases;
+    canvasSizes(Bytes{data, size}, canvases);
+    for (const auto& canvas : canvases)
+        if (!sizeAllowed(canvas.first, canvas.second))
             return DecodeStatus::TooLarge;
     std::unique_ptr<heif_context, ContextFree> context(heif_context_alloc());
     if (!context)
         return DecodeStatus::Failed;
-    // libheif's own limit is a side length; the pixel count is checked below.
-    heif_context_set_maximum_image_size_limit(context.get(), 1 << 20);
+    // libheif's own limit is a side length, which it applies to every picture and canvas
+    // it sizes, also those this reader cannot see; the pixel count is checked here.
+    heif_context_set_maximum_image_size_limit(context.get(), kSideLimit);
     if (heif_context_read_from_memory_without_copy(context.get(), data, size, nullptr).code != heif_error_Ok)
         return DecodeStatus::Failed;
     heif_image_handle* rawHandle = nullptr;

@@ -62,6 +62,20 @@ ChildRun inChild(Body body)
     return run;
 }
 
+// Lets the process map only `more` bytes beyond what it has mapped already.
+void capAddressSpace(rlim_t more)
+{
+    long pages = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    const rlim_t used = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGE_SIZE));
+    const struct rlimit cap = {used + more, used + more};
+    ::setrlimit(RLIMIT_AS, &cap);
+}
+
 int decodeStatus(const Bytes& file)
 {
     platform::ImagingFactory factory;
@@ -304,6 +318,66 @@ TEST(ImagingFactoryHostile, ARawFileThatCannotHoldItsPictureIsRefused)
     }
 }
 
+// The canvas of a HEIF image grid or overlay is sized as libheif reads it, its data's
+// extents joined: a grid whose first extent holds only its version and flags (the bytes
+// after it read as 64 x 64) takes its size from the second; an overlay declares its
+// canvas beside the fill colour. Either within the limits decodes at its size; 20000 x
+// 20000 is past the pixel limit and 60000 x 60000 past libheif's side limit too, which
+// lets sides up to 32767 through. Before, both took seconds and gigabytes, 60000 x 60000
+// more memory than the machine has.
+TEST(ImagingFactoryHostile, AHeifCanvasIsSizedAsLibheifReadsIt)
+{
+    const Bytes small = hostileimages::heifGridInTwoExtents(128, 64);
+    ASSERT_FALSE(small.empty()) << "no HEVC encoder";
+    const struct {
+        const char* name;
+        Bytes file;
+        DecodeStatus expected;
+        int width;
+    } fitting[] = {
+        {"grid of 128 x 64", small, DecodeStatus::Ok, 128},
+        {"overlay of 200 x 100", hostileimages::heifOverlay(200, 100), DecodeStatus::Ok, 200},
+        {"grid of 32767 x 64", hostileimages::heifGridInTwoExtents(32767, 64), DecodeStatus::Ok, 32767},
+        {"grid of 32768 x 64", hostileimages::heifGridInTwoExtents(32768, 64), DecodeStatus::Failed, 0},
+    };
+    for (const auto& row : fitting) {
+        SCOPED_TRACE(row.name);
+        // In a child, so that what libheif's threads keep does not weigh on later children.
+        const ChildRun run = inChild([&] {
+            platform::DecodedImage image;
+            const DecodeStatus status =
+                platform::ImagingFactory().decodeBytes(row.file.data(), row.file.size(), image);
+            return status == DecodeStatus::Ok && image.width != row.width ? 100 : int(status);
+        });
+        ASSERT_TRUE(run.exited);
+        EXPECT_EQ(run.code, int(row.expected));
+    }
+    const struct {
+        const char* name;
+        Bytes file;
+    } hostile[] = {
+        {"grid of 20000 x 20000", hostileimages::heifGridInTwoExtents(20000, 20000)},
+        {"grid of 60000 x 60000", hostileimages::heifGridInTwoExtents()},
+        {"overlay of 20000 x 20000", hostileimages::heifOverlay(20000, 20000)},
+        {"overlay of 60000 x 60000", hostileimages::heifOverlay()},
+    };
+    for (const auto& row : hostile) {
+        SCOPED_TRACE(row.name);
+        const ChildRun run = inChild([&] {
+            // Should the check fail, an allocation fails rather than the machine's memory.
+            if (!testsupport::kSanitizerBuild)
+                capAddressSpace(rlim_t(2) << 30);
+            return decodeStatus(row.file);
+        });
+        ASSERT_TRUE(run.exited);
+        EXPECT_EQ(run.code, int(DecodeStatus::TooLarge));
+        if (testsupport::kSanitizerBuild)
+            continue;
+        EXPECT_LT(run.seconds, 1.0);
+        EXPECT_LT(run.peakMb, 1024.0);
+    }
+}
+
 // Memory running out inside a decoder is a failed load: here the picture's own buffer of
 // a TIFF, under a cap on the address space that leaves less than it takes.
 TEST(ImagingFactoryHostile, AllocationFailureIsAFailedLoad)
@@ -314,15 +388,7 @@ TEST(ImagingFactoryHostile, AllocationFailureIsAFailedLoad)
     const Bytes tiff = libtiffPicture(folder, 8000, 8000, 0); // 512 MB decoded
     ASSERT_FALSE(tiff.empty());
     const ChildRun run = inChild([&] {
-        long pages = 0;
-        if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
-            if (std::fscanf(f, "%ld", &pages) != 1)
-                pages = 0;
-            std::fclose(f);
-        }
-        const rlim_t used = rlim_t(pages) * rlim_t(::sysconf(_SC_PAGE_SIZE));
-        const struct rlimit cap = {used + (400u << 20), used + (400u << 20)};
-        ::setrlimit(RLIMIT_AS, &cap);
+        capAddressSpace(rlim_t(400) << 20);
         return decodeStatus(tiff);
     });
     ASSERT_TRUE(run.exited);

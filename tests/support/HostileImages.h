@@ -1,18 +1,23 @@
 #pragma once
 // Damaged and hostile picture files, made in memory: TIFF headers assembled byte by byte
-// (huge tiles, strips missing or outside the file), JPEGs from libjpeg's encoder then cut,
-// stripped to their header, or given thousands of scans, and an interlaced PNG cut short. The decoder tests read them, and
+// (huge tiles, strips missing or outside the file, camera raw files that cannot hold
+// their samples), JPEGs from libjpeg's encoder then cut, damaged, stripped to their
+// header, or given thousands of scans, an interlaced PNG cut short, and HEIF boxes around
+// a tile from libheif's encoder declaring huge canvases. The decoder tests read them, and
 // make_hostile_images writes them as seeds of the decoder's fuzz target.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include <jpeglib.h>
+#include <libheif/heif.h>
 #include <png.h>
 
 namespace hostileimages {
@@ -412,6 +417,185 @@ inline Bytes pngInterlacedCut(uint32_t width = 16384, uint32_t height = 16384, s
     return file;
 }
 
+// ---- HEIF, boxes assembled around one tile from libheif's encoder ----
+
+inline void putBig(Bytes& b, uint64_t v, int bytes)
+{
+    for (int i = bytes - 1; i >= 0; --i)
+        b.push_back(uint8_t(v >> (8 * i)));
+}
+
+inline Bytes isoBox(const char* type, const Bytes& body)
+{
+    Bytes box;
+    putBig(box, 8 + body.size(), 4);
+    box.insert(box.end(), type, type + 4);
+    box.insert(box.end(), body.begin(), body.end());
+    return box;
+}
+
+inline Bytes isoFullBox(const char* type, uint8_t version, uint32_t flags, const Bytes& body)
+{
+    Bytes full;
+    putBig(full, uint64_t(version) << 24 | flags, 4);
+    full.insert(full.end(), body.begin(), body.end());
+    return isoBox(type, full);
+}
+
+inline Bytes joined(std::initializer_list<Bytes> parts)
+{
+    Bytes all;
+    for (const Bytes& p : parts)
+        all.insert(all.end(), p.begin(), p.end());
+    return all;
+}
+
+// The first box of the given type among the boxes of [at, end) of the bytes, searched
+// depth first through the container boxes named; its whole bytes, or nothing.
+inline Bytes findIsoBox(const Bytes& b, size_t at, size_t end, const char* type)
+{
+    while (at + 8 <= end) {
+        const size_t size = size_t(b[at]) << 24 | size_t(b[at + 1]) << 16 | size_t(b[at + 2]) << 8 | b[at + 3];
+        if (size < 8 || size > end - at)
+            return {};
+        if (std::memcmp(b.data() + at + 4, type, 4) == 0)
+            return Bytes(b.begin() + long(at), b.begin() + long(at + size));
+        const bool meta = std::memcmp(b.data() + at + 4, "meta", 4) == 0;
+        if (meta || std::memcmp(b.data() + at + 4, "iprp", 4) == 0 || std::memcmp(b.data() + at + 4, "ipco", 4) == 0) {
+            Bytes inside = findIsoBox(b, at + (meta ? 12 : 8), at + size, type);
+            if (!inside.empty())
+                return inside;
+        }
+        at += size;
+    }
+    return {};
+}
+
+// A 64 x 64 mid-grey HEVC picture from libheif's encoder: its decoder configuration box
+// (hvcC) and its coded data (the whole media data of a file of one picture).
+struct HevcTile {
+    Bytes configuration;
+    Bytes data;
+};
+
+inline heif_error appendHeifBytes(heif_context*, const void* data, size_t size, void* userdata)
+{
+    auto* file = static_cast<Bytes*>(userdata);
+    file->insert(file->end(), static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + size);
+    return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+}
+
+inline HevcTile hevcTile()
+{
+    HevcTile tile;
+    heif_context* ctx = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    heif_image* image = nullptr;
+    Bytes file;
+    if (heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code == heif_error_Ok &&
+        heif_image_create(64, 64, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code == heif_error_Ok &&
+        heif_image_add_plane(image, heif_channel_interleaved, 64, 64, 8).code == heif_error_Ok) {
+        int stride = 0;
+        uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+        for (int y = 0; y < 64; ++y)
+            std::memset(plane + y * stride, 128, 64 * 3);
+        // On this thread alone: the memory of an encoder's pool of threads stays with the
+        // process, and the children a test forks after it would count it as theirs.
+        heif_encoder_set_parameter(encoder, "x265:pools", "none");
+        heif_encoder_set_parameter(encoder, "x265:frame-threads", "1");
+        heif_writer writer = {1, appendHeifBytes};
+        if (heif_context_encode_image(ctx, image, encoder, nullptr, nullptr).code == heif_error_Ok)
+            heif_context_write(ctx, &writer, &file);
+    }
+    if (image)
+        heif_image_release(image);
+    if (encoder)
+        heif_encoder_release(encoder);
+    heif_context_free(ctx);
+    tile.configuration = findIsoBox(file, 0, file.size(), "hvcC");
+    const Bytes media = findIsoBox(file, 0, file.size(), "mdat");
+    if (media.size() > 8)
+        tile.data.assign(media.begin() + 8, media.end());
+    return tile;
+}
+
+// A HEIF whose primary item (1) is a derived picture of the given type ("grid" or "iovl")
+// over one 64 x 64 tile (item 2), its declared size (ispe) 64 x 64. The derived item's
+// payload lies in the media data in the pieces given, one extent each, after the tile;
+// between the pieces lie the bytes of `between`.
+inline Bytes heifDerived(const char* type, const std::vector<Bytes>& pieces, const Bytes& between = {})
+{
+    const HevcTile tile = hevcTile();
+    if (tile.configuration.empty() || tile.data.empty())
+        return {};
+    const Bytes ftyp = isoBox("ftyp", joined({Bytes{'h', 'e', 'i', 'c', 0, 0, 0, 0}, Bytes{'m', 'i', 'f', '1'},
+                                               Bytes{'h', 'e', 'i', 'c'}}));
+    const Bytes hdlr = isoFullBox("hdlr", 0, 0, joined({Bytes(4, 0), Bytes{'p', 'i', 'c', 't'}, Bytes(13, 0)}));
+    const Bytes pitm = isoFullBox("pitm", 0, 0, Bytes{0, 1});
+    const auto infe = [](uint16_t id, const char* itemType) {
+        Bytes body;
+        putBig(body, id, 2);
+        putBig(body, 0, 2);
+        body.insert(body.end(), itemType, itemType + 4);
+        body.push_back(0);
+        return isoFullBox("infe", 2, 0, body);
+    };
+    const Bytes iinf = isoFullBox("iinf", 0, 0, joined({Bytes{0, 2}, infe(1, type), infe(2, "hvc1")}));
+    const Bytes iref = isoFullBox("iref", 0, 0, isoBox("dimg", Bytes{0, 1, 0, 1, 0, 2}));
+    const Bytes ispe = isoFullBox("ispe", 0, 0, Bytes{0, 0, 0, 64, 0, 0, 0, 64});
+    // Properties 1 (hvcC) and 2 (ispe): the tile takes both, the derived item its size.
+    const Bytes ipma = isoFullBox("ipma", 0, 0, Bytes{0, 0, 0, 2, 0, 1, 1, 0x82, 0, 2, 2, 0x81, 0x82});
+    const Bytes iprp = isoBox("iprp", joined({isoBox("ipco", joined({tile.configuration, ispe})), ipma}));
+    // The locations: 4-byte offsets and lengths, version 0; the offsets are filled in
+    // once the size of everything before the media data is known.
+    const auto iloc = [&](uint64_t mediaStart) {
+        Bytes body = {0x44, 0x00, 0, 2};
+        putBig(body, 1, 2);
+        putBig(body, 0, 2);
+        putBig(body, pieces.size(), 2);
+        uint64_t at = mediaStart + tile.data.size();
+        for (size_t i = 0; i < pieces.size(); ++i) {
+            putBig(body, at, 4);
+            putBig(body, pieces[i].size(), 4);
+            at += pieces[i].size() + between.size();
+        }
+        putBig(body, 2, 2);
+        putBig(body, 0, 2);
+        putBig(body, 1, 2);
+        putBig(body, mediaStart, 4);
+        putBig(body, tile.data.size(), 4);
+        return isoFullBox("iloc", 0, 0, body);
+    };
+    const auto meta = [&](uint64_t mediaStart) {
+        return isoFullBox("meta", 0, 0, joined({hdlr, pitm, iloc(mediaStart), iinf, iref, iprp}));
+    };
+    const uint64_t mediaStart = ftyp.size() + meta(0).size() + 8;
+    Bytes media = tile.data;
+    for (const Bytes& piece : pieces) {
+        media.insert(media.end(), piece.begin(), piece.end());
+        media.insert(media.end(), between.begin(), between.end());
+    }
+    return joined({ftyp, meta(mediaStart), isoBox("mdat", media)});
+}
+
+// An image grid of one tile whose payload comes in two extents: the first holds only its
+// version and flags, the second the rows, the columns and an output of width x height.
+// The bytes right after the first extent read as a grid of a 64 x 64 output.
+inline Bytes heifGridInTwoExtents(uint16_t width = 60000, uint16_t height = 60000)
+{
+    return heifDerived("grid",
+                       {Bytes{0, 0}, Bytes{0, 0, uint8_t(width >> 8), uint8_t(width), uint8_t(height >> 8),
+                                           uint8_t(height)}},
+                       Bytes{0, 0, 0, 64, 0, 64});
+}
+
+// An overlay of one tile at (0, 0) on a canvas of width x height filled with black.
+inline Bytes heifOverlay(uint16_t width = 60000, uint16_t height = 60000)
+{
+    return heifDerived("iovl", {Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0xFF, 0xFF, uint8_t(width >> 8), uint8_t(width),
+                                      uint8_t(height >> 8), uint8_t(height), 0, 0, 0, 0}});
+}
+
 // Every crafted file of this header, by the name its seed file takes.
 inline std::vector<std::pair<std::string, Bytes>> allCraftedFiles()
 {
@@ -427,6 +611,8 @@ inline std::vector<std::pair<std::string, Bytes>> allCraftedFiles()
             {"broken_restart.jpg", jpegBrokenRestart()},
             {"lossless_jpeg_over_garbage.dng", dngOfLosslessJpegOverGarbage()},
             {"samples_beyond_their_bits.tif", rawOfSamplesBeyondTheirBits()},
+            {"grid_in_two_extents.heic", heifGridInTwoExtents()},
+            {"overlay_too_large.heic", heifOverlay()},
             {"many_scans.jpg", jpegManyScans(256, 256, 1000)},
             {"many_scans_over_a_large_picture.jpg", jpegManyScans(16384, 16384, 200)},
             {"interlaced_cut.png", pngInterlacedCut()}};
