@@ -125,7 +125,21 @@ NameCase nameCaseOf(const DMString& folder)
 }
 
 namespace {
+
+int lstatLookup(const char* path)
+{
+    struct stat st;
+    return ::lstat(path, &st) == 0 ? 0 : errno;
+}
+
+BatchNameLookup nameLookup = lstatLookup;
+
 }  // namespace
+
+void setBatchNameLookupForTesting(BatchNameLookup lookup)
+{
+    nameLookup = lookup ? lookup : lstatLookup;
+}
 
 std::vector<DMString> batchInputFiles(const DMString& folder)
 {
@@ -147,36 +161,43 @@ std::vector<DMString> batchInputFiles(const DMString& folder)
 
 std::vector<DMString> batchOutputPaths(const std::vector<DMString>& inputs, const DMString& outputFolder,
                                        const DMString& postfix, const DMString& extension,
-                                       const std::vector<DMString>& reserved)
+                                       const std::vector<DMString>& reserved,
+                                       std::vector<UncheckedOutput>* unchecked)
 {
     return batchOutputPaths(inputs, outputFolder, postfix, extension, reserved,
-                            nameCaseOf(joinableFolderPath(outputFolder)));
+                            nameCaseOf(joinableFolderPath(outputFolder)), unchecked);
 }
 
 std::vector<DMString> batchOutputPaths(const std::vector<DMString>& inputs, const DMString& outputFolder,
                                        const DMString& postfix, const DMString& extension,
-                                       const std::vector<DMString>& reserved, NameCase names)
+                                       const std::vector<DMString>& reserved, NameCase names,
+                                       std::vector<UncheckedOutput>* unchecked)
 {
     const DMString folder = joinableFolderPath(outputFolder);
     std::set<std::string> taken;
     addNamesInFolder(inputs, folder, names, taken);
     addNamesInFolder(reserved, folder, names, taken);
-    // Whatever stands in the folder now (a file, a folder, a link, a device) keeps its name:
-    // asking the file system itself applies its own rules of case.
-    const auto free = [&](const DMString& path) {
-        struct stat st;
-        return taken.count(nameKey(path.fileName(), names)) == 0 && ::lstat(path.c_str(), &st) != 0 &&
-               errno == ENOENT;
-    };
     std::vector<DMString> outputs;
     outputs.reserve(inputs.size());
-    for (const DMString& input : inputs) {
-        const DMString stem = batchOutputStem(input, folder, postfix);
-        DMString path = numberedPath(stem, 1, extension);
-        for (int n = 2; !free(path); ++n)
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const DMString stem = batchOutputStem(inputs[i], folder, postfix);
+        DMString path;
+        int error = EEXIST;
+        for (int n = 1; n <= kMostBatchNameTries && error == EEXIST; ++n) {
             path = numberedPath(stem, n, extension);
+            if (taken.count(nameKey(path.fileName(), names)) != 0)
+                continue;
+            // Whatever stands in the folder now (a file, a folder, a link, a device) keeps its
+            // name: asking the file system itself applies its own rules of case. Only "nothing
+            // there" frees a name; an answer that is neither (a folder that is a file or cannot
+            // be searched, a name too long, a failing disk or network) holds for every number.
+            const int found = nameLookup(path.c_str());
+            error = found == 0 ? EEXIST : found == ENOENT ? 0 : found;
+        }
         taken.insert(nameKey(path.fileName(), names));
         outputs.push_back(path);
+        if (error != 0 && unchecked)
+            unchecked->push_back({i, path, error});
     }
     return outputs;
 }

@@ -516,6 +516,8 @@ private:
     void saveFavoriteFilterPrompt();
     void addSessionPreset();
     void runBatchWizard();
+    // The "Processing Error" message, with the details (the paths and why) under its text.
+    void showProcessingError(const QString& details);
     void createSlideshow();
     void createVideoWithAudio();
     void toggleHistogramView(int graph);

@@ -2,6 +2,8 @@
 // one render-queue job per photo, led through the input folder, the saving options and
 // the output folder.
 
+#include <cerrno>
+#include <cstring>
 #include <vector>
 
 #include <QTimer>
@@ -46,6 +48,25 @@ DMString noticeThenFolder(QWidget* parent, const char* title, const char* text, 
     if (!folder.empty())
         preferencesDocument.setString(GrowString(key), GrowString(folder), true);
     return folder;
+}
+
+// The outputs a batch left out, each with why, the first few of them; a folder that is a file
+// or cannot be searched would otherwise list every photo.
+QString uncheckedOutputsText(const std::vector<UncheckedOutput>& unchecked)
+{
+    constexpr size_t kListed = 3;
+    QString text;
+    for (size_t i = 0; i < unchecked.size() && i < kListed; ++i) {
+        const UncheckedOutput& output = unchecked[i];
+        const QString why = output.error == EEXIST
+                                ? QStringLiteral("Every numbered name up to %1 is taken.").arg(kMostBatchNameTries)
+                                : QString::fromUtf8(std::strerror(output.error)) + QStringLiteral(".");
+        text += (i > 0 ? QStringLiteral("\n\n") : QString()) + QString::fromUtf8(output.path.c_str()) +
+                QStringLiteral("\n") + why;
+    }
+    if (unchecked.size() > kListed)
+        text += QStringLiteral("\n\n%1 more photos were not processed.").arg(unchecked.size() - kListed);
+    return text;
 }
 
 }  // namespace
@@ -113,13 +134,24 @@ void MainWindow::runBatchWizard()
     // the files already there: batches are queued only here, on this thread, so no name is
     // given twice between this look and the jobs' appending.
     const DMString postfixText(postfix.c_str());
+    std::vector<UncheckedOutput> unchecked;
     const std::vector<DMString> outputs = batchOutputPaths(inputs, outputFolder, postfixText,
                                                            DMString(firstExtension.c_str()),
-                                                           renderQueue.reservedOutputPaths());
+                                                           renderQueue.reservedOutputPaths(), &unchecked);
+    // A photo whose output name the file system could not check is left out and named in the
+    // message with why: a folder that cannot say whether a name is free is no place to write.
+    std::vector<bool> leftOut(inputs.size(), false);
+    for (const UncheckedOutput& output : unchecked)
+        leftOut[output.input] = true;
     const GrowArray<ImageMod*> mods = trayModsWithoutTools();
     for (size_t i = 0; i < inputs.size(); ++i)
-        renderQueue.addFileJob(GrowString(inputs[i]), GrowString(outputs[i]), -1, -1, mods, quality,
-                               GrowString(batchOutputStem(inputs[i], outputFolder, postfixText)));
-    renderQueue.start();
-    processingInfoTimer->start(500);
+        if (!leftOut[i])
+            renderQueue.addFileJob(GrowString(inputs[i]), GrowString(outputs[i]), -1, -1, mods, quality,
+                                   GrowString(batchOutputStem(inputs[i], outputFolder, postfixText)));
+    if (unchecked.size() < inputs.size()) {
+        renderQueue.start();
+        processingInfoTimer->start(500);
+    }
+    if (!unchecked.empty())
+        showProcessingError(uncheckedOutputsText(unchecked));
 }

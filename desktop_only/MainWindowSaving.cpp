@@ -246,10 +246,13 @@ bool MainWindow::saveDocument(bool videoFrame, bool saveAs, int multiKind)
     }
     viewer->unlockMediaImage();
     if (!written)
-        showMessage(this, "Processing Error",
-                    QString::fromUtf8(kProcessingErrorText) + QStringLiteral("\n\n") + qs(path) +
-                        QStringLiteral("\n") + QString::fromUtf8(reason.c_str()));
+        showProcessingError(qs(path) + QStringLiteral("\n") + QString::fromUtf8(reason.c_str()));
     return written;
+}
+
+void MainWindow::showProcessingError(const QString& details)
+{
+    showMessage(this, "Processing Error", QString::fromUtf8(kProcessingErrorText) + QStringLiteral("\n\n") + details);
 }
 
 // ---- the render queue window and the poll ----

@@ -2,7 +2,10 @@
 // extension after the name's last-dot stem, and a numbered name where two outputs, or an
 // output and an original, would share one.
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,6 +30,44 @@ std::vector<std::string> fileNames(const std::vector<DMString>& paths)
     for (const DMString& path : paths)
         names.push_back(path.fileName());
     return names;
+}
+
+// What the stand-in look-up answers, by file name; other names are looked up for real.
+std::map<std::string, int> injectedAnswers;
+int lookupCount = 0;
+
+int injectedLookup(const char* path)
+{
+    ++lookupCount;
+    const auto it = injectedAnswers.find(fs::path(path).filename().string());
+    if (it != injectedAnswers.end())
+        return it->second;
+    struct stat st;
+    return ::lstat(path, &st) == 0 ? 0 : errno;
+}
+
+int everyNameTaken(const char*)
+{
+    ++lookupCount;
+    return 0;
+}
+
+// The real look-up again at the end of a test, however it ends.
+struct LookupScope {
+    explicit LookupScope(BatchNameLookup lookup) { setBatchNameLookupForTesting(lookup); }
+    ~LookupScope()
+    {
+        setBatchNameLookupForTesting(nullptr);
+        injectedAnswers.clear();
+    }
+};
+
+std::string repeated(const std::string& text, int times)
+{
+    std::string all;
+    for (int i = 0; i < times; ++i)
+        all += text;
+    return all;
 }
 
 TEST(BatchNames, OnlyThePhotosDirectlyInTheFolderAreCollectedInNameOrder)
@@ -232,6 +273,81 @@ TEST(BatchNames, TheNameAfterATakenOneSkipsReservedNames)
               folder / "out/archive.tar_b");
     EXPECT_EQ(std::string(batchOutputStem(DMString(folder / "in/.hidden"), DMString(folder / "out/"), "")),
               folder / "out/.hidden");
+}
+
+// A look-up that answers neither "something is there" nor "nothing is" ends that output's
+// search at once (the program before this numbered on for ever on the GUI thread): the
+// output is listed with the answer and keeps the name looked up, which no other output then
+// takes; the other outputs are named as usual.
+TEST(BatchNames, ANameTheFileSystemCannotCheckEndsItsSearch)
+{
+    TempFolder folder;
+    fs::create_directories(folder / "in");
+    fs::create_directories(folder / "out");
+    writeFile(folder / "plain.txt", "a file where the output folder should be");
+    // 82 three-byte characters: 246 bytes, 256 with "_batch.png", over the limit of 255.
+    const std::string longStem = repeated("\xe5\x86\x99", 82);
+    struct Unchecked {
+        size_t input;
+        std::string name;
+        int error;
+    };
+    const struct {
+        const char* name;
+        std::string outputFolder;
+        std::vector<std::string> inputs;
+        std::map<std::string, int> answers;  // injected, by name
+        std::vector<std::string> expected;
+        std::vector<Unchecked> unchecked;
+    } rows[] = {
+        {"a folder that is a file", folder / "plain.txt", {"a.jpg", "b.jpg"}, {},
+         {"a_batch.png", "b_batch.png"}, {{0, "a_batch.png", ENOTDIR}, {1, "b_batch.png", ENOTDIR}}},
+        {"a name over the limit", folder / "out", {longStem + ".jpg", "a.jpg"}, {},
+         {longStem + "_batch.png", "a_batch.png"}, {{0, longStem + "_batch.png", ENAMETOOLONG}}},
+        {"an input/output error", folder / "out", {"a.jpg", "b.jpg"}, {{"a_batch.png", EIO}},
+         {"a_batch.png", "b_batch.png"}, {{0, "a_batch.png", EIO}}},
+        {"a folder that cannot be searched", folder / "out", {"a.jpg"}, {{"a_batch.png", EACCES}},
+         {"a_batch.png"}, {{0, "a_batch.png", EACCES}}},
+        {"a stale network name after a taken one", folder / "out", {"c.jpg"},
+         {{"c_batch.png", 0}, {"c_batch (2).png", ESTALE}}, {"c_batch (2).png"}, {{0, "c_batch (2).png", ESTALE}}},
+        {"the name looked up is kept from the next output", folder / "out", {"a.jpg", "a.png"},
+         {{"a_batch.png", EIO}}, {"a_batch.png", "a_batch (2).png"}, {{0, "a_batch.png", EIO}}},
+    };
+    const LookupScope scope(injectedLookup);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        injectedAnswers = row.answers;
+        std::vector<DMString> inputs;
+        for (const std::string& name : row.inputs)
+            inputs.push_back(DMString(folder / ("in/" + name)));
+        std::vector<UncheckedOutput> unchecked;
+        const std::vector<DMString> outputs =
+            batchOutputPaths(inputs, DMString(row.outputFolder), "_batch", "png", {}, &unchecked);
+        EXPECT_EQ(fileNames(outputs), row.expected);
+        ASSERT_EQ(unchecked.size(), row.unchecked.size());
+        for (size_t i = 0; i < unchecked.size(); ++i) {
+            EXPECT_EQ(unchecked[i].input, row.unchecked[i].input);
+            EXPECT_EQ(std::string(unchecked[i].path), row.outputFolder + "/" + row.unchecked[i].name);
+            EXPECT_EQ(unchecked[i].error, row.unchecked[i].error) << std::strerror(unchecked[i].error);
+        }
+    }
+}
+
+// A folder where every name is taken (as a file system that answers "there" for every
+// name would have it) gives up after ten thousand names rather than counting on.
+TEST(BatchNames, TheNumbersTriedAreBounded)
+{
+    TempFolder folder;
+    const LookupScope scope(everyNameTaken);
+    lookupCount = 0;
+    std::vector<UncheckedOutput> unchecked;
+    const std::vector<DMString> outputs = batchOutputPaths({DMString(folder / "in/x.jpg")}, DMString(folder.path()),
+                                                           "_b", "png", {}, &unchecked);
+    EXPECT_EQ(lookupCount, 10000);
+    ASSERT_EQ(unchecked.size(), 1u);
+    EXPECT_EQ(unchecked[0].error, EEXIST);
+    EXPECT_EQ(std::string(unchecked[0].path.fileName()), "x_b (10000).png");
+    EXPECT_EQ(fileNames(outputs), (std::vector<std::string>{"x_b (10000).png"}));
 }
 
 TEST(BatchNames, OneFolderIsKnownHoweverItIsSpelled)

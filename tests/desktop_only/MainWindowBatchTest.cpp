@@ -462,6 +462,64 @@ TEST_F(MainWindowBatchTest, WhatAppearsAtAnOutputNameAfterQueuingIsLeftAsItIs)
                                                       "plain_batch (2).png", "plain_batch.png"}));
 }
 
+// The "Processing Error" text, then the details.
+QString processingError(const std::string& details)
+{
+    return QStringLiteral("There was an error processing your media. You may need to try another location, format, "
+                          "size, or quality setting.\n\n") +
+           QString::fromStdString(details);
+}
+
+// An output folder that is a file by the time the batch names its outputs (turned into one
+// right after its chooser took it; the chooser itself takes only folders): the wizard returns
+// at once (the program before this numbered the names on for ever on the GUI thread), says
+// why in one message listing the first three names, queues nothing and leaves the file alone.
+TEST_F(MainWindowBatchTest, AnOutputFolderThatIsAFileIsReportedAtOnce)
+{
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png", "e.png"})
+        writePhoto(in + "/" + name, 8, 90);
+    std::vector<Step> steps = wizard(in, batchOptions("PNG Image", "_batch", nullptr), "");
+    steps.back() = [this](QWidget* modal) {
+        fileDialog(out)(modal);
+        fs::remove_all(out);
+        writeFile(out, "a file where the folder was");
+    };
+    steps.push_back(accept());
+    Seen seen;
+    run(seen, steps);
+    ASSERT_EQ(seen.titles.size(), 7u);
+    EXPECT_EQ(seen.titles[6], QStringLiteral("Processing Error"));
+    EXPECT_EQ(seen.texts[6], processingError(out + "/a_batch.png\nNot a directory.\n\n" + out +
+                                             "/b_batch.png\nNot a directory.\n\n" + out +
+                                             "/c_batch.png\nNot a directory.\n\n2 more photos were not processed."));
+    EXPECT_EQ(queuedJobs(), 0);
+    EXPECT_FALSE(window->processingInfoTimer->isActive());
+    EXPECT_EQ(readFile(out), "a file where the folder was");
+}
+
+// A photo whose output name passes the folder's limit (82 three-byte characters and the
+// postfix) is left out and named with why; the other photo is written, and the run after
+// it has no error of its own to report.
+TEST_F(MainWindowBatchTest, APhotoWhoseNameIsTooLongIsReportedAndTheOthersAreWritten)
+{
+    std::string longStem;
+    for (int i = 0; i < 82; ++i)
+        longStem += "\xe5\x86\x99";
+    writePhoto(in + "/" + longStem + ".png", 8, 90);
+    writePhoto(in + "/short.png", 8, 90);
+    std::vector<Step> steps = wizard(in, batchOptions("PNG Image", "_batch", nullptr), out);
+    steps.push_back(accept());
+    Seen seen;
+    run(seen, steps);
+    ASSERT_TRUE(waitForQueue());
+    QTest::qWait(600); // the poll's message, were there one
+    ASSERT_EQ(seen.titles.size(), 7u);
+    EXPECT_EQ(seen.titles[6], QStringLiteral("Processing Error"));
+    EXPECT_EQ(seen.texts[6], processingError(out + "/" + longStem + "_batch.png\nFile name too long."));
+    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"short_batch.png"}));
+    EXPECT_EQ(writtenAt(out + "/short_batch.png"), (Written{6, 4, 200, 100, 50}));
+}
+
 TEST_F(MainWindowBatchTest, FailedPhotosAreReportedOnceAndTheRestAreWritten)
 {
     writePhoto(in + "/good.png", 8, 90);

@@ -28,6 +28,20 @@ std::set<std::string> namesIn(const std::string& folder)
     return names;
 }
 
+// The share of the pixels of the screen's middle (400 x 100 around its centre) that differ
+// between the two shots.
+double middleDiffers(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return 0;
+    int differing = 0;
+    const int left = a.width() / 2 - 200, top = a.height() / 2 - 50;
+    for (int y = top; y < top + 100; ++y)
+        for (int x = left; x < left + 400; ++x)
+            differing += a.pixel(x, y) != b.pixel(x, y);
+    return differing / 40000.0;
+}
+
 }  // namespace
 
 TEST(ProgramBatch, AFolderOfPhotosIsWrittenAsEachPhotoSavedAlone)
@@ -121,4 +135,30 @@ TEST(ProgramBatch, ABatchStartedRightAfterACancelOfAllIsWritten)
     EXPECT_TRUE(readFile(folder / "batch/p1_batch.jpg") == readFile(folder / "batch/p1_batch (2).jpg"));
     EXPECT_EQ(readFile(folder / "errors"), "");
     EXPECT_FALSE(QImage(QString::fromStdString(folder / "queue.png")).isNull());
+}
+
+// A batch into an output folder that cannot be searched, then one whose photo has a name too
+// long for the folder with the postfix: each wizard ends at once with a "Processing Error"
+// that names the outputs and why, over a window that takes the next batch (the program
+// before this froze at full processor use looking for a free name that it could never
+// find). The second batch writes the photo whose name fits; the run reports nothing more.
+TEST(ProgramBatch, NamesThatCannotBeCheckedAreReportedAndTheWindowGoesOn)
+{
+    TempFolder folder;
+    const bool ran = testsupport::runProgramScript("run_batch_failures.sh", folder);
+    ASSERT_TRUE(ran) << readFile(folder / "stderr.txt");
+
+    std::string longName;
+    for (int i = 0; i < 82; ++i)
+        longName += "\xe5\x86\x99";
+    EXPECT_EQ(namesIn(folder / "in"), (std::set<std::string>{"short.png", longName + ".png"}));
+    EXPECT_TRUE(namesIn(folder / "closed").empty());
+    EXPECT_EQ(namesIn(folder / "batch"), (std::set<std::string>{"short_batch.jpg"}));
+    const QImage written(QString::fromStdString(folder / "batch/short_batch.jpg"));
+    EXPECT_EQ(written.size(), QSize(320, 200));
+    EXPECT_EQ(readFile(folder / "errors"), "");
+    // Each message covered the middle of the screen, which is clear again at the end.
+    const QImage after(QString::fromStdString(folder / "after.png"));
+    for (const char* shot : {"closed.png", "long.png"})
+        EXPECT_GT(middleDiffers(QImage(QString::fromStdString(folder / shot)), after), 0.3) << shot;
 }
