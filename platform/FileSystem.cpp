@@ -1,5 +1,6 @@
 #include "platform/FileSystem.h"
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -298,23 +299,77 @@ std::FILE* createTemporaryBeside(const std::string& target, const struct stat* r
     return nullptr;
 }
 
+// How a file system that lacks a call says so (EPERM: hard links on FAT, exFAT and many
+// user-space file systems).
+bool unsupported(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP || error == EPERM;
+}
+
+std::atomic<int> refusedRename{0}, refusedLink{0};
+
+int exclusiveRename(const std::string& from, const std::string& to)
+{
+    if (const int error = refusedRename.load()) {
+        errno = error;
+        return -1;
+    }
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+}
+
+int hardLink(const std::string& from, const std::string& to)
+{
+    if (const int error = refusedLink.load()) {
+        errno = error;
+        return -1;
+    }
+    return ::link(from.c_str(), to.c_str());
+}
+
 // Gives the closed file at `from` the name `to` only when nothing stands at `to`: the
 // rename refuses an existing name itself, so no check can go stale before it. A file system
 // without that rename gets a hard link, which refuses an existing name the same way, and
-// the temporary name is then removed. False with errno EEXIST when something stands there.
+// the temporary name is then removed. One without either (phones and network shares through
+// user-space file systems, older exFAT drivers, cloud drives) gets the name made as a new
+// empty file first, which refuses an existing name too, and the file renamed over that
+// reservation of its own. False with errno EEXIST when something stands there.
 bool renameAsNew(const std::string& from, const std::string& to)
 {
-    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
+    if (exclusiveRename(from, to) == 0)
         return true;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+    if (!unsupported(errno))
         return false;
-    if (::link(from.c_str(), to.c_str()) != 0)
+    if (hardLink(from, to) == 0) {
+        ::unlink(from.c_str());
+        return true;
+    }
+    if (!unsupported(errno))
         return false;
-    ::unlink(from.c_str());
-    return true;
+    const int fd = ::open(to.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    struct stat reserved;
+    const bool known = ::fstat(fd, &reserved) == 0;
+    ::close(fd);
+    if (::rename(from.c_str(), to.c_str()) == 0)
+        return true;
+    // The reservation goes again, but only while it is still the empty file made here.
+    const int error = errno;
+    struct stat now;
+    if (known && ::lstat(to.c_str(), &now) == 0 && now.st_dev == reserved.st_dev && now.st_ino == reserved.st_ino &&
+        now.st_size == 0)
+        ::unlink(to.c_str());
+    errno = error;
+    return false;
 }
 
 } // namespace
+
+void refuseExclusiveRenamesForTesting(int renameError, int linkError)
+{
+    refusedRename = renameError;
+    refusedLink = linkError;
+}
 
 ReplacingFile::ReplacingFile(const std::string& target) : target_(resolveSymbolicLinks(target))
 {

@@ -46,6 +46,11 @@ std::string replaceRefusal(const std::string& path);
 // something stood at, the next to try in the same folder; "" when there is none.
 using NextNewName = std::function<std::string(const std::string& taken)>;
 
+// Makes the exclusive rename and the hard link that put a new-file-only file in place answer
+// as on a file system without them: refused with these errnos (0: the real call answers).
+// For tests.
+void refuseExclusiveRenamesForTesting(int renameError, int linkError);
+
 // A file written under a temporary name beside its target and renamed over the
 // target on commit, so an interrupted or failed save leaves the old file whole. A
 // target that is a symbolic link is written through: the file the link ends at is

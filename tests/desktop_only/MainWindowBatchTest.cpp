@@ -2,6 +2,7 @@
 // folder choosers and the saving options; what it writes, what it keeps in the
 // preferences, what each cancel leaves, and what it refuses or reports.
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -29,6 +30,7 @@
 #include "dunmarrow_std_core/data/PreferenceStore.h"
 #include "dunmarrow_std_core/graphics/IntImage.h"
 #include "media/ImageLoading.h"
+#include "platform/FileSystem.h"
 #include "tests/support/DialogSteps.h"
 #include "tests/support/HostileImages.h"
 #include "tests/support/PictureFiles.h"
@@ -413,7 +415,9 @@ TEST_F(MainWindowBatchTest, ABatchQueuedBehindAnotherKeepsEveryOutputOfBoth)
 // Things put at the batch's output names after it chose them (while its jobs wait): a
 // link to a file outside the folder, a link to nothing, a plain file, and a name another
 // job of the batch will write. Each is left as it was, byte for byte, and each output goes
-// to the next name nobody has, without an error.
+// to the next name nobody has, without an error; also where the output folder's file
+// system has neither the exclusive rename nor hard links (refused here as such file systems
+// refuse them).
 TEST_F(MainWindowBatchTest, WhatAppearsAtAnOutputNameAfterQueuingIsLeftAsItIs)
 {
     testsupport::writeFlatPhoto(in + "/linked.png", 6, 4, 8, 90);
@@ -422,44 +426,56 @@ TEST_F(MainWindowBatchTest, WhatAppearsAtAnOutputNameAfterQueuingIsLeftAsItIs)
     // One name from two photos: p.jpg's output is "p_batch.png", p.png's "p_batch (2).png".
     testsupport::writeFlatPhoto(in + "/p.jpg", 3, 3, 8, 90);
     testsupport::writeFlatPhoto(in + "/p.png", 8, 8, 8, 90);
-    writeFile(folder / "victim.png", "the victim's own bytes");
-    Seen seen;
-    {
-        std::unique_lock<std::mutex> held(window->renderQueue.renderLock);
-        run(seen, wizard(in, batchOptions("PNG Image", "_batch", nullptr), out));
-        EXPECT_EQ(queuedJobs(), 5);
-        fs::create_symlink(folder / "victim.png", out + "/linked_batch.png");
-        fs::create_symlink(folder / "nothing-here.png", out + "/dangling_batch.png");
-        writeFile(out + "/plain_batch.png", "planted");
-        writeFile(out + "/p_batch.png", "planted too");
-    }
-    ASSERT_TRUE(waitForQueue());
-    QTest::qWait(600);
-    EXPECT_EQ(seen.titles.size(), 6u) << "a job failed";
-
-    EXPECT_TRUE(readFile(folder / "victim.png") == "the victim's own bytes");
-    EXPECT_EQ(fs::read_symlink(out + "/linked_batch.png"), fs::path(folder / "victim.png"));
-    EXPECT_EQ(fs::read_symlink(out + "/dangling_batch.png"), fs::path(folder / "nothing-here.png"));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "nothing-here.png")));
-    EXPECT_TRUE(readFile(out + "/plain_batch.png") == "planted");
-    EXPECT_TRUE(readFile(out + "/p_batch.png") == "planted too");
     const struct {
         const char* name;
-        int width, height;
-    } rows[] = {
-        {"linked_batch (2).png", 6, 4},
-        {"dangling_batch (2).png", 5, 3},
-        {"plain_batch (2).png", 7, 2},
-        // "(2)" is p.png's: p.jpg's output takes the next name after it.
-        {"p_batch (3).png", 3, 3},
-        {"p_batch (2).png", 8, 8},
-    };
-    for (const auto& row : rows)
-        EXPECT_EQ(writtenAt(out + "/" + row.name), (Written{row.width, row.height, 200, 100, 50})) << row.name;
-    EXPECT_EQ(filesIn(out), (std::vector<std::string>{"dangling_batch (2).png", "dangling_batch.png",
-                                                      "linked_batch (2).png", "linked_batch.png",
-                                                      "p_batch (2).png", "p_batch (3).png", "p_batch.png",
-                                                      "plain_batch (2).png", "plain_batch.png"}));
+        int renameError, linkError;  // 0: the real call
+    } fileSystems[] = {{"with an exclusive rename", 0, 0}, {"with neither", EINVAL, EPERM}};
+    for (const auto& fileSystem : fileSystems) {
+        SCOPED_TRACE(fileSystem.name);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        writeFile(folder / "victim.png", "the victim's own bytes");
+        platform::refuseExclusiveRenamesForTesting(fileSystem.renameError, fileSystem.linkError);
+        Seen seen;
+        {
+            std::unique_lock<std::mutex> held(window->renderQueue.renderLock);
+            run(seen, wizard(in, batchOptions("PNG Image", "_batch", nullptr), out));
+            EXPECT_EQ(queuedJobs(), 5);
+            fs::create_symlink(folder / "victim.png", out + "/linked_batch.png");
+            fs::create_symlink(folder / "nothing-here.png", out + "/dangling_batch.png");
+            writeFile(out + "/plain_batch.png", "planted");
+            writeFile(out + "/p_batch.png", "planted too");
+        }
+        const bool idle = waitForQueue();
+        QTest::qWait(600);
+        platform::refuseExclusiveRenamesForTesting(0, 0);
+        ASSERT_TRUE(idle);
+        EXPECT_EQ(seen.titles.size(), 6u) << "a job failed";
+
+        EXPECT_TRUE(readFile(folder / "victim.png") == "the victim's own bytes");
+        EXPECT_EQ(fs::read_symlink(out + "/linked_batch.png"), fs::path(folder / "victim.png"));
+        EXPECT_EQ(fs::read_symlink(out + "/dangling_batch.png"), fs::path(folder / "nothing-here.png"));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(folder / "nothing-here.png")));
+        EXPECT_TRUE(readFile(out + "/plain_batch.png") == "planted");
+        EXPECT_TRUE(readFile(out + "/p_batch.png") == "planted too");
+        const struct {
+            const char* name;
+            int width, height;
+        } rows[] = {
+            {"linked_batch (2).png", 6, 4},
+            {"dangling_batch (2).png", 5, 3},
+            {"plain_batch (2).png", 7, 2},
+            // "(2)" is p.png's: p.jpg's output takes the next name after it.
+            {"p_batch (3).png", 3, 3},
+            {"p_batch (2).png", 8, 8},
+        };
+        for (const auto& row : rows)
+            EXPECT_EQ(writtenAt(out + "/" + row.name), (Written{row.width, row.height, 200, 100, 50})) << row.name;
+        EXPECT_EQ(filesIn(out), (std::vector<std::string>{"dangling_batch (2).png", "dangling_batch.png",
+                                                          "linked_batch (2).png", "linked_batch.png",
+                                                          "p_batch (2).png", "p_batch (3).png", "p_batch.png",
+                                                          "plain_batch (2).png", "plain_batch.png"}));
+    }
 }
 
 // The "Processing Error" text, then the details.
