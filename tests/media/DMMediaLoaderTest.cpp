@@ -532,7 +532,7 @@ TEST(DMMediaLoaderTest, HostileMediaIsRefusedOrReadWithinASecondAndAQuarterGigab
         ASSERT_FALSE(c.bytes.empty()) << c.name;
         const std::string path = folder + "/" + c.name;
         testsupport::writeFile(path, c.bytes);
-        const testsupport::ChildRun run = testsupport::runInChild([&] {
+        const testsupport::ChildRun run = testsupport::inChild([&] {
             std::unique_ptr<DMMediaLoader> reader(createMediaLoader());
             if (!reader->open(path))
                 return 2;

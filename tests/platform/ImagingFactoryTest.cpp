@@ -17,6 +17,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include "tests/support/ChildRun.h"
 #include "tests/support/HostileImages.h"
 #include "tests/support/HostileMetadata.h"
 #include "tests/support/SanitizerBuild.h"
@@ -24,43 +25,10 @@
 
 using hostileimages::Bytes;
 using platform::DecodeStatus;
+using testsupport::ChildRun;
+using testsupport::inChild;
 
 namespace {
-
-struct ChildRun {
-    bool exited = false; // ended by exit, not by a signal (an abort, say)
-    int code = -1;
-    double seconds = 0;    // of the processor, so a busy machine does not count
-    double peakMb = 0;
-};
-
-// Runs body in a child process; its answer is the exit code.
-template <typename Body>
-ChildRun inChild(Body body)
-{
-    ChildRun run;
-    std::fflush(stdout);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        // An exception escaping the decoder would end the program: end the child likewise,
-        // rather than let the test framework catch it and carry on in two processes.
-        try {
-            ::_exit(body());
-        } catch (...) {
-            std::abort();
-        }
-    }
-    int status = 0;
-    struct rusage usage = {};
-    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid)
-        return run;
-    run.seconds = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-                  double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-    run.exited = WIFEXITED(status);
-    run.code = run.exited ? WEXITSTATUS(status) : -1;
-    run.peakMb = double(usage.ru_maxrss) / 1024.0; // kilobytes on Linux
-    return run;
-}
 
 // Lets the process map only `more` bytes beyond what it has mapped already.
 void capAddressSpace(rlim_t more)

@@ -14,6 +14,7 @@ set -u
 program="$1"
 out="$2"
 . "$(dirname "$0")/window_helpers.sh"
+. "$(dirname "$0")/slideshow_helpers.sh"
 fresh_home "$out"
 
 mkdir -p "$out/photos"
@@ -21,27 +22,7 @@ convert -size 640x480 xc:'#c83232' "$out/photos/a.png" &&
 convert -size 480x640 xc:'#3250c8' "$out/photos/b.png" || exit 1
 cd "$out/photos" || exit 1
 
-"$program" > "$out/stdout.txt" 2> "$out/stderr.txt" &
-pid=$!
-trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
-
-# Waits for the dialog, lets it paint, shoots it (when a name is given) and focuses it.
-dialog() {
-    id=$(wait_for_window "$1") || { echo "no window $1" >&2; exit 1; }
-    echo "$1" >> "$out/titles"
-    wait_for_quiet $pid || exit 1
-    [ -n "${2:-}" ] && import -window root "$out/$2"
-    xdotool windowfocus --sync "$id"
-}
-
-window=$(wait_for_window "Lumiyo") || exit 1
-wait_for_quiet $pid || exit 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + 18)) $((Y + 11)) click 1
-wait_until untitled_window > /dev/null || exit 1
-wait_for_quiet $pid || exit 1
-# "Create Slideshow..." is the eleventh item from the bottom of the File menu.
-xdotool key Up Up Up Up Up Up Up Up Up Up Up Return
+start_slideshow "$program" || exit 1
 
 dialog "Choose Slideshow Files" intro.png
 answer_until_gone "$id" "Choose Slideshow Files" || exit 1

@@ -17,6 +17,7 @@ set -u
 program="$1"
 out="$2"
 . "$(dirname "$0")/window_helpers.sh"
+. "$(dirname "$0")/slideshow_helpers.sh"
 fresh_home "$out"
 cc -O1 -o "$out/close_window" "$(dirname "$0")/close_window.c" -lX11 || exit 1
 
@@ -26,28 +27,9 @@ ffmpeg -hide_banner -loglevel error -nostdin -y -f lavfi -i "sine=frequency=440:
     -c:a libmp3lame -b:a 128k "$out/minute.mp3" || exit 1
 cd "$out/photos" || exit 1
 
-"$program" > "$out/stdout.txt" 2> "$out/stderr.txt" &
-pid=$!
-trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
-
-dialog() {
-    id=$(wait_for_window "$1") || { echo "no window $1" >&2; exit 1; }
-    echo "$1" >> "$out/titles"
-    wait_for_quiet $pid || exit 1
-    [ -n "${2:-}" ] && import -window root "$out/$2"
-    xdotool windowfocus --sync "$id"
-}
-
 now_ms() { echo $(( $(date +%s%N) / 1000000 )); }
 
-window=$(wait_for_window "Lumiyo") || exit 1
-wait_for_quiet $pid || exit 1
-eval "$(xdotool getwindowgeometry --shell "$window")"
-xdotool mousemove $((X + 18)) $((Y + 11)) click 1
-wait_until untitled_window > /dev/null || exit 1
-wait_for_quiet $pid || exit 1
-# "Create Slideshow..." is the eleventh item from the bottom of the File menu.
-xdotool key Up Up Up Up Up Up Up Up Up Up Up Return
+start_slideshow "$program" || exit 1
 
 dialog "Choose Slideshow Files"
 answer_until_gone "$id" "Choose Slideshow Files" || exit 1

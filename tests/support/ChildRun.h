@@ -20,7 +20,7 @@ struct ChildRun {
 
 // Runs body in a child process; its answer is the exit code.
 template <typename Body>
-ChildRun runInChild(Body body)
+ChildRun inChild(Body body)
 {
     ChildRun run;
     std::fflush(stdout);
