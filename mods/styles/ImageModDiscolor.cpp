@@ -41,10 +41,12 @@ void discolorRow(int y, ImageBuffer<T>& image, const ImageModDiscolor::RowValues
     const int channels = image.fPixelWidth;
     const int colour = channels < 3 ? channels : 3;
     const float ny = std::fabs(static_cast<float>(int64_t(y) + rv.offsetY) * rv.frequency * rv.stretch);
+    // The pattern is slow, many pixels to a lattice cell: each octave's row keeps its cell.
+    ValueNoiseRow coarse(ny), fine(2.0f * ny);
     T* p = image.row(y);
     for (int x = 0; x < image.width; ++x, p += channels) {
         const float nx = std::fabs((static_cast<float>(x) + rv.offsetX) * rv.frequency);
-        const float sum = valueNoise2D(nx, ny) + 0.5f * valueNoise2D(2.0f * nx, 2.0f * ny);
+        const float sum = coarse.at(nx) + 0.5f * fine.at(2.0f * nx);
         float w = 0.0f;
         if (!(sum < -1.0f))
             w = powerSCurve((sum < 1.0f ? sum : 1.0f) * 0.5f + 0.5f, 3.0f);

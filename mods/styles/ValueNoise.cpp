@@ -26,6 +26,13 @@ const float* cosineTable()
     return table.values;
 }
 
+ValueNoiseRow::ValueNoiseRow(float y) : table(cosineTable())
+{
+    iy = legacy::truncToInt(y);
+    wy = blendWeight(table, y - static_cast<float>(iy));
+    fill(0);
+}
+
 float valueNoise2D(float x, float y)
 {
     const float* table = cosineTable();

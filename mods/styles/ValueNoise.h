@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "mods/styles/LegacySupport.h"
+
 // The hashed value of a lattice point, in (-1, 1]. Unsigned arithmetic wraps as the
 // pattern needs without the undefined overflow of signed ints.
 inline float latticeValue(int32_t i, int32_t j)
@@ -32,6 +34,38 @@ inline float blendLattice(float wx, float wy, float v00, float v10, float v01, f
 // The 1000 cosines cos(i x 0.001 x pi) of the interpolation, built once on the first call
 // (thread-safe); renders that run rows in parallel call it before their loop.
 const float* cosineTable();
+
+// valueNoise2D(x, y) along one row, y fixed: the row's lattice cell and weight down the
+// image are found once, and the four hashed corners are kept while x stays in one cell, so a
+// row of slow noise hashes a few times instead of four times a pixel. at(x) has the bits of
+// valueNoise2D(x, y); cosineTable() must be complete before rows are made on several threads.
+class ValueNoiseRow {
+public:
+    explicit ValueNoiseRow(float y);
+    float at(float x)
+    {
+        const int32_t ix = legacy::truncToInt(x);
+        const float wx = blendWeight(table, x - static_cast<float>(ix));
+        if (ix != cornerX)
+            fill(ix);
+        return blendLattice(wx, wy, v00, v10, v01, v11);
+    }
+
+private:
+    void fill(int32_t ix)
+    {
+        cornerX = ix;
+        v00 = latticeValue(ix, iy);
+        v10 = latticeValue(ix + 1, iy);
+        v01 = latticeValue(ix, iy + 1);
+        v11 = latticeValue(ix + 1, iy + 1);
+    }
+    const float* table;
+    int32_t iy;
+    float wy;
+    int32_t cornerX;
+    float v00, v10, v01, v11;
+};
 
 // Noise in -1..1 for inputs of 0 or more: lattice values at integer points, cosine-blended
 // in between.
