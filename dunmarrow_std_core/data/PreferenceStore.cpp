@@ -116,7 +116,7 @@ PreferenceStore::PreferenceStore(const GrowString& path) : filePath(path)
     // element, where no getter finds them).
     if (somethingAt(filePath)) {
         XmlLoadReport report;
-        keepFileBeforeSaving_ = !loadXmlFile(root, filePath, maxFileSize, &report) || report.malformed
+        keepFileBeforeSaving_ = !loadXmlFile(root, filePath, maxFileSize, &report, maxTreeBytes) || report.malformed
             || (root.children.count == 0 && !holdsOnlyBlanks(filePath));
     }
 }

@@ -24,6 +24,8 @@ public:
     // A preferences file holds kilobytes; the store loads before main, so a bloated file
     // must not hold up (or exhaust the memory of) every start.
     static constexpr int64_t maxFileSize = int64_t(4) << 20;
+    // Nor may its tree take more than this (4 MB of tiny elements would take 150 MB).
+    static constexpr int64_t maxTreeBytes = int64_t(32) << 20;
     // Saves the whole document once more (quietly failing when the folder is missing).
     ~PreferenceStore();
     PreferenceStore(const PreferenceStore&) = delete;

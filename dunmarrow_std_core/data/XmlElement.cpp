@@ -307,10 +307,38 @@ GrowString xmlUnescape(const GrowString& text)
 
 namespace {
 
-// Reads the text into the children (and the text) of `parsed`; false for hostile nesting.
-// hasDocumentText tells whether text stood outside every element; malformed whether the
-// text broke the syntax anywhere (what was read stays read all the same).
-bool parseXmlText(XmlElement& parsed, const char* data, size_t size, bool& hasDocumentText, bool& malformed)
+// What the tree takes while it is built, estimated from above: an element's slot (and the
+// spare slot a doubled block holds), an allocation per name and per value, the attribute
+// arrays' slots, and the reader's own records of a tag's attributes while it reads them.
+constexpr int64_t kElementCost = 2 * int64_t(sizeof(XmlElement)) + 48;
+constexpr int64_t kAttributeCost = 4 * int64_t(sizeof(GrowString)) + 2 * 48 + 224;
+constexpr int64_t kTextCost = 48;
+
+// The memory a tree may still take; a negative budget never runs out.
+struct TreeBudget {
+    int64_t left;
+    bool take(int64_t bytes)
+    {
+        if (left < 0)
+            return true;
+        if (bytes > left)
+            return false;
+        left -= bytes;
+        return true;
+    }
+    void giveBack(int64_t bytes)
+    {
+        if (left >= 0)
+            left += bytes;
+    }
+};
+
+// Reads the text into the children (and the text) of `parsed`; false for hostile nesting
+// and for a tree beyond the budget. hasDocumentText tells whether text stood outside every
+// element; malformed whether the text broke the syntax anywhere (what was read stays read
+// all the same).
+bool parseXmlText(XmlElement& parsed, const char* data, size_t size, bool& hasDocumentText, bool& malformed,
+                  TreeBudget& budget)
 {
     static const char opener[4] = {'<', '!', '-', '-'};
     std::vector<XmlElement*> open; // the open elements; the current one is the last
@@ -394,8 +422,14 @@ bool parseXmlText(XmlElement& parsed, const char* data, size_t size, bool& hasDo
                     open.pop_back();
                 continue;
             }
+            if (!budget.take(kElementCost + int64_t(tagName.size())))
+                return false;
             XmlElement* parent = current();
-            parent->addChild(fromBytes(tagName), GrowString(""));
+            // The text stays unallocated (it reads as "") until the element has one.
+            XmlElement fresh;
+            GrowString elementName(tagName.c_str());
+            swapStrings(fresh.name, elementName);
+            parent->appendChild(std::move(fresh));
             XmlElement* element = &parent->children.items[parent->children.count - 1];
             // Setting the attributes one by one, a repeated name moving to the end,
             // leaves each name once, in the order of its last occurrence, with its
@@ -407,6 +441,8 @@ bool parseXmlText(XmlElement& parsed, const char* data, size_t size, bool& hasDo
                 const std::string token = nextToken(tag, at);
                 if (token.empty())
                     continue;
+                if (!budget.take(kAttributeCost + 2 * int64_t(token.size())))
+                    return false;
                 const size_t eq = token.find('=');
                 if (eq == std::string::npos || token.size() - eq - 1 < 2 || token[eq + 1] != '"' ||
                     token.back() != '"')
@@ -421,8 +457,11 @@ bool parseXmlText(XmlElement& parsed, const char* data, size_t size, bool& hasDo
             for (size_t i = 0; i < pairs.size(); ++i) {
                 if (lastOccurrence[pairs[i].first] != i)
                     continue;
-                element->attributeNames.push(fromBytes(pairs[i].first));
-                element->attributeValues.push(xmlUnescape(fromBytes(pairs[i].second)));
+                element->attributeNames.push(GrowString(pairs[i].first.c_str()));
+                GrowString value(pairs[i].second.c_str());
+                if (pairs[i].second.find('&') != std::string::npos)
+                    value = xmlUnescape(value);
+                element->attributeValues.push(value);
             }
             if (!selfClosing) {
                 if (static_cast<int>(open.size()) >= XmlElement::maxDepth)
@@ -444,7 +483,16 @@ bool parseXmlText(XmlElement& parsed, const char* data, size_t size, bool& hasDo
                 hasDocumentText = true;
                 malformed = true;
             }
-            current()->text = xmlUnescape(fromBytes(body));
+            // One copy of a text into the tree (a file's text may be most of the file).
+            XmlElement* target = current();
+            const int64_t before = target->text.buffer ? int64_t(target->text.capacity) + kTextCost : 0;
+            budget.giveBack(before);
+            if (!budget.take(int64_t(body.size()) + kTextCost))
+                return false;
+            GrowString text(body.c_str());
+            if (body.find('&') != std::string::npos)
+                text = xmlUnescape(text);
+            swapStrings(target->text, text);
         }
     }
     if (!open.empty())
@@ -454,7 +502,7 @@ bool parseXmlText(XmlElement& parsed, const char* data, size_t size, bool& hasDo
 
 } // namespace
 
-bool loadXmlText(XmlElement& document, const char* data, size_t size, XmlLoadReport* report)
+bool loadXmlText(XmlElement& document, const char* data, size_t size, XmlLoadReport* report, int64_t maxTreeBytes)
 {
     // A file of many elements can ask for more memory than there is: the load then fails
     // and the document stays as it was, so everything that allocates runs before the
@@ -463,7 +511,8 @@ bool loadXmlText(XmlElement& document, const char* data, size_t size, XmlLoadRep
         XmlElement parsed;
         bool hasDocumentText = false;
         bool malformed = false;
-        if (!parseXmlText(parsed, data, size, hasDocumentText, malformed))
+        TreeBudget budget{maxTreeBytes};
+        if (!parseXmlText(parsed, data, size, hasDocumentText, malformed, budget))
             return false;
         GrowString documentText = hasDocumentText ? parsed.text : document.text;
         GrowArray<XmlElement>& mine = document.children;
@@ -493,7 +542,8 @@ bool loadXmlText(XmlElement& document, const char* data, size_t size, XmlLoadRep
     }
 }
 
-bool loadXmlFile(XmlElement& document, const GrowString& path, int64_t maxBytes, XmlLoadReport* report)
+bool loadXmlFile(XmlElement& document, const GrowString& path, int64_t maxBytes, XmlLoadReport* report,
+                 int64_t maxTreeBytes)
 {
     if (path.length() == 0)
         return false;
@@ -519,5 +569,6 @@ bool loadXmlFile(XmlElement& document, const GrowString& path, int64_t maxBytes,
         in.read(&bytes[0], size);
         bytes.resize(static_cast<size_t>(in.gcount()));
     }
-    return loadXmlText(document, bytes.data(), bytes.size(), report);
+    const int64_t treeBytes = maxTreeBytes < 0 ? maxXmlTreeBytes : std::min(maxTreeBytes, maxXmlTreeBytes);
+    return loadXmlText(document, bytes.data(), bytes.size(), report, treeBytes);
 }

@@ -61,8 +61,13 @@ public:
     static constexpr int maxDepth = 256;
 };
 
-// Larger files could not be held by the string type's 32-bit counts.
-constexpr int64_t maxXmlFileSize = int64_t(1) << 30;
+// The largest file a load reads: settings and filter files hold kilobytes, and the longest
+// text the readers take (a curve of a million points) some twenty megabytes.
+constexpr int64_t maxXmlFileSize = int64_t(128) << 20;
+// The most memory the tree of one file may take (as estimated while it is built): an
+// element costs some two hundred bytes whatever its size in the file, so a file of tiny
+// elements would otherwise take fifty times its size.
+constexpr int64_t maxXmlTreeBytes = int64_t(384) << 20;
 
 // What a load met besides the elements it read.
 struct XmlLoadReport {
@@ -75,12 +80,16 @@ struct XmlLoadReport {
 
 // Reads the file's top-level elements and appends them to the document. An empty or
 // unreadable path leaves the document unchanged (false is returned then); so does a file
-// larger than maxBytes, one nesting deeper than XmlElement::maxDepth, and one whose tree
-// needs more memory than can be had. The report, when given, says what else was met.
+// larger than maxBytes (or maxXmlFileSize), one nesting deeper than XmlElement::maxDepth,
+// one whose tree would take more than maxTreeBytes (or maxXmlTreeBytes), refused as soon
+// as its tree reaches that, and one whose tree needs more memory than can be had. The
+// report, when given, says what else was met.
 bool loadXmlFile(XmlElement& document, const GrowString& path, int64_t maxBytes = maxXmlFileSize,
-                 XmlLoadReport* report = nullptr);
-// The same, reading the text from memory.
-bool loadXmlText(XmlElement& document, const char* data, size_t size, XmlLoadReport* report = nullptr);
+                 XmlLoadReport* report = nullptr, int64_t maxTreeBytes = maxXmlTreeBytes);
+// The same, reading the text from memory; the tree is limited only by maxTreeBytes
+// (none by default) and the memory there is.
+bool loadXmlText(XmlElement& document, const char* data, size_t size, XmlLoadReport* report = nullptr,
+                 int64_t maxTreeBytes = -1);
 
 // XML text escaping: & < > " become entities; unescaping turns the five standard
 // entities and the character references of the four blanks (&#32; &#9; &#10; &#13;, which

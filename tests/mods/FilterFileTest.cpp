@@ -8,6 +8,7 @@
 #include <clocale>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,8 @@
 #include "mods/tone_color/ImageModSaturation.h"
 #include "mods/tone_color/ImageModToneCurve.h"
 #include "tests/mods/ModTestFakes.h"
+#include "tests/support/ChildRun.h"
+#include "tests/support/SanitizerBuild.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::readFile;
@@ -856,3 +859,103 @@ TEST_F(FilterFileTest, TypedNamesWithMarkupCannotForgeElements)
     EXPECT_EQ(str(r[0]->attributeValues[0]), "</attr><attr name=\"note\">forged");
     delete tile;
 }
+
+// ---- files at the extremes ----
+
+namespace {
+
+struct ExtremeFile {
+    const char* name;
+    std::function<void(std::FILE*)> write; // writes the file's bytes
+    int32_t status;                         // what the read answers
+    int32_t mods;                           // and how many mods it gives
+};
+
+void repeat(std::FILE* f, const std::string& piece, int64_t times)
+{
+    std::string block;
+    for (int i = 0; i < 4096; ++i)
+        block += piece;
+    for (; times >= 4096; times -= 4096)
+        std::fwrite(block.data(), 1, block.size(), f);
+    for (; times > 0; --times)
+        std::fwrite(piece.data(), 1, piece.size(), f);
+}
+
+const int64_t kHundredMb = int64_t(100) << 20;
+
+class FilterFileExtremeTest : public FilterFileTest, public ::testing::WithParamInterface<ExtremeFile> {};
+
+} // namespace
+
+// A filter file of any shape is read or refused in a few seconds of the processor and
+// within 1 GB, measured on a child process: a tree of tiny elements costs some two hundred
+// bytes an element, so 100 MB of them took 5 GB and 19 s to read as a filter of no mods.
+TEST_P(FilterFileExtremeTest, IsReadOrRefusedWithinThreeSecondsAndAGigabyte)
+{
+    if (testsupport::kSanitizerBuild)
+        GTEST_SKIP() << "time and resident size are not measured under the sanitizers";
+    const ExtremeFile& c = GetParam();
+    const std::string file = tmp / "extreme.lyf";
+    {
+        std::FILE* f = std::fopen(file.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        c.write(f);
+        ASSERT_EQ(std::fclose(f), 0);
+    }
+    const GrowString p(file.c_str());
+    const testsupport::ChildRun run = testsupport::runInChild([&] {
+        int32_t status = -1;
+        GrowArray<ImageMod*> mods = readFilterFile(p, registry.prototypes(), &status);
+        const bool expected = status == c.status && mods.count == c.mods;
+        if (!expected)
+            std::fprintf(stderr, "status %d, %d mods\n", status, mods.count);
+        return expected ? 0 : 1;
+    });
+    EXPECT_TRUE(run.exited) << c.name;
+    EXPECT_EQ(run.code, 0) << c.name;
+    EXPECT_LT(run.seconds, 3.0) << c.name;
+    EXPECT_LT(run.peakMb, 1024.0) << c.name;
+    std::printf("%s: %.2f s, %.0f MB peak\n", c.name, run.seconds, run.peakMb);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FilterFileExtremeTest,
+    ::testing::Values(
+        ExtremeFile{"HundredMegabytesOfEmptyElements", [](std::FILE* f) {
+            std::fputs("<filter version=\"4\">", f);
+            repeat(f, "<a></a>", kHundredMb / 7);
+            std::fputs("</filter>", f);
+        }, FilterFileInvalid, 0},
+        ExtremeFile{"ThirteenHundredThousandMods", [](std::FILE* f) {
+            std::fputs("<filter version=\"4\">", f);
+            repeat(f, "<mod name=\"Fake Tagged\"><var name=\"Amount\" type=\"float\">0.5</var></mod>", 1300000);
+            std::fputs("</filter>", f);
+        }, FilterFileInvalid, 0},
+        ExtremeFile{"FiftyMillionAttributes", [](std::FILE* f) {
+            std::fputs("<filter version=\"4\"><mod name=\"Fake Tagged\"", f);
+            repeat(f, " a", kHundredMb / 2);
+            std::fputs("/></filter>", f);
+        }, FilterFileInvalid, 0},
+        ExtremeFile{"AFileLargerThanAnyFilter", [](std::FILE* f) {
+            std::fputs("<filter version=\"4\"><mod name=\"Fake Tagged\"/>", f);
+            repeat(f, " ", maxXmlFileSize);
+            std::fputs("</filter>", f);
+        }, FilterFileInvalid, 0},
+        // Long texts are what large real files hold: a curve text of 100 MB reads (beyond a
+        // million points it leaves the entry as it was).
+        ExtremeFile{"AHundredMegabyteText", [](std::FILE* f) {
+            std::fputs("<filter version=\"4\"><mod name=\"Fake All Types\"><var name=\"Plain Curve\" type=\"curve\">", f);
+            repeat(f, "0 1 ", kHundredMb / 4);
+            std::fputs("</var></mod></filter>", f);
+        }, FilterFileRead, 1},
+        ExtremeFile{"TenThousandModsOfTenEntries", [](std::FILE* f) {
+            std::fputs("<filter version=\"4\">", f);
+            std::string mod = "<mod name=\"Fake All Types\" version=\"1\" enabled=\"1\">";
+            for (int i = 0; i < 10; ++i)
+                mod += "<var name=\"Amount\" type=\"float\">0.500000</var>";
+            mod += "<attr name=\"key\">value</attr></mod>\n";
+            repeat(f, mod, 10000);
+            std::fputs("</filter>", f);
+        }, FilterFileRead, 10000}),
+    [](const ::testing::TestParamInfo<ExtremeFile>& info) { return std::string(info.param.name); });

@@ -330,6 +330,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, PreferenceUnloadableFileTest, ::testing::Values(
     UnloadableCase{"Garbage", std::string("\0\0\0\0 not settings", 17)},
     // Well-formed, but far beyond what settings take: a store loaded before main must not
     // build a tree of a million entries.
+    // Within the size of files, but a tree of a million elements.
+    UnloadableCase{"TinyElements", [] {
+        std::string s;
+        while (int64_t(s.size()) + 4 <= PreferenceStore::maxFileSize)
+            s += "<a/>";
+        return s;
+    }()},
     UnloadableCase{"Bloated", [] {
         std::string s;
         while (int64_t(s.size()) <= PreferenceStore::maxFileSize)

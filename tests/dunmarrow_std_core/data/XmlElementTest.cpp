@@ -425,6 +425,44 @@ TEST(XmlElement, RunningOutOfMemoryFailsTheLoadAndLeavesTheDocument)
         ::testing::ExitedWithCode(0), "");
 }
 
+// Each element costs the tree some two hundred bytes however short it is in the file: a load
+// given a budget stops as soon as the tree reaches it, and the document stays as it was.
+TEST(XmlElement, ATreeBeyondItsBudgetIsRefusedAndLeavesTheDocument)
+{
+    std::string text;
+    for (int i = 0; i < 100000; ++i)
+        text += "<a/>";
+    XmlElement doc;
+    doc.addChild("keep", "1");
+    EXPECT_FALSE(loadXmlText(doc, text.data(), text.size(), nullptr, int64_t(1) << 20));
+    ASSERT_EQ(doc.children.count, 1);
+    EXPECT_EQ(str(doc.children[0].name), "keep");
+    EXPECT_TRUE(loadXmlText(doc, text.data(), text.size(), nullptr, int64_t(64) << 20));
+    EXPECT_EQ(doc.children.count, 100001);
+
+    // Attributes and texts count as well: one tag of 100,000 attributes, one text of 2 MB.
+    std::string attributes = "<a";
+    for (int i = 0; i < 100000; ++i)
+        attributes += " k" + std::to_string(i) + "=\"\"";
+    attributes += "/>";
+    XmlElement other;
+    EXPECT_FALSE(loadXmlText(other, attributes.data(), attributes.size(), nullptr, int64_t(1) << 20));
+    const std::string longText = "<a>" + std::string(size_t(2) << 20, 'x') + "</a>";
+    EXPECT_FALSE(loadXmlText(other, longText.data(), longText.size(), nullptr, int64_t(1) << 20));
+    EXPECT_TRUE(loadXmlText(other, longText.data(), longText.size(), nullptr, int64_t(4) << 20));
+    EXPECT_EQ(other.children.count, 1);
+
+    // A file beyond the budget of files.
+    TempFolder tmp;
+    const std::string path = tmp / "many.xml";
+    writeFile(path, text);
+    XmlElement fromFile;
+    EXPECT_FALSE(loadXmlFile(fromFile, GrowString(path.c_str()), maxXmlFileSize, nullptr, int64_t(1) << 20));
+    EXPECT_EQ(fromFile.children.count, 0);
+    EXPECT_TRUE(loadXmlFile(fromFile, GrowString(path.c_str())));
+    EXPECT_EQ(fromFile.children.count, 100000);
+}
+
 TEST(XmlElement, LoadingIntoADocumentWithChildrenAppendsInOrder)
 {
     XmlElement doc;
