@@ -7,6 +7,7 @@
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "media/MediaInfo.h"
 #include "mods/ImageModCompound.h"
+#include "platform/ImagingFactory.h"
 #include "platform/Parallel.h"
 
 #include <cstdio>
@@ -61,6 +62,10 @@ void renderOutput(const FloatImage& source, IntImage& out, int width, int height
 
     if (width < 1 || height < 1)
         computeOutputSize(&width, &height, nullptr, nullptr, source.width, source.height, mods, 0, 0);
+    if (!outputSizeAllowed(width, height)) {
+        out.reformat(0, 0, out.format);
+        return;
+    }
 
     std::unique_ptr<FloatImage> working(new FloatImage(0, 0, source.fPixelWidth));
     RenderGeometry geometry;
@@ -109,6 +114,15 @@ void renderOutput(const FloatImage& source, IntImage& out, int width, int height
 }
 
 } // namespace
+
+bool outputSizeAllowed(int width, int height)
+{
+    if (width < 1 || height < 1)
+        return false;
+    const double pixels = double(width) * double(height);
+    return pixels <= kMaxOutputPixels &&
+           pixels <= double(platform::pictureMemoryBudget() / platform::kWorkingImageBytesPerPixel);
+}
 
 void renderForOutput(const FloatImage& source, IntImage& out, int width, int height,
                      GrowArray<ImageMod*> mods, bool convertColors, MediaInfo* info)

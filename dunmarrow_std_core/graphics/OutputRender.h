@@ -12,6 +12,13 @@ struct MediaInfo;
 // (either below 1: the size the mods give) into out, whose depth chooses 8 or 16 bits.
 // With convertColors the samples are converted to sRGB and info (may be null) is tagged
 // with the built-in sRGB profile. The list's storage is released; the mods stay the caller's.
-// A size that cannot be allocated leaves out empty (0 x 0, its depth kept).
+// A size beyond outputSizeAllowed, or one that cannot be allocated, leaves out empty (0 x 0,
+// its depth kept) without rendering.
 void renderForOutput(const FloatImage& source, IntImage& out, int width, int height,
                      GrowArray<ImageMod*> mods, bool convertColors, MediaInfo* info);
+
+// Whether a width x height output may be rendered: both above 0, within the output
+// geometry's largest picture, and its working image within the memory budget the picture
+// readers keep to (a quarter of the machine's memory), so a size typed into the save
+// options cannot take the memory the program and the user's unsaved work live in.
+bool outputSizeAllowed(int width, int height);

@@ -6,6 +6,7 @@
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "media/MediaInfo.h"
 #include "mods/utility/ImageModSize2.h"
+#include "platform/ImagingFactory.h"
 #include "tests/support/LcmsTransform.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +201,72 @@ TEST_F(OutputRenderTest, ImpossibleSizeLeavesAnEmptyOutput)
         EXPECT_EQ(out.data, nullptr);
         EXPECT_EQ(out.depth, depth);
     }
+}
+
+namespace {
+
+// A size mod whose natural size is 4000 x 4000 (as an exact size mod may ask).
+class LargeSize : public FakeSize {
+public:
+    ImageMod* createInstance() const override { return new LargeSize(); }
+    float outputWidth(float, float) override { return 4000.0f; }
+    float outputHeight(float, float) override { return 4000.0f; }
+};
+
+struct BudgetGuard {
+    explicit BudgetGuard(uint64_t bytes) { platform::setPictureMemoryBudgetForTesting(bytes); }
+    ~BudgetGuard() { platform::setPictureMemoryBudgetForTesting(0); }
+};
+
+} // namespace
+
+// An output whose working image would pass the memory budget the readers keep to is not
+// rendered at all (a size typed into the save options allocated until the kernel ended the
+// program): the output stays empty and no effect runs. Within the budget it renders.
+TEST_F(OutputRenderTest, ASizeBeyondTheMemoryBudgetIsNotRendered)
+{
+    const BudgetGuard budget(16000000); // a million pixels of four float samples
+    owned.emplace_back(new FakeMod("effect", 3.0f, log));
+    const FloatImage source = makeTestImage(64, 48, 3);
+    const struct {
+        int width, height;
+        bool rendered;
+    } rows[] = {{1000, 1000, true}, {1001, 1000, false}, {2000, 1500, false}, {40000, 30000, false},
+                {1, 1000000, true}, {1, 1000001, false}};
+    for (const auto& row : rows) {
+        log->records.clear();
+        IntImage out(3, 3, IntImage::RGB, IntImage::Depth16);
+        MediaInfo info;
+        renderForOutput(source, out, row.width, row.height, list(), false, &info);
+        EXPECT_EQ(out.width, row.rendered ? row.width : 0) << row.width << " x " << row.height;
+        EXPECT_EQ(out.height, row.rendered ? row.height : 0) << row.width << " x " << row.height;
+        EXPECT_EQ(out.depth, IntImage::Depth16);
+        EXPECT_EQ(log->renders().size(), row.rendered ? 1u : 0u) << row.width << " x " << row.height;
+        EXPECT_EQ(outputSizeAllowed(row.width, row.height), row.rendered);
+    }
+
+    // The natural size the mods give is held to the same budget.
+    owned.emplace_back(new LargeSize());
+    log->records.clear();
+    IntImage out(3, 3, IntImage::RGB, IntImage::Depth8);
+    renderForOutput(source, out, 0, 0, list(), false, nullptr);
+    EXPECT_EQ(out.width, 0);
+    EXPECT_TRUE(log->renders().empty());
+}
+
+// Beyond the output geometry's largest picture nothing renders, whatever the machine's
+// memory: 20000 x 20000 from a 64 x 48 photo took 5.8 GB.
+TEST_F(OutputRenderTest, ASizeBeyondTheLargestPictureIsNotRendered)
+{
+    owned.emplace_back(new FakeMod("effect", 3.0f, log));
+    const FloatImage source = makeTestImage(64, 48, 3);
+    IntImage out(3, 3, IntImage::RGB, IntImage::Depth8);
+    renderForOutput(source, out, 20000, 20000, list(), false, nullptr);
+    EXPECT_EQ(out.width, 0);
+    EXPECT_TRUE(log->renders().empty());
+    EXPECT_FALSE(outputSizeAllowed(16385, 16384));
+    EXPECT_FALSE(outputSizeAllowed(0, 10));
+    EXPECT_FALSE(outputSizeAllowed(10, -1));
 }
 
 namespace {
