@@ -205,6 +205,96 @@ void setUpErrors(ErrorManager& err)
     err.base.output_message = silentOutput;
 }
 
+// The ICC profile's APP2 segments as libjpeg reads the file's markers. A profile is
+// numbered in segments of one count, each present once; the first segment that breaks
+// that (a second "chunk 1 of 2", say) means the file has no usable profile, and nothing
+// more is kept, so what is held never exceeds the 255 segments a profile can take. (Saved
+// whole, a file of thousands of unfinished segments kept every one of them.)
+struct IccSegments {
+    std::vector<std::vector<uint8_t>> chunks; // by sequence number, from 1
+    std::vector<bool> present;
+    bool broken = false;
+    bool outOfMemory = false;
+};
+
+// n bytes of the marker being read into out (or passed over when out is null).
+void markerBytes(j_decompress_ptr cinfo, uint8_t* out, size_t n)
+{
+    jpeg_source_mgr* src = cinfo->src;
+    while (n > 0) {
+        if (src->bytes_in_buffer == 0)
+            (*src->fill_input_buffer)(cinfo); // at the end it jumps out through the error manager
+        const size_t part = std::min(n, src->bytes_in_buffer);
+        if (out) {
+            std::memcpy(out, src->next_input_byte, part);
+            out += part;
+        }
+        src->next_input_byte += part;
+        src->bytes_in_buffer -= part;
+        n -= part;
+    }
+}
+
+boolean readIccSegment(j_decompress_ptr cinfo)
+{
+    auto* icc = static_cast<IccSegments*>(cinfo->client_data);
+    uint8_t head[2];
+    markerBytes(cinfo, head, 2);
+    size_t length = size_t(head[0]) << 8 | head[1];
+    length = length < 2 ? 0 : length - 2;
+    uint8_t id[14];
+    if (icc->broken || length < sizeof id) {
+        markerBytes(cinfo, nullptr, length);
+        return TRUE;
+    }
+    markerBytes(cinfo, id, sizeof id);
+    length -= sizeof id;
+    if (std::memcmp(id, "ICC_PROFILE", 12) != 0) { // with its NUL
+        markerBytes(cinfo, nullptr, length);
+        return TRUE;
+    }
+    const size_t seq = id[12], count = id[13];
+    if (count == 0 || seq == 0 || seq > count || (!icc->chunks.empty() && icc->chunks.size() != count) ||
+        (!icc->present.empty() && icc->present[seq - 1])) {
+        icc->broken = true;
+        std::vector<std::vector<uint8_t>>().swap(icc->chunks);
+        markerBytes(cinfo, nullptr, length);
+        return TRUE;
+    }
+    try {
+        icc->chunks.resize(count);
+        icc->present.resize(count);
+        icc->chunks[seq - 1].resize(length);
+    } catch (const std::bad_alloc&) {
+        icc->outOfMemory = true;
+    }
+    if (icc->outOfMemory)
+        ERREXIT(cinfo, JERR_OUT_OF_MEMORY);
+    icc->present[seq - 1] = true;
+    markerBytes(cinfo, icc->chunks[seq - 1].data(), length);
+    return TRUE;
+}
+
+// The profile the segments make, when each of them came and it is not empty.
+bool assembleIcc(const IccSegments& icc, std::vector<uint8_t>& profile)
+{
+    if (icc.broken || icc.chunks.empty())
+        return false;
+    size_t total = 0;
+    for (size_t i = 0; i < icc.chunks.size(); ++i) {
+        if (!icc.present[i])
+            return false;
+        total += icc.chunks[i].size();
+    }
+    if (total == 0)
+        return false;
+    profile.clear();
+    profile.reserve(total);
+    for (const std::vector<uint8_t>& chunk : icc.chunks)
+        profile.insert(profile.end(), chunk.begin(), chunk.end());
+    return true;
+}
+
 // Decoded rows as RGB bytes (CMYK converted) into 16-bit RGBA.
 void expandRow(const uint8_t* in, int components, bool cmyk, int width, uint16_t* out)
 {
@@ -284,6 +374,7 @@ DecodeStatus decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, b
     jpeg_decompress_struct cinfo;
     ErrorManager err;
     ScanWork progress;
+    IccSegments icc;
     cinfo.err = &err.base;
     setUpErrors(err);
     jpeg_create_decompress(&cinfo);
@@ -294,7 +385,8 @@ DecodeStatus decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, b
     progress.base.progress_monitor = limitScans;
     cinfo.progress = &progress.base;
     jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
-    jpeg_save_markers(&cinfo, JPEG_APP0 + 2, 0xFFFF);
+    cinfo.client_data = &icc;
+    jpeg_set_marker_processor(&cinfo, JPEG_APP0 + 2, readIccSegment);
     jpeg_read_header(&cinfo, TRUE);
 
     const bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
@@ -309,20 +401,16 @@ DecodeStatus decodeJpeg(const uint8_t* data, size_t size, DecodedImage& image, b
         jpeg_destroy_decompress(&cinfo);
         return sized;
     }
-    // The profile is allocated only once it was read whole, so no jump can leave it behind.
-    JOCTET* icc = nullptr;
-    unsigned int iccLength = 0;
-    if (jpeg_read_icc_profile(&cinfo, &icc, &iccLength) && icc) {
-        bool copied = true;
-        try {
-            image.iccProfile.assign(icc, icc + iccLength);
-        } catch (const std::bad_alloc&) {
-            copied = false;
-        }
-        std::free(icc);
-        if (!copied)
-            ERREXIT(&cinfo, JERR_OUT_OF_MEMORY);
+    // The segments live before the jump point, so no jump can leave them behind.
+    bool assembled = true;
+    try {
+        assembleIcc(icc, image.iccProfile);
+    } catch (const std::bad_alloc&) {
+        assembled = false;
     }
+    if (!assembled)
+        ERREXIT(&cinfo, JERR_OUT_OF_MEMORY);
+    std::vector<std::vector<uint8_t>>().swap(icc.chunks);
 
     jpeg_start_decompress(&cinfo);
     const int width = int(cinfo.output_width);

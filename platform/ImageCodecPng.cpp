@@ -195,6 +195,9 @@ DecodeStatus decodePng(const uint8_t* data, size_t size, DecodedImage& image)
     png_set_user_limits(png, kMaxSide, kMaxSide);
     png_set_chunk_malloc_max(png, kMaxChunkBytes);
     png_set_chunk_cache_max(png, kMaxCachedChunks);
+    // Text and EXIF chunks are the property layer's; libpng would hold a copy of each.
+    static const png_byte kIgnored[] = "tEXt\0zTXt\0iTXt\0eXIf";
+    png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kIgnored, 4);
     png_set_read_fn(png, &reader, readBytes);
     png_read_info(png, info);
 

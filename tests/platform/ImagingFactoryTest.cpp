@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -570,23 +571,26 @@ TEST(ImagingFactoryHostile, AProgressiveJpegMayHoldTwoHundredScans)
 
 // Metadata the program does not use costs an open nothing: a file whose ICC segments never
 // complete, whose profiles inflate to megabytes each, or whose XMP packet is huge decodes
-// within a second of processor time and 256 MB beyond what the same small picture takes,
-// its properties read as far as it carries any.
+// within a second of processor time and 256 MB beyond what the same small picture takes.
+// The decoders themselves hold no more than the one profile they read (a JPEG's at most
+// 255 segments, a PNG's first iCCP chunk) and never a PNG's text; libtiff keeps its one
+// copy of a TIFF's packet.
 TEST(ImagingFactoryHostile, MetadataTakesLittleTimeOrMemoryBeyondThePicture)
 {
     const struct {
         const char* name;
         Bytes (*make)();
         Bytes (*plain)();
+        double beyondMb;
     } cases[] = {
         {"64 x 64 JPEG, 1000 ICC segments each chunk 1 of 2",
-         [] { return hostilemetadata::jpegWithIncompleteIcc(1000); }, [] { return hostilemetadata::smallJpeg(); }},
+         [] { return hostilemetadata::jpegWithIncompleteIcc(1000); }, [] { return hostilemetadata::smallJpeg(); }, 8},
         {"8 x 8 PNG, 100 iCCP chunks of 16 MB inflated", [] { return hostilemetadata::pngWithManyIccp(100); },
-         [] { return hostilemetadata::pngWith({}); }},
+         [] { return hostilemetadata::pngWith({}); }, 40},
         {"8 x 8 PNG, 40 MB XMP packet", [] { return hostilemetadata::pngWithXmp(40u << 20); },
-         [] { return hostilemetadata::pngWith({}); }},
+         [] { return hostilemetadata::pngWith({}); }, 8},
         {"8 x 8 TIFF, 40 MB XMP packet", [] { return hostilemetadata::tiffWithXmp(40u << 20); },
-         [] { return hostilemetadata::tiffWithXmp(0); }},
+         [] { return hostilemetadata::tiffWithXmp(0); }, 256},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -602,7 +606,71 @@ TEST(ImagingFactoryHostile, MetadataTakesLittleTimeOrMemoryBeyondThePicture)
         if (testsupport::kSanitizerBuild)
             continue;
         EXPECT_LT(run.seconds, 1.0);
-        EXPECT_LT(run.peakMb - base.peakMb, 256.0) << run.peakMb << " MB against " << base.peakMb;
+        EXPECT_LT(run.peakMb - base.peakMb, c.beyondMb) << run.peakMb << " MB against " << base.peakMb;
+    }
+}
+
+namespace {
+
+// The APP2 ICC segments of a JPEG, each from its marker to the end of its data.
+std::vector<std::pair<size_t, size_t>> iccSegments(const Bytes& file)
+{
+    std::vector<std::pair<size_t, size_t>> segments;
+    for (size_t at = 2; at + 4 <= file.size() && file[at] == 0xFF && file[at + 1] != 0xDA;) {
+        const size_t end = at + 2 + (size_t(file[at + 2]) << 8 | file[at + 3]);
+        if (file[at + 1] == 0xE2 && end - at > 16 && std::memcmp(&file[at + 4], "ICC_PROFILE", 12) == 0)
+            segments.emplace_back(at, end);
+        at = end;
+    }
+    return segments;
+}
+
+} // namespace
+
+// A profile spread over several APP2 segments reads whole, in whatever order its segments
+// come; one segment twice, one missing or a stray unfinished one leaves no profile.
+TEST(ImagingFactoryHostile, AJpegProfileReadsFromAllItsSegmentsOrNotAtAll)
+{
+    std::vector<uint8_t> pixels(16 * 16 * 3, 90);
+    platform::EncodeRequest request;
+    request.width = request.height = 16;
+    request.pixels = pixels.data();
+    request.iccProfile.resize(200000);
+    for (size_t i = 0; i < request.iccProfile.size(); ++i)
+        request.iccProfile[i] = uint8_t(i * 7 + i / 300);
+    Bytes whole;
+    ASSERT_TRUE(platform::ImagingFactory().encode(request, whole));
+    const auto segments = iccSegments(whole);
+    ASSERT_EQ(segments.size(), 4u);
+    const auto segment = [&](size_t i) {
+        return Bytes(whole.begin() + long(segments[i].first), whole.begin() + long(segments[i].second));
+    };
+    // The file with its segments replaced by the given ones.
+    const auto withSegments = [&](const std::vector<Bytes>& parts) {
+        Bytes file(whole.begin(), whole.begin() + long(segments.front().first));
+        for (const Bytes& p : parts)
+            file.insert(file.end(), p.begin(), p.end());
+        file.insert(file.end(), whole.begin() + long(segments.back().second), whole.end());
+        return file;
+    };
+    const Bytes withStray = hostilemetadata::jpegWithIncompleteIcc(1, 100);
+    const Bytes stray(withStray.begin() + 2, withStray.begin() + 2 + 2 + 2 + 14 + 100);
+    const struct {
+        const char* name;
+        Bytes file;
+        bool profile;
+    } rows[] = {
+        {"in order", whole, true},
+        {"reversed", withSegments({segment(3), segment(2), segment(1), segment(0)}), true},
+        {"one twice", withSegments({segment(0), segment(1), segment(1), segment(2), segment(3)}), false},
+        {"one missing", withSegments({segment(0), segment(1), segment(3)}), false},
+        {"a stray unfinished one", withSegments({segment(0), segment(1), segment(2), segment(3), stray}), false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        platform::DecodedImage image;
+        ASSERT_EQ(platform::ImagingFactory().decodeBytes(row.file.data(), row.file.size(), image), DecodeStatus::Ok);
+        EXPECT_EQ(image.iccProfile, row.profile ? request.iccProfile : Bytes());
     }
 }
 

@@ -282,6 +282,48 @@ TEST(PhotoPropertyReader, ReadsRegularFilesOnly)
     expectCameraTags(*reader);
 }
 
+// A tag of every kind the table reads, in a JPEG, a PNG and TIFFs of both byte orders,
+// each file also carrying XMP and IPTC (which are not read): the values exiv2 wrote.
+TEST(PhotoPropertyReader, ReadsATagOfEveryKindInEachContainer)
+{
+    const struct {
+        const char* name;
+        PropertyValue value;
+    } rows[] = {
+        {"System.Photo.CameraManufacturer", PropertyValue::fromText("Nikon")},
+        {"System.Photo.LensModel", PropertyValue::fromText("50mm f/1.8")},
+        {"System.Photo.BrightnessNumerator", PropertyValue::fromInt32(-3)},
+        {"System.Photo.BrightnessDenominator", PropertyValue::fromUInt32(2)},
+        {"System.Photo.ShutterSpeed", PropertyValue::fromDouble(5.9)},
+        {"System.Photo.Contrast", PropertyValue::fromUInt32(1)},
+        {"System.Photo.ContrastText", PropertyValue::fromText("Soft")},
+        {"System.Photo.FlashText", PropertyValue::fromText("Yes, auto")},
+        {"System.Photo.MeteringModeText", PropertyValue::fromText("Multi-segment")},
+        {"System.Photo.LightSource", PropertyValue::fromUInt32(4)},
+        {"System.Photo.ISOSpeed", PropertyValue::fromUInt16(400)},
+        {"System.Photo.EXIFVersion", PropertyValue::fromText("0230")},
+        {"System.Photo.DateTaken", PropertyValue::fromDate({2020, 1, 2, 3, 4, 5})},
+        {"System.Photo.MakerNote", PropertyValue::fromBytes({1, 2, 3, 4, 5})},
+        {"System.Image.ColorSpace", PropertyValue::fromUInt16(2)},
+        {"System.GPS.AltitudeRef", PropertyValue::fromUInt16(1)},
+        {"System.GPS.AreaInformation", PropertyValue::fromText("Paris")},
+        {"System.GPS.ProcessingMethod", PropertyValue::fromText("GPS")},
+        {"System.GPS.Date", PropertyValue::fromDate({2020, 1, 2, 3, 4, 5})},
+        {"System.GPS.LatitudeNumerator", PropertyValue::fromUInt32Vector({10, 20, 30})},
+        {"System.GPS.LatitudeRef", PropertyValue::fromText("S")},
+        {"System.GPS.VersionID", PropertyValue::fromBytes({2, 2, 0, 0})},
+        {"System.GPS.MapDatum", PropertyValue::fromText("WGS-84")},
+    };
+    for (const char* file : {"rich.jpg", "rich.png", "rich.tif", "rich_msb.tif"}) {
+        SCOPED_TRACE(file);
+        auto reader = PhotoPropertyReader::fromFile(photoFixture(file));
+        ASSERT_NE(reader, nullptr);
+        for (const auto& row : rows)
+            EXPECT_EQ(get(*reader, row.name), row.value) << row.name;
+        EXPECT_NEAR(get(*reader, "System.GPS.LatitudeDecimal").doubleValue(), -(10 + 20 / 60.0 + 30 / 3600.0), 1e-12);
+    }
+}
+
 TEST(PhotoPropertyReader, APathThatLooksLikeAnAddressIsNeverFetched)
 {
     // A listening socket on the loopback: a reader that took the name for an address
