@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <ctime>
 #include <string>
 #include <utility>
 #include <vector>
@@ -191,6 +193,24 @@ inline Bytes tiffWithXmp(size_t bytes)
         put16(file, 8);
     file.insert(file.end(), packet.begin(), packet.end());
     return file;
+}
+
+// Writes the bytes into the file at path; false when it cannot.
+inline bool writeBytes(const std::string& path, const Bytes& bytes)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && written;
+}
+
+// The processor seconds this process has taken so far, which a busy machine does not stretch.
+inline double processSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
 // The small forms, by the name their seed file takes.

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include "mods/utility/ImageModBorderFile.h"
+#include "tests/support/HostileMetadata.h"
 #include "tests/support/PictureFiles.h"
+#include "tests/support/SanitizerBuild.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::TempFolder;
@@ -243,3 +245,22 @@ TEST(BorderFileCustom, PictureFileBuildsTheInnerBorderAndClonesKeepIt)
 }
 
 }  // namespace
+
+// A border picture carrying 1000 unfinished ICC segments (65 MB) is read as quickly as a
+// plain one: the metadata once took 16 s of every load.
+TEST(BorderFile, APictureOfAThousandUnfinishedProfileSegmentsLoadsQuickly)
+{
+    TempFolder folder;
+    const std::string path = folder / "frame.jpg";
+    ASSERT_TRUE(hostilemetadata::writeBytes(path, hostilemetadata::jpegWithIncompleteIcc(1000)));
+    const double started = hostilemetadata::processSeconds();
+    testing::internal::CaptureStdout();
+    bool ok = false;
+    ImageModBorderFile border(GrowString(path.c_str()), &ok);
+    testing::internal::GetCapturedStdout();
+    const double seconds = hostilemetadata::processSeconds() - started;
+    EXPECT_TRUE(ok);
+    EXPECT_FLOAT_EQ(border.pictureAspect(), 1.0f);
+    if (!testsupport::kSanitizerBuild)
+        EXPECT_LT(seconds, 1.0);
+}

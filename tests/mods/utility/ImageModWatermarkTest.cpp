@@ -13,7 +13,9 @@
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/utility/ImageModWatermark.h"
+#include "tests/support/HostileMetadata.h"
 #include "tests/support/PictureFiles.h"
+#include "tests/support/SanitizerBuild.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::TempFolder;
@@ -138,3 +140,22 @@ TEST(Watermark, CompositesUnpremultipliedOverATransparentPixel)
 }
 
 }  // namespace
+
+// A watermark picture carrying 1000 unfinished ICC segments (65 MB) is read as quickly as
+// a plain one: the metadata once took 16 s of every load.
+TEST(Watermark, APictureOfAThousandUnfinishedProfileSegmentsLoadsQuickly)
+{
+    TempFolder folder;
+    const std::string path = folder / "logo.jpg";
+    ASSERT_TRUE(hostilemetadata::writeBytes(path, hostilemetadata::jpegWithIncompleteIcc(1000)));
+    auto mod = watermarkOf(path);
+    mod->parameterAt(3)->asFloat()->value = 0.0f;
+    FloatImage frame(300, 200, 3);
+    const double started = hostilemetadata::processSeconds();
+    mod->renderFloat(frame, nullptr);
+    const double seconds = hostilemetadata::processSeconds() - started;
+    EXPECT_EQ(mod->sharedInfo()->resized.width, 64);
+    EXPECT_EQ(mod->sharedInfo()->resized.height, 64);
+    if (!testsupport::kSanitizerBuild)
+        EXPECT_LT(seconds, 1.0);
+}
