@@ -904,7 +904,7 @@ TEST_P(FilterFileExtremeTest, IsReadOrRefusedWithinThreeSecondsAndAGigabyte)
         ASSERT_EQ(std::fclose(f), 0);
     }
     const GrowString p(file.c_str());
-    const testsupport::ChildRun run = testsupport::runInChild([&] {
+    const testsupport::ChildRun run = testsupport::inChild([&] {
         int32_t status = -1;
         GrowArray<ImageMod*> mods = readFilterFile(p, registry.prototypes(), &status);
         const bool expected = status == c.status && mods.count == c.mods;
