@@ -7,6 +7,7 @@
 #include "desktop_only/MainWindow.h"
 #include "desktop_only/TrayWidget.h"
 #include "dunmarrow_std_core/data/Files.h"
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/qt/qtWidgetDivider.h"
 
 void MainWindow::addDocumentTab()
@@ -89,6 +90,9 @@ void MainWindow::closeDocumentTab(int tabId)
     delete document.tray;
     delete document.timeline;
     delete document.divider;
+    // The closed photo's working images were its largest: what they left for a next render
+    // of their size goes back to the system now rather than after the pool's idle time.
+    releaseHeldImageBuffers();
 
     for (int position = 0; position < tabBar->tabCount(); ++position) {
         if (tabBar->tabAt(position)->tabId() == tabId) {

@@ -2,12 +2,20 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdint>
 #include <cstring>
 #include <mutex>
 #include <new>
+#include <thread>
 #include <unordered_map>
 #include <vector>
+
+#include <pthread.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define LUMIYO_ADDRESS_SANITIZER 1
@@ -66,128 +74,272 @@ uint8_t toSample<uint8_t>(float v)
 
 // Large pixel buffers. Fresh memory from the system costs a page fault for every 4 KB the
 // first time it is touched (70,000 for a 24 MP float image), so a large buffer is touched
-// first by all threads at once, and the last few released ones are kept for the next image
-// of the same size (a render's working copies, a queue's photos one after the other).
+// first by all threads at once, and a released one is held for a moment for the next image
+// of the same byte size, whatever its sample type (a re-render's working copies while a
+// slider moves, a queue's photos one after the other). What is held stays within one budget
+// scaled to the machine's memory, and goes back to the system once no image has taken it
+// for a moment, or at once when a document closes. Large buffers are mapped from the system
+// and unmapped one by one, so what the pool lets go leaves the process there and then: the
+// allocator keeps freed blocks that it did not map itself, and its mapping threshold grows
+// with what it frees. (Under AddressSanitizer they come from the allocator instead, whose
+// guard zones catch a row written past an image's end.)
 constexpr size_t kLargeBufferBytes = size_t(4) << 20;
-constexpr size_t kKeptBufferBytes = size_t(1) << 30; // at most this much kept in all
-constexpr size_t kKeptBuffers = 6;
+constexpr size_t kHeldBuffers = 8;
 constexpr size_t kTouchChunkBytes = size_t(1) << 20;
+constexpr size_t kPageBytes = 4096;
 
 bool isLarge(size_t bytes) { return bytes >= kLargeBufferBytes; }
 
-template <typename T>
-class KeptBuffers {
+bool mayBeHeld(const void* data, size_t bytes)
+{
+    return isLarge(bytes) || reinterpret_cast<uintptr_t>(data) % kPageBytes == 0;
+}
+
+// What may be held at once unless a test set another budget: a sixteenth of the machine's
+// memory, between 64 MB and 1 GiB (a 24 MP image's float working copy is 288 MB, the disc
+// blurs' sums of one 576 MB).
+size_t machineHoldBudget()
+{
+    static const size_t budget = [] {
+        const long pages = ::sysconf(_SC_PHYS_PAGES);
+        const long pageBytes = ::sysconf(_SC_PAGE_SIZE);
+        const size_t physical = pages > 0 && pageBytes > 0 ? size_t(pages) * size_t(pageBytes) : size_t(4) << 30;
+        return std::clamp(physical / 16, size_t(64) << 20, size_t(1) << 30);
+    }();
+    return budget;
+}
+
+std::atomic<size_t> gHoldBudget{0}; // 0: the machine's
+
+size_t holdBudget()
+{
+    const size_t set = gHoldBudget.load();
+    return set ? set : machineHoldBudget();
+}
+
+void* mapBuffer(size_t bytes)
+{
+#ifdef LUMIYO_ADDRESS_SANITIZER
+    return ::operator new(bytes, std::nothrow);
+#else
+    void* data = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    return data == MAP_FAILED ? nullptr : data;
+#endif
+}
+
+void unmapBuffer(void* data, size_t bytes)
+{
+#ifdef LUMIYO_ADDRESS_SANITIZER
+    (void)bytes;
+    ::operator delete(data);
+#else
+    ::munmap(data, bytes);
+#endif
+}
+
+class HeldBuffers {
 public:
-    // Never destroyed: images released while the program exits still find it. The blocks it
-    // keeps stay reachable through it, so they are not leaks.
-    static KeptBuffers& instance()
+    using Clock = std::chrono::steady_clock;
+
+    HeldBuffers() { blocks.reserve(kHeldBuffers); }
+
+    // Never destroyed: images released while the program exits still find it, and its
+    // thread may still wait on it. The blocks it holds stay reachable through it.
+    static HeldBuffers& instance()
     {
-        static KeptBuffers* kept = new KeptBuffers;
-        return *kept;
+        static HeldBuffers* held = [] {
+            HeldBuffers* made = new HeldBuffers;
+            // A child made by fork has no thread giving back idle blocks, and a lock held
+            // by another thread of the parent would never be let go there.
+            ::pthread_atfork([] { instance().lock.lock(); }, [] { instance().lock.unlock(); },
+                             [] {
+                                 instance().releasing = false;
+                                 instance().lock.unlock();
+                             });
+            return made;
+        }();
+        return *held;
     }
 
-    // A buffer of count samples for an image: a kept one of exactly that size (its contents
-    // left as they were), else a new one, untouched.
-    T* take(size_t count)
+    // A buffer of that many bytes: a held one of exactly that size (its contents left as
+    // they were), else fresh memory. Throws std::bad_alloc when the system has none.
+    void* take(size_t bytes)
     {
         {
             std::lock_guard<std::mutex> hold(lock);
             for (size_t i = blocks.size(); i-- > 0;) {
-                if (blocks[i].count != count)
+                if (blocks[i].bytes != bytes)
                     continue;
-                T* data = blocks[i].data;
-                keptBytes -= count * sizeof(T);
+                void* data = blocks[i].data;
+                live[data] = bytes; // before the block leaves the list, in case this throws
+                heldTotal -= bytes;
                 blocks.erase(blocks.begin() + ptrdiff_t(i));
-                live[data] = count;
 #ifdef LUMIYO_ADDRESS_SANITIZER
-                ASAN_UNPOISON_MEMORY_REGION(data, count * sizeof(T));
+                ASAN_UNPOISON_MEMORY_REGION(data, bytes);
 #endif
                 return data;
             }
         }
-        T* data = nullptr;
-        try {
-            data = new T[count];
-        } catch (const std::bad_alloc&) {
-            // The kept buffers may be what stands in the way.
-            dropKept();
-            data = new T[count];
+        void* data = mapBuffer(bytes);
+        if (!data) {
+            // The held buffers may be what stands in the way.
+            releaseAll();
+            data = mapBuffer(bytes);
+            if (!data)
+                throw std::bad_alloc();
         }
-        std::lock_guard<std::mutex> hold(lock);
-        live[data] = count;
+        try {
+            std::lock_guard<std::mutex> hold(lock);
+            live[data] = bytes;
+        } catch (...) {
+            unmapBuffer(data, bytes);
+            throw;
+        }
         return data;
     }
 
     // Takes back a buffer that take gave (answering false, and doing nothing, for any other)
-    // and keeps it for a later take, dropping the oldest kept ones to make room; frees it
-    // when it alone is more than may be kept. The size is the one take gave it, whatever
-    // its image says now.
-    bool give(T* data)
+    // and holds it for a later take, giving back the oldest held ones to make room; gives
+    // it back at once when it alone is more than may be held.
+    bool give(void* data)
     {
-        size_t count = 0;
+        Dropped dropped;
         {
             std::lock_guard<std::mutex> hold(lock);
             const auto found = live.find(data);
             if (found == live.end())
                 return false;
-            count = found->second;
+            const size_t bytes = found->second;
             live.erase(found);
+            const size_t budget = holdBudget();
+            if (bytes > budget || !startReleasing()) {
+                dropped.add(Block{data, bytes, {}});
+            } else {
+                while (!blocks.empty() && (blocks.size() >= kHeldBuffers || heldTotal + bytes > budget)) {
+                    dropped.add(blocks.front());
+                    heldTotal -= blocks.front().bytes;
+                    blocks.erase(blocks.begin());
+                }
+#ifdef LUMIYO_ADDRESS_SANITIZER
+                // A held buffer is freed memory as far as its image is concerned.
+                ASAN_POISON_MEMORY_REGION(data, bytes);
+#endif
+                blocks.push_back(Block{data, bytes, Clock::now()});
+                heldTotal += bytes;
+            }
         }
-        const size_t bytes = count * sizeof(T);
-        if (bytes > kKeptBufferBytes) {
-            delete[] data;
-            return true;
-        }
-        std::vector<Block> dropped;
+        unmapAll(dropped);
+        return true;
+    }
+
+    // Gives every held buffer back to the system.
+    void releaseAll()
+    {
+        Dropped dropped;
         {
             std::lock_guard<std::mutex> hold(lock);
-            while (!blocks.empty() && (blocks.size() >= kKeptBuffers || keptBytes + bytes > kKeptBufferBytes)) {
-                dropped.push_back(blocks.front());
-                keptBytes -= blocks.front().count * sizeof(T);
-                blocks.erase(blocks.begin());
-            }
-#ifdef LUMIYO_ADDRESS_SANITIZER
-            // A kept buffer is freed memory as far as its image is concerned.
-            ASAN_POISON_MEMORY_REGION(data, bytes);
-#endif
-            blocks.push_back(Block{data, count});
-            keptBytes += bytes;
+            for (const Block& b : blocks)
+                dropped.add(b);
+            blocks.clear();
+            heldTotal = 0;
         }
-        for (const Block& b : dropped) {
-#ifdef LUMIYO_ADDRESS_SANITIZER
-            ASAN_UNPOISON_MEMORY_REGION(b.data, b.count * sizeof(T));
-#endif
-            delete[] b.data;
+        wake.notify_all();
+        unmapAll(dropped);
+    }
+
+    size_t heldBytes()
+    {
+        std::lock_guard<std::mutex> hold(lock);
+        return heldTotal;
+    }
+
+    void setIdleTime(std::chrono::milliseconds time)
+    {
+        {
+            std::lock_guard<std::mutex> hold(lock);
+            idle = time;
         }
-        return true;
+        wake.notify_all();
     }
 
 private:
     struct Block {
-        T* data;
-        size_t count;
+        void* data;
+        size_t bytes;
+        Clock::time_point heldSince;
     };
 
-    void dropKept()
+    // With the lock held: makes sure a thread gives back the blocks that stay idle, started
+    // when the first block comes and ending when none is left, so an idle program is never
+    // woken for it. False when no thread can be started (the caller then holds nothing).
+    bool startReleasing()
     {
-        std::vector<Block> dropped;
-        {
-            std::lock_guard<std::mutex> hold(lock);
-            dropped.swap(blocks);
-            keptBytes = 0;
+        if (releasing)
+            return true;
+        try {
+            std::thread([this] { releaseIdleBlocks(); }).detach();
+        } catch (const std::exception&) {
+            return false;
         }
-        for (const Block& b : dropped) {
+        releasing = true;
+        return true;
+    }
+
+    // The thread's body: sleeps until the oldest block has been idle long enough, gives
+    // back every block that has, and ends once nothing is held.
+    void releaseIdleBlocks()
+    {
+        std::unique_lock<std::mutex> hold(lock);
+        while (!blocks.empty()) {
+            const Clock::time_point now = Clock::now();
+            // Blocks are held oldest first, so the idle ones lead.
+            size_t idleCount = 0;
+            while (idleCount < blocks.size() && now - blocks[idleCount].heldSince >= idle)
+                ++idleCount;
+            if (idleCount == 0) {
+                wake.wait_until(hold, blocks.front().heldSince + idle);
+                continue;
+            }
+            Dropped dropped;
+            for (size_t i = 0; i < idleCount; ++i) {
+                dropped.add(blocks[i]);
+                heldTotal -= blocks[i].bytes;
+            }
+            blocks.erase(blocks.begin(), blocks.begin() + ptrdiff_t(idleCount));
+            hold.unlock();
+            unmapAll(dropped);
+            hold.lock();
+        }
+        releasing = false;
+    }
+
+    // Blocks leaving the pool, given back once the lock is let go. Never more than are held
+    // and the one being given, so nothing is allocated: images give buffers back from their
+    // destructors.
+    struct Dropped {
+        Block items[kHeldBuffers + 1];
+        size_t count = 0;
+        void add(const Block& b) { items[count++] = b; }
+    };
+
+    static void unmapAll(const Dropped& dropped)
+    {
+        for (size_t i = 0; i < dropped.count; ++i) {
+            const Block& b = dropped.items[i];
 #ifdef LUMIYO_ADDRESS_SANITIZER
-            ASAN_UNPOISON_MEMORY_REGION(b.data, b.count * sizeof(T));
+            ASAN_UNPOISON_MEMORY_REGION(b.data, b.bytes);
 #endif
-            delete[] b.data;
+            unmapBuffer(b.data, b.bytes);
         }
     }
 
     std::mutex lock;
-    std::vector<Block> blocks; // oldest first
-    size_t keptBytes = 0;
-    std::unordered_map<const T*, size_t> live; // buffers take gave out, with their sizes
+    std::condition_variable wake;   // the pool was emptied, or the idle time changed
+    std::vector<Block> blocks;      // held, oldest first
+    size_t heldTotal = 0;           // bytes of the held blocks
+    std::unordered_map<const void*, size_t> live; // buffers take gave out, with their sizes
+    bool releasing = false;         // a thread is giving back idle blocks
+    std::chrono::milliseconds idle{1500};
 };
 
 // Runs body(first, last) over [0, count) in pieces of 2^20 (bytes, or pixels), on all threads.
@@ -226,12 +378,37 @@ void storeNewBuffer(ImageBuffer<T>& image, int w, int h, int channels, size_t co
         image.data = new T[count];
         return;
     }
-    image.data = KeptBuffers<T>::instance().take(count);
+    image.data = static_cast<T*>(HeldBuffers::instance().take(bytes));
     if (!overwritten)
         zeroLarge(image.data, bytes);
 }
 
 } // namespace
+
+size_t heldImageBufferBytes()
+{
+    return HeldBuffers::instance().heldBytes();
+}
+
+size_t imageBufferHoldBudget()
+{
+    return holdBudget();
+}
+
+void releaseHeldImageBuffers()
+{
+    HeldBuffers::instance().releaseAll();
+}
+
+void setImageBufferIdleRelease(std::chrono::milliseconds idle)
+{
+    HeldBuffers::instance().setIdleTime(idle);
+}
+
+void setImageBufferHoldBudget(size_t bytes)
+{
+    gHoldBudget.store(bytes);
+}
 
 void setByteImageFileLoader(ByteImageFileLoader loader)
 {
@@ -280,8 +457,9 @@ ImageBuffer<T>::~ImageBuffer()
 template <typename T>
 void ImageBuffer<T>::releaseBuffer()
 {
-    // Large buffers go back to the kept ones (sampleCount only tells which may be one).
-    if (ownsData && data && !(isLarge(sampleCount() * sizeof(T)) && KeptBuffers<T>::instance().give(data)))
+    // Large buffers go back to the pool. The size only tells which may be one, so a buffer
+    // that starts on a page, as every one the pool maps does, is offered to it too.
+    if (ownsData && data && !(mayBeHeld(data, sampleCount() * sizeof(T)) && HeldBuffers::instance().give(data)))
         delete[] data;
     data = nullptr;
 }

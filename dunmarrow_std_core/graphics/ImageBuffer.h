@@ -1,6 +1,7 @@
 #pragma once
 // The working image: interleaved samples on the 0..255 scale, over uint8_t or float.
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 
@@ -232,3 +233,17 @@ inline int32_t colorChannelsFor(int32_t channels) { return channels < 4 ? channe
 typedef bool (*ByteImageFileLoader)(const GrowString& path, ByteImage& target);
 void setByteImageFileLoader(ByteImageFileLoader loader);
 ByteImageFileLoader byteImageFileLoader();
+
+// Large buffers that images release are held for the next image of the same byte size,
+// whatever its sample type, within one budget, and given back to the system once none has
+// been taken for a moment (1.5 s).
+// Bytes held now.
+size_t heldImageBufferBytes();
+// The most held at once: a sixteenth of the machine's memory, from 64 MB up to 1 GiB.
+size_t imageBufferHoldBudget();
+// Gives every held buffer back to the system now (a document closed).
+void releaseHeldImageBuffers();
+// How long a held buffer waits for an image of its size before it goes back, and the budget
+// (0: the machine's); for tests. A smaller budget applies from the next buffer released.
+void setImageBufferIdleRelease(std::chrono::milliseconds idle);
+void setImageBufferHoldBudget(size_t bytes);

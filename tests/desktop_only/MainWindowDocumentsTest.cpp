@@ -2,8 +2,12 @@
 // last one stays, and closing the window writes the preferences before the thumbnail
 // cache goes.
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -11,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "desktop_only/DMMediaWidget.h"
 #include "desktop_only/DMPushButton.h"
 #include "desktop_only/DMTabBar.h"
 #include "desktop_only/MainWindow.h"
@@ -18,7 +23,13 @@
 #include "desktop_only/TrayWidget.h"
 #include "dunmarrow_std_core/data/Files.h"
 #include "dunmarrow_std_core/data/PreferenceStore.h"
+#include "mods/photographic/ImageModRadialBlur.h"
+#include "mods/tone_color/ImageModExposure.h"
+#include "platform/Parallel.h"
+#include "tests/support/ResidentChild.h"
+#include "tests/support/SanitizerBuild.h"
 #include "tests/support/TempFolder.h"
+#include "tests/support/ViewerSupport.h"
 
 namespace {
 
@@ -135,4 +146,66 @@ TEST_F(MainWindowDocumentsTest, ClosingTheWindowWritesThePreferencesThenDropsThe
     EXPECT_FALSE(std::filesystem::exists(cache));
     const std::string prefs = testsupport::readFile(preferencesDocument.filePath.c_str());
     EXPECT_NE(prefs.find("written at close"), std::string::npos);
+}
+
+// A closed photo gives its memory back: in a child process, a 24 MP photo opened in a second
+// document, rendered there with Circular Blur and an Exposure and closed leaves the resident
+// size within 150 MB of what it was before the photo opened, within 3 s (the released
+// working images, the blur's double sums among them, stayed for the process's life).
+TEST(MainWindowDocumentsMemory, AClosedPhotoGivesItsMemoryBackWithinThreeSeconds)
+{
+    using namespace std::chrono_literals;
+    if (testsupport::kSanitizerBuild)
+        GTEST_SKIP() << "the sanitizers' allocator keeps freed memory in quarantine";
+    if (testsupport::inResidentChild()) {
+        MainWindow window(nullptr, baseStyleSheet());
+        window.resize(1400, 900);
+        window.show();
+        testsupport::runEventsFor(200);
+        platform::parallelFor(0, 1000, [](int) {}); // the worker threads are up before the count
+        const double before = testsupport::residentMb();
+
+        window.addDocumentTab();
+        const int tabId = window.documents[window.currentDocument].tabId;
+        auto* viewer = qobject_cast<DMMediaWidget*>(window.documents[window.currentDocument].viewer);
+        if (!window.loadMedia(QString::fromUtf8(std::getenv("LUMIYO_TEST_PHOTO"))) || !viewer)
+            return testsupport::printFigures("loaded=0");
+        testsupport::settleRender(*viewer, 60000);
+        ImageModRadialBlur blur(0.5f, 50.0f, 1.0f, 2);
+        window.applyModToTray(&blur, true, false, false);
+        ImageModExposure exposure(0.7f);
+        window.applyModToTray(&exposure, true, false, false);
+        testsupport::runEventsFor(100);
+        testsupport::settleRender(*viewer, 60000);
+        const double opened = testsupport::residentMb();
+
+        window.closeDocumentTab(tabId);
+        const auto closed = std::chrono::steady_clock::now();
+        double after = testsupport::residentMb();
+        while (after - before > 150.0 && std::chrono::steady_clock::now() - closed < 3s) {
+            testsupport::runEventsFor(10);
+            after = testsupport::residentMb();
+        }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - closed).count();
+        return testsupport::printFigures("loaded=1 before=" + std::to_string(before) +
+                                         " opened=" + std::to_string(opened) + " after=" + std::to_string(after) +
+                                         " seconds=" + std::to_string(seconds));
+    }
+    testsupport::TempFolder folder;
+    const std::string photo = folder / "large.jpg";
+    {
+        QImage picture(6000, 4000, QImage::Format_RGB32);
+        for (int y = 0; y < picture.height(); ++y) {
+            auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+            for (int x = 0; x < picture.width(); ++x)
+                line[x] = qRgb(x * 255 / 6000, y * 255 / 4000, (x + y) % 256);
+        }
+        ASSERT_TRUE(picture.save(QString::fromStdString(photo), "JPEG", 90));
+    }
+    const std::string figures = testsupport::runInResidentChild("LUMIYO_TEST_PHOTO", photo);
+    ASSERT_EQ(testsupport::figure(figures, "loaded"), 1.0) << figures;
+    std::printf("%s\n", figures.c_str());
+    const double before = testsupport::figure(figures, "before");
+    EXPECT_GT(testsupport::figure(figures, "opened") - before, 300.0) << figures; // the photo was in memory
+    EXPECT_LT(testsupport::figure(figures, "after") - before, 150.0) << figures;
 }

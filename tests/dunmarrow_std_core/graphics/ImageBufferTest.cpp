@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <climits>
 #include <cmath>
 #include <new>
@@ -14,6 +16,8 @@
 
 #include "media/FlexImageMetadata.h"
 #include "platform/Parallel.h"
+#include "tests/support/ResidentChild.h"
+#include "tests/support/SanitizerBuild.h"
 
 namespace {
 
@@ -638,3 +642,189 @@ TEST(ImageBuffer, ThreadsSharingTheKeptBuffersNeverShareABuffer)
 }
 
 } // namespace largebuffers
+
+// The pool of released large buffers: one budget for every sample type, given back to the
+// system once idle and on request, never woken for nothing.
+namespace heldbuffers {
+
+using namespace std::chrono_literals;
+
+// Waits until nothing is held (the pool's own thread gives idle blocks back); false after a
+// minute, which only a hung pool takes.
+bool nothingHeldSoon()
+{
+    const auto deadline = std::chrono::steady_clock::now() + 60s;
+    while (heldImageBufferBytes() != 0)
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        else
+            std::this_thread::sleep_for(1ms);
+    return true;
+}
+
+// Puts the machine's budget and the usual idle time back after a test.
+struct PoolSettings {
+    ~PoolSettings()
+    {
+        setImageBufferHoldBudget(0);
+        setImageBufferIdleRelease(1500ms);
+    }
+};
+
+TEST(ImageBufferPool, OneBufferServesEverySampleTypeOfItsByteSize)
+{
+    PoolSettings settings;
+    setImageBufferIdleRelease(std::chrono::hours(1));
+    releaseHeldImageBuffers();
+    const void* first = nullptr;
+    {
+        FloatImage floats(1200, 1000, 4); // 19.2 MB
+        first = floats.data;
+        floats.setAllSamples(3.0f);
+    }
+    EXPECT_EQ(heldImageBufferBytes(), size_t(1200) * 1000 * 4 * sizeof(float));
+    {
+        ByteImage bytes(4800, 1000, 4); // as many bytes, zeroed
+        EXPECT_EQ(static_cast<const void*>(bytes.data), first);
+        EXPECT_EQ(heldImageBufferBytes(), 0u);
+        EXPECT_TRUE(largebuffers::holdsOnly(bytes, uint8_t(0)));
+    }
+    ImageBuffer<double> sums(600, 1000, 4); // as many bytes again, as the disc blurs take them
+    EXPECT_EQ(static_cast<const void*>(sums.data), first);
+    EXPECT_EQ(heldImageBufferBytes(), 0u);
+}
+
+// The budget counts every type together: under a 40 MB budget, 8-bit, float and double
+// buffers of 12, 16 and 24 MB dropped one after the other are held while they fit, the
+// oldest going first, and a buffer larger than the budget is not held at all.
+TEST(ImageBufferPool, OneBudgetForEveryTypeDropsTheOldestFirst)
+{
+    PoolSettings settings;
+    setImageBufferIdleRelease(std::chrono::hours(1));
+    releaseHeldImageBuffers();
+    setImageBufferHoldBudget(size_t(40) << 20);
+    constexpr size_t MB = size_t(1) << 20;
+    { ByteImage bytes(4096, 1024, 3); }
+    EXPECT_EQ(heldImageBufferBytes(), 12 * MB);
+    { FloatImage floats(1024, 1024, 4); }
+    EXPECT_EQ(heldImageBufferBytes(), 28 * MB);
+    { ImageBuffer<double> sums(1024, 1024, 3); } // the 8-bit buffer goes
+    EXPECT_EQ(heldImageBufferBytes(), 40 * MB);
+    {
+        ByteImage bytes(4096, 1024, 3); // fresh memory: its old buffer went
+        EXPECT_EQ(heldImageBufferBytes(), 40 * MB);
+    } // the float buffer goes
+    EXPECT_EQ(heldImageBufferBytes(), 36 * MB);
+    { ImageBuffer<double> big(1024, 1024, 6); } // 48 MB, more than the budget: never held
+    EXPECT_EQ(heldImageBufferBytes(), 36 * MB);
+    releaseHeldImageBuffers();
+    EXPECT_EQ(heldImageBufferBytes(), 0u);
+}
+
+TEST(ImageBufferPool, AReleasedBufferWaitsForItsSizeOnlyAMoment)
+{
+    PoolSettings settings;
+    setImageBufferIdleRelease(std::chrono::hours(1));
+    releaseHeldImageBuffers();
+    { FloatImage image(1200, 1000, 3); }
+    ASSERT_GT(heldImageBufferBytes(), 0u);
+    // Shortened, the idle time applies to what is held already.
+    setImageBufferIdleRelease(20ms);
+    EXPECT_TRUE(nothingHeldSoon());
+    // And to every buffer released later; each time the pool's thread starts again.
+    for (int round = 0; round < 3; ++round) {
+        { ByteImage image(3000, 2000, 3); }
+        EXPECT_TRUE(nothingHeldSoon()) << round;
+    }
+}
+
+// Released large buffers leave the process once idle: in a child process, two 24 MP float
+// images, two 8-bit ones and a disc blur's double sums of one made and dropped leave the
+// resident size where it was within 3 s (they all stayed, 1.5 GB).
+TEST(ImageBufferPool, ReleasedBuffersLeaveTheProcessWithinThreeSeconds)
+{
+    if (testsupport::kSanitizerBuild)
+        GTEST_SKIP() << "the sanitizers' allocator keeps freed memory in quarantine";
+    if (testsupport::inResidentChild()) {
+        platform::parallelFor(0, 1000, [](int) {}); // the worker threads are up before the count
+        const double before = testsupport::residentMb();
+        {
+            FloatImage a(6000, 4000, 3), b(6000, 4000, 3);
+            ByteImage c(6000, 4000, 3), d(6000, 4000, 3);
+            ImageBuffer<double> sums(6001 * 3, 4000, 1);
+        }
+        const double peak = testsupport::peakResidentMb();
+        const auto start = std::chrono::steady_clock::now();
+        double after = testsupport::residentMb();
+        while (after - before > 32.0 && std::chrono::steady_clock::now() - start < 3s) {
+            std::this_thread::sleep_for(10ms);
+            after = testsupport::residentMb();
+        }
+        testsupport::printFigures("before=" + std::to_string(before) + " peak=" + std::to_string(peak) +
+                                  " after=" + std::to_string(after));
+        return;
+    }
+    const std::string figures = testsupport::runInResidentChild();
+    ASSERT_FALSE(figures.empty());
+    std::printf("%s\n", figures.c_str());
+    const double before = testsupport::figure(figures, "before");
+    EXPECT_GT(testsupport::figure(figures, "peak") - before, 1200.0) << figures; // the images were resident
+    EXPECT_LT(testsupport::figure(figures, "after") - before, 32.0) << figures;
+}
+
+// Threads making and dropping images of two sizes and every type while the pool's thread
+// gives idle buffers back at once and another thread empties the pool: every image still
+// has a buffer of its own, zeroed, and once the threads end nothing stays held.
+TEST(ImageBufferPool, IdleReleaseRacesTakesAndDropsSafely)
+{
+    PoolSettings settings;
+    setImageBufferIdleRelease(0ms);
+    constexpr int kThreads = 6, kRounds = 16;
+    std::atomic<int> faults{0};
+    std::atomic<bool> done{false};
+    std::thread emptier([&done] {
+        while (!done.load()) {
+            releaseHeldImageBuffers();
+            std::this_thread::yield();
+        }
+    });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([t, &faults] {
+            for (int round = 0; round < kRounds; ++round) {
+                if (round % 5 == 4)
+                    setImageBufferIdleRelease(round % 2 ? 1ms : 0ms);
+                switch ((round + t) % 3) {
+                case 0: {
+                    FloatImage image(1200, 1000, 3);
+                    faults += !largebuffers::holdsOnly(image, 0.0f);
+                    image.setAllSamples(float(t + 1));
+                    std::this_thread::yield();
+                    faults += !largebuffers::holdsOnly(image, float(t + 1));
+                    break;
+                }
+                case 1: {
+                    ByteImage image(4800, 1000, 3);
+                    faults += !largebuffers::holdsOnly(image, uint8_t(0));
+                    std::fill(image.data, image.data + image.sampleCount(), uint8_t(t + 1));
+                    std::this_thread::yield();
+                    faults += !largebuffers::holdsOnly(image, uint8_t(t + 1));
+                    break;
+                }
+                default: {
+                    ImageBuffer<double> sums(1000, 1000, 1);
+                    faults += sums.data[0] != 0.0 || sums.data[sums.sampleCount() - 1] != 0.0;
+                    break;
+                }
+                }
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    done = true;
+    emptier.join();
+    EXPECT_EQ(faults.load(), 0);
+    EXPECT_TRUE(nothingHeldSoon());
+}
+
+} // namespace heldbuffers
