@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include <emmintrin.h>
 #include <pthread.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -353,6 +354,34 @@ void overChunks(size_t count, Body&& body)
     });
 }
 
+// A copy larger than the processor's last cache is written past the cache (non-temporal
+// stores): none of it would still be cached when it is read, and a store that first fetches
+// the line it writes costs half as much memory traffic again as the copy itself.
+constexpr size_t kStreamingCopyBytes = size_t(32) << 20;
+
+void streamCopy(char* d, const char* s, size_t n)
+{
+    const size_t head = std::min(n, size_t((16 - reinterpret_cast<uintptr_t>(d) % 16) % 16));
+    std::memcpy(d, s, head);
+    d += head;
+    s += head;
+    n -= head;
+    const size_t body = n & ~size_t(63);
+    for (size_t i = 0; i < body; i += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 32));
+        const __m128i e = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(d + i + 48), e);
+    }
+    // The stores are seen by other threads before the task is counted done.
+    _mm_sfence();
+    std::memcpy(d + body, s + body, n - body);
+}
+
 // Sets every byte of a large buffer to 0 on all threads (for fresh memory: its first touch).
 void zeroLarge(void* data, size_t bytes)
 {
@@ -590,11 +619,14 @@ void ImageBuffer<T>::copyFrom(const ImageBuffer& source, bool takeChannels)
             // A large copy runs on all threads, which also touch fresh memory first.
             char* d = reinterpret_cast<char*>(data);
             const char* s = reinterpret_cast<const char*>(source.data);
+            const size_t bytes = pixels * own * sizeof(T);
             auto copy = [d, s](size_t first, size_t last) { std::memcpy(d + first, s + first, last - first); };
-            if (large)
-                overChunks(pixels * own * sizeof(T), copy);
+            if (bytes >= kStreamingCopyBytes)
+                overChunks(bytes, [d, s](size_t first, size_t last) { streamCopy(d + first, s + first, last - first); });
+            else if (large)
+                overChunks(bytes, copy);
             else
-                copy(0, pixels * own * sizeof(T));
+                copy(0, bytes);
         } else {
             const size_t n = std::min(own, other);
             const bool opaque = fPixelWidth == 4;

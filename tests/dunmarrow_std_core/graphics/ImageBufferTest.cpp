@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <climits>
+#include <cstring>
 #include <cmath>
 #include <new>
 #include <string>
@@ -570,6 +571,34 @@ TEST(ImageBuffer, LargeCopiesAndConversionsGiveEverySample)
             ASSERT_EQ(p[2], s[2]);
             ASSERT_EQ(p[3], 255.0f) << x << "," << y;
         }
+}
+
+// Copies larger than the processor's cache write past it, in pieces on all threads: every
+// sample arrives, also into a borrowed buffer that starts off a 16-byte boundary and ends
+// in a part of a piece, and nothing beside the target is written.
+TEST(ImageBuffer, CopiesLargerThanTheCacheGiveEverySample)
+{
+    constexpr int kW = 3001, kH = 1000; // 36 MB of floats
+    FloatImage source(kW, kH, 3);
+    for (size_t i = 0; i < source.sampleCount(); ++i)
+        source.data[i] = float(i % 65521) * 0.5f - 7.0f;
+    const FloatImage copy(source);
+    ASSERT_EQ(std::memcmp(copy.data, source.data, source.sampleCount() * sizeof(float)), 0);
+
+    std::vector<float> backing(source.sampleCount() + 3, -99.0f);
+    FloatImage borrowed;
+    borrowed.data = backing.data() + 1;
+    borrowed.width = kW;
+    borrowed.height = kH;
+    borrowed.fPixelWidth = 3;
+    borrowed.ownsData = false;
+    borrowed.copyFrom(source, true);
+    EXPECT_EQ(borrowed.data, backing.data() + 1) << "a matching buffer is kept";
+    EXPECT_EQ(std::memcmp(borrowed.data, source.data, source.sampleCount() * sizeof(float)), 0);
+    EXPECT_EQ(backing.front(), -99.0f);
+    EXPECT_EQ(backing[backing.size() - 2], -99.0f);
+    EXPECT_EQ(backing.back(), -99.0f);
+    borrowed.data = nullptr;
 }
 
 } // namespace largebuffers
