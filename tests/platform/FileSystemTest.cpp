@@ -355,6 +355,10 @@ TEST(FileSystem, EveryNameTheFolderTakesCanBeSavedAndCopied)
 // A batch output's file, whose name was chosen before something was put at it: whatever
 // stands there when the file is committed (planted after the file was begun) keeps its
 // bytes, its links and what they point at, and the file takes the next name nothing has.
+// So too on a file system with neither the exclusive rename nor hard links (refused here as
+// such file systems refuse them), where the name is first made as a new empty file and the
+// file renamed over that; a refusal that is not "unsupported" fails the commit, leaving
+// nothing behind.
 TEST(FileSystem, ANewFileOnlyReplacesNothingAndWritesThroughNothing)
 {
     const UmaskScope mask(022);
@@ -371,7 +375,9 @@ TEST(FileSystem, ANewFileOnlyReplacesNothingAndWritesThroughNothing)
     const struct {
         const char* name;
         std::vector<std::string> planted;  // at "t.txt", then at "t (2).txt", ...
-        const char* committedAs;           // null: no name was free
+        const char* committedAs;           // null: the commit fails
+        int error = EEXIST;                // errno of a failed commit
+        int renameError = 0, linkError = 0;  // the refusals of the file system; 0 none
     } rows[] = {
         {"nothing there", {}, "t.txt"},
         {"a plain file", {"file"}, "t (2).txt"},
@@ -381,6 +387,15 @@ TEST(FileSystem, ANewFileOnlyReplacesNothingAndWritesThroughNothing)
         {"a pipe", {"pipe"}, "t (2).txt"},
         {"the next name taken too", {"file", "link to victim"}, "t (3).txt"},
         {"every name taken", {"file", "file", "link to nowhere"}, nullptr},
+        {"without either: nothing there", {}, "t.txt", 0, EINVAL, EPERM},
+        {"neither implemented nor supported", {}, "t.txt", 0, ENOSYS, EOPNOTSUPP},
+        {"without either: a plain file", {"file"}, "t (2).txt", 0, EOPNOTSUPP, EINVAL},
+        {"without either: a link to a file outside", {"link to victim"}, "t (2).txt", 0, EPERM, ENOSYS},
+        {"without either: a link to nothing", {"link to nowhere"}, "t (2).txt", 0, EINVAL, EPERM},
+        {"without either: every name taken", {"file", "folder", "pipe"}, nullptr, EEXIST, EINVAL, EPERM},
+        // Refusals of another kind are the commit's answer.
+        {"links refused for want of access", {}, nullptr, EACCES, EINVAL, EACCES},
+        {"the rename fails on the disk", {}, nullptr, EIO, EIO, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
@@ -407,8 +422,10 @@ TEST(FileSystem, ANewFileOnlyReplacesNothingAndWritesThroughNothing)
                 ASSERT_EQ(::mkfifo(at.c_str(), 0600), 0);
             before.push_back(stateOf(at));
         }
+        platform::refuseExclusiveRenamesForTesting(row.renameError, row.linkError);
         const bool committed = f.commit();
         const int error = errno;
+        platform::refuseExclusiveRenamesForTesting(0, 0);
         EXPECT_EQ(committed, row.committedAs != nullptr);
         for (size_t i = 0; i < row.planted.size(); ++i) {
             const std::string at = tmp / ("out/" + names[i]);
@@ -429,10 +446,10 @@ TEST(FileSystem, ANewFileOnlyReplacesNothingAndWritesThroughNothing)
             EXPECT_TRUE(S_ISREG(st.st_mode));
             EXPECT_EQ(st.st_mode & 07777, 0644u);  // a new file's mode
         } else {
-            EXPECT_EQ(error, EEXIST);
+            EXPECT_EQ(error, row.error) << std::strerror(error);
             EXPECT_EQ(f.committedPath(), "");
         }
-        // The planted entries and the new file, no temporary file left behind.
+        // The planted entries and the new file: no temporary file, no empty reservation.
         EXPECT_EQ(entryCount(tmp / "out"), row.planted.size() + (committed ? 1 : 0));
     }
 }
@@ -451,86 +468,4 @@ TEST(FileSystem, ANewFileOnlyThatIsNotCommittedLeavesNothing)
     EXPECT_EQ(folder.file(), nullptr);
     EXPECT_FALSE(folder.commit());
     EXPECT_EQ(entryCount(tmp.path()), 0u);
-}
-
-// On a file system that has neither the exclusive rename nor hard links (refused here as such
-// file systems refuse them), a new-file-only file still goes in place: its name is first
-// made as a new empty file, which an existing name refuses, and the file renamed over that.
-// Whatever stood at a name is still never replaced; a refusal that is not "unsupported"
-// fails the commit, leaving nothing behind.
-TEST(FileSystem, ANewFileOnlyGoesInPlaceWithoutExclusiveRenameOrLinks)
-{
-    const UmaskScope mask(022);
-    const platform::NextNewName next = [](const std::string& taken) -> std::string {
-        return taken.substr(taken.size() - 5) == "t.txt" ? taken.substr(0, taken.size() - 5) + "t (2).txt"
-                                                         : std::string();
-    };
-    const struct {
-        const char* name;
-        int renameError, linkError;
-        std::vector<std::string> planted;  // at "t.txt", then at "t (2).txt"
-        const char* committedAs;           // null: the commit fails
-        int error;                         // errno of a failed commit
-    } rows[] = {
-        {"refused as invalid, links not permitted", EINVAL, EPERM, {}, "t.txt", 0},
-        {"neither implemented nor supported", ENOSYS, EOPNOTSUPP, {}, "t.txt", 0},
-        {"a file stands at the name", EOPNOTSUPP, EINVAL, {"file"}, "t (2).txt", 0},
-        {"a link to a file outside the folder", EPERM, ENOSYS, {"link to victim"}, "t (2).txt", 0},
-        {"a link to nothing", EINVAL, EPERM, {"link to nowhere"}, "t (2).txt", 0},
-        {"every name taken", EINVAL, EPERM, {"file", "folder"}, nullptr, EEXIST},
-        // Refusals of another kind are the commit's answer.
-        {"links refused for want of access", EINVAL, EACCES, {}, nullptr, EACCES},
-        {"the rename fails on the disk", EIO, 0, {}, nullptr, EIO},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.name);
-        TempFolder tmp;
-        fs::create_directory(tmp / "out");
-        writeFile(tmp / "victim.txt", "the victim's bytes");
-        const std::string names[] = {"t.txt", "t (2).txt"};
-        platform::ReplacingFile f(tmp / "out/t.txt", platform::ReplacingFile::NewFileOnly{next});
-        ASSERT_NE(f.file(), nullptr);
-        std::fputs("new", f.file());
-        std::vector<NodeState> before;
-        for (size_t i = 0; i < row.planted.size(); ++i) {
-            const std::string at = tmp / ("out/" + names[i]);
-            const std::string& kind = row.planted[i];
-            if (kind == "file")
-                writeFile(at, "planted");
-            else if (kind == "link to victim")
-                fs::create_symlink(tmp / "victim.txt", at);
-            else if (kind == "link to nowhere")
-                fs::create_symlink(tmp / "nowhere.txt", at);
-            else
-                fs::create_directory(at);
-            before.push_back(stateOf(at));
-        }
-        platform::refuseExclusiveRenamesForTesting(row.renameError, row.linkError);
-        const bool committed = f.commit();
-        const int error = errno;
-        platform::refuseExclusiveRenamesForTesting(0, 0);
-        EXPECT_EQ(committed, row.committedAs != nullptr);
-        for (size_t i = 0; i < row.planted.size(); ++i) {
-            const std::string at = tmp / ("out/" + names[i]);
-            EXPECT_TRUE(sameNode(stateOf(at), before[i])) << names[i] << " was replaced";
-            if (row.planted[i] == "file")
-                EXPECT_EQ(readFile(at), "planted");
-        }
-        EXPECT_EQ(readFile(tmp / "victim.txt"), "the victim's bytes");
-        EXPECT_FALSE(fs::exists(fs::symlink_status(tmp / "nowhere.txt")));
-        if (row.committedAs) {
-            const std::string at = tmp / ("out/" + std::string(row.committedAs));
-            EXPECT_EQ(f.committedPath(), at);
-            EXPECT_EQ(readFile(at), "new");
-            struct stat st;
-            ASSERT_EQ(::lstat(at.c_str(), &st), 0);
-            EXPECT_TRUE(S_ISREG(st.st_mode));
-            EXPECT_EQ(st.st_mode & 07777, 0644u);
-        } else {
-            EXPECT_EQ(error, row.error) << std::strerror(error);
-            EXPECT_EQ(f.committedPath(), "");
-        }
-        // The planted entries and the new file: no temporary file and no empty reservation.
-        EXPECT_EQ(entryCount(tmp / "out"), row.planted.size() + (committed ? 1 : 0));
-    }
 }
