@@ -12,6 +12,7 @@
 #include "mods/ImageModSelector.h"
 #include "mods/styles/ImageModGrainLegacy.h"
 #include "mods/styles/LegacySupport.h"
+#include "platform/Parallel.h"
 
 ImageModGrainFast::ImageModGrainFast(float amount, float scale, float uniformity, int version)
     : ImageMod(GrowString("Grain"), GrowString("Grain"))
@@ -46,13 +47,35 @@ class TileRandom {
 public:
     int operator()()
     {
-        state = state * 214013u + 2531011u;
+        state = state * kMultiplier + kIncrement;
         return static_cast<int>((state >> 16) & 0x7FFFu);
+    }
+    // Moves on by n draws at once, in steps of the draws' binary powers: the state n draws
+    // on is A s + C for an A and C of the generator's own, built by squaring.
+    void skip(uint64_t n)
+    {
+        uint32_t a = 1u, c = 0u;
+        uint32_t stepMultiplier = kMultiplier, stepIncrement = kIncrement;
+        for (; n; n >>= 1) {
+            if (n & 1u) {
+                a *= stepMultiplier;
+                c = c * stepMultiplier + stepIncrement;
+            }
+            stepIncrement *= stepMultiplier + 1u;
+            stepMultiplier *= stepMultiplier;
+        }
+        state = a * state + c;
     }
 
 private:
+    static constexpr uint32_t kMultiplier = 214013u;
+    static constexpr uint32_t kIncrement = 2531011u;
     uint32_t state = 1u;
 };
+
+// Each grain of the tile takes five draws.
+constexpr uint64_t kDrawsPerGrain = 5;
+
 
 // The smooth S-shaped profile of a grain dot at relative depth D (continuous at 0.36).
 inline float dotProfile(float D)
@@ -71,6 +94,18 @@ inline int64_t wrap(int64_t v, int64_t n)
 {
     const int64_t r = v % n;
     return r < 0 ? r + n : r;
+}
+
+// Whether the rows lo..hi, wrapped into a tile of n rows, meet the band [first, last).
+inline bool rowsMeetBand(int64_t lo, int64_t hi, int64_t first, int64_t last, int64_t n)
+{
+    if (hi - lo + 1 >= n)
+        return true;
+    const int64_t a = wrap(lo, n);
+    const int64_t b = a + (hi - lo);
+    if (a < last && b >= first)
+        return true;
+    return b >= n && b - n >= first; // the part wrapped to the top, rows 0..b - n
 }
 
 } // namespace
@@ -162,28 +197,55 @@ void ImageModGrainFast::buildNoiseTile(float grain, float amplitude, int64_t bas
         cells = tileSize;
     }
     const float size = static_cast<float>(tileSize);
-    for (int pass = 0; pass < 2; ++pass)
-        for (int64_t E = 0; E < cells; ++E)
-            for (int64_t K = 0; K < cells; ++K) {
-                (void)rand();
-                const float jy = static_cast<float>((rand() % 10000) * 0.0001 * 2.0 * an - an);
-                const float jx = static_cast<float>((rand() % 10000) * 0.0001 * 2.0 * an - an);
-                const FloatImage& stamp = stamps[size_t(rand() % 17)];
-                const float G = weights.valueAt(static_cast<float>(rand() % 1000) * 0.001f);
-                for (int l = 0; l < side; ++l) {
-                    const int64_t row =
-                        wrap(legacy::truncToInt64((static_cast<float>(E) * step + size) + (jy + static_cast<float>(l))),
-                             tileSize);
-                    float* out = tile.row(static_cast<int>(row));
-                    for (int q = 0; q < side; ++q) {
-                        const int64_t col = wrap(
-                            legacy::truncToInt64(static_cast<float>(q) + ((size + static_cast<float>(K) * step) + jx)),
-                            tileSize);
-                        const float v = G * stamp.data[size_t(l) * size_t(side) + size_t(q)];
-                        out[col] += pass == 0 ? -v : v;
-                    }
-                }
+    // One grain (pass, E, K) of the tile, drawing its five values from rand: stamp rows that
+    // fall inside [firstRow, lastRow) are added, the others left to the band that holds them.
+    const auto grainInto = [&](int pass, int64_t E, int64_t K, TileRandom& random, int64_t firstRow, int64_t lastRow) {
+        (void)random();
+        const float jy = static_cast<float>((random() % 10000) * 0.0001 * 2.0 * an - an);
+        const float jx = static_cast<float>((random() % 10000) * 0.0001 * 2.0 * an - an);
+        const FloatImage& stamp = stamps[size_t(random() % 17)];
+        const float G = weights.valueAt(static_cast<float>(random() % 1000) * 0.001f);
+        for (int l = 0; l < side; ++l) {
+            const int64_t row =
+                wrap(legacy::truncToInt64((static_cast<float>(E) * step + size) + (jy + static_cast<float>(l))), tileSize);
+            if (row < firstRow || row >= lastRow)
+                continue;
+            float* out = tile.row(static_cast<int>(row));
+            for (int q = 0; q < side; ++q) {
+                const int64_t col =
+                    wrap(legacy::truncToInt64(static_cast<float>(q) + ((size + static_cast<float>(K) * step) + jx)),
+                         tileSize);
+                const float v = G * stamp.data[size_t(l) * size_t(side) + size_t(q)];
+                out[col] += pass == 0 ? -v : v;
             }
+        }
+    };
+    if (platform::hardwareConcurrency() <= 1 || platform::serialForced() || tileSize < 2) {
+        for (int pass = 0; pass < 2; ++pass)
+            for (int64_t E = 0; E < cells; ++E)
+                for (int64_t K = 0; K < cells; ++K)
+                    grainInto(pass, E, K, rand, 0, tileSize);
+    } else {
+        // Bands of tile rows side by side: each walks the grains in the serial order and adds
+        // only its own rows, so every tile sample takes the same additions in the same order.
+        // A row of grains whose stamps cannot reach the band is passed over, and the generator
+        // jumps to the first grain of each row it does take.
+        const TileRandom afterStamps = rand;
+        legacy::forEachRowBlock(static_cast<int>(tileSize), static_cast<int>(tileSize), [&](int first, int last) {
+            for (int pass = 0; pass < 2; ++pass)
+                for (int64_t E = 0; E < cells; ++E) {
+                    const float top = static_cast<float>(E) * step + size;
+                    const int64_t lo = legacy::truncToInt64(static_cast<double>(top) - an) - 2;
+                    const int64_t hi = legacy::truncToInt64(static_cast<double>(top) + an) + side + 2;
+                    if (!rowsMeetBand(lo, hi, first, last, tileSize))
+                        continue;
+                    TileRandom grainRand = afterStamps;
+                    grainRand.skip(uint64_t((int64_t(pass) * cells + E) * cells) * kDrawsPerGrain);
+                    for (int64_t K = 0; K < cells; ++K)
+                        grainInto(pass, E, K, grainRand, first, last);
+                }
+        });
+    }
     const size_t n = tile.sampleCount();
     for (size_t k = 0; k < n; ++k)
         tile.data[k] = tile.data[k] < -t ? -t : (tile.data[k] > t ? t : tile.data[k]);

@@ -8,6 +8,7 @@
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/ImageModVarAnimator.h"
 #include "mods/styles/ImageModGrainLegacy.h"
+#include "platform/Parallel.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
 namespace {
@@ -35,6 +36,31 @@ TEST(ImageModGrainFast, VersionOneIsGrainLegacyInOnePass)
     legacy.renderFloat(b, nullptr);
     EXPECT_TRUE(sameSamples(a, b));
     EXPECT_EQ(mod.noiseTile, nullptr);
+}
+
+// The tile is built in bands of rows side by side, each band's generator jumped to the
+// grains it draws: every sample equals the one-thread build, which draws the grains in turn.
+TEST(ImageModGrainFast, TheTileBuiltInBandsIsTheOneThreadTileSampleForSample)
+{
+    struct Case {
+        float grain, amplitude;
+        int64_t baseSize;
+        float uniformity;
+    };
+    // A 24 MP frame's tile and grain, a coarse grain, one below a pixel (one grain per tile
+    // pixel) and a tile hardly larger than its grain.
+    const Case cases[] = {{2.375f, 0.125f, 2381, 50.0f}, {7.3f, 0.6f, 997, 0.0f}, {0.6f, 1.0f, 301, 100.0f},
+                          {30.0f, 0.35f, 70, 25.0f}};
+    for (const Case& c : cases) {
+        ImageModGrainFast serial(25.0f, 25.0f, c.uniformity, 3), banded(25.0f, 25.0f, c.uniformity, 3);
+        platform::setForceSerial(true);
+        serial.buildNoiseTile(c.grain, c.amplitude, c.baseSize);
+        platform::setForceSerial(false);
+        banded.buildNoiseTile(c.grain, c.amplitude, c.baseSize);
+        ASSERT_NE(serial.noiseTile, nullptr);
+        ASSERT_NE(banded.noiseTile, nullptr);
+        EXPECT_TRUE(sameSamples(*serial.noiseTile, *banded.noiseTile)) << "grain " << c.grain << ", tile of " << c.baseSize;
+    }
 }
 
 TEST(ImageModGrainFast, PassZeroBuildsTheTilePassOneDraws)
