@@ -56,13 +56,26 @@ bool rowsLeft(j_decompress_ptr cinfo)
     return cinfo->input_iMCU_row + 1 < cinfo->total_iMCU_rows;
 }
 
+// Whether libjpeg reads on in the scan after its data stopped at the marker: at a restart
+// marker, and at a code that is no marker at all when the scan has restart markers to
+// look for. A refinement scan of a progressive file may also stop at the next scan's
+// header: the earlier scans already hold its picture, and a flipped byte can throw the
+// runs of empty blocks in such a scan far out of step.
+bool scanGoesOn(j_decompress_ptr cinfo, int marker)
+{
+    if (marker >= JPEG_RST0 && marker <= JPEG_RST0 + 7)
+        return true;
+    if (marker < 0xC0) // below the first marker code in use
+        return cinfo->restart_interval > 0;
+    return marker != JPEG_EOI && cinfo->progressive_mode && cinfo->Ss > 0;
+}
+
 // The warnings that can say the compressed data ended before the picture did: the file
 // ran out (libjpeg then makes up an end marker), a marker came where data should be, or a
-// restart marker was not where it should be. Only an end marker means the data is over:
-// a restart marker or the next scan's tables mean that a damaged stretch ended early and
-// the data goes on, and libjpeg picks it up there. Running out within the last row is the
-// same damage at the end of the picture (a flipped byte puts libjpeg out of step for a
-// while), unless the file itself ran out where bits were still wanted.
+// restart marker was not where it should be. Unless the scan goes on after the marker, its
+// data is over there: before the scan's last row that is a cut or empty file. Within the
+// last row it is the same damage at the end of the picture (a flipped byte puts libjpeg
+// out of step for a while), unless the file itself ran out where bits were still wanted.
 void emitMessage(j_common_ptr cinfo, int level)
 {
     // Level -1 is a warning; only decompressors raise these.
@@ -78,7 +91,7 @@ void emitMessage(j_common_ptr cinfo, int level)
         break;
     case JWRN_HIT_MARKER:
     case JWRN_MUST_RESYNC:
-        if (err->sourceEnded || (d->unread_marker == JPEG_EOI && rowsLeft(d)))
+        if (err->sourceEnded || (!scanGoesOn(d, d->unread_marker) && rowsLeft(d)))
             errorExit(cinfo);
         break;
     default:

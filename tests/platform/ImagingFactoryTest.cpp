@@ -160,6 +160,9 @@ TEST(ImagingFactoryHostile, DamagedFilesAreRefusedQuicklyAndSmall)
         {"progressive JPEG cut at 60 % with an end marker", hostileimages::jpegCut(progressive, 0.6, true)},
         {"4096 x 4096 progressive JPEG of 10000 scans", hostileimages::jpegManyScans(4096, 4096, 10000)},
         {"16384 x 16384 progressive JPEG of 200 scans", hostileimages::jpegManyScans(16384, 16384, 200)},
+        // Found by the decoder's fuzzer at the real pixel limit: a sequential 16384 x 16384
+        // JPEG whose scan has two bytes of data before the next scan's header.
+        {"JPEG of 860 bytes whose scan ends at the next one", seedFile("scan_ended_by_the_next_scan.jpg")},
         {"16384 x 16384 interlaced PNG cut to 8000 bytes of its data", hostileimages::pngInterlacedCut()},
         // Found by the decoder's fuzzer: an image grid declaring a 63492 x 16415 canvas.
         {"HEIF of 706 bytes with a grid of a billion pixels", seedFile("grid_too_large.heic")},
