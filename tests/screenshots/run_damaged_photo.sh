@@ -25,15 +25,6 @@ trap 'kill $pid 2>/dev/null; wait $pid 2>/dev/null' EXIT
 window=$(wait_for_window "Lumiyo") || exit 1
 wait_for_quiet $pid || exit 1
 
-# Opens the photo $1 through the Load Photo dialog.
-open_photo() {
-    xdotool windowfocus --sync "$window"
-    xdotool key ctrl+o
-    dialog=$(wait_for_window "Load Image") || return 1
-    wait_for_quiet $pid || return 1
-    type_and_answer "$dialog" "$1" "Load Image"
-}
-
 open_photo "$out/damaged.tif" || exit 1
 error=$(wait_for_window "Error") || exit 1
 wait_for_quiet $pid || exit 1

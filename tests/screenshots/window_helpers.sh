@@ -286,3 +286,13 @@ batch_folder() {
 # (one ring is about 20); no_cancel_rings: none at all.
 cancel_rings_over() { colour_count_over "$1" 1600x1000+0+0 'rgb(192,80,70)' 4% "$2"; }
 no_cancel_rings() { ! cancel_rings_over 0 "$1"; }
+
+# Opens the photo $1 through the Load Photo dialog (Ctrl+O) of the main window $window of
+# the program $pid.
+open_photo() {
+    xdotool windowfocus --sync "$window"
+    xdotool key ctrl+o
+    dialog=$(wait_for_window "Load Image") || return 1
+    wait_for_quiet $pid || return 1
+    type_and_answer "$dialog" "$1" "Load Image"
+}

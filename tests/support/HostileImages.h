@@ -139,6 +139,20 @@ inline Bytes tiffTileOfManySamples()
                      {338, kShort, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}}});
 }
 
+// The file of the entries (their strip offset, tag 273, given as 0) with one strip after
+// all of them, where the offset points.
+inline Bytes tiffWithStrip(const std::vector<TiffEntry>& entries, const Bytes& strip)
+{
+    Bytes file = tiffFile(entries);
+    const uint32_t at = uint32_t(file.size());
+    for (size_t e = 0; e < entries.size(); ++e)
+        if (entries[e].tag == 273)
+            for (size_t i = 0; i < 4; ++i)
+                file[8 + 2 + e * 12 + 8 + i] = uint8_t(at >> (8 * i));
+    file.insert(file.end(), strip.begin(), strip.end());
+    return file;
+}
+
 // A DNG declaring a width x height mosaic of 16-bit samples in lossless-JPEG compression
 // whose one strip is 4 KB of bytes that are no JPEG at all: 4,254 bytes for a
 // 16384 x 16384 picture, whose samples take at least a bit each (32 MiB).
@@ -157,15 +171,10 @@ inline Bytes dngOfLosslessJpegOverGarbage(uint32_t width = 16384, uint32_t heigh
                                             {33421, kShort, {2, 2}},
                                             {33422, kByte, {0, 1, 1, 2}},
                                             {50706, kByte, {1, 4, 0, 0}}};
-    Bytes file = tiffFile(entries);
-    // The strip follows the directory; its offset is the value of the sixth entry.
-    const uint32_t strip = uint32_t(file.size());
-    const size_t offsetAt = 8 + 2 + 5 * 12 + 8;
-    file[offsetAt] = uint8_t(strip);
-    file[offsetAt + 1] = uint8_t(strip >> 8);
+    Bytes garbage(kGarbage);
     for (uint32_t i = 0; i < kGarbage; ++i)
-        file.push_back(uint8_t((i * 2654435761u) >> 24));
-    return file;
+        garbage[i] = uint8_t((i * 2654435761u) >> 24);
+    return tiffWithStrip(entries, garbage);
 }
 
 // The characters of a text and its terminating NUL, as the values of an ASCII entry.
@@ -195,14 +204,7 @@ inline Bytes rawOfSamplesBeyondTheirBits()
                                             {279, kLong, {kSide * kSide * 2}},
                                             {33421, kShort, {2, 2}},
                                             {33422, kByte, {0, 1, 1, 2}}};
-    Bytes file = tiffFile(entries);
-    // The strip follows the directory and the make; its offset is the seventh entry's value.
-    const uint32_t strip = uint32_t(file.size());
-    const size_t offsetAt = 8 + 2 + 6 * 12 + 8;
-    for (int i = 0; i < 4; ++i)
-        file[offsetAt + size_t(i)] = uint8_t(strip >> (8 * i));
-    file.resize(file.size() + kSide * kSide * 2, 0xFF);
-    return file;
+    return tiffWithStrip(entries, Bytes(kSide * kSide * 2, 0xFF));
 }
 
 // ---- JPEG, through libjpeg's encoder ----
