@@ -3,14 +3,21 @@
 // C API: JPEG load, a gamma for the exposure, a colour matrix toward the grey for the
 // saturation, a 3 x 3 high-pass convolution for the sharpening and a JPEG save at Q 90.
 // Both run in each iteration (bench/SideBySide.h); the queue is to stay within 1.0x.
+// The memory each takes is measured apart, each side running the batch once in a process
+// of its own (this program started again), as that process's peak resident size and its
+// resident size once the batch is done.
 
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include <vips/vips.h>
 
@@ -79,7 +86,8 @@ const BatchFolder& batch()
 }
 
 // The queue's run of the batch, from the first job queued to the last file written.
-void runQueue(const BatchFolder& folder, const GrowArray<ImageMod*>& mods, ProcessingQueue& queue)
+template <typename Folder>
+void runQueue(const Folder& folder, const GrowArray<ImageMod*>& mods, ProcessingQueue& queue)
 {
     for (int i = 0; i < kPhotos; ++i)
         queue.addFileJob(GrowString(folder.inputs[size_t(i)].c_str()), GrowString(folder.output("ours", i).c_str()),
@@ -95,8 +103,24 @@ void runQueue(const BatchFolder& folder, const GrowArray<ImageMod*>& mods, Proce
     }
 }
 
+// The batch's inputs in a folder, for a process that did not write them.
+struct ExistingBatch {
+    std::string path;
+    std::vector<std::string> inputs;
+    explicit ExistingBatch(const std::string& folder) : path(folder)
+    {
+        for (int i = 0; i < kPhotos; ++i)
+            inputs.push_back(path + "/photo" + std::to_string(i) + ".jpg");
+    }
+    std::string output(const char* side, int i) const
+    {
+        return path + "/" + side + "/photo" + std::to_string(i) + ".jpg";
+    }
+};
+
 // The same batch through libvips; false when an operation failed.
-bool runVips(const BatchFolder& folder, double exposurePower, double saturation, double sharpen)
+template <typename Folder>
+bool runVips(const Folder& folder, double exposurePower, double saturation, double sharpen)
 {
     // Rec. 601 luma weights, as the saturation's grey.
     const double luma[3] = {0.299, 0.587, 0.114};
@@ -151,6 +175,106 @@ void BM_BatchQueueBesideLibvips(benchmark::State& state)
         [&] { return runVips(folder, 1.0 / 1.3, 1.3, sharpen.strength()); });
 }
 
+// The mods of the batch, owned by the caller.
+struct BatchMods {
+    ImageModExposure exposure{1.3f};
+    ImageModSaturation saturation{1.3f};
+    ImageModSharpen sharpen{50.0f};
+    GrowArray<ImageMod*> list;
+    BatchMods()
+    {
+        list.push(&exposure);
+        list.push(&saturation);
+        list.push(&sharpen);
+    }
+};
+
+// A line of /proc/self/status in MB ("VmHWM", "VmRSS"); -1 when missing.
+double statusMegabytes(const char* key)
+{
+    std::FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    double kilobytes = -1;
+    const size_t length = std::strlen(key);
+    while (std::fgets(line, sizeof line, status))
+        if (std::strncmp(line, key, length) == 0 && line[length] == ':')
+            kilobytes = std::atof(line + length + 1);
+    std::fclose(status);
+    return kilobytes < 0 ? -1 : kilobytes / 1024.0;
+}
+
+// The child's side: runs the batch once in this fresh process and prints its peak and
+// current resident size in MB; 0 on success.
+int runSide(const std::string& side, const std::string& folder)
+{
+    const ExistingBatch batch(folder);
+    bool ok = false;
+    if (side == "ours") {
+        BatchMods mods;
+        {
+            ProcessingQueue queue;
+            runQueue(batch, mods.list, queue);
+            std::lock_guard<std::mutex> status(queue.statusLock);
+            ok = queue.errorFlag == 0;
+        }
+    } else {
+        BatchMods mods;  // the sharpening's strength
+        ok = VIPS_INIT("bench_BatchQueue") == 0 && runVips(batch, 1.0 / 1.3, 1.3, mods.sharpen.strength());
+    }
+    std::printf("%.1f %.1f\n", statusMegabytes("VmHWM"), statusMegabytes("VmRSS"));
+    return ok ? 0 : 1;
+}
+
+// Runs one side in a process of its own; false when it failed.
+bool sideInChild(const char* side, const std::string& folder, double& peak, double& current)
+{
+    char self[PATH_MAX];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return false;
+    self[length] = '\0';
+    const std::string command = std::string("'") + self + "' --batch-side " + side + " '" + folder + "'";
+    std::FILE* child = ::popen(command.c_str(), "r");
+    if (!child)
+        return false;
+    const bool read = std::fscanf(child, "%lf %lf", &peak, &current) == 2;
+    return ::pclose(child) == 0 && read;
+}
+
+void BM_BatchQueueMemoryBesideLibvips(benchmark::State& state)
+{
+    const BatchFolder& folder = batch();
+    if (int(folder.inputs.size()) != kPhotos)
+        return state.SkipWithError("the photos could not be written");
+    double oursPeak = 0, oursNow = 0, vipsPeak = 0, vipsNow = 0;
+    for (auto _ : state) {
+        if (!sideInChild("ours", folder.path, oursPeak, oursNow) || !sideInChild("vips", folder.path, vipsPeak, vipsNow))
+            return state.SkipWithError("a side's process failed");
+    }
+    state.counters["ours_peak_mb"] = oursPeak;
+    state.counters["yardstick_peak_mb"] = vipsPeak;
+    state.counters["peak_ratio"] = vipsPeak > 0 ? oursPeak / vipsPeak : 0.0;
+    state.counters["ours_rss_mb"] = oursNow;
+    state.counters["yardstick_rss_mb"] = vipsNow;
+}
+
 } // namespace
 
 BENCHMARK(BM_BatchQueueBesideLibvips)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BatchQueueMemoryBesideLibvips)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// "--batch-side ours|vips <folder>" runs one side of the memory benchmark; anything else
+// runs the benchmarks.
+int main(int argc, char** argv)
+{
+    if (argc == 4 && std::strcmp(argv[1], "--batch-side") == 0)
+        return runSide(argv[2], argv[3]);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -17,6 +17,7 @@
 #include "dunmarrow_std_core/graphics/ImageModColorProfile.h"
 #include "dunmarrow_std_core/graphics/IntImage.h"
 #include "dunmarrow_std_core/graphics/OutputRender.h"
+#include "media/CodecErrorBox.h"
 #include "media/FileTypes.h"
 #include "media/ImageSaving.h"
 #include "media/MultiImageLoaderSaver.h"
@@ -24,6 +25,7 @@
 #include "mods/ImageMod.h"
 #include "mods/ImageModCompound.h"
 #include "platform/FileSystem.h"
+#include "platform/ImagingFactory.h"
 
 namespace {
 
@@ -229,10 +231,12 @@ bool samePath(const GrowString& a, const GrowString& b)
 
 }  // namespace
 
-// A batch photo decoded on a thread of its own while the job before it renders.
+// A batch photo decoded on a thread of its own while the job before it renders, held as
+// its decoded frame (a quarter to three eighths of its working image) until its job
+// comes up.
 struct ProcessingQueue::LoadAhead {
     GrowString path;                      // the input being decoded
-    std::unique_ptr<FloatImage> image{new FloatImage};
+    IntImage frame{0, 0, IntImage::RGB, IntImage::Depth16};
     MediaInfo info;
     bool loaded = false;                  // set by the thread; read after the join
     std::thread thread;
@@ -253,6 +257,7 @@ struct ProcessingQueue::SaveBehind {
     int quality = 90;
     GrowString batchStem;                 // the job's; empty when the output replaces
     int index = -1;                       // the job's place in the array
+    uint64_t bytes = 0;                   // what out takes until it is written
     std::thread thread;
 
     ~SaveBehind()
@@ -303,8 +308,9 @@ bool ProcessingQueue::dropCancelledJobs(int& next)
 // Image jobs overlap in three stages, each on its own thread: the next job's photo is
 // decoded and the previous job's file encoded and written while the current job renders
 // (the codecs run on one core each, the render on all of them). So at most three photos
-// are in memory, the files are written one at a time in the queue's order, and a job
-// whose input is the output of a job still being written waits for that file.
+// are in memory (the next one as its decoded frame, and only when it fits the memory
+// budget beside the other two), the files are written one at a time in the queue's order,
+// and a job whose input is the output of a job still being written waits for that file.
 void ProcessingQueue::runJobs()
 {
     std::unique_ptr<LoadAhead> ahead;
@@ -405,14 +411,14 @@ void ProcessingQueue::readPhoto(LoadAhead& load) const
 {
     try {
         step(Step::Load, load.path);
-        load.loaded = loadWorkingImage(*load.image, DMString(load.path.c_str()), &load.info);
+        load.loaded = loadWorkingFrame(load.frame, DMString(load.path.c_str()), &load.info);
     } catch (const std::exception&) {
         load.loaded = false;  // out of memory: the job fails like one whose photo does not load
     }
 }
 
 void ProcessingQueue::loadNextAhead(int index, const GrowString& renderingOutput, const SaveBehind* behind,
-                                    std::unique_ptr<LoadAhead>& ahead)
+                                    uint64_t held, std::unique_ptr<LoadAhead>& ahead)
 {
     GrowString path;
     {
@@ -432,7 +438,14 @@ void ProcessingQueue::loadNextAhead(int index, const GrowString& renderingOutput
     ahead->path = path;
     LoadAhead* load = ahead.get();
     try {
-        load->thread = newThread(Step::StartDecodeAhead, path, [this, load] { readPhoto(*load); });
+        // Only a photo that fits the memory budget beside what the run holds is read ahead
+        // (the decoder refuses a larger one from its header); any other waits for its
+        // turn, and is read then, its failure reported then.
+        load->thread = newThread(Step::StartDecodeAhead, path, [this, load, held] {
+            const platform::PictureMemoryHeld beside(held);
+            const CodecErrorBoxSilence quiet;
+            readPhoto(*load);
+        });
     } catch (const std::exception&) {
         // No thread to decode it on: the job reads its photo itself when it comes up.
         ahead.reset();
@@ -449,10 +462,13 @@ void ProcessingQueue::runImageJob(const ProcessingJob& job, int index, std::uniq
         mine.reset();
     if (mine && mine->thread.joinable())
         mine->thread.join();
-    loadNextAhead(index + 1, job.outputPath, behind.get(), ahead);
+    // One that could not be read ahead (no room for it then, or a fault) is read now.
+    if (mine && !mine->loaded)
+        mine.reset();
 
     std::lock_guard<std::mutex> render(renderLock);
     const FloatImage* image = job.sourceImage;
+    std::unique_ptr<FloatImage> working;
     MediaInfo info;
     if (job.hasMediaInfo)
         info = job.mediaInfo;
@@ -465,7 +481,8 @@ void ProcessingQueue::runImageJob(const ProcessingJob& job, int index, std::uniq
             mine->path = job.inputPath;
             readPhoto(*mine);
         }
-        if (!mine->loaded) {
+        working = std::make_unique<FloatImage>();
+        if (!mine->loaded || !workingImageFromFrame(*working, mine->frame)) {
             {
                 std::lock_guard<std::mutex> status(statusLock);
                 errorFlag = 1;
@@ -473,9 +490,15 @@ void ProcessingQueue::runImageJob(const ProcessingJob& job, int index, std::uniq
             finishJob(index);
             return;
         }
-        image = mine->image.get();
+        mine->frame = IntImage();
+        image = working.get();
         info = mine->info;
     }
+    // The next photo is read while this one renders, when it fits beside this one's
+    // working image and the last output still being written.
+    const uint64_t held = uint64_t(image->width) * uint64_t(image->height) * platform::kWorkingImageBytesPerPixel +
+                          (behind ? behind->bytes : 0);
+    loadNextAhead(index + 1, job.outputPath, behind.get(), held, ahead);
 
     ImageMod* addedProfile = nullptr;
     const GrowArray<ImageMod*> renderList = jobRenderList(job.mods, &addedProfile);
@@ -484,6 +507,7 @@ void ProcessingQueue::runImageJob(const ProcessingJob& job, int index, std::uniq
                                        next->out, nullptr);
     delete addedProfile;
     mine.reset();
+    working.reset();
     // One file at a time, in the queue's order.
     behind.reset();
     if (!rendered) {
@@ -500,6 +524,8 @@ void ProcessingQueue::runImageJob(const ProcessingJob& job, int index, std::uniq
     next->quality = job.quality;
     next->batchStem = job.batchStem;
     next->index = index;
+    next->bytes = uint64_t(next->out.width) * uint64_t(next->out.height) * uint64_t(next->out.componentCount) *
+                  (next->out.depth == IntImage::Depth16 ? 2u : 1u);
     SaveBehind* save = next.get();
     const auto write = [this, save] {
         if (!writeOutput(save->path, save->out, save->quality, save->info, nullptr, save->batchStem, save->index)) {

@@ -156,8 +156,9 @@ private:
     void runImageJob(const ProcessingJob& job, int index, std::unique_ptr<LoadAhead>& ahead,
                      std::unique_ptr<SaveBehind>& behind);
     // Starts decoding the photo of job index into ahead, when that is a file job whose
-    // input is not a file still to be written.
-    void loadNextAhead(int index, const GrowString& renderingOutput, const SaveBehind* behind,
+    // input is not a file still to be written and whose working image fits the memory
+    // budget beside the held bytes.
+    void loadNextAhead(int index, const GrowString& renderingOutput, const SaveBehind* behind, uint64_t held,
                        std::unique_ptr<LoadAhead>& ahead);
     // The two halves of renderAndSave: the render into out (the status names the output)
     // and the encoding and writing of out.

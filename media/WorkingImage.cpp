@@ -16,8 +16,22 @@
 
 bool loadWorkingImage(FloatImage& image, const DMString& path, MediaInfo* info)
 {
-    const int workingKind = workingProfileKind(3);
     IntImage loaded(0, 0, IntImage::RGB, IntImage::Depth16);
+    MediaInfo record;
+    if (!loadWorkingFrame(loaded, path, &record))
+        return false;
+    if (!workingImageFromFrame(image, loaded)) {
+        freeMetadataList(record);
+        return false;
+    }
+    if (info)
+        *info = record;
+    return true;
+}
+
+bool loadWorkingFrame(IntImage& loaded, const DMString& path, MediaInfo* info)
+{
+    const int workingKind = workingProfileKind(3);
     MediaInfo record;
     if (!loadImage(path, loaded, false, &record)) {
         freeMetadataList(record);
@@ -25,12 +39,19 @@ bool loadWorkingImage(FloatImage& image, const DMString& path, MediaInfo* info)
     }
     if (record.profileKind != workingKind && !record.iccProfile.empty())
         convertBetweenProfiles(loaded, record.iccProfile, builtInProfile(workingKind));
+    if (info)
+        *info = record;
+    else
+        freeMetadataList(record);
+    return true;
+}
 
+bool workingImageFromFrame(FloatImage& image, IntImage& loaded)
+{
     const int channels = image.fPixelWidth;
     try {
         image.resize(loaded.width, loaded.height);
     } catch (const std::bad_alloc&) {
-        freeMetadataList(record);
         return false;
     }
     if (channels > 3)
@@ -63,7 +84,5 @@ bool loadWorkingImage(FloatImage& image, const DMString& path, MediaInfo* info)
                     out[k] = levels[in[k * spread]];
         }
     });
-    if (info)
-        *info = record;
     return true;
 }

@@ -24,6 +24,7 @@ namespace {
 
 std::atomic<uint64_t> gPixelLimit{0};
 std::atomic<uint64_t> gMemoryBudget{0};
+thread_local uint64_t tHeldElsewhere = 0;  // see PictureMemoryHeld
 
 bool startsWith(const uint8_t* data, size_t size, const char* magic, size_t n)
 {
@@ -135,7 +136,19 @@ bool pictureSizeAllowed(uint64_t width, uint64_t height)
     if (width == 0 || height == 0 || width > maxSide || height > maxSide || width > decodedPixelLimit() / height)
         return false;
     // Within the pixel limit the product cannot overflow.
-    return width * height <= pictureMemoryBudget() / kWorkingImageBytesPerPixel;
+    const uint64_t budget = pictureMemoryBudget();
+    const uint64_t left = budget > tHeldElsewhere ? budget - tHeldElsewhere : 0;
+    return width * height <= left / kWorkingImageBytesPerPixel;
+}
+
+PictureMemoryHeld::PictureMemoryHeld(uint64_t bytes) : previous_(tHeldElsewhere)
+{
+    tHeldElsewhere = bytes;
+}
+
+PictureMemoryHeld::~PictureMemoryHeld()
+{
+    tHeldElsewhere = previous_;
 }
 
 namespace codecs {

@@ -124,7 +124,22 @@ uint64_t pictureMemoryBudget();
 // Tests only: replaces the budget (0 restores the machine's).
 void setPictureMemoryBudgetForTesting(uint64_t bytes);
 // Whether a width x height picture may be opened: both above 0 and within int32, within
-// the pixel limit, and its working image within the memory budget.
+// the pixel limit, and its working image within the memory budget (less what the calling
+// thread's PictureMemoryHeld says is taken already).
 bool pictureSizeAllowed(uint64_t width, uint64_t height);
+
+// While it lives, the pictures the calling thread opens must fit the memory budget beside
+// `bytes` held elsewhere (in place of what an outer one said): a photo read ahead of its
+// turn while another is worked on.
+class PictureMemoryHeld {
+public:
+    explicit PictureMemoryHeld(uint64_t bytes);
+    ~PictureMemoryHeld();
+    PictureMemoryHeld(const PictureMemoryHeld&) = delete;
+    PictureMemoryHeld& operator=(const PictureMemoryHeld&) = delete;
+
+private:
+    uint64_t previous_;
+};
 
 } // namespace platform

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -37,6 +38,7 @@
 #include "media/WorkingImage.h"
 #include "mods/ImageMod.h"
 #include "mods/ImageModCompound.h"
+#include "platform/ImagingFactory.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::TempFolder;
@@ -1286,4 +1288,77 @@ TEST(ProcessingQueueTest, RenderAndSaveOutOfMemoryFailsWithAReason)
                                      &reason));
     EXPECT_STREQ(reason.c_str(), "There is not enough memory to write the file.");
     EXPECT_TRUE(namesIn(folder).empty());
+}
+
+// Two photos whose working images fit the memory budget one at a time but not two at
+// once: the second is not read ahead while the first is worked on but when its turn comes,
+// on the queue's own thread, and both are written as they are one job at a time. With
+// room for both it is read ahead, on a thread of its own.
+TEST(ProcessingQueueTest, APhotoIsReadAheadOnlyWhenItFitsTheBudgetBesideTheOneWorkedOn)
+{
+    const uint64_t workingBytes = 64 * 48 * platform::kWorkingImageBytesPerPixel;
+    const struct {
+        const char* name;
+        uint64_t budget;  // 0: the machine's
+        bool readAhead;
+    } rows[] = {
+        {"room for both", 0, true},
+        {"room for one at a time", workingBytes * 3 / 2, false},
+    };
+    TempFolder inputs;
+    writePhoto(inputs / "a.png", 64, 48, -1);
+    writePhoto(inputs / "b.png", 64, 48, kDeepGradient);
+    AddMod add(20);
+    std::map<std::string, std::string> alone;  // each output rendered and saved by itself
+    for (const char* name : {"a", "b"}) {
+        FloatImage photo;
+        MediaInfo info;
+        ASSERT_TRUE(loadWorkingImage(photo, DMString(inputs / (std::string(name) + ".png")), &info));
+        ImageMod* added = nullptr;
+        const GrowArray<ImageMod*> mods = jobRenderList(modList({&add}), &added);
+        ProcessingQueue single;
+        const std::string path = inputs / (std::string(name) + "-alone.png");
+        ASSERT_TRUE(single.renderAndSave(photo, info, GrowString(path.c_str()), 0, 0, mods, 90, false));
+        delete added;
+        freeMetadataList(info);
+        alone[name] = fileBytes(path);
+    }
+    for (const auto& row : rows) {
+        struct BudgetGuard {
+            explicit BudgetGuard(uint64_t bytes) { platform::setPictureMemoryBudgetForTesting(bytes); }
+            ~BudgetGuard() { platform::setPictureMemoryBudgetForTesting(0); }
+        } budget(row.budget);
+        TempFolder outputs;
+        auto gate = std::make_shared<Gate>();
+        gate->allowAll();
+        GateMod pass(gate, -1);  // notes the thread that renders
+        std::mutex lock;
+        std::vector<std::thread::id> readers;  // every thread that began to read b.png
+        ProcessingQueue queue;
+        queue.faultForTesting = [&](ProcessingQueue::Step step, const std::string& file) {
+            if (step == ProcessingQueue::Step::Load && std::filesystem::path(file).filename() == "b.png") {
+                std::lock_guard<std::mutex> hold(lock);
+                readers.push_back(std::this_thread::get_id());
+            }
+        };
+        for (const char* name : {"a", "b"})
+            queue.addFileJob(GrowString((inputs / (std::string(name) + ".png")).c_str()),
+                             GrowString((outputs / (std::string(name) + ".png")).c_str()), 0, 0,
+                             modList({&add, &pass}), 90);
+        queue.start();
+        ASSERT_TRUE(waitIdle(queue)) << row.name;
+        EXPECT_EQ(errorFlagOf(queue), 0) << row.name;
+        for (const char* name : {"a", "b"})
+            EXPECT_TRUE(fileBytes(outputs / (std::string(name) + ".png")) == alone[name]) << row.name << " " << name;
+        ASSERT_EQ(gate->threads.size(), 1u) << row.name;
+        const std::thread::id worker = *gate->threads.begin();
+        std::lock_guard<std::mutex> hold(lock);
+        ASSERT_FALSE(readers.empty()) << row.name;
+        if (row.readAhead) {
+            EXPECT_EQ(readers.size(), 1u) << row.name;
+            EXPECT_NE(readers.back(), worker) << row.name;
+        } else {
+            EXPECT_EQ(readers.back(), worker) << row.name;  // read in its turn, the first photo gone
+        }
+    }
 }

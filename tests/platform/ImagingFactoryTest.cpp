@@ -11,6 +11,7 @@
 #include <cstring>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/resource.h>
@@ -533,6 +534,38 @@ TEST(ImagingFactoryHostile, ValidPicturesThatCompressVeryWellLoad)
         EXPECT_EQ(last[0], 128 * 257);
         EXPECT_EQ(last[3], 65535);
     }
+}
+
+// A picture read beside memory held elsewhere (a photo read ahead while another is worked
+// on) must fit what the budget leaves; the held bytes count on the thread that holds them
+// alone, and only while they are held.
+TEST(ImagingFactoryHostile, APictureReadBesideHeldMemoryMustFitWhatTheBudgetLeaves)
+{
+    const Bytes png = flatPicture(platform::EncodeContainer::Png, 64, 32);  // a working image of 32768 bytes
+    const auto decode = [&] {
+        platform::DecodedImage image;
+        return platform::ImagingFactory().decodeBytes(png.data(), png.size(), image);
+    };
+    platform::setPictureMemoryBudgetForTesting(40000);
+    EXPECT_EQ(decode(), DecodeStatus::Ok);
+    {
+        const platform::PictureMemoryHeld held(7232);
+        EXPECT_EQ(decode(), DecodeStatus::Ok);
+        {
+            const platform::PictureMemoryHeld more(7233);
+            EXPECT_EQ(decode(), DecodeStatus::TooLarge);
+            DecodeStatus elsewhere = DecodeStatus::Failed;
+            std::thread([&] { elsewhere = decode(); }).join();
+            EXPECT_EQ(elsewhere, DecodeStatus::Ok);
+        }
+        EXPECT_EQ(decode(), DecodeStatus::Ok);
+    }
+    {
+        const platform::PictureMemoryHeld beyond(50000);
+        EXPECT_EQ(decode(), DecodeStatus::TooLarge);
+    }
+    EXPECT_EQ(decode(), DecodeStatus::Ok);
+    platform::setPictureMemoryBudgetForTesting(0);
 }
 
 TEST(ImagingFactoryHostile, APictureWhoseWorkingImageExceedsTheBudgetIsRefusedBeforeDecoding)
