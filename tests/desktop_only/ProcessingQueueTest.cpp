@@ -142,6 +142,20 @@ bool waitIdle(ProcessingQueue& queue)
     return false;
 }
 
+// Returns once a cancel of the whole run has been asked (within the tests' bound).
+void waitCancelAsked(ProcessingQueue& queue)
+{
+    const auto deadline = std::chrono::steady_clock::now() + kStateBound;
+    while (std::chrono::steady_clock::now() < deadline) {
+        {
+            std::lock_guard<std::mutex> status(queue.statusLock);
+            if (queue.cancelState == 2)
+                return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
 int errorFlagOf(ProcessingQueue& queue)
 {
     std::lock_guard<std::mutex> status(queue.statusLock);
@@ -371,7 +385,7 @@ TEST(ProcessingQueueTest, CancelAllWithWaitReturnsOnceTheRunEnded)
     q.queue.start();
     ASSERT_TRUE(q.gate->waitEntered(1));
     std::thread opener([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        waitCancelAsked(q.queue);  // the render finishes while the cancel waits for it
         q.gate->allowAll();
     });
     q.queue.cancelAll(true);
@@ -531,8 +545,9 @@ TEST(ProcessingQueueTest, ClosingMidRunLeavesCompleteFilesOnly)
                            modList({&mod}), 90, i == 2);
     queue->start();
     ASSERT_TRUE(gate->waitEntered(1));
+    ProcessingQueue* closing = queue.get();
     std::thread opener([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        waitCancelAsked(*closing);  // the render finishes while the queue closes
         gate->allowAll();
     });
     queue.reset();  // waits for the job being written
