@@ -164,6 +164,10 @@ TEST(ImagingFactoryHostile, DamagedFilesAreRefusedQuicklyAndSmall)
         // Found by the decoder's fuzzer at the real pixel limit: a sequential 16384 x 16384
         // JPEG whose scan has two bytes of data before the next scan's header.
         {"JPEG of 860 bytes whose scan ends at the next one", seedFile("scan_ended_by_the_next_scan.jpg")},
+        // Found by the same fuzzer: a progressive 16384 x 16384 grey JPEG whose one scan of
+        // DC stops at a marker code 3 KB into its 85 KB of data, the rest of the picture
+        // left to be made up (12 s under AddressSanitizer before it opened).
+        {"progressive JPEG whose DC scan stops at a marker", seedFile("dc_scan_stopped_by_a_marker.jpg")},
         {"16384 x 16384 interlaced PNG cut to 8000 bytes of its data", hostileimages::pngInterlacedCut()},
         // Found by the decoder's fuzzer: an image grid declaring a 63492 x 16415 canvas.
         {"HEIF of 706 bytes with a grid of a billion pixels", seedFile("grid_too_large.heic")},
