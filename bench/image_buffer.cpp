@@ -2,10 +2,13 @@
 // into a buffer already in use (one std::memcpy on one thread, the yardstick), in one run with
 // their ratio: a copy of the size just released (its buffer is the one the last image of that
 // size left), and a copy of a size not made before (fresh memory, touched first by all threads).
+// "faults" counts the page faults of one of our copies: none when the buffer is one held.
 
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+
+#include <sys/resource.h>
 
 #include "BenchImages.h"
 #include "SideBySide.h"
@@ -13,6 +16,13 @@
 #include "platform/Parallel.h"
 
 namespace {
+
+long pageFaults()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
 
 void newImageBesideUsedBuffer(benchmark::State& state, bool newSize)
 {
@@ -25,14 +35,26 @@ void newImageBesideUsedBuffer(benchmark::State& state, bool newSize)
     view.height = source.height;
     view.fPixelWidth = source.fPixelWidth;
     view.ownsData = false;
+    // The image of that size a re-render lets go before it makes the next one: without it the
+    // first copy would take fresh memory and time its first touch instead of the reuse.
+    if (!newSize) {
+        const FloatImage released(view);
+    }
+    long faults = 0;
     benchside::sideBySide(
         state,
         [&] {
             if (newSize)
                 --view.height;
-            const FloatImage copy(view);
-            benchmark::DoNotOptimize(copy.data);
-            return copy.data != nullptr;
+            const long before = pageFaults();
+            bool made = false;
+            {
+                const FloatImage copy(view);
+                benchmark::DoNotOptimize(copy.data);
+                made = copy.data != nullptr;
+            }
+            faults += pageFaults() - before;
+            return made;
         },
         [&] {
             std::memcpy(used.data, view.data, view.sampleCount() * sizeof(float));
@@ -40,6 +62,7 @@ void newImageBesideUsedBuffer(benchmark::State& state, bool newSize)
             return true;
         });
     view.data = nullptr;
+    state.counters["faults"] = double(faults) / double(state.iterations());
     state.counters["threads"] = platform::hardwareConcurrency();
 }
 
