@@ -23,14 +23,15 @@ using photographic::valueWithin;
 enum { EntryAmount = 0, EntrySharpness = 1, EntryRadius = 2, EntryCenter = 3 };
 
 template <typename T>
-void renderVignette(const ImageModVignette& mod, ImageBuffer<T>& image, const ApplyContext* context)
+std::unique_ptr<StageRows<T>> prepareVignette(const ImageModVignette& mod, const ImageBuffer<T>& image,
+                                              const ApplyContext* context)
 {
     const ModParameter* amountEntry = mod.parameterAt(EntryAmount);
     if (!amountEntry || !amountEntry->asFloat())
-        return;
+        return nullptr;
     const float amount = valueWithin(mod, EntryAmount, -1.0f, 1.0f);
     if (amount == 0.0f || !image.data || image.width <= 0 || image.height <= 0)
-        return;
+        return nullptr;
     const float k = falloffExponent(heldFloatParameterValue(*mod.parameterAt(EntrySharpness)));
     const float radius = valueWithin(mod, EntryRadius, 0.0f, 2.0f);
     const FalloffFrame frame = falloffFrame(image.width, image.height, image.scale, context, mod.centerEntry);
@@ -46,31 +47,29 @@ void renderVignette(const ImageModVignette& mod, ImageBuffer<T>& image, const Ap
     const int64_t nearest = cx < 0 ? -cx : (cx >= width ? cx - (width - 1) : 0);
     const int64_t farthest = std::max<int64_t>(std::abs(cx), std::abs(int64_t(width - 1) - cx));
     const size_t distances = size_t(farthest - nearest + 1);
-    auto row = [&](int y) {
+    return tone::blockRows<T>([=](ImageBuffer<T>& im, int first, int last) {
         thread_local std::vector<float> strengths;
         if (strengths.size() < distances)
             strengths.resize(distances);
-        const float dy = float(int64_t(y) - cy);
-        for (size_t i = 0; i < distances; ++i) {
-            const float dx = float(nearest + int64_t(i));
-            const float d = std::sqrt(dx * dx + dy * dy);
-            strengths[i] = falloffWeight(distanceRatio(d, reach), k);
+        for (int y = first; y < last; ++y) {
+            const float dy = float(int64_t(y) - cy);
+            for (size_t i = 0; i < distances; ++i) {
+                const float dx = float(nearest + int64_t(i));
+                const float d = std::sqrt(dx * dx + dy * dy);
+                strengths[i] = falloffWeight(distanceRatio(d, reach), k);
+            }
+            T* p = im.row(y);
+            for (int x = 0; x < width; ++x, p += im.fPixelWidth) {
+                const float e = strengths[size_t(std::abs(int64_t(x) - cx) - nearest)];
+                float b = amount;
+                if (mask)
+                    b = tone::maskValue(mask, im, x, y, geometry) * amount;
+                const float change = e * b * 255.0f;
+                for (int c = 0; c < colours; ++c)
+                    storeSample(p[c], clampSample(float(p[c]) - change));
+            }
         }
-        T* p = image.row(y);
-        for (int x = 0; x < width; ++x, p += image.fPixelWidth) {
-            const float e = strengths[size_t(std::abs(int64_t(x) - cx) - nearest)];
-            float b = amount;
-            if (mask)
-                b = tone::maskValue(mask, image, x, y, geometry) * amount;
-            const float change = e * b * 255.0f;
-            for (int c = 0; c < colours; ++c)
-                storeSample(p[c], clampSample(float(p[c]) - change));
-        }
-    };
-    if (image.height == 1)
-        row(0);
-    else
-        platform::parallelFor(0, image.height, row);
+    });
 }
 
 } // namespace
@@ -112,12 +111,22 @@ ImageMod* ImageModVignette::createInstance() const
     return new ImageModVignette(1.0f, 50.0f, 1.0f);
 }
 
+std::unique_ptr<StageRows<float>> ImageModVignette::prepareRows(const FloatImage& image, const ApplyContext* context) const
+{
+    return prepareVignette(*this, image, context);
+}
+
+std::unique_ptr<StageRows<uint8_t>> ImageModVignette::prepareRows(const ByteImage& image, const ApplyContext* context) const
+{
+    return prepareVignette(*this, image, context);
+}
+
 void ImageModVignette::render8(ByteImage& image, const ApplyContext* context)
 {
-    renderVignette(*this, image, context);
+    tone::runRows(prepareRows(image, context).get(), image);
 }
 
 void ImageModVignette::renderFloat(FloatImage& image, const ApplyContext* context)
 {
-    renderVignette(*this, image, context);
+    tone::runRows(prepareRows(image, context).get(), image);
 }

@@ -3,8 +3,9 @@
 // Amount) with a strength rising from 0 at a centre along a power S-curve of the distance.
 
 #include "mods/ImageMod.h"
+#include "mods/tone_color/StageRows.h"
 
-class ImageModVignette : public ImageMod {
+class ImageModVignette : public ImageMod, public RowStage {
 public:
     ModParameter* centerEntry = nullptr; // entry 3, "Center" (not owned)
 
@@ -15,4 +16,6 @@ public:
     void render8(ByteImage& image, const ApplyContext* context) override;
     void renderFloat(FloatImage& image, const ApplyContext* context) override;
     bool dependsOnFraming() const override { return true; }
+    std::unique_ptr<StageRows<float>> prepareRows(const FloatImage& image, const ApplyContext* context) const override;
+    std::unique_ptr<StageRows<uint8_t>> prepareRows(const ByteImage& image, const ApplyContext* context) const override;
 };

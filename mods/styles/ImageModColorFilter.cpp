@@ -1,5 +1,7 @@
 #include "mods/styles/ImageModColorFilter.h"
 
+#include <array>
+
 #include "mods/styles/LegacySupport.h"
 
 ImageModColorFilter::ImageModColorFilter(float amount, const ColorRGBA& color)
@@ -18,14 +20,35 @@ namespace {
 
 // The mask is not consulted. A colour component of exactly 127.5 leaves its channel.
 template <typename T>
-void renderColorFilter(const ImageMod& mod, ImageBuffer<T>& image)
+std::unique_ptr<StageRows<T>> prepareColorFilter(const ImageMod& mod, const ImageBuffer<T>& image)
 {
-    legacy::forEachColouredPixel(mod, image, false,
-                                 [&](T* p, float a, const float* colour) { image.overlayColor(p, colour, a); });
+    float a;
+    ColorRGBA c;
+    if (!legacy::amountAndColour(mod, a, c) || !image.data)
+        return nullptr;
+    const std::array<float, 3> colour = {c.r, c.g, c.b};
+    return tone::pixelRows<T>(
+        [a, colour](ImageBuffer<T>& im, T* p, int, int) { im.overlayColor(p, colour.data(), a); });
 }
 
 } // namespace
 
-void ImageModColorFilter::render8(ByteImage& image, const ApplyContext*) { renderColorFilter(*this, image); }
+std::unique_ptr<StageRows<float>> ImageModColorFilter::prepareRows(const FloatImage& image, const ApplyContext*) const
+{
+    return prepareColorFilter(*this, image);
+}
 
-void ImageModColorFilter::renderFloat(FloatImage& image, const ApplyContext*) { renderColorFilter(*this, image); }
+std::unique_ptr<StageRows<uint8_t>> ImageModColorFilter::prepareRows(const ByteImage& image, const ApplyContext*) const
+{
+    return prepareColorFilter(*this, image);
+}
+
+void ImageModColorFilter::render8(ByteImage& image, const ApplyContext* context)
+{
+    tone::runRows(prepareRows(image, context).get(), image);
+}
+
+void ImageModColorFilter::renderFloat(FloatImage& image, const ApplyContext* context)
+{
+    tone::runRows(prepareRows(image, context).get(), image);
+}

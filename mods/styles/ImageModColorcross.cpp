@@ -1,5 +1,6 @@
 #include "mods/styles/ImageModColorcross.h"
 
+#include <array>
 #include <type_traits>
 
 #include "mods/styles/LegacySupport.h"
@@ -46,19 +47,19 @@ Curve ImageModColorcross::channelCurve(int channel, float remix)
 
 namespace {
 
-// The mask is not consulted.
+// The mask is not consulted. The rows hold their own curves.
 template <typename T>
-void renderColorcross(const ImageMod& look, ImageBuffer<T>& image)
+std::unique_ptr<StageRows<T>> prepareColorcross(const ImageMod& look, const ImageBuffer<T>& image)
 {
     float a, r;
     if (!style::readValues(look, a, r) || !image.data)
-        return;
-    const Curve curves[3] = {ImageModColorcross::channelCurve(0, r), ImageModColorcross::channelCurve(1, r),
-                             ImageModColorcross::channelCurve(2, r)};
+        return nullptr;
+    const std::array<Curve, 3> curves = {ImageModColorcross::channelCurve(0, r), ImageModColorcross::channelCurve(1, r),
+                                         ImageModColorcross::channelCurve(2, r)};
     const int colour = image.colorChannels < 3 ? image.colorChannels : 3;
     const float scaled = a * 255.0f;
     const float keep = 1.0f - a;
-    legacy::forEachPixel(image, [&](T* p, int, int) {
+    return tone::pixelRows<T>([curves, colour, scaled, keep](ImageBuffer<T>&, T* p, int, int) {
         for (int k = 0; k < colour; ++k) {
             if constexpr (std::is_same_v<T, uint8_t>) {
                 const float v = curves[k].valueAt(legacy::unitOf(p[k]));
@@ -73,6 +74,22 @@ void renderColorcross(const ImageMod& look, ImageBuffer<T>& image)
 
 } // namespace
 
-void ImageModColorcross::renderFloat(FloatImage& image, const ApplyContext*) { renderColorcross(*this, image); }
+std::unique_ptr<StageRows<float>> ImageModColorcross::prepareRows(const FloatImage& image, const ApplyContext*) const
+{
+    return prepareColorcross(*this, image);
+}
 
-void ImageModColorcross::render8(ByteImage& image, const ApplyContext*) { renderColorcross(*this, image); }
+std::unique_ptr<StageRows<uint8_t>> ImageModColorcross::prepareRows(const ByteImage& image, const ApplyContext*) const
+{
+    return prepareColorcross(*this, image);
+}
+
+void ImageModColorcross::render8(ByteImage& image, const ApplyContext* context)
+{
+    tone::runRows(prepareRows(image, context).get(), image);
+}
+
+void ImageModColorcross::renderFloat(FloatImage& image, const ApplyContext* context)
+{
+    tone::runRows(prepareRows(image, context).get(), image);
+}

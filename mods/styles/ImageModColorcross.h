@@ -5,7 +5,7 @@
 
 #include "mods/styles/ImageModStyle.h"
 
-class ImageModColorcross : public ImageModStyle {
+class ImageModColorcross : public ImageModStyle, public RowStage {
 public:
     // The two floats are the starting Amount and Remix.
     ImageModColorcross(float amount = 1.0f, float remix = 0.0f, int version = 2);
@@ -16,4 +16,6 @@ public:
 
     // The curve of colour channel 0, 1 or 2 for a Remix value.
     static Curve channelCurve(int channel, float remix);
+    std::unique_ptr<StageRows<float>> prepareRows(const FloatImage& image, const ApplyContext* context) const override;
+    std::unique_ptr<StageRows<uint8_t>> prepareRows(const ByteImage& image, const ApplyContext* context) const override;
 };

@@ -27,13 +27,13 @@ namespace {
 // the parallel-for, each block remembering the samples it has seen (an 8-bit photo's 256
 // levels), so a repeated sample costs a look-up instead of a power.
 template <typename T, typename Hold, typename Level>
-void applyCurve(ImageBuffer<T>& image, Hold&& hold, Level&& level)
+std::unique_ptr<StageRows<T>> curveRows(Hold hold, Level level)
 {
-    const int channels = image.fPixelWidth;
-    const int colour = image.colorChannels;
-    const int width = image.width;
-    const auto map = [&](T s) { return level(hold(s)); };
-    legacy::forEachRowBlock(width, image.height, [&](int first, int last) {
+    const auto map = [hold, level](T s) { return level(hold(s)); };
+    return tone::blockRows<T>([map](ImageBuffer<T>& image, int first, int last) {
+        const int channels = image.fPixelWidth;
+        const int colour = image.colorChannels;
+        const int width = image.width;
         auto memo = tone::makeSampleMemo<T>(map);
         for (int y = first; y < last; ++y) {
             T* p = image.row(y);
@@ -46,15 +46,15 @@ void applyCurve(ImageBuffer<T>& image, Hold&& hold, Level&& level)
 
 // The mask is not consulted.
 template <typename T>
-void renderGammaLegacy(const ImageMod& mod, ImageBuffer<T>& image)
+std::unique_ptr<StageRows<T>> prepareGammaLegacy(const ImageMod& mod, const ImageBuffer<T>& image)
 {
     if (tone::holdsFloat(mod, 0) && tone::floatValue(mod, 0) == 1.0f)
-        return;
+        return nullptr;
     if (!image.data || image.width < 1 || image.height < 1)
-        return;
+        return nullptr;
     const double a = tone::floatValue(mod, 0);
     if (std::isnan(a))
-        return; // a damaged file's amount matches no curve
+        return nullptr; // a damaged file's amount matches no curve
     if (mod.version == 2) {
         const double e = a > 1.0 ? 1.0 / (2.0 - a) : 1.0 / a;
         // 8-bit samples are taken as they are, float samples held to 0..255.
@@ -65,19 +65,18 @@ void renderGammaLegacy(const ImageMod& mod, ImageBuffer<T>& image)
                 return static_cast<double>(clampSample(s));
         };
         if constexpr (std::is_same_v<T, uint8_t>) {
-            applyCurve(image, hold, [&](double v) {
+            return curveRows<T>(hold, [a, e](double v) {
                 if (a > 1.0)
                     return static_cast<uint8_t>(255 - toSample8(255.0 * std::pow((255.0 - v) / 255.0, e)));
                 return toSample8(255.0 * std::pow(v / 255.0, e));
             });
         } else {
-            applyCurve(image, hold, [&](double v) {
+            return curveRows<T>(hold, [a, e](double v) {
                 if (a > 1.0)
                     return static_cast<float>(255.0 - 255.0 * std::pow((255.0 - v) / 255.0, e));
                 return static_cast<float>(255.0 * std::pow(v / 255.0, e));
             });
         }
-        return;
     }
     // Samples below 0 (from unclamped stages before this one) would put a negative base
     // under a fractional power: they count as 0. Samples above 255 stay unclamped where
@@ -87,7 +86,7 @@ void renderGammaLegacy(const ImageMod& mod, ImageBuffer<T>& image)
     const double e = a >= 1.0 ? 2.0 - a : 1.0 / a;
     const double top = e > 1.0 ? 255.0 : HUGE_VAL;
     const auto hold = [top](T s) { return s > 0 ? (s < top ? static_cast<double>(s) : top) : 0.0; };
-    applyCurve(image, hold, [&](double v) {
+    return curveRows<T>(hold, [e](double v) {
         const double out = 255.0 * std::pow(v / 255.0, e);
         if constexpr (std::is_same_v<T, uint8_t>)
             return toSample8(out);
@@ -98,6 +97,22 @@ void renderGammaLegacy(const ImageMod& mod, ImageBuffer<T>& image)
 
 } // namespace
 
-void ImageModGammaLegacy::render8(ByteImage& image, const ApplyContext*) { renderGammaLegacy(*this, image); }
+std::unique_ptr<StageRows<float>> ImageModGammaLegacy::prepareRows(const FloatImage& image, const ApplyContext*) const
+{
+    return prepareGammaLegacy(*this, image);
+}
 
-void ImageModGammaLegacy::renderFloat(FloatImage& image, const ApplyContext*) { renderGammaLegacy(*this, image); }
+std::unique_ptr<StageRows<uint8_t>> ImageModGammaLegacy::prepareRows(const ByteImage& image, const ApplyContext*) const
+{
+    return prepareGammaLegacy(*this, image);
+}
+
+void ImageModGammaLegacy::render8(ByteImage& image, const ApplyContext* context)
+{
+    tone::runRows(prepareRows(image, context).get(), image);
+}
+
+void ImageModGammaLegacy::renderFloat(FloatImage& image, const ApplyContext* context)
+{
+    tone::runRows(prepareRows(image, context).get(), image);
+}

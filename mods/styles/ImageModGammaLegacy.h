@@ -3,8 +3,9 @@
 // of version 1 still use.
 
 #include "mods/ImageMod.h"
+#include "mods/tone_color/StageRows.h"
 
-class ImageModGammaLegacy : public ImageMod {
+class ImageModGammaLegacy : public ImageMod, public RowStage {
 public:
     // "Amount" 0..2, 1 neutral; the version selects the exposure curve (2: the curve that
     // keeps black and white; others: a plain power).
@@ -14,4 +15,6 @@ public:
     ModParameter* amountParameter() override;
     void render8(ByteImage& image, const ApplyContext* context) override;
     void renderFloat(FloatImage& image, const ApplyContext* context) override;
+    std::unique_ptr<StageRows<float>> prepareRows(const FloatImage& image, const ApplyContext* context) const override;
+    std::unique_ptr<StageRows<uint8_t>> prepareRows(const ByteImage& image, const ApplyContext* context) const override;
 };

@@ -41,48 +41,69 @@ inline float contrastTarget(float l, float c, float k)
 }
 
 template <typename T>
-void renderLuminanceContrast(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
+std::unique_ptr<StageRows<T>> prepareLuminanceContrast(const ImageMod& mod, const ImageBuffer<T>& image,
+                                                       const ApplyContext* context)
 {
     float a = 0.0f;
     if (tone::holdsFloat(mod, 0)) {
         a = tone::floatValue(mod, 0);
         if (a == 1.0f)
-            return;
+            return nullptr;
     }
-    if (std::isnan(a))
-        return;
+    if (std::isnan(a) || !image.data)
+        return nullptr;
     const float c = tone::floatValue(mod, 1);
     const ImageModSelector* mask = tone::maskOf(context);
     const RenderGeometry* geometry = tone::geometryOf(context);
     const float plain = tone::contrastExponent(a);
-    legacy::forEachPixel(image, [&](T* p, int x, int y) {
-        float k = plain;
-        if (mask) {
-            // Where the mask draws the amount to exactly 1 the pixel stays: the power of
-            // exponent 1 would round, and an 8-bit store would truncate that to a level.
-            const float e = tone::maskValue(mask, image, x, y, geometry) * (a - 1.0f) + 1.0f;
-            if (e == 1.0f)
-                return;
-            k = tone::contrastExponent(e);
+    const int channels = image.fPixelWidth;
+    // The rows may outlive the effect: the body holds its own values.
+    return tone::blockRows<T>([=](ImageBuffer<T>& im, int first, int last) {
+        const int width = im.width;
+        for (int y = first; y < last; ++y) {
+            T* p = im.row(y);
+            for (int x = 0; x < width; ++x, p += channels) {
+                float k = plain;
+                if (mask) {
+                    // Where the mask draws the amount to exactly 1 the pixel stays: the power of
+                    // exponent 1 would round, and an 8-bit store would truncate that to a level.
+                    const float e = tone::maskValue(mask, im, x, y, geometry) * (a - 1.0f) + 1.0f;
+                    if (e == 1.0f)
+                        continue;
+                    k = tone::contrastExponent(e);
+                }
+                const float l = pixelLuma(p, channels);
+                if (l == c)
+                    continue;
+                const float target = contrastTarget(l, c, k);
+                // Amounts far beyond 2 from a file can overflow the power; such pixels stay.
+                if (std::isfinite(target) && target != l)
+                    im.setLuminance(p, target);
+            }
         }
-        const float l = pixelLuma(p, image.fPixelWidth);
-        if (l == c)
-            return;
-        const float target = contrastTarget(l, c, k);
-        // Amounts far beyond 2 from a file can overflow the power; such pixels stay.
-        if (std::isfinite(target) && target != l)
-            image.setLuminance(p, target);
     });
 }
 
 } // namespace
 
+std::unique_ptr<StageRows<float>> ImageModLuminanceContrast::prepareRows(const FloatImage& image,
+                                                                         const ApplyContext* context) const
+{
+    return prepareLuminanceContrast(*this, image, context);
+}
+
+std::unique_ptr<StageRows<uint8_t>> ImageModLuminanceContrast::prepareRows(const ByteImage& image,
+                                                                           const ApplyContext* context) const
+{
+    return prepareLuminanceContrast(*this, image, context);
+}
+
 void ImageModLuminanceContrast::render8(ByteImage& image, const ApplyContext* context)
 {
-    renderLuminanceContrast(*this, image, context);
+    tone::runRows(prepareRows(image, context).get(), image);
 }
 
 void ImageModLuminanceContrast::renderFloat(FloatImage& image, const ApplyContext* context)
 {
-    renderLuminanceContrast(*this, image, context);
+    tone::runRows(prepareRows(image, context).get(), image);
 }

@@ -61,24 +61,24 @@ namespace {
 // The mask is not consulted. The 8-bit pass truncates each weighted
 // sample before the sum and each result after the 0..255 limit.
 template <typename T>
-void monoPass(const ImageModMono& look, ImageBuffer<T>& image)
+std::unique_ptr<StageRows<T>> prepareMono(const ImageModMono& look, const ImageBuffer<T>& image)
 {
     float a, r;
     if (!readValues(look, a, r) || !image.data)
-        return;
+        return nullptr;
     const ImageModMono::Weights w = ImageModMono::weightsFor(r);
     const float inverse = 1.0f / w.normaliser;
     const float keep = 1.0f - a;
     const int channels = image.fPixelWidth;
     const int colour = image.colorChannels < 3 ? image.colorChannels : 3;
-    auto weighted = [](T s, float weight) {
-        const float q = static_cast<float>(s) * weight;
-        if constexpr (std::is_same_v<T, uint8_t>)
-            return static_cast<float>(toSample8(q));
-        else
-            return q;
-    };
-    legacy::forEachPixel(image, [&](T* p, int, int) {
+    return tone::pixelRows<T>([=](ImageBuffer<T>&, T* p, int, int) {
+        const auto weighted = [](T s, float weight) {
+            const float q = static_cast<float>(s) * weight;
+            if constexpr (std::is_same_v<T, uint8_t>)
+                return static_cast<float>(toSample8(q));
+            else
+                return q;
+        };
         float grey;
         if (channels >= 3)
             grey = f(0.587 * weighted(p[1], w.green) + 0.299 * weighted(p[0], w.red) +
@@ -93,10 +93,22 @@ void monoPass(const ImageModMono& look, ImageBuffer<T>& image)
 
 } // namespace
 
+bool ImageModMono::rendersAsRows() const { return version == 2; }
+
+std::unique_ptr<StageRows<float>> ImageModMono::prepareRows(const FloatImage& image, const ApplyContext*) const
+{
+    return version == 2 ? prepareMono(*this, image) : nullptr;
+}
+
+std::unique_ptr<StageRows<uint8_t>> ImageModMono::prepareRows(const ByteImage& image, const ApplyContext*) const
+{
+    return version == 2 ? prepareMono(*this, image) : nullptr;
+}
+
 void ImageModMono::renderFloat(FloatImage& image, const ApplyContext* context)
 {
     if (version == 2)
-        monoPass(*this, image);
+        tone::runRows(prepareRows(image, context).get(), image);
     else
         renderStages(*this, image, context);
 }
@@ -104,7 +116,7 @@ void ImageModMono::renderFloat(FloatImage& image, const ApplyContext* context)
 void ImageModMono::render8(ByteImage& image, const ApplyContext* context)
 {
     if (version == 2)
-        monoPass(*this, image);
+        tone::runRows(prepareRows(image, context).get(), image);
     else
         renderStages(*this, image, context);
 }

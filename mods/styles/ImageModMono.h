@@ -6,7 +6,7 @@
 
 #include "mods/styles/ImageModStyle.h"
 
-class ImageModMono : public ImageModStyle {
+class ImageModMono : public ImageModStyle, public RowStage {
 public:
     // The two floats are the starting Amount and Remix.
     ImageModMono(float amount = 1.0f, float remix = 0.0f, int version = 2);
@@ -23,4 +23,9 @@ public:
         float normaliser; // limited to 0.01..1
     };
     static Weights weightsFor(float remix);
+
+    // Version 2 only: its pass as prepared rows.
+    bool rendersAsRows() const override;
+    std::unique_ptr<StageRows<float>> prepareRows(const FloatImage& image, const ApplyContext* context) const override;
+    std::unique_ptr<StageRows<uint8_t>> prepareRows(const ByteImage& image, const ApplyContext* context) const override;
 };

@@ -17,50 +17,58 @@ ImageMod* ImageModRGBCombinedCurve::createInstance() const { return new ImageMod
 
 namespace {
 
-// Every sample, rows in blocks on the parallel-for; the mask is not consulted.
+// Every sample; the mask is not consulted. The rows hold their own copy of the curve.
 template <typename T>
-void renderRGBCombinedCurve(const ImageMod& mod, ImageBuffer<T>& image)
+std::unique_ptr<StageRows<T>> prepareRGBCombinedCurve(const ImageMod& mod, const ImageBuffer<T>& image)
 {
     const Curve* curve = tone::curveToApply(mod, image, 0.0f, 1.0f);
     const float a = tone::floatValue(mod, 0);
     if (!curve || std::isnan(a) || image.width < 1 || image.height < 1)
-        return;
-    const auto map = [&](T v) {
+        return nullptr;
+    const auto map = [a, curve = *curve](T v) {
         const float s = static_cast<float>(v);
         T out;
-        storeSample(out, 255.0f * a * curve->valueAt(legacy::unitOf(v)) + (1.0f - a) * s);
+        storeSample(out, 255.0f * a * curve.valueAt(legacy::unitOf(v)) + (1.0f - a) * s);
         return out;
     };
-    const size_t rowSamples = size_t(image.width) * size_t(image.fPixelWidth);
+    const auto everySample = [](ImageBuffer<T>& im, int first, int last, const auto& f) {
+        const size_t rowSamples = size_t(im.width) * size_t(im.fPixelWidth);
+        for (int y = first; y < last; ++y) {
+            T* p = im.row(y);
+            for (size_t i = 0; i < rowSamples; ++i)
+                p[i] = f(p[i]);
+        }
+    };
     if constexpr (std::is_same_v<T, uint8_t>) {
         // 256 possible samples: each is computed once.
-        const auto memo = tone::makeSampleMemo<uint8_t>(map);
-        legacy::forEachRowBlock(image.width, image.height, [&](int first, int last) {
-            for (int y = first; y < last; ++y) {
-                uint8_t* p = image.row(y);
-                for (size_t i = 0; i < rowSamples; ++i)
-                    p[i] = memo(p[i]);
-            }
+        return tone::blockRows<T>([memo = tone::makeSampleMemo<uint8_t>(map), everySample](ImageBuffer<T>& im, int first,
+                                                                                           int last) {
+            everySample(im, first, last, memo);
         });
     } else {
-        legacy::forEachRowBlock(image.width, image.height, [&](int first, int last) {
-            for (int y = first; y < last; ++y) {
-                float* p = image.row(y);
-                for (size_t i = 0; i < rowSamples; ++i)
-                    p[i] = map(p[i]);
-            }
-        });
+        return tone::blockRows<T>(
+            [map, everySample](ImageBuffer<T>& im, int first, int last) { everySample(im, first, last, map); });
     }
 }
 
 } // namespace
 
-void ImageModRGBCombinedCurve::render8(ByteImage& image, const ApplyContext*)
+std::unique_ptr<StageRows<float>> ImageModRGBCombinedCurve::prepareRows(const FloatImage& image, const ApplyContext*) const
 {
-    renderRGBCombinedCurve(*this, image);
+    return prepareRGBCombinedCurve(*this, image);
 }
 
-void ImageModRGBCombinedCurve::renderFloat(FloatImage& image, const ApplyContext*)
+std::unique_ptr<StageRows<uint8_t>> ImageModRGBCombinedCurve::prepareRows(const ByteImage& image, const ApplyContext*) const
 {
-    renderRGBCombinedCurve(*this, image);
+    return prepareRGBCombinedCurve(*this, image);
+}
+
+void ImageModRGBCombinedCurve::render8(ByteImage& image, const ApplyContext* context)
+{
+    tone::runRows(prepareRows(image, context).get(), image);
+}
+
+void ImageModRGBCombinedCurve::renderFloat(FloatImage& image, const ApplyContext* context)
+{
+    tone::runRows(prepareRows(image, context).get(), image);
 }

@@ -4,8 +4,9 @@
 
 #include "mods/Curve.h"
 #include "mods/ImageMod.h"
+#include "mods/tone_color/StageRows.h"
 
-class ImageModRGBCombinedCurve : public ImageMod {
+class ImageModRGBCombinedCurve : public ImageMod, public RowStage {
 public:
     // "Amount" 0..1 (0 neutral), "Curve" (straight by default).
     explicit ImageModRGBCombinedCurve(float amount = 1.0f, Curve curve = Curve(0));
@@ -14,4 +15,6 @@ public:
     // Also called directly by the looks that build this effect on the stack.
     void render8(ByteImage& image, const ApplyContext* context) override;
     void renderFloat(FloatImage& image, const ApplyContext* context) override;
+    std::unique_ptr<StageRows<float>> prepareRows(const FloatImage& image, const ApplyContext* context) const override;
+    std::unique_ptr<StageRows<uint8_t>> prepareRows(const ByteImage& image, const ApplyContext* context) const override;
 };

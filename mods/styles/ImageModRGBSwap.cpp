@@ -23,15 +23,15 @@ namespace {
 // Samples after the third (alpha) keep their values: clearing them would turn the pictures of
 // every look built on this effect transparent.
 template <typename T>
-void renderRGBSwap(const ImageMod& mod, ImageBuffer<T>& image)
+std::unique_ptr<StageRows<T>> prepareRGBSwap(const ImageMod& mod, const ImageBuffer<T>& image)
 {
     ColorRGBA R = legacy::colourAt(mod, 0), G = legacy::colourAt(mod, 1), B = legacy::colourAt(mod, 2);
     if (R == ColorRGBA(255.0f, 0.0f, 0.0f, 255.0f) && G == ColorRGBA(0.0f, 255.0f, 0.0f, 255.0f) &&
         B == ColorRGBA(0.0f, 0.0f, 255.0f, 255.0f))
-        return;
+        return nullptr;
     // The matrix addresses three samples: images with fewer channels stay as they are.
-    if (image.fPixelWidth < 3)
-        return;
+    if (image.fPixelWidth < 3 || !image.data)
+        return nullptr;
     // A channel that no colour feeds (a zero sum, say three black colours) takes no part in
     // the scale instead of making it infinite.
     const float sums[3] = {R.r + G.r + B.r, R.g + G.g + B.g, R.b + G.b + B.b};
@@ -50,7 +50,7 @@ void renderRGBSwap(const ImageMod& mod, ImageBuffer<T>& image)
     const float red[3] = {R.r * k, R.g * k, R.b * k};
     const float green[3] = {G.r * k, G.g * k, G.b * k};
     const float blue[3] = {B.r * k, B.g * k, B.b * k};
-    legacy::forEachPixel(image, [&](T* p, int, int) {
+    return tone::pixelRows<T>([=](ImageBuffer<T>&, T* p, int, int) {
         const float r = legacy::unitOf(p[0]), g = legacy::unitOf(p[1]), b = legacy::unitOf(p[2]);
         for (int c = 0; c < 3; ++c) {
             float v;
@@ -65,6 +65,22 @@ void renderRGBSwap(const ImageMod& mod, ImageBuffer<T>& image)
 
 } // namespace
 
-void ImageModRGBSwap::render8(ByteImage& image, const ApplyContext*) { renderRGBSwap(*this, image); }
+std::unique_ptr<StageRows<float>> ImageModRGBSwap::prepareRows(const FloatImage& image, const ApplyContext*) const
+{
+    return prepareRGBSwap(*this, image);
+}
 
-void ImageModRGBSwap::renderFloat(FloatImage& image, const ApplyContext*) { renderRGBSwap(*this, image); }
+std::unique_ptr<StageRows<uint8_t>> ImageModRGBSwap::prepareRows(const ByteImage& image, const ApplyContext*) const
+{
+    return prepareRGBSwap(*this, image);
+}
+
+void ImageModRGBSwap::render8(ByteImage& image, const ApplyContext* context)
+{
+    tone::runRows(prepareRows(image, context).get(), image);
+}
+
+void ImageModRGBSwap::renderFloat(FloatImage& image, const ApplyContext* context)
+{
+    tone::runRows(prepareRows(image, context).get(), image);
+}

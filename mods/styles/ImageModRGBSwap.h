@@ -4,8 +4,9 @@
 
 #include "dunmarrow_std_core/data/ColorRGBA.h"
 #include "mods/ImageMod.h"
+#include "mods/tone_color/StageRows.h"
 
-class ImageModRGBSwap : public ImageMod {
+class ImageModRGBSwap : public ImageMod, public RowStage {
 public:
     // The three colours; pure red, green and blue leave the image alone.
     ImageModRGBSwap(const ColorRGBA& red = ColorRGBA(255.0f, 0.0f, 0.0f, 255.0f),
@@ -16,4 +17,6 @@ public:
     // Also called directly by the Helga look.
     void render8(ByteImage& image, const ApplyContext* context) override;
     void renderFloat(FloatImage& image, const ApplyContext* context) override;
+    std::unique_ptr<StageRows<float>> prepareRows(const FloatImage& image, const ApplyContext* context) const override;
+    std::unique_ptr<StageRows<uint8_t>> prepareRows(const ByteImage& image, const ApplyContext* context) const override;
 };

@@ -38,6 +38,13 @@ void StageSink::operator()(ImageMod& stage, const ApplyContext* context)
 
 namespace style {
 
+int fusedBlockRows(int width, int channels, size_t sampleSize)
+{
+    constexpr size_t kBlockBytes = size_t(256) * 1024;
+    const size_t row = size_t(width > 1 ? width : 1) * size_t(channels > 1 ? channels : 1) * sampleSize;
+    return row >= kBlockBytes ? 1 : int(kBlockBytes / row);
+}
+
 bool readValues(const ImageMod& look, float& amount, float& remix)
 {
     amount = tone::floatValue(look, 0);

@@ -5,12 +5,17 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "dunmarrow_std_core/data/ColorRGBA.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "mods/Curve.h"
 #include "mods/ImageMod.h"
+#include "mods/tone_color/StageRows.h"
+#include "mods/tone_color/ToneKernels.h"
+#include "platform/Parallel.h"
 
 class ImageModStyle : public ImageMod {
 public:
@@ -110,12 +115,70 @@ Curve curveWith(const char* text, int index, Change&& change)
     return curve;
 }
 
-// Renders the look's recipe on the image: the stages go to their own render of that type.
+// Rows of the fused blocks: about 256 KB of samples, which stay in a core's cache while
+// every stage of a run changes them.
+int fusedBlockRows(int width, int channels, size_t sampleSize);
+
+// Renders the look's recipe on the image. A run of stages whose renders are prepared rows
+// (RowStage) goes over the image once, block by block, every stage of the run changing a
+// block before the next block starts: each pixel gets the stages in recipe order as when
+// they run one after the other, and the image is read from memory once instead of once per
+// stage. Any other stage (one that reads neighbours or the whole image) renders the whole
+// image at its turn, after the run before it. With a mask every stage renders on its own:
+// a selector may read the image around a pixel as the stages before left it.
+template <typename T>
+class FusedStageRenderer : public StageSink {
+public:
+    explicit FusedStageRenderer(ImageBuffer<T>& image) : image(image) {}
+
+    // Runs the stages still waiting.
+    void finish()
+    {
+        if (pending.size() == 1) {
+            tone::runRows(pending.front().get(), image);
+        } else if (!pending.empty()) {
+            const int rows = fusedBlockRows(image.width, image.fPixelWidth, sizeof(T));
+            const int count = (image.height + rows - 1) / rows;
+            const auto block = [&](int k) {
+                const int first = k * rows;
+                const int last = image.height - first > rows ? first + rows : image.height;
+                for (const std::unique_ptr<StageRows<T>>& stage : pending)
+                    stage->run(image, first, last);
+            };
+            if (platform::hardwareConcurrency() <= 1 || platform::serialForced()) {
+                for (int k = 0; k < count; ++k)
+                    block(k);
+            } else {
+                platform::parallelFor(0, count, block);
+            }
+        }
+        pending.clear();
+    }
+
+protected:
+    void run(ImageMod& stage, const ApplyContext* context) override
+    {
+        const RowStage* rows = dynamic_cast<const RowStage*>(&stage);
+        if (rows && rows->rendersAsRows() && image.data && image.width >= 1 && image.height >= 1 && !tone::maskOf(context)) {
+            if (std::unique_ptr<StageRows<T>> prepared = rows->prepareRows(image, context))
+                pending.push_back(std::move(prepared));
+            return;
+        }
+        finish();
+        tone::renderStep(stage, image, context);
+    }
+
+private:
+    ImageBuffer<T>& image;
+    std::vector<std::unique_ptr<StageRows<T>>> pending;
+};
+
 template <typename Look, typename T>
 void renderStages(const Look& look, ImageBuffer<T>& image, const ApplyContext* context)
 {
-    StageRenderer<T> renderer(image);
+    FusedStageRenderer<T> renderer(image);
     look.runStages(renderer, context);
+    renderer.finish();
 }
 
 } // namespace style

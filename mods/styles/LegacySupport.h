@@ -6,12 +6,14 @@
 #include <cmath>
 #include <cstdint>
 #include <type_traits>
+#include <utility>
 
 #include "dunmarrow_std_core/data/ColorRGBA.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "mods/ImageMod.h"
 #include "mods/ModParameter.h"
 #include "mods/tone_color/ColorEffectSupport.h"
+#include "mods/tone_color/StageRows.h"
 #include "mods/tone_color/ToneKernels.h"
 #include "platform/Parallel.h"
 
@@ -88,22 +90,7 @@ inline void addGrainEntries(ImageMod& mod, float amount, float scale, float unif
 template <typename Body>
 void forEachRowBlock(int width, int height, Body&& body)
 {
-    if (width < 1 || height < 1)
-        return;
-    const int reported = platform::hardwareConcurrency();
-    if (reported <= 1 || platform::serialForced() || height == 1) {
-        body(0, height);
-        return;
-    }
-    const tone::PixelBlocks blocks = tone::pixelBlocks(int64_t(width) * int64_t(height), reported);
-    const int64_t rows = (blocks.size + width - 1) / width;
-    const int perBlock = rows < height ? int(rows) : height;
-    const int count = (height + perBlock - 1) / perBlock;
-    platform::parallelFor(0, count, [&](int k) {
-        const int first = k * perBlock;
-        const int last = height - first > perBlock ? first + perBlock : height;
-        body(first, last);
-    });
+    tone::forEachRowBlockOf(width, height, std::forward<Body>(body));
 }
 
 // body(pixel, x, y) for every pixel, in row blocks on the parallel-for. The body must keep

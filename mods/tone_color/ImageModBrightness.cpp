@@ -19,11 +19,12 @@ ImageMod* ImageModBrightness::createInstance() const { return new ImageModBright
 namespace {
 
 template <typename T>
-void renderBrightness(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
+std::unique_ptr<StageRows<T>> prepareBrightness(const ImageMod& mod, const ImageBuffer<T>& image,
+                                                const ApplyContext* context)
 {
     const float a = tone::floatValue(mod, 0);
     if (a == 1.0f || !image.data)
-        return;
+        return nullptr;
     Curve curve("0 0 1 1");
     if (a >= 1.0f)
         curve.setPoint(0, CurvePoint(0.0f, a - 1.0f));
@@ -33,18 +34,20 @@ void renderBrightness(const ImageMod& mod, ImageBuffer<T>& image, const ApplyCon
     const RenderGeometry* geometry = tone::geometryOf(context);
     const int channels = image.fPixelWidth;
     const int colour = image.colorChannels;
-    tone::forEachRow(image.height, [&](int y) {
-        T* p = image.row(y);
-        for (int x = 0; x < image.width; ++x, p += channels) {
-            const float m = mask ? tone::maskValue(mask, image, x, y, geometry) : 1.0f;
-            for (int c = 0; c < colour; ++c) {
-                if constexpr (std::is_same_v<T, uint8_t>) {
-                    const double v = p[c];
-                    const double out = v * (1.0 - m) + m * 255.0 * curve.valueAt(static_cast<float>(v / 255.0));
-                    p[c] = toSample8(out);
-                } else {
-                    const float v = p[c];
-                    p[c] = v * (1.0f - m) + m * 255.0f * curve.valueAt(v / 255.0f);
+    return tone::blockRows<T>([=](ImageBuffer<T>& im, int first, int last) {
+        for (int y = first; y < last; ++y) {
+            T* p = im.row(y);
+            for (int x = 0; x < im.width; ++x, p += channels) {
+                const float m = mask ? tone::maskValue(mask, im, x, y, geometry) : 1.0f;
+                for (int c = 0; c < colour; ++c) {
+                    if constexpr (std::is_same_v<T, uint8_t>) {
+                        const double v = p[c];
+                        const double out = v * (1.0 - m) + m * 255.0 * curve.valueAt(static_cast<float>(v / 255.0));
+                        p[c] = toSample8(out);
+                    } else {
+                        const float v = p[c];
+                        p[c] = v * (1.0f - m) + m * 255.0f * curve.valueAt(v / 255.0f);
+                    }
                 }
             }
         }
@@ -53,12 +56,22 @@ void renderBrightness(const ImageMod& mod, ImageBuffer<T>& image, const ApplyCon
 
 } // namespace
 
+std::unique_ptr<StageRows<float>> ImageModBrightness::prepareRows(const FloatImage& image, const ApplyContext* context) const
+{
+    return prepareBrightness(*this, image, context);
+}
+
+std::unique_ptr<StageRows<uint8_t>> ImageModBrightness::prepareRows(const ByteImage& image, const ApplyContext* context) const
+{
+    return prepareBrightness(*this, image, context);
+}
+
 void ImageModBrightness::render8(ByteImage& image, const ApplyContext* context)
 {
-    renderBrightness(*this, image, context);
+    tone::runRows(prepareRows(image, context).get(), image);
 }
 
 void ImageModBrightness::renderFloat(FloatImage& image, const ApplyContext* context)
 {
-    renderBrightness(*this, image, context);
+    tone::runRows(prepareRows(image, context).get(), image);
 }

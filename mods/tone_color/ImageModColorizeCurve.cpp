@@ -66,23 +66,27 @@ void colorizeRow(int y, const ColorRGBA& colour, ImageBuffer<T>& image, float am
 }
 
 template <typename T>
-void renderColorize(ImageModColorizeCurve& mod, ImageBuffer<T>& image, const ApplyContext* context)
+std::unique_ptr<StageRows<T>> prepareColorize(const ImageMod& mod, const ImageBuffer<T>& image,
+                                              const ApplyContext* context)
 {
     const Curve* region = tone::curveValue(mod, 0);
     ColorRGBA colour;
     if (!region || !colorfx::colourValue(mod, 1, colour) || !image.data || image.fPixelWidth < 1)
-        return;
+        return nullptr;
     const float amount = tone::floatValue(mod, 2);
     if (amount == 0.0f)
-        return;
+        return nullptr;
     const int method = tone::choiceIndex(mod, 3);
     const ImageModSelector* mask = tone::maskOf(context);
     const RenderGeometry* geometry = tone::geometryOf(context);
-    tone::forEachRow(image.height, [&](int y) {
-        if constexpr (std::is_same_v<T, uint8_t>)
-            ImageModColorizeCurve::colorizeRow8(y, colour, image, amount, *region, mask, geometry, method);
-        else
-            ImageModColorizeCurve::colorizeRowFloat(y, colour, image, amount, *region, mask, geometry, method);
+    // The rows hold their own copy of the curve: they may outlive the effect.
+    return tone::blockRows<T>([=, curve = *region](ImageBuffer<T>& im, int first, int last) {
+        for (int y = first; y < last; ++y) {
+            if constexpr (std::is_same_v<T, uint8_t>)
+                ImageModColorizeCurve::colorizeRow8(y, colour, im, amount, curve, mask, geometry, method);
+            else
+                ImageModColorizeCurve::colorizeRowFloat(y, colour, im, amount, curve, mask, geometry, method);
+        }
     });
 }
 
@@ -102,12 +106,22 @@ void ImageModColorizeCurve::colorizeRowFloat(int y, const ColorRGBA& colour, Flo
     colorizeRow(y, colour, image, amount, region, mask, geometry, method);
 }
 
+std::unique_ptr<StageRows<float>> ImageModColorizeCurve::prepareRows(const FloatImage& image, const ApplyContext* context) const
+{
+    return prepareColorize(*this, image, context);
+}
+
+std::unique_ptr<StageRows<uint8_t>> ImageModColorizeCurve::prepareRows(const ByteImage& image, const ApplyContext* context) const
+{
+    return prepareColorize(*this, image, context);
+}
+
 void ImageModColorizeCurve::render8(ByteImage& image, const ApplyContext* context)
 {
-    renderColorize(*this, image, context);
+    tone::runRows(prepareRows(image, context).get(), image);
 }
 
 void ImageModColorizeCurve::renderFloat(FloatImage& image, const ApplyContext* context)
 {
-    renderColorize(*this, image, context);
+    tone::runRows(prepareRows(image, context).get(), image);
 }

@@ -8,8 +8,9 @@
 #include "dunmarrow_std_core/data/ColorRGBA.h"
 #include "mods/Curve.h"
 #include "mods/ImageMod.h"
+#include "mods/tone_color/StageRows.h"
 
-class ImageModColorizeCurve : public ImageMod {
+class ImageModColorizeCurve : public ImageMod, public RowStage {
 public:
     // Entries "Luminance Region" (curve), "Color", hidden "Amount" 0..1 and "Color Method".
     ImageModColorizeCurve(float amount = 1.0f, Curve region = Curve("0 .5 .5 .6 1 .5"),
@@ -34,4 +35,6 @@ public:
     static void colorizeRowFloat(int y, const ColorRGBA& colour, FloatImage& image, float amount,
                                  const Curve& region, const ImageModSelector* mask, const RenderGeometry* geometry,
                                  int method);
+    std::unique_ptr<StageRows<float>> prepareRows(const FloatImage& image, const ApplyContext* context) const override;
+    std::unique_ptr<StageRows<uint8_t>> prepareRows(const ByteImage& image, const ApplyContext* context) const override;
 };

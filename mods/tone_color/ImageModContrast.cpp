@@ -44,11 +44,12 @@ void ImageModContrast::setVersion(int32_t newVersion)
 namespace {
 
 template <typename T>
-void renderContrast(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
+std::unique_ptr<StageRows<T>> prepareContrast(const ImageMod& mod, const ImageBuffer<T>& image,
+                                              const ApplyContext* context)
 {
     const float a = tone::floatValue(mod, 0);
     if (a == 1.0f || !image.data)
-        return;
+        return nullptr;
     const float center = mod.version > 1 ? 90.0f : tone::floatValue(mod, 1);
     const ImageModSelector* mask = tone::maskOf(context);
     const RenderGeometry* geometry = tone::geometryOf(context);
@@ -65,19 +66,21 @@ void renderContrast(const ImageMod& mod, ImageBuffer<T>& image, const ApplyConte
     };
     // A large float image reads the curve from a table built once for the render; 8-bit
     // and small images keep the exact power (remembered per sample value). A sample at the
-    // centre is kept as it is either way.
-    std::unique_ptr<tone::SampleCurveTable> table;
+    // centre is kept as it is either way. The image's size decides, not the rows': a block
+    // of a look renders as the whole image does.
+    std::shared_ptr<const tone::SampleCurveTable> table;
     if constexpr (std::is_same_v<T, float>) {
         if (int64_t(image.width) * image.height >= tone::SampleCurveTable::kMinPixels)
-            table = std::make_unique<tone::SampleCurveTable>(exact);
+            table = std::make_shared<const tone::SampleCurveTable>(exact);
     }
-    const auto fromTable = [&](float v) { return v == center ? v : (*table)(v, exact); };
+    const auto fromTable = [table, center, exact](float v) { return v == center ? v : (*table)(v, exact); };
     if (!mask) {
         // Every pixel has the same exponent: a sample's result depends on its value alone.
-        tone::forEachPixelBlock(int64_t(image.width) * image.height, [&](int64_t first, int64_t last) {
+        return tone::blockRows<T>([=](ImageBuffer<T>& im, int first, int last) {
             const auto run = [&](auto&& map) {
-                T* p = image.data + first * channels;
-                for (int64_t i = first; i < last; ++i, p += channels)
+                const size_t pixels = size_t(last - first) * size_t(im.width);
+                T* p = im.row(first);
+                for (size_t i = 0; i < pixels; ++i, p += channels)
                     for (int c = 0; c < colour; ++c)
                         p[c] = map(p[c]);
             };
@@ -89,27 +92,41 @@ void renderContrast(const ImageMod& mod, ImageBuffer<T>& image, const ApplyConte
             }
             run(tone::makeSampleMemo<T>(exact));
         });
-        return;
     }
-    tone::forEachContrastPixel(image, a, mask, geometry, [&](T* p, float g) {
-        // Where the mask gives the full amount the pixel reads the render's table, so a full
-        // mask renders as no mask does.
-        if constexpr (std::is_same_v<T, float>) {
-            if (table && g == plainExponent) {
-                for (int c = 0; c < colour; ++c)
-                    p[c] = fromTable(p[c]);
-                return;
+    return tone::blockRows<T>([=](ImageBuffer<T>& im, int first, int last) {
+        tone::contrastRows(im, first, last, a, mask, geometry, [&](T* p, float g) {
+            // Where the mask gives the full amount the pixel reads the render's table, so a full
+            // mask renders as no mask does.
+            if constexpr (std::is_same_v<T, float>) {
+                if (table && g == plainExponent) {
+                    for (int c = 0; c < colour; ++c)
+                        p[c] = fromTable(p[c]);
+                    return;
+                }
             }
-        }
-        tone::contrastSamples(p, colour, center, g);
+            tone::contrastSamples(p, colour, center, g);
+        });
     });
 }
 
 } // namespace
 
-void ImageModContrast::render8(ByteImage& image, const ApplyContext* context) { renderContrast(*this, image, context); }
+std::unique_ptr<StageRows<float>> ImageModContrast::prepareRows(const FloatImage& image, const ApplyContext* context) const
+{
+    return prepareContrast(*this, image, context);
+}
+
+std::unique_ptr<StageRows<uint8_t>> ImageModContrast::prepareRows(const ByteImage& image, const ApplyContext* context) const
+{
+    return prepareContrast(*this, image, context);
+}
+
+void ImageModContrast::render8(ByteImage& image, const ApplyContext* context)
+{
+    tone::runRows(prepareRows(image, context).get(), image);
+}
 
 void ImageModContrast::renderFloat(FloatImage& image, const ApplyContext* context)
 {
-    renderContrast(*this, image, context);
+    tone::runRows(prepareRows(image, context).get(), image);
 }

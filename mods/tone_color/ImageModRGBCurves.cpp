@@ -1,5 +1,7 @@
 #include "mods/tone_color/ImageModRGBCurves.h"
 
+#include <array>
+
 #include <type_traits>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
@@ -33,29 +35,50 @@ ImageMod* ImageModRGBCurves::createInstance() const
 
 namespace {
 
+// The curves a render applies: per colour channel its own curve, then the RGB curve, each
+// only where it differs from the identity.
+struct ActiveCurves {
+    std::array<std::array<Curve, 2>, 3> steps;
+    std::array<std::array<bool, 2>, 3> active{};
+
+    ActiveCurves(const ImageMod& mod, const CurvePointArray& identity)
+    {
+        const Curve* rgb = tone::curveValue(mod, 3);
+        const bool rgbActive = rgb && rgb->pointsDiffer(identity);
+        for (int i = 0; i < 3; ++i) {
+            const Curve* own = tone::curveValue(mod, i);
+            if (own && own->pointsDiffer(identity)) {
+                steps[i][0] = *own;
+                active[i][0] = true;
+            }
+            if (rgbActive) {
+                steps[i][1] = *rgb;
+                active[i][1] = true;
+            }
+        }
+    }
+};
+
 template <typename T>
-void curvesRow(const ImageMod& mod, float amount, ImageBuffer<T>& image, const CurvePointArray& identity, int y,
-               const ImageModSelector* mask, const RenderGeometry* geometry)
+void curvesRow(const ActiveCurves& curves, float amount, ImageBuffer<T>& image, int y, const ImageModSelector* mask,
+               const RenderGeometry* geometry)
 {
     const int channels = image.fPixelWidth;
-    const Curve* rgb = tone::curveValue(mod, 3);
-    const bool rgbActive = rgb && rgb->pointsDiffer(identity);
     T* row = image.row(y);
     for (int i = 0; i < 3 && i < channels; ++i) {
-        const Curve* own = tone::curveValue(mod, i);
-        const Curve* steps[2] = {own && own->pointsDiffer(identity) ? own : nullptr, rgbActive ? rgb : nullptr};
-        for (const Curve* curve : steps) {
-            if (!curve)
+        for (int step = 0; step < 2; ++step) {
+            if (!curves.active[i][step])
                 continue;
+            const Curve& curve = curves.steps[i][step];
             T* p = row + i;
             for (int x = 0; x < image.width; ++x, p += channels) {
                 const float u = mask ? tone::maskValue(mask, image, x, y, geometry) : amount;
                 if constexpr (std::is_same_v<T, uint8_t>) {
                     const double c = *p;
-                    *p = toSample8((1.0 - u) * c + u * 255.0 * curve->valueAt(static_cast<float>(c / 255.0)));
+                    *p = toSample8((1.0 - u) * c + u * 255.0 * curve.valueAt(static_cast<float>(c / 255.0)));
                 } else {
                     const float c = *p;
-                    *p = (1.0f - u) * c + u * 255.0f * curve->valueAt(c * 0.003921569f);
+                    *p = (1.0f - u) * c + u * 255.0f * curve.valueAt(c * 0.003921569f);
                 }
             }
         }
@@ -63,23 +86,23 @@ void curvesRow(const ImageMod& mod, float amount, ImageBuffer<T>& image, const C
 }
 
 template <typename T>
-void renderCurves(const ImageModRGBCurves& mod, ImageBuffer<T>& image, const ApplyContext* context)
+std::unique_ptr<StageRows<T>> prepareCurves(const ImageMod& mod, const ImageBuffer<T>& image,
+                                            const ApplyContext* context)
 {
     if (!tone::holdsFloat(mod, 4))
-        return;
+        return nullptr;
     const float amount = tone::floatValue(mod, 4);
     if (amount == 0.0f || !image.data)
-        return;
+        return nullptr;
     CurvePointArray identity;
     identity.push(CurvePoint(0.0f, 0.0f));
     identity.push(CurvePoint(1.0f, 1.0f));
     const ImageModSelector* mask = tone::maskOf(context);
     const RenderGeometry* geometry = tone::geometryOf(context);
-    tone::forEachRow(image.height, [&](int y) {
-        if constexpr (std::is_same_v<T, uint8_t>)
-            ImageModRGBCurves::curvesRow8(mod, amount, image, identity, y, mask, geometry);
-        else
-            ImageModRGBCurves::curvesRowFloat(mod, amount, image, identity, y, mask, geometry);
+    return tone::blockRows<T>([curves = ActiveCurves(mod, identity), amount, mask, geometry](
+                                  ImageBuffer<T>& im, int first, int last) {
+        for (int y = first; y < last; ++y)
+            curvesRow(curves, amount, im, y, mask, geometry);
     });
 }
 
@@ -89,19 +112,32 @@ void ImageModRGBCurves::curvesRow8(const ImageModRGBCurves& mod, float amount, B
                                    const CurvePointArray& identity, int y, const ImageModSelector* mask,
                                    const RenderGeometry* geometry)
 {
-    curvesRow(mod, amount, image, identity, y, mask, geometry);
+    curvesRow(ActiveCurves(mod, identity), amount, image, y, mask, geometry);
 }
 
 void ImageModRGBCurves::curvesRowFloat(const ImageModRGBCurves& mod, float amount, FloatImage& image,
                                        const CurvePointArray& identity, int y, const ImageModSelector* mask,
                                        const RenderGeometry* geometry)
 {
-    curvesRow(mod, amount, image, identity, y, mask, geometry);
+    curvesRow(ActiveCurves(mod, identity), amount, image, y, mask, geometry);
 }
 
-void ImageModRGBCurves::render8(ByteImage& image, const ApplyContext* context) { renderCurves(*this, image, context); }
+std::unique_ptr<StageRows<float>> ImageModRGBCurves::prepareRows(const FloatImage& image, const ApplyContext* context) const
+{
+    return prepareCurves(*this, image, context);
+}
+
+std::unique_ptr<StageRows<uint8_t>> ImageModRGBCurves::prepareRows(const ByteImage& image, const ApplyContext* context) const
+{
+    return prepareCurves(*this, image, context);
+}
+
+void ImageModRGBCurves::render8(ByteImage& image, const ApplyContext* context)
+{
+    tone::runRows(prepareRows(image, context).get(), image);
+}
 
 void ImageModRGBCurves::renderFloat(FloatImage& image, const ApplyContext* context)
 {
-    renderCurves(*this, image, context);
+    tone::runRows(prepareRows(image, context).get(), image);
 }

@@ -3,8 +3,9 @@
 
 #include "mods/Curve.h"
 #include "mods/ImageMod.h"
+#include "mods/tone_color/StageRows.h"
 
-class ImageModRGBCurves : public ImageMod {
+class ImageModRGBCurves : public ImageMod, public RowStage {
 public:
     // Entries "Red", "Green", "Blue", hidden "RGB" and hidden "Amount" 0..1.
     ImageModRGBCurves(Curve red = Curve(0), Curve green = Curve(0), Curve blue = Curve(0), Curve rgb = Curve(0),
@@ -21,4 +22,6 @@ public:
     static void curvesRowFloat(const ImageModRGBCurves& mod, float amount, FloatImage& image,
                                const CurvePointArray& identity, int y, const ImageModSelector* mask,
                                const RenderGeometry* geometry);
+    std::unique_ptr<StageRows<float>> prepareRows(const FloatImage& image, const ApplyContext* context) const override;
+    std::unique_ptr<StageRows<uint8_t>> prepareRows(const ByteImage& image, const ApplyContext* context) const override;
 };

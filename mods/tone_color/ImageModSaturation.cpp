@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 #include "dunmarrow_std_core/graphics/FloatLanes.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
@@ -32,33 +33,36 @@ inline float factorOf(float s)
 }
 
 template <typename T>
-void renderSaturation(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
+std::unique_ptr<StageRows<T>> prepareSaturation(const ImageMod& mod, const ImageBuffer<T>& image,
+                                                const ApplyContext* context)
 {
     const float a = tone::floatValue(mod, 0);
     if (a == 1.0f || !image.data)
-        return;
+        return nullptr;
     const ImageModSelector* mask = tone::maskOf(context);
     const RenderGeometry* geometry = tone::geometryOf(context);
-    const int channels = image.fPixelWidth;
-    const int colour = image.colorChannels;
     // Root-mean-square luminance needs three colour samples; a grey image keeps the
     // linear form, whose luma is its single sample.
-    const bool rms = mod.version == 2 && colour >= 3;
-    tone::forEachRow(image.height, [&](int y) {
-        T* p = image.row(y);
-        for (int x = 0; x < image.width; ++x, p += channels) {
-            const float s = factorOf(mask ? 1.0f + (a - 1.0f) * tone::maskValue(mask, image, x, y, geometry) : a);
-            if (rms) {
-                // The squares would count a sample below 0 as bright: the luma reads the
-                // samples held to 0..255, the range its results are clamped to anyway.
-                const double r = clampSample(p[0]), g = clampSample(p[1]), b = clampSample(p[2]);
-                const float l = static_cast<float>(std::sqrt(0.299 * r * r + 0.587 * g * g + 0.114 * b * b));
-                for (int c = 0; c < 3; ++c)
-                    storeSample(p[c], clampSample(l + (static_cast<float>(p[c]) - l) * s));
-            } else {
-                const float l = pixelLuma(p, channels);
-                for (int c = 0; c < colour; ++c)
-                    storeSample(p[c], clampSample(static_cast<float>(p[c]) * s + l * (1.0f - s)));
+    const bool rms = mod.version == 2 && image.colorChannels >= 3;
+    return tone::blockRows<T>([=](ImageBuffer<T>& im, int first, int last) {
+        const int channels = im.fPixelWidth;
+        const int colour = im.colorChannels;
+        for (int y = first; y < last; ++y) {
+            T* p = im.row(y);
+            for (int x = 0; x < im.width; ++x, p += channels) {
+                const float s = factorOf(mask ? 1.0f + (a - 1.0f) * tone::maskValue(mask, im, x, y, geometry) : a);
+                if (rms) {
+                    // The squares would count a sample below 0 as bright: the luma reads the
+                    // samples held to 0..255, the range its results are clamped to anyway.
+                    const double r = clampSample(p[0]), g = clampSample(p[1]), b = clampSample(p[2]);
+                    const float l = static_cast<float>(std::sqrt(0.299 * r * r + 0.587 * g * g + 0.114 * b * b));
+                    for (int c = 0; c < 3; ++c)
+                        storeSample(p[c], clampSample(l + (static_cast<float>(p[c]) - l) * s));
+                } else {
+                    const float l = pixelLuma(p, channels);
+                    for (int c = 0; c < colour; ++c)
+                        storeSample(p[c], clampSample(static_cast<float>(p[c]) * s + l * (1.0f - s)));
+                }
             }
         }
     });
@@ -147,25 +151,35 @@ void saturateFloatRow(FloatImage& image, int y, float a, const ImageModSelector*
 
 } // namespace
 
+std::unique_ptr<StageRows<uint8_t>> ImageModSaturation::prepareRows(const ByteImage& image,
+                                                                    const ApplyContext* context) const
+{
+    return prepareSaturation(*this, image, context);
+}
+
+std::unique_ptr<StageRows<float>> ImageModSaturation::prepareRows(const FloatImage& image,
+                                                                  const ApplyContext* context) const
+{
+    const float a = tone::floatValue(*this, 0);
+    if (image.colorChannels < 3 || a == 1.0f || !image.data)
+        return prepareSaturation(*this, image, context);
+    const ImageModSelector* mask = tone::maskOf(context);
+    const RenderGeometry* geometry = tone::geometryOf(context);
+    const auto rows = [=](auto rms) {
+        return tone::blockRows<float>([=](FloatImage& im, int first, int last) {
+            for (int y = first; y < last; ++y)
+                saturateFloatRow<decltype(rms)::value>(im, y, a, mask, geometry);
+        });
+    };
+    return version == 2 ? rows(std::true_type()) : rows(std::false_type());
+}
+
 void ImageModSaturation::render8(ByteImage& image, const ApplyContext* context)
 {
-    renderSaturation(*this, image, context);
+    tone::runRows(prepareRows(image, context).get(), image);
 }
 
 void ImageModSaturation::renderFloat(FloatImage& image, const ApplyContext* context)
 {
-    const float a = tone::floatValue(*this, 0);
-    if (image.colorChannels < 3 || a == 1.0f || !image.data) {
-        renderSaturation(*this, image, context);
-        return;
-    }
-    const ImageModSelector* mask = tone::maskOf(context);
-    const RenderGeometry* geometry = tone::geometryOf(context);
-    const bool rms = version == 2;
-    tone::forEachRow(image.height, [&](int y) {
-        if (rms)
-            saturateFloatRow<true>(image, y, a, mask, geometry);
-        else
-            saturateFloatRow<false>(image, y, a, mask, geometry);
-    });
+    tone::runRows(prepareRows(image, context).get(), image);
 }

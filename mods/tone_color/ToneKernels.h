@@ -163,6 +163,30 @@ void forEachPixelBlock(int64_t pixels, Body&& body)
     });
 }
 
+// Row blocks of about as many pixels as pixelBlocks cuts (whole rows, at least one), one
+// parallel index per block; the whole image in one call when the machine reports one thread
+// or a test forces the loops serial.
+template <typename Body>
+void forEachRowBlockOf(int width, int height, Body&& body)
+{
+    if (width < 1 || height < 1)
+        return;
+    const int reported = platform::hardwareConcurrency();
+    if (reported <= 1 || platform::serialForced() || height == 1) {
+        body(0, height);
+        return;
+    }
+    const PixelBlocks blocks = pixelBlocks(int64_t(width) * int64_t(height), reported);
+    const int64_t rows = (blocks.size + width - 1) / width;
+    const int perBlock = rows < height ? int(rows) : height;
+    const int count = (height + perBlock - 1) / perBlock;
+    platform::parallelFor(0, count, [&](int k) {
+        const int first = k * perBlock;
+        const int last = height - first > perBlock ? first + perBlock : height;
+        body(first, last);
+    });
+}
+
 // Rows: one parallel index per row; a one-row image runs on the calling thread.
 template <typename Body>
 void forEachRow(int height, Body&& body)
@@ -364,29 +388,39 @@ inline void contrastSamples(T* p, int colour, float center, float g)
     }
 }
 
-// Runs body(p, g) on every pixel, in pixel blocks, with the contrast exponent g of Amount a
-// there: the plain exponent without a mask; with one, the Amount drawn towards 1 by the mask
-// strength, and a pixel whose drawn Amount is exactly 1 is skipped (rounding must not move it).
+// Runs body(p, g) on every pixel of rows [first, last), with the contrast exponent g of
+// Amount a there: the plain exponent without a mask; with one, the Amount drawn towards 1 by
+// the mask strength, and a pixel whose drawn Amount is exactly 1 is skipped (rounding must
+// not move it).
 template <typename T, typename Body>
-void forEachContrastPixel(ImageBuffer<T>& image, float a, const ImageModSelector* mask,
-                          const RenderGeometry* geometry, Body&& body)
+void contrastRows(ImageBuffer<T>& image, int first, int last, float a, const ImageModSelector* mask,
+                  const RenderGeometry* geometry, Body&& body)
 {
     const int channels = image.fPixelWidth;
     const int width = image.width;
     const float plainExponent = contrastExponent(a);
-    forEachPixelBlock(int64_t(image.width) * image.height, [&](int64_t first, int64_t last) {
-        T* p = image.data + first * channels;
-        for (int64_t i = first; i < last; ++i, p += channels) {
+    for (int y = first; y < last; ++y) {
+        T* p = image.row(y);
+        for (int x = 0; x < width; ++x, p += channels) {
             float g = plainExponent;
             if (mask) {
-                const float e = 1.0f + (a - 1.0f) * maskValue(mask, image, int(i % width), int(i / width), geometry);
+                const float e = 1.0f + (a - 1.0f) * maskValue(mask, image, x, y, geometry);
                 if (e == 1.0f)
                     continue;
                 g = contrastExponent(e);
             }
             body(p, g);
         }
-    });
+    }
+}
+
+// The same on every pixel of the image, in row blocks on the parallel-for.
+template <typename T, typename Body>
+void forEachContrastPixel(ImageBuffer<T>& image, float a, const ImageModSelector* mask,
+                          const RenderGeometry* geometry, Body&& body)
+{
+    forEachRowBlockOf(image.width, image.height,
+                      [&](int first, int last) { contrastRows(image, first, last, a, mask, geometry, body); });
 }
 
 // ---- entry templates for the constructors ----

@@ -11,11 +11,15 @@
 #include <memory>
 #include <string>
 #include <typeinfo>
+#include <type_traits>
+#include <utility>
 
+#include "dunmarrow_std_core/data/Globals.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/styles/ImageModColorcross.h"
 #include "mods/styles/ImageModMono.h"
+#include "mods/tone_color/ToneKernels.h"
 #include "tests/mods/styles/StyleTestSupport.h"
 
 namespace {
@@ -255,6 +259,69 @@ TEST_P(LookTest, TwinsRunTheSameStagesAndPartOnlyByEachStagesTruncation)
         EXPECT_TRUE(tonetest::sameSamples(wholeF, chainF)) << channels << " channels";
         EXPECT_TRUE(tonetest::sameSamples(whole8, step8)) << channels << " channels";
     }
+}
+
+// A look renders its stages over one row block after another. Each pixel must still come out
+// with the bits of the stages run one after the other over the whole image, in recipe order:
+// with and without a region of a larger output (the vignettes and grains read their place),
+// for 8-bit and float, three and four channels, and images cut into many blocks on several
+// threads.
+template <typename T>
+void expectBlocksRenderTheChain(const LookCase& lookCase, ImageMod& look, const ApplyContext* context,
+                                const std::string& what)
+{
+    for (const int channels : {3, 4}) {
+        const ByteImage bytes = tonetest::randomByteImage(613, 157, channels, 99u + uint32_t(channels));
+        ImageBuffer<T> image(bytes.width, bytes.height, channels);
+        for (size_t i = 0; i < bytes.sampleCount(); ++i)
+            image.data[i] = T(bytes.data[i]);
+        if constexpr (std::is_same_v<T, float>) {
+            // Samples beyond 0..255 and fractions, as earlier effects of a list leave them.
+            image.data[0] = -40.5f;
+            image.data[7] = 300.25f;
+            for (size_t i = 11; i < image.sampleCount(); i += 13)
+                image.data[i] += 0.37f;
+        }
+        ImageBuffer<T> chain(image);
+        seedThreadRand15(7u);
+        StageRenderer<T> oneAfterAnother(chain);
+        lookCase.stages(look, oneAfterAnother, context);
+        seedThreadRand15(7u);
+        tone::renderStep(look, image, context);
+        EXPECT_TRUE(tonetest::sameSamples(image, chain)) << what << ", " << channels << " channels";
+    }
+}
+
+TEST_P(LookTest, RowBlocksRenderTheBitsOfTheStagesOneAfterAnother)
+{
+    if (!GetParam().stages)
+        return;
+    {
+        ModPtr look(GetParam().make());
+        StageRecorder stages;
+        GetParam().stages(*look, stages, nullptr);
+        if (stages.size() == 0)
+            return; // Mono at version 2: one pass of its own
+    }
+    RenderGeometry region;
+    region.outputWidth = 700;
+    region.outputHeight = 400;
+    region.regionX = 31;
+    region.regionY = 77;
+    ApplyContext inRegion;
+    inRegion.geometry = &region;
+    inRegion.contextValue = 3;
+    const std::pair<float, float> values[] = {{1.0f, 0.0f}, {0.8f, 17.0f}, {1.0f, 100.0f}};
+    for (const auto& [amount, remix] : values)
+        for (const ApplyContext* context : {static_cast<const ApplyContext*>(nullptr), static_cast<const ApplyContext*>(&inRegion)}) {
+            ModPtr look(GetParam().make());
+            look->parameterAt(0)->asFloat()->value = amount;
+            look->parameterAt(1)->asFloat()->value = remix;
+            const std::string what = "Amount " + std::to_string(amount) + ", Remix " + std::to_string(remix) +
+                                     (context ? ", in a region" : "");
+            expectBlocksRenderTheChain<uint8_t>(GetParam(), *look, context, what + ", 8-bit");
+            expectBlocksRenderTheChain<float>(GetParam(), *look, context, what + ", float");
+        }
 }
 
 // Checks the Float entries of each stage a look hands on as its recipe computed them

@@ -1,0 +1,93 @@
+#pragma once
+// A per-pixel effect's render split in two: what it works out once per render, and the rows
+// it then changes, in any order. The camera looks run several such effects over one row
+// block after another, so the image passes through memory once rather than once per effect.
+
+#include <cstdint>
+#include <memory>
+#include <utility>
+
+#include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "mods/tone_color/ToneKernels.h"
+#include "platform/Parallel.h"
+
+struct ApplyContext;
+
+// One render's prepared work: owns everything it reads (it outlives the effect that made
+// it), and changes rows [first, last) of the image it was prepared for. Each pixel's result
+// depends on that pixel alone, its place and the prepared values.
+template <typename T>
+class StageRows {
+public:
+    virtual ~StageRows() = default;
+    virtual void run(ImageBuffer<T>& image, int first, int last) = 0;
+};
+
+// An effect whose render is prepared rows. Preparing reads the image's shape only, never its
+// samples; null when the render leaves the image alone.
+class RowStage {
+public:
+    // False where this effect's render is not prepared rows (a version that runs other effects).
+    virtual bool rendersAsRows() const { return true; }
+    virtual std::unique_ptr<StageRows<float>> prepareRows(const FloatImage& image, const ApplyContext* context) const = 0;
+    virtual std::unique_ptr<StageRows<uint8_t>> prepareRows(const ByteImage& image, const ApplyContext* context) const = 0;
+
+protected:
+    ~RowStage() = default;
+};
+
+namespace tone {
+
+// Rows through body(image, pixel, x, y), the body holding its own copy of what it reads.
+template <typename T, typename Body>
+class PixelRows final : public StageRows<T> {
+public:
+    explicit PixelRows(Body body) : body(std::move(body)) {}
+    void run(ImageBuffer<T>& image, int first, int last) override
+    {
+        const int channels = image.fPixelWidth;
+        const int width = image.width;
+        for (int y = first; y < last; ++y) {
+            T* p = image.row(y);
+            for (int x = 0; x < width; ++x, p += channels)
+                body(image, p, x, y);
+        }
+    }
+
+private:
+    Body body;
+};
+
+template <typename T, typename Body>
+std::unique_ptr<StageRows<T>> pixelRows(Body body)
+{
+    return std::make_unique<PixelRows<T, Body>>(std::move(body));
+}
+
+// Rows through body(image, first, last).
+template <typename T, typename Body>
+class BlockRows final : public StageRows<T> {
+public:
+    explicit BlockRows(Body body) : body(std::move(body)) {}
+    void run(ImageBuffer<T>& image, int first, int last) override { body(image, first, last); }
+
+private:
+    Body body;
+};
+
+template <typename T, typename Body>
+std::unique_ptr<StageRows<T>> blockRows(Body body)
+{
+    return std::make_unique<BlockRows<T, Body>>(std::move(body));
+}
+
+// A prepared render on the whole image, in row blocks on the parallel-for.
+template <typename T>
+void runRows(StageRows<T>* rows, ImageBuffer<T>& image)
+{
+    if (!rows || !image.data)
+        return;
+    forEachRowBlockOf(image.width, image.height, [&](int first, int last) { rows->run(image, first, last); });
+}
+
+} // namespace tone
