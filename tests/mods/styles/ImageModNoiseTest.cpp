@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <string>
+#include <type_traits>
 
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/styles/ValueNoise.h"
@@ -157,6 +160,126 @@ TEST(ImageModNoise, TwinsAgreeUpToTruncation)
         mod.renderFloat(f, nullptr);
         EXPECT_LT(largestTwinGap(b, f), 1.0f) << version;
     }
+}
+
+// The grain written out pixel by pixel, one valueNoise2D per octave, as the effect's formula
+// reads: the render must give every sample of it bit for bit.
+template <typename T>
+void noiseByHand(ImageBuffer<T>& image, float amount, float scale, float offset, int mode, int64_t x0, int64_t y0,
+                 int frameWidth, int64_t n)
+{
+    scale = scale > 0.0f ? (scale < 100.0f ? scale : 100.0f) : 0.0f;
+    const float inner = float(double(scale) * 0.006 + 0.4);
+    const float q = std::pow(float(1.0 / double(inner) - 1.0), 2.6f);
+    const float f = 1000.0f * q / float(frameWidth);
+    const float shifted = (float(n * 50) * 50.0f - offset * 50.0f) * q + 10000.0f;
+    const bool additive = mode >= 2 && mode <= 4;
+    const int octaves = additive ? 4 : 3;
+    const float lacunarity = additive ? 1.137f : 1.33f, gain = additive ? 0.7f : 0.6f;
+    const float b = additive ? shifted + scale * 1000.0f : shifted;
+    const int channels = image.fPixelWidth;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            T* p = image.pixelAt(x, y);
+            const float X = std::fabs(float(int64_t(x) + x0) * f + b);
+            const float Y = std::fabs(float(int64_t(y) + y0) * f + 10000.0f);
+            float sum = 0.0f, total = 0.0f;
+            for (int k = 0; k < octaves; ++k) {
+                const float frequency = std::pow(lacunarity, float(k));
+                const float weight = std::pow(gain, float(k));
+                sum += valueNoise2D(X * frequency, Y * frequency) * weight;
+                total += weight;
+            }
+            const float l = pixelLuma(p, channels);
+            if (additive) {
+                const float away = std::fabs((l - 127.5f) * 0.007843138f);
+                const float mean = sum / total;
+                float g, weight;
+                if (mode == 2) {
+                    g = mean < -1.0f ? -1.0f : (mean > 1.0f ? 1.0f : mean);
+                    const float w = 1.0f - away;
+                    weight = std::pow(w > 0.0f ? w : 0.0f, 0.34f);
+                } else {
+                    g = mean > 0.0f ? std::pow(mean, 1.35f) : -std::pow(-mean, 1.35f);
+                    const float w = 1.0f - away * 0.7f;
+                    weight = std::sqrt(w > 0.0f ? w : 0.0f);
+                }
+                const float add = g * weight * (amount * amount * 0.0001f) * 255.0f;
+                for (int k = 0; k < channels; ++k)
+                    storeSample(p[k], clampSample(float(p[k]) + add));
+                continue;
+            }
+            const float a = amount * 0.01f;
+            const float strength = std::pow(a > 0.0f ? a : 0.0f, 1.4f);
+            const float g = sum < -1.0f ? -1.0f : (sum > 1.0f ? 1.0f : sum);
+            const float dark = 255.0f - clampSample(l);
+            const float shadow = float(dark * dark * 1.5378702e-05f * 0.7 + 0.3);
+            const float m0 = shadow * (g * strength) + 1.0f;
+            const float m = m0 > 0.0f ? m0 : 0.0f;
+            const float e = m >= 1.0f ? 2.0f - m : 1.0f / m;
+            for (int k = 0; k < image.colorChannels; ++k) {
+                float u;
+                if constexpr (std::is_same_v<T, uint8_t>)
+                    u = float(p[k] / 255.0);
+                else
+                    u = p[k] / 255.0f;
+                u = u > 0.0f ? u : 0.0f;
+                storeSample(p[k], std::pow(e > 1.0f && u > 1.0f ? 1.0f : u, e) * 255.0f);
+            }
+        }
+}
+
+// Samples a photo never holds beside ordinary ones: NaN, infinities, negatives, values above
+// 255, denormals, 0 and 255, on every channel; the rest fractions a little outside 0..255.
+FloatImage awkwardPicture(int width, int height, int channels)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float levels[] = {0.0f, 255.0f, 127.5f, 1e-40f, -1e-40f, -3.0f, 262.0f, 1e6f, inf, -inf, std::nanf(""),
+                            0.5f, 254.9f, -0.0f};
+    const int count = int(sizeof(levels) / sizeof(levels[0]));
+    FloatImage image(width, height, channels);
+    uint32_t state = 77;
+    for (size_t i = 0; i < image.sampleCount(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        image.data[i] = (state >> 28) < 3 ? levels[(state >> 8) % count] : float(state >> 8) * (265.0f / 16777216.0f) - 5.0f;
+    }
+    return image;
+}
+
+TEST(ImageModNoise, RendersBitForBitTheWrittenArithmetic)
+{
+    // Tall enough for many row blocks and many lattice rows; a region inside a wider frame.
+    const FloatImage floats[] = {awkwardPicture(37, 97, 4), awkwardPicture(29, 61, 3), awkwardPicture(23, 41, 1)};
+    for (const FloatImage& source : floats)
+        for (const int mode : {1, 2, 3, 4})
+            for (const float scale : {0.0f, 6.5f, 20.0f, 63.0f, 100.0f, 140.0f})
+                for (const float amount : {25.0f, 100.0f, 7.3f})
+                    for (const bool framed : {false, true}) {
+                        ImageModNoise mod(amount, scale, framed ? -2.5f : 0.0f, mode);
+                        RenderGeometry g;
+                        g.outputWidth = 3000;
+                        g.regionX = 1211;
+                        g.regionY = 430;
+                        ApplyContext c;
+                        c.geometry = framed ? &g : nullptr;
+                        c.contextValue = framed ? 3 : 0;
+                        const int64_t x0 = framed ? g.regionX : 0, y0 = framed ? g.regionY : 0;
+                        const int frameWidth = framed ? g.outputWidth : source.width;
+                        const std::string what = "mode " + std::to_string(mode) + " scale " + std::to_string(scale) +
+                                                 " amount " + std::to_string(amount) + " channels " +
+                                                 std::to_string(source.fPixelWidth) + (framed ? " framed" : "");
+                        FloatImage rendered(source), byHand(source);
+                        mod.renderFloat(rendered, &c);
+                        noiseByHand(byHand, amount, scale, mod.parameterAt(2)->asFloat()->value, mode, x0, y0,
+                                    frameWidth, c.contextValue);
+                        ASSERT_TRUE(sameSamples(rendered, byHand)) << what;
+                        ByteImage bytes = randomByteImage(source.width, source.height, source.fPixelWidth, 5);
+                        ByteImage byteHand(bytes);
+                        mod.render8(bytes, &c);
+                        noiseByHand(byteHand, amount, scale, mod.parameterAt(2)->asFloat()->value, mode, x0, y0,
+                                    frameWidth, c.contextValue);
+                        ASSERT_TRUE(sameSamples(bytes, byteHand)) << what << " 8-bit";
+                    }
 }
 
 TEST(ImageModNoise, EntriesAndFactory)
