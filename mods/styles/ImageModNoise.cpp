@@ -1,6 +1,7 @@
 #include "mods/styles/ImageModNoise.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
@@ -56,15 +57,18 @@ inline float clampUnit(float g) { return g < -1.0f ? -1.0f : (g > 1.0f ? 1.0f : 
 
 // The octave sum over the pixels of a render: for pixel (x, y), the sum over the octaves k of
 // valueNoise2D(X frequency[k], Y frequency[k]) weight[k] in order, at X = |x f + b| and
-// Y = |y f + c|, computed in parts: a point's lattice cell and blend weight along x depend on the
-// column alone and come from a table made once per render, those along y once per row, and
-// a row walking through a lattice cell reuses its four hashed values. Every sum has the bits
-// of that sum.
+// Y = |y f + c|, computed in parts. A point's lattice cell and blend weight along x depend on
+// the column alone and come from a table made once per render. The blend along x of a lattice
+// row, (1 - wx) v(i, j) + wx v(i + 1, j), depends on the column and the lattice row alone: a
+// row block keeps it for the two lattice rows around its current row, so the slow grain
+// hashes and blends along x once per lattice row rather than once per pixel, and what is left
+// per pixel is the blend down and the weighted sum, in a loop the compiler vectorises. Every
+// sum has the bits of that sum.
 template <int N>
 class OctaveField {
 public:
     OctaveField(const Octaves<N>& octaves, int width, int64_t x0, float f, float b)
-        : octaves(octaves), columns(size_t(width) * N)
+        : octaves(octaves), width(width), cells(size_t(width) * N), weights(size_t(width) * N)
     {
         const float* table = cosineTable();
         for (int x = 0; x < width; ++x) {
@@ -72,66 +76,121 @@ public:
             for (int k = 0; k < N; ++k) {
                 const float X = c * octaves.frequency[k];
                 const int32_t i = legacy::truncToInt(X);
-                columns[size_t(x) * N + size_t(k)] = Cell{i, blendWeight(table, X - static_cast<float>(i))};
+                cells[size_t(k) * width + size_t(x)] = i;
+                weights[size_t(k) * width + size_t(x)] = blendWeight(table, X - static_cast<float>(i));
             }
         }
     }
 
-    // One row at |y| = yAbs; sum(x) for its columns, in any order.
-    class Row {
+    // The lattice rows of one row block, and its rows' sums.
+    class Rows {
     public:
-        Row(const OctaveField& field, float yAbs) : field(field)
+        explicit Rows(const OctaveField& field) : field(field), lines(size_t(field.width) * 2 * N) {}
+
+        // sums[x] for the row at |y| = yAbs, every column.
+        void sum(float yAbs, float* sums)
         {
             const float* table = cosineTable();
+            const int width = field.width;
+            for (int x = 0; x < width; ++x)
+                sums[x] = 0.0f;
             for (int k = 0; k < N; ++k) {
                 const float Y = yAbs * field.octaves.frequency[k];
-                iy[k] = legacy::truncToInt(Y);
-                wy[k] = blendWeight(table, Y - static_cast<float>(iy[k]));
-                lastX[k] = 0;
-                fill(k, field.columns[size_t(k)].i);
+                const int32_t j = legacy::truncToInt(Y);
+                const float wy = blendWeight(table, Y - static_cast<float>(j));
+                hold(k, j);
+                const float* top = line(k, topSlot[k]);
+                const float* bottom = line(k, 1 - topSlot[k]);
+                const float up = 1.0f - wy;
+                const float weight = field.octaves.weight[k];
+                for (int x = 0; x < width; ++x)
+                    sums[x] += (up * top[x] + wy * bottom[x]) * weight;
             }
-        }
-        float sum(int x)
-        {
-            const Cell* cells = field.columns.data() + size_t(x) * N;
-            float s = 0.0f;
-            for (int k = 0; k < N; ++k) {
-                if (cells[k].i != lastX[k])
-                    fill(k, cells[k].i);
-                s += blendLattice(cells[k].w, wy[k], v[k][0], v[k][1], v[k][2], v[k][3]) * field.octaves.weight[k];
-            }
-            return s;
         }
 
     private:
-        void fill(int k, int32_t i)
+        float* line(int k, int slot) { return lines.data() + size_t(2 * k + slot) * size_t(field.width); }
+
+        // Octave k's lines at lattice rows j (top) and j + 1 (bottom), reusing the line of a
+        // neighbouring row when the block steps by one lattice row.
+        void hold(int k, int32_t j)
         {
-            lastX[k] = i;
-            v[k][0] = latticeValue(i, iy[k]);
-            v[k][1] = latticeValue(i + 1, iy[k]);
-            v[k][2] = latticeValue(i, iy[k] + 1);
-            v[k][3] = latticeValue(i + 1, iy[k] + 1);
+            if (held[k] && row[k] == j)
+                return;
+            if (held[k] && int64_t(row[k]) + 1 == int64_t(j)) {
+                topSlot[k] = 1 - topSlot[k];
+                field.blendAlong(k, j + 1, line(k, 1 - topSlot[k]));
+            } else if (held[k] && int64_t(row[k]) - 1 == int64_t(j)) {
+                topSlot[k] = 1 - topSlot[k];
+                field.blendAlong(k, j, line(k, topSlot[k]));
+            } else {
+                field.blendAlong(k, j, line(k, topSlot[k]));
+                field.blendAlong(k, j + 1, line(k, 1 - topSlot[k]));
+            }
+            held[k] = true;
+            row[k] = j;
         }
+
         const OctaveField& field;
-        int32_t iy[N];
-        float wy[N];
-        int32_t lastX[N];
-        float v[N][4];
+        std::vector<float> lines;
+        bool held[N] = {};
+        int32_t row[N] = {};
+        int topSlot[N] = {};
     };
 
 private:
-    struct Cell {
-        int32_t i;
-        float w;
-    };
+    // line[x] = (1 - wx) v(i, j) + wx v(i + 1, j) for octave k, hashing once per lattice cell.
+    void blendAlong(int k, int32_t j, float* line) const
+    {
+        const int32_t* cell = cells.data() + size_t(k) * width;
+        const float* w = weights.data() + size_t(k) * width;
+        int32_t i = cell[0];
+        float v0 = latticeValue(i, j), v1 = latticeValue(i + 1, j);
+        for (int x = 0; x < width; ++x) {
+            if (cell[x] != i) {
+                i = cell[x];
+                v0 = latticeValue(i, j);
+                v1 = latticeValue(i + 1, j);
+            }
+            line[x] = (1.0f - w[x]) * v0 + w[x] * v1;
+        }
+    }
+
     const Octaves<N>& octaves;
-    std::vector<Cell> columns;
+    const int width;
+    std::vector<int32_t> cells;
+    std::vector<float> weights;
 };
 
 // fractalNoise2D's ending: the mean raised to the power 1.35 keeping its sign.
 inline float fractalOf(float s) { return s > 0.0f ? std::pow(s, 1.35f) : -std::pow(-s, 1.35f); }
 
 inline float nonNegative(float v) { return v > 0.0f ? v : 0.0f; }
+
+// x^0.34 for the weight of mode 2, remembered by its input: it follows from a pixel's luma
+// alone, and a photo's pixels repeat their lumas. One per row block.
+class WeightMemo {
+public:
+    float operator()(float t)
+    {
+        uint32_t key;
+        std::memcpy(&key, &t, sizeof key);
+        Slot& slot = entries[(key * 2654435761u) >> (32 - kBits)];
+        if (slot.key != key) {
+            slot.key = key;
+            slot.value = std::pow(t, 0.34f);
+        }
+        return slot.value;
+    }
+
+private:
+    static constexpr int kBits = 12;
+    struct Slot {
+        uint32_t key = 0xffffffffu; // a NaN, which nonNegative never gives
+        float value = 0.0f;
+    };
+    std::vector<Slot> entries = std::vector<Slot>(size_t(1) << kBits);
+};
 
 // Rows in blocks on the parallel-for: every pixel's grain follows from its place alone. The
 // mask is not consulted. One grain value per pixel, applied to all its samples (additive
@@ -168,20 +227,29 @@ void renderNoise(const ImageModNoise& mod, ImageBuffer<T>& image, const ApplyCon
         const Octaves<4> octaves(1.137f, 0.7f);
         const OctaveField<4> field(octaves, width, x0, f, base);
         legacy::forEachRowBlock(width, image.height, [&](int first, int last) {
+            typename OctaveField<4>::Rows noise(field);
+            std::vector<float> grain(static_cast<size_t>(width));
+            WeightMemo weightOf;
+            // The flat grain of a large Scale gives one mean after another.
+            float lastMean = 0.0f, lastFractal = fractalOf(0.0f);
             for (int y = first; y < last; ++y) {
                 const float yy = static_cast<float>(int64_t(y) + y0) * f + 10000.0f;
-                typename OctaveField<4>::Row noise(field, std::fabs(yy));
+                noise.sum(std::fabs(yy), grain.data());
                 T* p = image.row(y);
                 for (int x = 0; x < width; ++x, p += channels) {
                     const float l = pixelLuma(p, channels);
                     const float away = std::fabs((l - 127.5f) * 0.007843138f);
-                    const float mean = noise.sum(x) / octaves.total;
+                    const float mean = grain[size_t(x)] / octaves.total;
                     float g, weight;
                     if (mode == 2) {
                         g = clampUnit(mean);
-                        weight = std::pow(nonNegative(1.0f - away), 0.34f);
+                        weight = weightOf(nonNegative(1.0f - away));
                     } else {
-                        g = fractalOf(mean);
+                        if (!(mean == lastMean && std::signbit(mean) == std::signbit(lastMean))) {
+                            lastMean = mean;
+                            lastFractal = fractalOf(mean);
+                        }
+                        g = lastFractal;
                         weight = std::sqrt(nonNegative(1.0f - away * 0.7f));
                     }
                     const float add = g * weight * strength * 255.0f;
@@ -198,13 +266,15 @@ void renderNoise(const ImageModNoise& mod, ImageBuffer<T>& image, const ApplyCon
     const Octaves<3> octaves(1.33f, 0.6f);
     const OctaveField<3> field(octaves, width, x0, f, shifted);
     legacy::forEachRowBlock(width, image.height, [&](int first, int last) {
+        typename OctaveField<3>::Rows noise(field);
+        std::vector<float> grain(static_cast<size_t>(width));
         for (int y = first; y < last; ++y) {
             const float yy = std::fabs(static_cast<float>(int64_t(y) + y0) * f + 10000.0f);
-            typename OctaveField<3>::Row noise(field, yy);
+            noise.sum(yy, grain.data());
             T* p = image.row(y);
             for (int x = 0; x < width; ++x, p += channels) {
                 // Three octaves, not normalised, clamped to -1..1.
-                const float g = clampUnit(noise.sum(x));
+                const float g = clampUnit(grain[size_t(x)]);
                 // The shadow weight reads the luma held to 0..255, so it stays within 0.3..1 and
                 // the exponent within the curve's own range; samples above 255 stay where the
                 // power lightens and count as 255 where it darkens (it would raise them without
@@ -213,7 +283,7 @@ void renderNoise(const ImageModNoise& mod, ImageBuffer<T>& image, const ApplyCon
                 const float shadow = static_cast<float>(dark * dark * 1.5378702e-05f * 0.7 + 0.3);
                 // Black at full strength gives a weight a rounding above 1: m is kept at 0 or
                 // above, so the exponent never turns negative.
-                const float m = std::fmax(shadow * (g * strength) + 1.0f, 0.0f);
+                const float m = nonNegative(shadow * (g * strength) + 1.0f);
                 const float e = m >= 1.0f ? 2.0f - m : 1.0f / m;
                 for (int k = 0; k < colour; ++k) {
                     const float u = nonNegative(legacy::unitOf(p[k]));
