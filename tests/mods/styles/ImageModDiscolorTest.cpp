@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
+#include <string>
+#include <type_traits>
 
 #include "dunmarrow_std_core/graphics/Blur.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
@@ -131,6 +135,116 @@ TEST(ImageModDiscolor, TwinsAgreeUpToTruncation)
     FloatImage f = toFloat(input);
     mod.renderFloat(f, nullptr);
     EXPECT_LT(largestTwinGap(b, f), 1.0f);
+}
+
+// The blotches written out pixel by pixel, two valueNoise2D octaves and the S-curve per pixel,
+// as the effect's formula reads: the render must give every sample of it bit for bit.
+float rampByHand(float v)
+{
+    if (v == 2.0f)
+        v = 1.9999f;
+    return v > 1.0f ? 1.0f / (2.0f - v) : v;
+}
+
+template <typename T>
+void discolorByHand(ImageBuffer<T>& image, float amount, float offset, const float* colour, float scale, float stretch,
+                    const RenderGeometry* g, const ImageModSelector* mask)
+{
+    int64_t frameWidth = image.width, regionX = 0;
+    int32_t regionY = 0;
+    if (g) {
+        frameWidth = int64_t(g->outputWidth) - g->borderInsets.right - g->borderInsets.left;
+        regionX = int64_t(g->regionX) - g->borderInsets.left;
+        regionY = g->regionY - g->borderInsets.top;
+    }
+    const float W = float(frameWidth);
+    const float frequency = float(1.35 / double(W)) * rampByHand(scale);
+    const float shift = float(-(double(offset) + 144.0) * 0.03);
+    const float offsetX = float(int64_t(double(shift * W + float(regionX))));
+    const float stretchFactor = rampByHand(stretch);
+    const int channels = image.fPixelWidth;
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            T* p = image.pixelAt(x, y);
+            const float ny = std::fabs(float(int64_t(y) + regionY) * frequency * stretchFactor);
+            const float nx = std::fabs((float(x) + offsetX) * frequency);
+            const float sum = valueNoise2D(nx, ny) + 0.5f * valueNoise2D(2.0f * nx, 2.0f * ny);
+            float w = 0.0f;
+            if (!(sum < -1.0f))
+                w = powerSCurve((sum < 1.0f ? sum : 1.0f) * 0.5f + 0.5f, 3.0f);
+            if (mask)
+                w *= tone::maskValue(mask, image, x, y, g);
+            w *= amount;
+            if (w == 0.0f)
+                continue;
+            for (int k = 0; k < std::min(channels, 3); ++k) {
+                const float c = colour[k], v = float(p[k]);
+                float out;
+                if (c > 127.5f) {
+                    const float lift = w * (c - 127.5f) * 0.007843138f;
+                    if constexpr (std::is_same_v<T, uint8_t>)
+                        out = float(v + (255.0 - v) * double(lift));
+                    else
+                        out = v + (255.0f - v) * lift;
+                } else {
+                    out = v - v * w * (127.5f - c) * 0.007843138f;
+                }
+                storeSample(p[k], clampSample(out));
+            }
+        }
+}
+
+TEST(ImageModDiscolor, RendersBitForBitTheWrittenArithmetic)
+{
+    struct Case {
+        float amount, offset, scale, stretch;
+        float colour[3];
+    };
+    const Case cases[] = {
+        {1.0f, 0.0f, 1.0f, 1.0f, {255.0f, 127.0f, 0.0f}},      {0.37f, 12.0f, 2.0f, 2.0f, {127.5f, 200.0f, 30.0f}},
+        {1.0f, -129.2f, 1.5f, 0.3f, {0.0f, 255.0f, 128.0f}},   {0.8f, 3.0f, 0.0f, 1.0f, {255.0f, 60.0f, 200.0f}},
+        {1.0f, 5000.0f, 1.9f, 1.6f, {10.0f, 127.4f, 250.0f}}, {0.5f, -3.5f, 0.4f, 2.0f, {255.0f, 255.0f, 255.0f}},
+    };
+    const FloatImage floats[] = {toFloat(randomByteImage(83, 71, 4, 11)), toFloat(randomByteImage(47, 53, 3, 12)),
+                                 toFloat(randomByteImage(31, 29, 1, 13))};
+    const float awkward[] = {std::nanf(""), std::numeric_limits<float>::infinity(), -4.0f, 300.0f, 1e-40f, 0.0f};
+    for (const Case& c : cases)
+        for (const FloatImage& clean : floats)
+            for (const bool framed : {false, true})
+                for (const bool masked : {false, true}) {
+                    FloatImage source(clean);
+                    for (size_t i = 0; i < source.sampleCount(); i += 7)
+                        source.data[i] = awkward[(i / 7) % 6];
+                    ImageModDiscolor mod(c.amount, c.offset, ColorRGBA(c.colour[0], c.colour[1], c.colour[2], 255.0f),
+                                         c.scale, c.stretch);
+                    RenderGeometry g;
+                    g.outputWidth = 400;
+                    g.borderInsets.left = 6;
+                    g.borderInsets.right = 4;
+                    g.borderInsets.top = 3;
+                    g.regionX = 133;
+                    g.regionY = 2100;
+                    TestMask mask;
+                    mask.byPosition = [](int x, int y) { return float((x * 7 + y * 3) % 11) * 0.1f; };
+                    ApplyContext context;
+                    context.geometry = framed ? &g : nullptr;
+                    context.mask = masked ? &mask : nullptr;
+                    const std::string what = "offset " + std::to_string(c.offset) + " scale " +
+                                             std::to_string(c.scale) + " channels " +
+                                             std::to_string(source.fPixelWidth) + (framed ? " framed" : "") +
+                                             (masked ? " masked" : "");
+                    FloatImage rendered(source), byHand(source);
+                    mod.renderFloat(rendered, &context);
+                    discolorByHand(byHand, c.amount, c.offset, c.colour, c.scale, c.stretch, context.geometry,
+                                   context.mask);
+                    ASSERT_TRUE(sameSamples(rendered, byHand)) << what;
+                    ByteImage bytes = randomByteImage(source.width, source.height, source.fPixelWidth, 14);
+                    ByteImage byteHand(bytes);
+                    mod.render8(bytes, &context);
+                    discolorByHand(byteHand, c.amount, c.offset, c.colour, c.scale, c.stretch, context.geometry,
+                                   context.mask);
+                    ASSERT_TRUE(sameSamples(bytes, byteHand)) << what << " 8-bit";
+                }
 }
 
 TEST(ImageModDiscolor, EntriesAndFactory)
