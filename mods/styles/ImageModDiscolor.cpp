@@ -1,10 +1,15 @@
 #include "mods/styles/ImageModDiscolor.h"
 
 #include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <emmintrin.h>
 #include <type_traits>
 
 #include "dunmarrow_std_core/graphics/Blur.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
+#include "mods/styles/ExactPow.h"
 #include "mods/styles/LegacySupport.h"
 #include "mods/styles/ValueNoise.h"
 
@@ -35,21 +40,131 @@ inline float rampFactor(float v)
     return v > 1.0f ? 1.0f / (2.0f - v) : v;
 }
 
+// The two octaves along x of one render's rows: the coarse one at nx = |(x + offsetX) f|, the
+// fine one at 2 nx.
+struct BlotchColumns {
+    LatticeColumns coarse, fine;
+    BlotchColumns(int width, const ImageModDiscolor::RowValues& rv) : coarse(width), fine(width)
+    {
+        for (int x = 0; x < width; ++x) {
+            const float nx = std::fabs((static_cast<float>(x) + rv.offsetX) * rv.frequency);
+            coarse.set(x, nx);
+            fine.set(x, 2.0f * nx);
+        }
+    }
+};
+
+// What a block of rows keeps: each octave's lattice lines, and the row's noise sums and
+// blotch weights.
+struct BlotchRows {
+    LatticeLines coarse, fine;
+    std::vector<float> sums, weights;
+    explicit BlotchRows(const BlotchColumns& columns)
+        : coarse(columns.coarse), fine(columns.fine), sums(size_t(columns.coarse.width())), weights(sums.size())
+    {
+    }
+};
+
+// valueNoise2D(nx, ny) + 0.5 valueNoise2D(2 nx, 2 ny) for the pixels of row y, the pattern
+// being slow (many pixels to a lattice cell) at the drawn scale and fine at the finest.
+void blotchSums(int y, const ImageModDiscolor::RowValues& rv, BlotchRows& rows)
+{
+    const float* table = cosineTable();
+    const float ny = std::fabs(static_cast<float>(int64_t(y) + rv.offsetY) * rv.frequency * rv.stretch);
+    const float fy = 2.0f * ny;
+    const int32_t jc = legacy::truncToInt(ny), jf = legacy::truncToInt(fy);
+    const float wc = blendWeight(table, ny - static_cast<float>(jc));
+    const float wf = blendWeight(table, fy - static_cast<float>(jf));
+    rows.coarse.hold(jc);
+    rows.fine.hold(jf);
+    const float* ct = rows.coarse.top();
+    const float* cb = rows.coarse.bottom();
+    const float* ft = rows.fine.top();
+    const float* fb = rows.fine.bottom();
+    const float uc = 1.0f - wc, uf = 1.0f - wf;
+    float* sums = rows.sums.data();
+    const int width = int(rows.sums.size());
+    for (int x = 0; x < width; ++x)
+        sums[x] = (uc * ct[x] + wc * cb[x]) + 0.5f * (uf * ft[x] + wf * fb[x]);
+}
+
+// powerSCurve(a, 3) with its bits, its powers taken by exactCube.
+inline float sCurveCubed(float a)
+{
+    if (!(a > 0.0f))
+        return 0.0f;
+    if (a < 0.5f)
+        return 0.5f * exactCube(2.0f * a);
+    if (a >= 1.0f)
+        return 1.0f;
+    return 1.0f - 0.5f * exactCube(2.0f - 2.0f * a);
+}
+
+// The blotch weight of one sum: powerSCurve(min(sum, 1) / 2 + 1 / 2, 3), 0 where sum < -1.
+inline float blotchWeight(float sum) { return sum < -1.0f ? 0.0f : sCurveCubed((sum < 1.0f ? sum : 1.0f) * 0.5f + 0.5f); }
+
+// blotchWeight of a row of sums, four at a time: both halves of the S-curve and exactCube's
+// test for every sum, selected without branches; a sum whose cube needs std::pow, and the
+// last few, one at a time.
+void blotchWeights(const float* sums, float* weights, int width)
+{
+    const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f), two = _mm_set1_ps(2.0f);
+    const __m128d third = _mm_set1_pd(3.0), unit = _mm_set1_pd(1.0);
+    const __m128d scale = _mm_set1_pd(4.656612873077392578125e-10); // 2^-31
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128 sum = _mm_loadu_ps(sums + x);
+        const __m128 a = _mm_add_ps(_mm_mul_ps(_mm_min_ps(sum, one), half), half); // min: sum < 1 ? sum : 1
+        const __m128 lower = _mm_cmplt_ps(a, half);
+        const __m128 twice = _mm_mul_ps(two, a);
+        const __m128 v = _mm_or_ps(_mm_and_ps(lower, twice), _mm_andnot_ps(lower, _mm_sub_ps(two, twice)));
+        // exactCube(v): the cube in double and the rounding of the band around it.
+        const __m128i bits = _mm_castps_si128(v);
+        const __m128i e = _mm_sub_epi32(_mm_srli_epi32(bits, 23), _mm_set1_epi32(127));
+        const __m128i sign = _mm_srai_epi32(e, 31);
+        const __m128i size = _mm_add_epi32(_mm_sub_epi32(_mm_xor_si128(e, sign), sign), _mm_set1_epi32(1));
+        const __m128d dLow = _mm_cvtps_pd(v), dHigh = _mm_cvtps_pd(_mm_movehl_ps(v, v));
+        const __m128d cubeLow = _mm_mul_pd(_mm_mul_pd(dLow, dLow), dLow);
+        const __m128d cubeHigh = _mm_mul_pd(_mm_mul_pd(dHigh, dHigh), dHigh);
+        const __m128d bandLow = _mm_mul_pd(_mm_add_pd(_mm_mul_pd(third, _mm_cvtepi32_pd(size)), unit), scale);
+        const __m128d bandHigh =
+            _mm_mul_pd(_mm_add_pd(_mm_mul_pd(third, _mm_cvtepi32_pd(_mm_srli_si128(size, 8))), unit), scale);
+        const __m128d spreadLow = _mm_mul_pd(cubeLow, bandLow), spreadHigh = _mm_mul_pd(cubeHigh, bandHigh);
+        const __m128 below = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(cubeLow, spreadLow)),
+                                           _mm_cvtpd_ps(_mm_sub_pd(cubeHigh, spreadHigh)));
+        const __m128 above = _mm_movelh_ps(_mm_cvtpd_ps(_mm_add_pd(cubeLow, spreadLow)),
+                                           _mm_cvtpd_ps(_mm_add_pd(cubeHigh, spreadHigh)));
+        // 2^-40 <= v < 2^40 (negative values fail as signed integers).
+        const __m128i inRange = _mm_and_si128(_mm_cmpgt_epi32(bits, _mm_set1_epi32(0x2b7fffff)),
+                                              _mm_cmplt_epi32(bits, _mm_set1_epi32(0x53800000)));
+        const __m128 sure = _mm_and_ps(_mm_cmpeq_ps(below, above), _mm_castsi128_ps(inRange));
+        const __m128 kept = _mm_cmpnlt_ps(sum, _mm_set1_ps(-1.0f)); // not below -1, NaN kept
+        const __m128 curved = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(a, _mm_setzero_ps()), _mm_cmplt_ps(a, one)), kept);
+        const __m128 halfCube = _mm_mul_ps(half, below);
+        const __m128 w = _mm_or_ps(_mm_and_ps(lower, halfCube), _mm_andnot_ps(lower, _mm_sub_ps(one, halfCube)));
+        const __m128 flat = _mm_and_ps(_mm_and_ps(_mm_cmpge_ps(a, one), kept), one);
+        _mm_storeu_ps(weights + x, _mm_or_ps(_mm_and_ps(curved, w), _mm_andnot_ps(curved, flat)));
+        const int unsure = _mm_movemask_ps(_mm_andnot_ps(sure, curved));
+        if (unsure)
+            for (int j = 0; j < 4; ++j)
+                if ((unsure >> j) & 1)
+                    weights[x + j] = blotchWeight(sums[x + j]);
+    }
+    for (; x < width; ++x)
+        weights[x] = blotchWeight(sums[x]);
+}
+
 template <typename T>
-void discolorRow(int y, ImageBuffer<T>& image, const ImageModDiscolor::RowValues& rv)
+void discolorRow(int y, ImageBuffer<T>& image, const ImageModDiscolor::RowValues& rv, BlotchRows& rows)
 {
     const int channels = image.fPixelWidth;
     const int colour = channels < 3 ? channels : 3;
-    const float ny = std::fabs(static_cast<float>(int64_t(y) + rv.offsetY) * rv.frequency * rv.stretch);
-    // The pattern is slow, many pixels to a lattice cell: each octave's row keeps its cell.
-    ValueNoiseRow coarse(ny), fine(2.0f * ny);
+    blotchSums(y, rv, rows);
+    float* weights = rows.weights.data();
+    blotchWeights(rows.sums.data(), weights, image.width);
     T* p = image.row(y);
     for (int x = 0; x < image.width; ++x, p += channels) {
-        const float nx = std::fabs((static_cast<float>(x) + rv.offsetX) * rv.frequency);
-        const float sum = coarse.at(nx) + 0.5f * fine.at(2.0f * nx);
-        float w = 0.0f;
-        if (!(sum < -1.0f))
-            w = powerSCurve((sum < 1.0f ? sum : 1.0f) * 0.5f + 0.5f, 3.0f);
+        float w = weights[x];
         if (rv.mask)
             w *= tone::maskValue(rv.mask, image, x, y, rv.geometry);
         w *= rv.amount;
@@ -71,6 +186,16 @@ void discolorRow(int y, ImageBuffer<T>& image, const ImageModDiscolor::RowValues
             storeSample(p[k], clampSample(out));
         }
     }
+}
+
+// One row on its own, for the row entry points.
+template <typename T>
+void discolorOneRow(int y, ImageBuffer<T>& image, const ImageModDiscolor::RowValues& rv)
+{
+    cosineTable();
+    const BlotchColumns columns(image.width, rv);
+    BlotchRows rows(columns);
+    discolorRow(y, image, rv, rows);
 }
 
 template <typename T>
@@ -108,21 +233,24 @@ void renderDiscolor(const ImageMod& mod, ImageBuffer<T>& image, const ApplyConte
     rv.mask = tone::maskOf(context);
     rv.geometry = geometry;
     cosineTable(); // complete before the rows read it from several threads
-    tone::forEachRow(image.height, [&](int y) {
-        if constexpr (std::is_same_v<T, uint8_t>)
-            ImageModDiscolor::discolorRow8(y, image, rv);
-        else
-            ImageModDiscolor::discolorRowFloat(y, image, rv);
+    const BlotchColumns columns(image.width, rv);
+    legacy::forEachRowBlock(image.width, image.height, [&](int first, int last) {
+        BlotchRows rows(columns);
+        for (int y = first; y < last; ++y)
+            discolorRow(y, image, rv, rows);
     });
 }
 
 } // namespace
 
-void ImageModDiscolor::discolorRow8(int y, ByteImage& image, const RowValues& values) { discolorRow(y, image, values); }
+void ImageModDiscolor::discolorRow8(int y, ByteImage& image, const RowValues& values)
+{
+    discolorOneRow(y, image, values);
+}
 
 void ImageModDiscolor::discolorRowFloat(int y, FloatImage& image, const RowValues& values)
 {
-    discolorRow(y, image, values);
+    discolorOneRow(y, image, values);
 }
 
 void ImageModDiscolor::render8(ByteImage& image, const ApplyContext* context) { renderDiscolor(*this, image, context); }

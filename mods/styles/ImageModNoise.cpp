@@ -57,50 +57,48 @@ inline float clampUnit(float g) { return g < -1.0f ? -1.0f : (g > 1.0f ? 1.0f : 
 
 // The octave sum over the pixels of a render: for pixel (x, y), the sum over the octaves k of
 // valueNoise2D(X frequency[k], Y frequency[k]) weight[k] in order, at X = |x f + b| and
-// Y = |y f + c|, computed in parts. A point's lattice cell and blend weight along x depend on
-// the column alone and come from a table made once per render. The blend along x of a lattice
-// row, (1 - wx) v(i, j) + wx v(i + 1, j), depends on the column and the lattice row alone: a
-// row block keeps it for the two lattice rows around its current row, so the slow grain
-// hashes and blends along x once per lattice row rather than once per pixel, and what is left
-// per pixel is the blend down and the weighted sum, in a loop the compiler vectorises. Every
-// sum has the bits of that sum.
+// Y = |y f + c|, computed in parts: each octave's lattice cells and blend weights along x come
+// from columns made once per render, and a row block keeps each octave's blends along x of the
+// two lattice rows around its row (LatticeLines), so what is left per pixel is the blend down
+// and the weighted sum, in a loop the compiler vectorises. Every sum has the bits of that sum.
 template <int N>
 class OctaveField {
 public:
     OctaveField(const Octaves<N>& octaves, int width, int64_t x0, float f, float b)
-        : octaves(octaves), width(width), cells(size_t(width) * N), weights(size_t(width) * N)
+        : octaves(octaves), columns(N, LatticeColumns(width))
     {
-        const float* table = cosineTable();
         for (int x = 0; x < width; ++x) {
             const float c = std::fabs(static_cast<float>(int64_t(x) + x0) * f + b);
-            for (int k = 0; k < N; ++k) {
-                const float X = c * octaves.frequency[k];
-                const int32_t i = legacy::truncToInt(X);
-                cells[size_t(k) * width + size_t(x)] = i;
-                weights[size_t(k) * width + size_t(x)] = blendWeight(table, X - static_cast<float>(i));
-            }
+            for (int k = 0; k < N; ++k)
+                columns[size_t(k)].set(x, c * octaves.frequency[k]);
         }
     }
 
-    // The lattice rows of one row block, and its rows' sums.
+    // The lattice lines of one row block, and its rows' sums.
     class Rows {
     public:
-        explicit Rows(const OctaveField& field) : field(field), lines(size_t(field.width) * 2 * N) {}
+        explicit Rows(const OctaveField& field) : field(field)
+        {
+            lines.reserve(N);
+            for (int k = 0; k < N; ++k)
+                lines.emplace_back(field.columns[size_t(k)]);
+        }
 
         // sums[x] for the row at |y| = yAbs, every column.
         void sum(float yAbs, float* sums)
         {
             const float* table = cosineTable();
-            const int width = field.width;
+            const int width = field.columns[0].width();
             for (int x = 0; x < width; ++x)
                 sums[x] = 0.0f;
             for (int k = 0; k < N; ++k) {
                 const float Y = yAbs * field.octaves.frequency[k];
                 const int32_t j = legacy::truncToInt(Y);
                 const float wy = blendWeight(table, Y - static_cast<float>(j));
-                hold(k, j);
-                const float* top = line(k, topSlot[k]);
-                const float* bottom = line(k, 1 - topSlot[k]);
+                LatticeLines& line = lines[size_t(k)];
+                line.hold(j);
+                const float* top = line.top();
+                const float* bottom = line.bottom();
                 const float up = 1.0f - wy;
                 const float weight = field.octaves.weight[k];
                 for (int x = 0; x < width; ++x)
@@ -109,57 +107,13 @@ public:
         }
 
     private:
-        float* line(int k, int slot) { return lines.data() + size_t(2 * k + slot) * size_t(field.width); }
-
-        // Octave k's lines at lattice rows j (top) and j + 1 (bottom), reusing the line of a
-        // neighbouring row when the block steps by one lattice row.
-        void hold(int k, int32_t j)
-        {
-            if (held[k] && row[k] == j)
-                return;
-            if (held[k] && int64_t(row[k]) + 1 == int64_t(j)) {
-                topSlot[k] = 1 - topSlot[k];
-                field.blendAlong(k, j + 1, line(k, 1 - topSlot[k]));
-            } else if (held[k] && int64_t(row[k]) - 1 == int64_t(j)) {
-                topSlot[k] = 1 - topSlot[k];
-                field.blendAlong(k, j, line(k, topSlot[k]));
-            } else {
-                field.blendAlong(k, j, line(k, topSlot[k]));
-                field.blendAlong(k, j + 1, line(k, 1 - topSlot[k]));
-            }
-            held[k] = true;
-            row[k] = j;
-        }
-
         const OctaveField& field;
-        std::vector<float> lines;
-        bool held[N] = {};
-        int32_t row[N] = {};
-        int topSlot[N] = {};
+        std::vector<LatticeLines> lines;
     };
 
 private:
-    // line[x] = (1 - wx) v(i, j) + wx v(i + 1, j) for octave k, hashing once per lattice cell.
-    void blendAlong(int k, int32_t j, float* line) const
-    {
-        const int32_t* cell = cells.data() + size_t(k) * width;
-        const float* w = weights.data() + size_t(k) * width;
-        int32_t i = cell[0];
-        float v0 = latticeValue(i, j), v1 = latticeValue(i + 1, j);
-        for (int x = 0; x < width; ++x) {
-            if (cell[x] != i) {
-                i = cell[x];
-                v0 = latticeValue(i, j);
-                v1 = latticeValue(i + 1, j);
-            }
-            line[x] = (1.0f - w[x]) * v0 + w[x] * v1;
-        }
-    }
-
     const Octaves<N>& octaves;
-    const int width;
-    std::vector<int32_t> cells;
-    std::vector<float> weights;
+    std::vector<LatticeColumns> columns;
 };
 
 // fractalNoise2D's ending: the mean raised to the power 1.35 keeping its sign.

@@ -33,6 +33,61 @@ ValueNoiseRow::ValueNoiseRow(float y) : table(cosineTable())
     fill(0);
 }
 
+LatticeColumns::LatticeColumns(int width)
+    : table(cosineTable()), cells(size_t(width > 0 ? width : 0)), weights(size_t(width > 0 ? width : 0))
+{
+}
+
+void LatticeColumns::blendAlong(int32_t j, float* line) const
+{
+    const int n = width();
+    if (n < 1)
+        return;
+    const int32_t* cell = cells.data();
+    const float* w = weights.data();
+    // Slow noise keeps a lattice cell for many points: hash once per cell. Fine noise changes
+    // cell at nearly every point: hash every point, in a loop without branches that the
+    // compiler vectorises.
+    int changes = 0;
+    for (int x = 1; x < n; ++x)
+        changes += cell[x] != cell[x - 1];
+    if (changes > n / 8) {
+        for (int x = 0; x < n; ++x)
+            line[x] = (1.0f - w[x]) * latticeValue(cell[x], j) + w[x] * latticeValue(cell[x] + 1, j);
+        return;
+    }
+    int32_t i = cell[0];
+    float v0 = latticeValue(i, j), v1 = latticeValue(i + 1, j);
+    for (int x = 0; x < n; ++x) {
+        if (cell[x] != i) {
+            i = cell[x];
+            v0 = latticeValue(i, j);
+            v1 = latticeValue(i + 1, j);
+        }
+        line[x] = (1.0f - w[x]) * v0 + w[x] * v1;
+    }
+}
+
+LatticeLines::LatticeLines(const LatticeColumns& columns) : columns(columns), lines(size_t(columns.width()) * 2) {}
+
+void LatticeLines::hold(int32_t j)
+{
+    if (held && row == j)
+        return;
+    if (held && int64_t(row) + 1 == int64_t(j)) {
+        topSlot = 1 - topSlot;
+        columns.blendAlong(j + 1, line(1 - topSlot));
+    } else if (held && int64_t(row) - 1 == int64_t(j)) {
+        topSlot = 1 - topSlot;
+        columns.blendAlong(j, line(topSlot));
+    } else {
+        columns.blendAlong(j, line(topSlot));
+        columns.blendAlong(j + 1, line(1 - topSlot));
+    }
+    held = true;
+    row = j;
+}
+
 float valueNoise2D(float x, float y)
 {
     const float* table = cosineTable();

@@ -4,6 +4,7 @@
 // inputs give the same values on every thread and every call, so tiles of a picture agree.
 
 #include <cstdint>
+#include <vector>
 
 #include "mods/styles/LegacySupport.h"
 
@@ -65,6 +66,50 @@ private:
     float wy;
     int32_t cornerX;
     float v00, v10, v01, v11;
+};
+
+// The lattice cells and blend weights of one octave of valueNoise2D along a row of points,
+// made once per render: the cell and weight of point x follow from its X alone.
+class LatticeColumns {
+public:
+    explicit LatticeColumns(int width);
+    // Point x lies at X; set every point before the first line is blended.
+    void set(int x, float X)
+    {
+        const int32_t i = legacy::truncToInt(X);
+        cells[size_t(x)] = i;
+        weights[size_t(x)] = blendWeight(table, X - static_cast<float>(i));
+    }
+    int width() const { return int(cells.size()); }
+    // line[x] = (1 - wx) v(i, j) + wx v(i + 1, j), the blend along x of lattice row j, as
+    // blendLattice takes it.
+    void blendAlong(int32_t j, float* line) const;
+
+private:
+    const float* table;
+    std::vector<int32_t> cells;
+    std::vector<float> weights;
+};
+
+// For one octave and a block of rows: the blends along x of the two lattice rows around the
+// current row, kept while the rows stay between them, so valueNoise2D(X, Y) of every point of
+// a row is (1 - wy) top[x] + wy bottom[x] with its bits.
+class LatticeLines {
+public:
+    explicit LatticeLines(const LatticeColumns& columns);
+    // The lines of lattice rows j (top) and j + 1 (bottom); a step of one row reuses a line.
+    void hold(int32_t j);
+    const float* top() const { return line(topSlot); }
+    const float* bottom() const { return line(1 - topSlot); }
+
+private:
+    float* line(int slot) { return lines.data() + size_t(slot) * size_t(columns.width()); }
+    const float* line(int slot) const { return lines.data() + size_t(slot) * size_t(columns.width()); }
+    const LatticeColumns& columns;
+    std::vector<float> lines;
+    bool held = false;
+    int32_t row = 0;
+    int topSlot = 0;
 };
 
 // Noise in -1..1 for inputs of 0 or more: lattice values at integer points, cosine-blended
