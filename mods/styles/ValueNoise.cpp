@@ -33,6 +33,21 @@ ValueNoiseRow::ValueNoiseRow(float y) : table(cosineTable())
     fill(0);
 }
 
+namespace {
+
+// The blend along x of lattice row j hashing both corners of every point, without branches.
+// The compiler vectorises it; with AVX2 (chosen when the processor has it) eight points at a
+// time with a true 32-bit multiply, which SSE2 lacks. The clone enables no FMA, so each float
+// operation still rounds on its own.
+__attribute__((target_clones("avx2", "default"))) void blendEveryPoint(const int32_t* cell, const float* w, int n,
+                                                                        int32_t j, float* line)
+{
+    for (int x = 0; x < n; ++x)
+        line[x] = (1.0f - w[x]) * latticeValue(cell[x], j) + w[x] * latticeValue(cell[x] + 1, j);
+}
+
+} // namespace
+
 LatticeColumns::LatticeColumns(int width)
     : table(cosineTable()), cells(size_t(width > 0 ? width : 0)), weights(size_t(width > 0 ? width : 0))
 {
@@ -52,8 +67,7 @@ void LatticeColumns::blendAlong(int32_t j, float* line) const
     for (int x = 1; x < n; ++x)
         changes += cell[x] != cell[x - 1];
     if (changes > n / 8) {
-        for (int x = 0; x < n; ++x)
-            line[x] = (1.0f - w[x]) * latticeValue(cell[x], j) + w[x] * latticeValue(cell[x] + 1, j);
+        blendEveryPoint(cell, w, n, j, line);
         return;
     }
     int32_t i = cell[0];
