@@ -549,6 +549,20 @@ TEST(ImageBuffer, ALargeBufferOfARepeatedSizeIsReusedAndComesZeroed)
         ASSERT_EQ(int(d.data[i]), i % 4 == 3 ? 255 : 0) << i;
 }
 
+// Fresh memory for a size the pool does not hold (its pages made resident in pieces, whose
+// last one ends off a page) is zero in every sample, as a held buffer is after its reuse.
+TEST(ImageBuffer, ALargeBufferOfFreshMemoryIsZeroEverywhere)
+{
+    releaseHeldImageBuffers();
+    const FloatImage floats(1201, 1001, 3); // 14.4 MB, ending 1 KB into a page
+    for (size_t i = 0; i < floats.sampleCount(); ++i)
+        ASSERT_EQ(floats.data[i], 0.0f) << i;
+    ByteImage bytes;
+    bytes.resize(2999, 1777, 4); // 21.3 MB, opaque
+    for (size_t i = 0; i < bytes.sampleCount(); ++i)
+        ASSERT_EQ(int(bytes.data[i]), i % 4 == 3 ? 255 : 0) << i;
+}
+
 TEST(ImageBuffer, LargeCopiesAndConversionsGiveEverySample)
 {
     FloatImage source(kW, kH, 3);
