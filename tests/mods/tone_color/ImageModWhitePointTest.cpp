@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
@@ -111,6 +114,29 @@ TEST(ImageModWhitePoint, GreyImagesHaveNoCastToRemove)
     const ByteImage input(grey);
     mod.render8(grey, nullptr);
     EXPECT_TRUE(sameSamples(grey, input));
+}
+
+} // namespace
+
+namespace {
+
+// Every float sample comes out within 0..255, the ones past the colour samples too, whether
+// the neutral colour moves the colours or not; not-a-number samples become 255.
+TEST(ImageModWhitePoint, FloatSamplesOfEveryChannelAreHeldToTheSampleRange)
+{
+    for (const ColorRGBA& neutral : {ColorRGBA(200, 150, 100, 255), ColorRGBA(255, 255, 255, 255)}) {
+        ImageModWhitePoint mod(neutral);
+        FloatImage image(3, 1, 4);
+        const float samples[12] = {300.0f, -5.0f, 128.0f, 300.0f, std::nanf(""), 40.0f, 250.0f, -5.0f,
+                                   10.0f,  20.0f, 30.0f,  std::nanf("")};
+        std::memcpy(image.data, samples, sizeof samples);
+        mod.renderFloat(image, nullptr);
+        EXPECT_EQ(image.data[3], 255.0f);
+        EXPECT_EQ(image.data[7], 0.0f);
+        EXPECT_EQ(image.data[11], 255.0f);
+        EXPECT_EQ(image.data[4], 255.0f);
+        EXPECT_EQ(tonetest::firstSampleOutside(image, 0.0f, 255.0f), -1);
+    }
 }
 
 } // namespace
