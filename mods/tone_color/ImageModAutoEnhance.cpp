@@ -1,11 +1,13 @@
 #include "mods/tone_color/ImageModAutoEnhance.h"
 
 #include <algorithm>
+#include <cstddef>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "mods/tone_color/ImageModAdvancedContrast.h"
 #include "mods/tone_color/ImageModSaturation.h"
 #include "mods/tone_color/ToneKernels.h"
+#include "platform/Parallel.h"
 
 ImageModAutoEnhance::ImageModAutoEnhance(float amount, int method)
     : ImageMod(GrowString("Auto Exposure"), GrowString("")), levels(1.0f, Curve(0), 0), shape(1.0f, Curve(0), 0)
@@ -87,6 +89,43 @@ void ImageModAutoEnhance::analyze8(ByteImage& image, const ApplyContext* context
     render8(image, context);
 }
 
+namespace {
+
+// About the bytes of a band of rows that stays in a core's L2 cache while every step runs
+// over it.
+constexpr size_t kBandBytes = size_t(256) << 10;
+
+// Runs the steps one after another over each band of rows of the image, the bands in
+// parallel, so that the image is read from memory once rather than once per step. Only for
+// steps whose every pixel depends on that pixel alone (no mask: a mask reads positions,
+// which a band would shift).
+template <typename T>
+void renderStepsInBands(ImageBuffer<T>& image, ImageMod* const* steps, int count, const ApplyContext* context)
+{
+    const size_t rowBytes = size_t(image.width) * size_t(image.fPixelWidth) * sizeof(T);
+    const size_t fit = rowBytes > 0 ? kBandBytes / rowBytes : 1;
+    const int rows = fit < 1 ? 1 : (fit > size_t(image.height) ? image.height : int(fit));
+    const int bands = (image.height + rows - 1) / rows;
+    platform::parallelFor(0, bands, [&](int k) {
+        const int first = k * rows;
+        const int last = image.height - first > rows ? first + rows : image.height;
+        // A view of the band's rows: it borrows the image's samples and frees nothing.
+        ImageBuffer<T> band;
+        band.data = image.row(first);
+        band.width = image.width;
+        band.height = last - first;
+        band.fPixelWidth = image.fPixelWidth;
+        band.colorChannels = image.colorChannels;
+        band.scale = image.scale;
+        band.ownsData = false;
+        for (int s = 0; s < count; ++s)
+            tone::renderStep(*steps[s], band, context);
+        band.data = nullptr;
+    });
+}
+
+} // namespace
+
 template <typename T>
 void ImageModAutoEnhance::renderAuto(ImageBuffer<T>& image, const ApplyContext* context)
 {
@@ -106,7 +145,6 @@ void ImageModAutoEnhance::renderAuto(ImageBuffer<T>& image, const ApplyContext* 
         }
     }
     tone::setFloatValue(levels, 0, amount);
-    tone::renderStep(levels, image, context);
 
     // Shape: lift a dark image, lower a bright one, open shadows, hold back highlights.
     CurvePoint p1(0.25f, 0.25f), p2(0.5f, 0.5f), p3(0.75f, 0.75f);
@@ -151,23 +189,30 @@ void ImageModAutoEnhance::renderAuto(ImageBuffer<T>& image, const ApplyContext* 
         }
     }
     tone::setFloatValue(shape, 0, amount);
-    tone::renderStep(shape, image, context);
 
-    // Contrast, by method.
+    // Contrast, by method; B+W turns the image grey before it.
     ImageModAdvancedContrast contrast(1.0f, 90.0f, 0);
+    ImageModSaturation grey(0.0f, 2);
+    ImageMod* steps[4] = {&levels, &shape, nullptr, nullptr};
+    int count = 2;
     if (method == 0) {
         tone::setFloatValue(contrast, 1, 90.0f);
         tone::setChoiceIndex(contrast, 2, 1);
         tone::setFloatValue(contrast, 0, 1.0f + k * amount);
     } else {
-        if (method == 1) {
-            ImageModSaturation grey(0.0f, 2);
-            tone::renderStep(grey, image, context);
-        }
+        if (method == 1)
+            steps[count++] = &grey;
         tone::setFloatValue(contrast, 1, 127.5f);
         tone::setFloatValue(contrast, 0, 1.0f + 3.0f * k * amount);
     }
-    tone::renderStep(contrast, image, context);
+    steps[count++] = &contrast;
+    // Every step is per pixel: without a mask they run band by band.
+    if (!tone::maskOf(context) && image.data && image.width > 0 && image.height > 0) {
+        renderStepsInBands(image, steps, count, context);
+        return;
+    }
+    for (int s = 0; s < count; ++s)
+        tone::renderStep(*steps[s], image, context);
 }
 
 void ImageModAutoEnhance::render8(ByteImage& image, const ApplyContext* context) { renderAuto(image, context); }
