@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "mods/styles/LabCubeRoot.h"
 #include "mods/styles/LegacySupport.h"
 
 ImageModLabCurves::ImageModLabCurves(Curve l, Curve a, Curve b, float amount)
@@ -28,11 +29,6 @@ const Curve* changedCurve(const ImageMod& mod, int index)
     straight.push(CurvePoint(0.0f, 0.0f));
     straight.push(CurvePoint(1.0f, 1.0f));
     return curve->pointsDiffer(straight) ? curve : nullptr;
-}
-
-inline float labF(float t)
-{
-    return t > 0.008856f ? std::pow(t, 0.33333334f) : static_cast<float>(7.787f * t + 0.13793103448275862);
 }
 
 inline float labG(float t)
@@ -65,28 +61,34 @@ inline float chromaThroughCurve(const Curve& curve, float value)
     return (y - 0.5f) * 128.0f;
 }
 
-// The mask is not consulted. Every pixel goes to Lab and back, so out-of-range
-// samples come back clamped even with three straight curves.
+// Pixels go to Lab and back in runs: one pass over a run finds X, Y and Z, one takes their
+// f (the cube root above 0.008856, 7.787 t + 16/116 at or below it), one does the rest. A pixel's arithmetic is the same as in one go, but the cube
+// roots of a whole run, independent of one another, overlap in the processor instead of
+// waiting one after another in a single pixel's chain.
+constexpr int kRun = 64;
+
 template <typename T>
-void renderLabCurves(const ImageMod& mod, ImageBuffer<T>& image)
+void labCurvesRun(T* p, int count, int channels, const Curve* curveL, const Curve* curveA, const Curve* curveB)
 {
-    float amount;
-    if (!legacy::activeAmount(mod, 3, 0.0f, amount))
-        return;
-    // Three samples make a colour: images with fewer channels stay as they are.
-    if (image.fPixelWidth < 3)
-        return;
-    const Curve* curveL = changedCurve(mod, 0);
-    const Curve* curveA = changedCurve(mod, 1);
-    const Curve* curveB = changedCurve(mod, 2);
-    legacy::forEachPixel(image, [&](T* p, int, int) {
-        const double r = legacy::unitOf(p[0]);
-        const double g = legacy::unitOf(p[1]);
-        const double b = legacy::unitOf(p[2]);
-        const float X = static_cast<float>((0.412453 * r + 0.35758 * g + 0.180423 * b) * 1.0521265581994328);
-        const float Y = static_cast<float>(0.212671 * r + 0.71516 * g + 0.072169 * b);
-        const float Z = static_cast<float>((0.019334 * r + 0.119193 * g + 0.950227 * b) * 0.9184811261313391);
-        const float fX = labF(X), fY = labF(Y), fZ = labF(Z);
+    // X, Y and Z of each pixel (X of pixel i at i, Y at kRun + i, Z at 2 kRun + i), then their f.
+    float f[3 * kRun];
+    const T* in = p;
+    for (int i = 0; i < count; ++i, in += channels) {
+        const double r = legacy::unitOf(in[0]);
+        const double g = legacy::unitOf(in[1]);
+        const double b = legacy::unitOf(in[2]);
+        f[i] = static_cast<float>((0.412453 * r + 0.35758 * g + 0.180423 * b) * 1.0521265581994328);
+        f[kRun + i] = static_cast<float>(0.212671 * r + 0.71516 * g + 0.072169 * b);
+        f[2 * kRun + i] = static_cast<float>((0.019334 * r + 0.119193 * g + 0.950227 * b) * 0.9184811261313391);
+    }
+    for (int k = 0; k < 3; ++k)
+        for (int i = k * kRun; i < k * kRun + count; ++i) {
+            const float t = f[i];
+            f[i] = t > 0.008856f ? lab::cubeRoot(t) : static_cast<float>(7.787f * t + 0.13793103448275862);
+        }
+    T* out = p;
+    for (int i = 0; i < count; ++i, out += channels) {
+        const float fX = f[i], fY = f[kRun + i], fZ = f[2 * kRun + i];
         float L = 116.0f * fY - 16.0f;
         float A = 500.0f * (fX - fY);
         float B = 200.0f * (fY - fZ);
@@ -102,11 +104,35 @@ void renderLabCurves(const ImageMod& mod, ImageBuffer<T>& image)
         const float x = labG(fx) * 0.950456f;
         const float y = labG(fy);
         const float z = labG(fz) * 1.088754f;
-        const float out[3] = {3.240479f * x - 1.53715f * y - 0.498535f * z,
-                              -0.969256f * x + 1.875992f * y + 0.041556f * z,
-                              0.055648f * x - 0.204043f * y + 1.057311f * z};
-        for (int k = 0; k < 3; ++k)
-            storeSample(p[k], clampSample(out[k] * 255.0f));
+        storeSample(out[0], clampSample((3.240479f * x - 1.53715f * y - 0.498535f * z) * 255.0f));
+        storeSample(out[1], clampSample((-0.969256f * x + 1.875992f * y + 0.041556f * z) * 255.0f));
+        storeSample(out[2], clampSample((0.055648f * x - 0.204043f * y + 1.057311f * z) * 255.0f));
+    }
+}
+
+// The mask is not consulted. Every pixel goes to Lab and back, so out-of-range
+// samples come back clamped even with three straight curves.
+template <typename T>
+void renderLabCurves(const ImageMod& mod, ImageBuffer<T>& image)
+{
+    float amount;
+    if (!legacy::activeAmount(mod, 3, 0.0f, amount))
+        return;
+    // Three samples make a colour: images with fewer channels stay as they are.
+    if (image.fPixelWidth < 3 || !image.data)
+        return;
+    const Curve* curveL = changedCurve(mod, 0);
+    const Curve* curveA = changedCurve(mod, 1);
+    const Curve* curveB = changedCurve(mod, 2);
+    const int channels = image.fPixelWidth;
+    const int width = image.width;
+    legacy::forEachRowBlock(width, image.height, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            T* row = image.row(y);
+            for (int x = 0; x < width; x += kRun)
+                labCurvesRun(row + size_t(x) * channels, width - x < kRun ? width - x : kRun, channels, curveL,
+                             curveA, curveB);
+        }
     });
 }
 

@@ -1,0 +1,59 @@
+#pragma once
+// The cube root of the Lab conversion, std::pow(t, 0.33333334f), with the very bits the
+// library's powf gives, at a fraction of its cost.
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace lab {
+
+// The tabled range [2^-7, 4) in 128 intervals per octave: each interval's middle c, 1 / c and
+// c^0.33333334 in double precision, then the series of (1 + u)^0.33333334 - 1 in u.
+struct CubeRootTable {
+    static constexpr int kFirstExponent = 120; // the float exponent field of 2^-7
+    static constexpr int kExponents = 9;
+    static constexpr int kSubBits = 7;
+    static constexpr int kSub = 1 << kSubBits;
+    struct Point {
+        double centre, inverse, power;
+    };
+    Point points[kExponents * kSub];
+    double series[3];
+    CubeRootTable();
+};
+
+extern const CubeRootTable kCubeRootTable;
+
+// The library's powf, the form cubeRoot must match.
+float cubeRootByPow(float t);
+
+// std::pow(t, 0.33333334f) for every float t, bit for bit. See LabCubeRoot.cpp for why the
+// result of the series can stand for powf's.
+inline float cubeRoot(float t)
+{
+    using T = CubeRootTable;
+    uint32_t bits;
+    std::memcpy(&bits, &t, sizeof bits);
+    // The sign bit set, or an exponent outside the table: the library's own.
+    const uint32_t octave = (bits >> 23) - uint32_t(T::kFirstExponent);
+    if (octave >= uint32_t(T::kExponents))
+        return cubeRootByPow(t);
+    const T::Point& p = kCubeRootTable.points[octave * T::kSub + ((bits >> (23 - T::kSubBits)) & (T::kSub - 1))];
+    const double* s = kCubeRootTable.series;
+    const double u = (double(t) - p.centre) * p.inverse;
+    const double v = p.power + p.power * (u * (s[0] + u * (s[1] + u * s[2])));
+    const float f = static_cast<float>(v);
+    uint32_t fb;
+    std::memcpy(&fb, &f, sizeof fb);
+    // The unit in the last place of f, 2^(exponent - 23), as a double.
+    const uint64_t unitBits = uint64_t((fb >> 23) - 127 - 23 + 1023) << 52;
+    double unit;
+    std::memcpy(&unit, &unitBits, sizeof unit);
+    // Near a midpoint, or at a power of two (whose unit below is smaller): the library decides.
+    if ((fb & 0x7fffffu) == 0 || 0.5 * unit - std::fabs(v - double(f)) < unit * (1.0 / 128.0))
+        return cubeRootByPow(t);
+    return f;
+}
+
+} // namespace lab
