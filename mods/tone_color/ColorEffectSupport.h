@@ -76,6 +76,42 @@ inline bool colourValue(const ImageMod& mod, int index, ColorRGBA& out)
 
 // ---- hue curves ----
 
+// std::fmax and std::fmin as the C library computes them, inline (the compiler calls the
+// library for each otherwise): the larger (smaller) of two numbers, the second when they
+// compare equal (so fmax(+0, -0) is -0), the number when the other is not one, and x + y when
+// neither is. Not for signalling NaNs, which the library turns into x + y even beside a
+// number; every sample reaching these went through a multiplication, which quiets them.
+inline float libraryMax(float x, float y)
+{
+    if (x != x)
+        return y != y ? x + y : y;
+    if (y != y)
+        return x;
+    return x > y ? x : y;
+}
+
+inline float libraryMin(float x, float y)
+{
+    if (x != x)
+        return y != y ? x + y : y;
+    if (y != y)
+        return x;
+    return x < y ? x : y;
+}
+
+// std::fmod(x, 360.0f), which is exact: for 0 <= x < 1440 that is x less the largest whole
+// multiple of 360 not above it, a subtraction Sterbenz's lemma makes exact too.
+inline float modulo360(float x)
+{
+    if (!(x >= 0.0f && x < 1440.0f))
+        return std::fmod(x, 360.0f);
+    if (x < 360.0f)
+        return x;
+    if (x < 720.0f)
+        return x - 360.0f;
+    return x < 1080.0f ? x - 720.0f : x - 1080.0f;
+}
+
 // HSV of a pixel in single precision from fractions of its first three samples (a grey
 // image repeats its one sample). Hue in degrees [0, 360); a hue that is not a finite number
 // gives hue 0 and saturation 0.
@@ -93,8 +129,8 @@ inline PixelHsv pixelHsv(const T* p, int channels)
     h.r = c0 * kInv;
     h.g = (channels >= 3 ? static_cast<float>(p[1]) : c0) * kInv;
     h.b = (channels >= 3 ? static_cast<float>(p[2]) : c0) * kInv;
-    const float mx = std::fmax(h.r, std::fmax(h.g, h.b));
-    const float mn = std::fmin(h.r, std::fmin(h.g, h.b));
+    const float mx = libraryMax(h.r, libraryMax(h.g, h.b));
+    const float mn = libraryMin(h.r, libraryMin(h.g, h.b));
     h.value = mx;
     h.delta = mx - mn;
     h.hue = 0.0f;
@@ -127,7 +163,7 @@ inline PixelHsv pixelHsv(const T* p, int channels)
 // The hue curve's value at a hue: x = fmod(hue - hueOffset + 360, 360) / 360 on the table.
 inline float hueCurveValue(const Curve& curve, float hue)
 {
-    const float x = std::fmod(hue - curve.hueOffset + 360.0f, 360.0f) * 0.0027777778f;
+    const float x = modulo360(hue - curve.hueOffset + 360.0f) * 0.0027777778f;
     return curve.valueAt(x);
 }
 

@@ -116,7 +116,7 @@ void shiftRow(int y, ImageBuffer<T>& image, const Curve& region, float amount, i
                 storeSample(p[c], 0.0f);
             continue;
         }
-        const float hue = std::fmod(d + hsv.hue + 360.0f, 360.0f);
+        const float hue = colorfx::modulo360(d + hsv.hue + 360.0f);
         writeHsv(p, channels, hue, hsv.saturation, hsv.value);
     }
 }
