@@ -15,4 +15,25 @@ public:
     // Also called directly by the Saloon look.
     void render8(ByteImage& image, const ApplyContext* context) override;
     void renderFloat(FloatImage& image, const ApplyContext* context) override;
+
+    // Version 2's dye of one pixel, prepared once for a colour and an Amount: the colour's hue
+    // and saturation at the pixel's HSV value times the colour's, drawn in by the Amount. The
+    // same bits as colorizePixel8 / colorizePixelF, which work all of it out at every pixel.
+    class HsvDye {
+    public:
+        HsvDye(const float colour[3], float amount);
+        // A pixel of the image.
+        void apply(const FloatImage& image, float* pixel) const;
+        void apply(const ByteImage& image, uint8_t* pixel) const;
+
+    private:
+        float colour[3];
+        float amount;
+        float value;     // the colour's HSV value
+        bool grey;       // no saturation: every channel takes the new value
+        bool plain[3];   // the channel takes the new value itself
+        float factor[3]; // else the new value times this
+        uint8_t tint8[256][3]; // 8-bit tints by the pixel's largest sample
+        void unitTint(float v, float out[3]) const;
+    };
 };

@@ -1,0 +1,83 @@
+#include "mods/styles/ImageModDye.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "dunmarrow_std_core/graphics/PixelHelpers.h"
+
+namespace {
+
+// Colours in every HSV sector, on their edges, grey, black, white and beyond 0..255.
+const std::vector<std::vector<float>>& colours()
+{
+    static const std::vector<std::vector<float>> c = {
+        {255, 0, 0},     {255, 128, 0},  {200, 255, 0}, {0, 255, 0},    {0, 255, 160}, {0, 90, 255},
+        {0, 0, 255},     {130, 0, 255},  {255, 0, 200}, {255, 0, 1},    {255, 1, 0},   {40, 160, 220},
+        {128, 128, 128}, {0, 0, 0},      {255, 255, 255}, {300, -20, 10}, {1, 2, 3},   {254.9f, 0.1f, 254.8f}};
+    return c;
+}
+
+// Samples of every kind a float image may hold.
+std::vector<float> awkwardSamples()
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> s = {0.0f, -0.0f, 1.0f, 255.0f, 127.5f, -1.0f, -300.0f, 256.0f, 1000.0f, 1e-40f,
+                            3e38f, -3e38f, inf, -inf, std::nanf(""), 0.003f, 254.99998f};
+    for (int i = 0; i < 40; ++i)
+        s.push_back(float(i) * 6.37f + 0.25f);
+    return s;
+}
+
+TEST(ImageModDye, PreparedDyeGivesTheBitsOfColourisingEveryPixelAnew)
+{
+    const std::vector<float> samples = awkwardSamples();
+    for (const std::vector<float>& colour : colours())
+        for (float amount : {1.0f, 0.35f, 0.999f, 1e-7f, -0.5f, 2.0f}) {
+            const ImageModDye::HsvDye dye(colour.data(), amount);
+            for (int channels : {1, 2, 3, 4}) {
+                FloatImage shape(1, 1, channels);
+                ByteImage shape8(1, 1, channels);
+                uint64_t differences = 0;
+                std::string first;
+                // Triples of samples: every first sample with a spread of the other two.
+                for (size_t i = 0; i < samples.size(); ++i)
+                    for (size_t j = 0; j < samples.size(); j += 3)
+                        for (size_t k = 0; k < samples.size(); k += 5) {
+                            float fast[4] = {samples[i], samples[j], samples[k], samples[(i + j) % samples.size()]};
+                            float slow[4];
+                            std::memcpy(slow, fast, sizeof fast);
+                            dye.apply(shape, fast);
+                            colorizePixelF(shape, slow, colour.data(), amount);
+                            if (std::memcmp(fast, slow, sizeof fast) != 0 && differences++ == 0)
+                                first = "float " + std::to_string(samples[i]) + " " + std::to_string(samples[j]) + " " +
+                                        std::to_string(samples[k]) + " gave " + std::to_string(fast[0]) + " " +
+                                        std::to_string(fast[1]) + " " + std::to_string(fast[2]) + " for " +
+                                        std::to_string(slow[0]) + " " + std::to_string(slow[1]) + " " +
+                                        std::to_string(slow[2]);
+                        }
+                for (int v = 0; v < 256; ++v)
+                    for (int w = 0; w < 256; w += 17) {
+                        uint8_t fast[4] = {uint8_t(v), uint8_t(w), uint8_t(255 - v), uint8_t(v ^ w)};
+                        uint8_t slow[4];
+                        std::memcpy(slow, fast, sizeof fast);
+                        dye.apply(shape8, fast);
+                        colorizePixel8(shape8, slow, colour.data(), amount);
+                        if (std::memcmp(fast, slow, sizeof fast) != 0 && differences++ == 0)
+                            first = "8-bit " + std::to_string(v) + " " + std::to_string(w) + " gave " +
+                                    std::to_string(fast[0]) + " " + std::to_string(fast[1]) + " " +
+                                    std::to_string(fast[2]) + " for " + std::to_string(slow[0]) + " " +
+                                    std::to_string(slow[1]) + " " + std::to_string(slow[2]);
+                    }
+                EXPECT_EQ(differences, 0u) << "colour " << colour[0] << " " << colour[1] << " " << colour[2]
+                                           << ", amount " << amount << ", " << channels << " channels: " << first;
+            }
+        }
+}
+
+} // namespace
