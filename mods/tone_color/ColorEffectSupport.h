@@ -78,13 +78,14 @@ inline bool colourValue(const ImageMod& mod, int index, ColorRGBA& out)
 
 // std::fmax and std::fmin as the C library computes them, inline (the compiler calls the
 // library for each otherwise): the larger (smaller) of two numbers, the second when they
-// compare equal (so fmax(+0, -0) is -0), the number when the other is not one, and x + y when
-// neither is. Not for signalling NaNs, which the library turns into x + y even beside a
-// number; every sample reaching these went through a multiplication, which quiets them.
+// compare equal (so fmax(+0, -0) is -0), the number when the other is not one, and x when
+// neither is (the library's x + y, whose quiet x the processor returns). Not for signalling
+// NaNs, which the library turns into x + y even beside a number; every sample reaching these
+// went through a multiplication, which quiets them.
 inline float libraryMax(float x, float y)
 {
     if (x != x)
-        return y != y ? x + y : y;
+        return y != y ? x : y;
     if (y != y)
         return x;
     return x > y ? x : y;
@@ -93,7 +94,7 @@ inline float libraryMax(float x, float y)
 inline float libraryMin(float x, float y)
 {
     if (x != x)
-        return y != y ? x + y : y;
+        return y != y ? x : y;
     if (y != y)
         return x;
     return x < y ? x : y;

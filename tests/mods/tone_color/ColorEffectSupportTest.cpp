@@ -34,7 +34,7 @@ std::vector<float> awkwardValues()
 {
     const float inf = std::numeric_limits<float>::infinity();
     std::vector<float> v = {0.0f, -0.0f, 1.0f, -1.0f, 0.5f, 1e-40f, -1e-40f, 1e-45f, 3e38f, -3e38f, inf, -inf,
-                            std::nanf(""), -std::nanf(""), fromBits(0x7fc12345u), 0.003921569f, 255.0f, 1.0000001f,
+                            std::nanf(""), -std::nanf(""), fromBits(0x7fc12345u), fromBits(0xffd54321u), 0.003921569f, 255.0f, 1.0000001f,
                             0.99999994f};
     return v;
 }
