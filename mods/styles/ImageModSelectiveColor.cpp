@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "dunmarrow_std_core/graphics/Blur.h"
+#include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/styles/LegacySupport.h"
 
 ImageModSelectiveColor::ImageModSelectiveColor(const ColorRGBA& color, float tolerance, float saturation)
@@ -39,15 +40,18 @@ void renderSelectiveColor(const ImageMod& mod, ImageBuffer<T>& image)
     const float target = legacy::colourAt(mod, 0).hue();
     const float d = static_cast<float>(static_cast<double>(tone::floatValue(mod, 1)) * 1.8);
     const double reach = 1.5 * static_cast<double>(d);
+    const int channels = image.fPixelWidth;
+    const int colour = image.colorChannels;
     legacy::forEachPixel(image, [&](T* p, int, int) {
-        const ColorRGBA pixel(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2]), 255.0f);
-        float u = std::fabs(pixel.hue() - target);
+        float u = std::fabs(
+            ImageModSelectiveColor::hueOf(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])) -
+            target);
         if (u > 180.0f)
             u = 360.0f - u;
         if (static_cast<double>(u) > reach)
             return;
         const float w = u <= d ? 1.0f : 1.0f - powerSCurve((u - d) * (2.0f / d), 2.0f);
-        image.saturatePixel(p, w * s + (1.0f - w));
+        saturateSamples(p, channels, colour, w * s + (1.0f - w));
     });
 }
 

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
 #include "mods/styles/ImageModDye.h"
 #include "mods/styles/ImageModLabCurves.h"
 #include "mods/styles/ImageModSelectiveColor.h"
@@ -65,6 +70,29 @@ std::vector<pinned::Made> cases()
 TEST(LegacyColourFingerprints, LabCurvesDyeAndSelectiveSaturationRenderTheBitsTheyAlwaysHave)
 {
     pinned::check(cases(), kPinned, sizeof(kPinned) / sizeof(kPinned[0]));
+}
+
+} // namespace
+
+namespace {
+
+// The inline hue of Selective Saturation gives ColorRGBA's bits for samples of every kind.
+TEST(ImageModSelectiveColor, InlineHueGivesTheColoursOwnHue)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> samples = {0.0f, -0.0f, 1.0f, 255.0f, 254.99998f, -1.0f, -300.0f, 1000.0f, 1e-40f, 3e38f,
+                                  -3e38f, inf, -inf, std::nanf(""), 127.5f, 0.5f};
+    for (int i = 0; i < 64; ++i)
+        samples.push_back(float(i) * 4.03f);
+    uint64_t differences = 0;
+    for (float r : samples)
+        for (float g : samples)
+            for (float b : samples) {
+                const float fast = ImageModSelectiveColor::hueOf(r, g, b);
+                const float slow = ColorRGBA(r, g, b, 255.0f).hue();
+                differences += std::memcmp(&fast, &slow, sizeof fast) != 0;
+            }
+    EXPECT_EQ(differences, 0u);
 }
 
 } // namespace
