@@ -61,52 +61,72 @@ inline float chromaThroughCurve(const Curve& curve, float value)
     return (y - 0.5f) * 128.0f;
 }
 
-// Pixels go to Lab and back in runs: one pass over a run finds X, Y and Z, one takes their
-// f (the cube root above 0.008856, 7.787 t + 16/116 at or below it), one does the rest. A pixel's arithmetic is the same as in one go, but the cube
-// roots of a whole run, independent of one another, overlap in the processor instead of
-// waiting one after another in a single pixel's chain.
+// Pixels go to Lab and back in runs, one step of the conversion over the whole run at a
+// time, each in arrays the compiler can work on several at once: the samples as fractions,
+// X, Y and Z, their f (the cube root above 0.008856, 7.787 t + 16/116 at or below it), L, a*
+// and b*, the curves, and back. A pixel's arithmetic is the same as in one go; the cube roots
+// of a run, independent of one another, overlap instead of waiting in one pixel's chain.
 constexpr int kRun = 64;
+
+inline void fOfRun(float* v, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        const float t = v[i];
+        v[i] = t > 0.008856f ? lab::cubeRoot(t) : static_cast<float>(7.787f * t + 0.13793103448275862);
+    }
+}
 
 template <typename T>
 void labCurvesRun(T* p, int count, int channels, const Curve* curveL, const Curve* curveA, const Curve* curveB)
 {
-    // X, Y and Z of each pixel (X of pixel i at i, Y at kRun + i, Z at 2 kRun + i), then their f.
-    float f[3 * kRun];
+    float r[kRun], g[kRun], b[kRun], X[kRun], Y[kRun], Z[kRun];
     const T* in = p;
     for (int i = 0; i < count; ++i, in += channels) {
-        const double r = legacy::unitOf(in[0]);
-        const double g = legacy::unitOf(in[1]);
-        const double b = legacy::unitOf(in[2]);
-        f[i] = static_cast<float>((0.412453 * r + 0.35758 * g + 0.180423 * b) * 1.0521265581994328);
-        f[kRun + i] = static_cast<float>(0.212671 * r + 0.71516 * g + 0.072169 * b);
-        f[2 * kRun + i] = static_cast<float>((0.019334 * r + 0.119193 * g + 0.950227 * b) * 0.9184811261313391);
+        r[i] = legacy::unitOf(in[0]);
+        g[i] = legacy::unitOf(in[1]);
+        b[i] = legacy::unitOf(in[2]);
     }
-    for (int k = 0; k < 3; ++k)
-        for (int i = k * kRun; i < k * kRun + count; ++i) {
-            const float t = f[i];
-            f[i] = t > 0.008856f ? lab::cubeRoot(t) : static_cast<float>(7.787f * t + 0.13793103448275862);
-        }
-    T* out = p;
-    for (int i = 0; i < count; ++i, out += channels) {
-        const float fX = f[i], fY = f[kRun + i], fZ = f[2 * kRun + i];
-        float L = 116.0f * fY - 16.0f;
-        float A = 500.0f * (fX - fY);
-        float B = 200.0f * (fY - fZ);
-        if (curveL)
-            L = curveL->valueAt(L * 0.01f) * 100.0f;
-        if (curveA)
-            A = chromaThroughCurve(*curveA, A);
-        if (curveB)
-            B = chromaThroughCurve(*curveB, B);
-        const float fy = L * 0.00862069f + 0.13793103f;
-        const float fx = A * 0.002f + fy;
-        const float fz = fy - B * 0.005f;
+    for (int i = 0; i < count; ++i) {
+        const double dr = r[i], dg = g[i], db = b[i];
+        X[i] = static_cast<float>((0.412453 * dr + 0.35758 * dg + 0.180423 * db) * 1.0521265581994328);
+        Y[i] = static_cast<float>(0.212671 * dr + 0.71516 * dg + 0.072169 * db);
+        Z[i] = static_cast<float>((0.019334 * dr + 0.119193 * dg + 0.950227 * db) * 0.9184811261313391);
+    }
+    fOfRun(X, count);
+    fOfRun(Y, count);
+    fOfRun(Z, count);
+    // L, a* and b* in place of f(X), f(Y), f(Z).
+    for (int i = 0; i < count; ++i) {
+        const float fX = X[i], fY = Y[i], fZ = Z[i];
+        X[i] = 116.0f * fY - 16.0f;
+        Y[i] = 500.0f * (fX - fY);
+        Z[i] = 200.0f * (fY - fZ);
+    }
+    if (curveL)
+        for (int i = 0; i < count; ++i)
+            X[i] = curveL->valueAt(X[i] * 0.01f) * 100.0f;
+    if (curveA)
+        for (int i = 0; i < count; ++i)
+            Y[i] = chromaThroughCurve(*curveA, Y[i]);
+    if (curveB)
+        for (int i = 0; i < count; ++i)
+            Z[i] = chromaThroughCurve(*curveB, Z[i]);
+    for (int i = 0; i < count; ++i) {
+        const float fy = X[i] * 0.00862069f + 0.13793103f;
+        const float fx = Y[i] * 0.002f + fy;
+        const float fz = fy - Z[i] * 0.005f;
         const float x = labG(fx) * 0.950456f;
         const float y = labG(fy);
         const float z = labG(fz) * 1.088754f;
-        storeSample(out[0], clampSample((3.240479f * x - 1.53715f * y - 0.498535f * z) * 255.0f));
-        storeSample(out[1], clampSample((-0.969256f * x + 1.875992f * y + 0.041556f * z) * 255.0f));
-        storeSample(out[2], clampSample((0.055648f * x - 0.204043f * y + 1.057311f * z) * 255.0f));
+        r[i] = clampSample((3.240479f * x - 1.53715f * y - 0.498535f * z) * 255.0f);
+        g[i] = clampSample((-0.969256f * x + 1.875992f * y + 0.041556f * z) * 255.0f);
+        b[i] = clampSample((0.055648f * x - 0.204043f * y + 1.057311f * z) * 255.0f);
+    }
+    T* out = p;
+    for (int i = 0; i < count; ++i, out += channels) {
+        storeSample(out[0], r[i]);
+        storeSample(out[1], g[i]);
+        storeSample(out[2], b[i]);
     }
 }
 

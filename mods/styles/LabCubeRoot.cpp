@@ -3,12 +3,14 @@
 // powf is not correctly rounded, so no other method of computing t^0.33333334 may simply
 // replace it. But it strays from the float nearest to the exact power only where that power
 // lies within 2^-9 of a unit in the last place of the midpoint between two floats (every
-// float of [2^-7, 4) was checked). cubeRoot computes the power in double precision to within
-// 2^-36 of itself (the tabled power at the interval's middle times a three-term binomial
-// series in |u| <= 2^-8, whose first dropped term is below 0.042 u^4), about 2^-12 of a unit
-// of the float, and rounds it; a result within 2^-7 of a unit of a midpoint, and any t
-// outside [2^-7, 4), goes to powf itself: about one call in sixty. A test compares every
-// float of [2^-7, 4) with powf.
+// float of [2^-7, 4) was checked). cubeRoot computes the power v in double precision to
+// within 2^-36 of itself (the tabled power at the interval's middle times a three-term
+// binomial series in |u| <= 2^-8, whose first dropped term is below 0.042 u^4), about 2^-12 of
+// a unit of the float. When v - 2^-30 v and v + 2^-30 v round to the same float, so does
+// every value between them (2^-30 v is 2^-7 to 2^-6 of a unit), the exact power and powf's
+// working value among them, and that float is powf's; otherwise powf is asked, about one
+// call in thirty, as is any t outside [2^-7, 4). A test compares every float of [2^-7, 4)
+// with powf.
 
 namespace lab {
 

@@ -43,17 +43,12 @@ inline float cubeRoot(float t)
     const double* s = kCubeRootTable.series;
     const double u = (double(t) - p.centre) * p.inverse;
     const double v = p.power + p.power * (u * (s[0] + u * (s[1] + u * s[2])));
-    const float f = static_cast<float>(v);
-    uint32_t fb;
-    std::memcpy(&fb, &f, sizeof fb);
-    // The unit in the last place of f, 2^(exponent - 23), as a double.
-    const uint64_t unitBits = uint64_t((fb >> 23) - 127 - 23 + 1023) << 52;
-    double unit;
-    std::memcpy(&unit, &unitBits, sizeof unit);
-    // Near a midpoint, or at a power of two (whose unit below is smaller): the library decides.
-    if ((fb & 0x7fffffu) == 0 || 0.5 * unit - std::fabs(v - double(f)) < unit * (1.0 / 128.0))
-        return cubeRootByPow(t);
-    return f;
+    // Every value within 2^-30 of v, which takes in the exact power and powf's own working
+    // value, rounds to one float: that one. Otherwise v is near a midpoint: the library decides.
+    const double margin = v * 0x1p-30;
+    const float low = static_cast<float>(v - margin);
+    const float high = static_cast<float>(v + margin);
+    return low == high ? low : cubeRootByPow(t);
 }
 
 } // namespace lab
