@@ -3,6 +3,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "mods/CurveLanes.h"
 #include "mods/styles/LegacySupport.h"
 
 ImageModRGBCombinedCurve::ImageModRGBCombinedCurve(float amount, Curve curve)
@@ -46,8 +47,20 @@ std::unique_ptr<StageRows<T>> prepareRGBCombinedCurve(const ImageMod& mod, const
             everySample(im, first, last, memo);
         });
     } else {
-        return tone::blockRows<T>(
-            [map, everySample](ImageBuffer<T>& im, int first, int last) { everySample(im, first, last, map); });
+        // Four samples at a time: the same division, curve read and sum as map's.
+        const float scaled = 255.0f * a;
+        const float keep = 1.0f - a;
+        return tone::blockRows<T>([map, scaled, keep, curve = *curve](ImageBuffer<T>& im, int first, int last) {
+            const size_t samples = size_t(last - first) * size_t(im.width) * size_t(im.fPixelWidth);
+            float* p = im.row(first);
+            size_t i = 0;
+            for (; i + 4 <= samples; i += 4) {
+                const lanes::Float4 s = lanes::Float4::load(p + i);
+                (lanes::Float4(scaled) * lanes::curveValues(curve, s / 255.0f) + lanes::Float4(keep) * s).store(p + i);
+            }
+            for (; i < samples; ++i)
+                p[i] = map(p[i]);
+        });
     }
 }
 

@@ -5,6 +5,7 @@
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/Curve.h"
+#include "mods/CurveLanes.h"
 #include "mods/tone_color/ToneKernels.h"
 
 ImageModBrightness::ImageModBrightness(float amount) : ImageMod(GrowString("Brightness"), GrowString(""))
@@ -34,6 +35,26 @@ std::unique_ptr<StageRows<T>> prepareBrightness(const ImageMod& mod, const Image
     const RenderGeometry* geometry = tone::geometryOf(context);
     const int channels = image.fPixelWidth;
     const int colour = image.colorChannels;
+    if constexpr (std::is_same_v<T, float>) {
+        if (!mask) {
+            // Every sample at full strength: four pixels of a channel at a time, with the
+            // products and sums of the loop below at a mask of 1.
+            const float m = 1.0f;
+            const float keep = 1.0f - m;
+            const float scaled = m * 255.0f;
+            return tone::blockRows<T>([=](FloatImage& im, int first, int last) {
+                for (int y = first; y < last; ++y)
+                    for (int c = 0; c < colour && c < channels; ++c)
+                        tone::channelInLanes(
+                            im.row(y), im.width, channels, c,
+                            [&](lanes::Float4 v) {
+                                return v * lanes::Float4(keep) +
+                                       lanes::Float4(scaled) * lanes::curveValues(curve, v / 255.0f);
+                            },
+                            [&](float v) { return v * keep + scaled * curve.valueAt(v / 255.0f); });
+            });
+        }
+    }
     return tone::blockRows<T>([=](ImageBuffer<T>& im, int first, int last) {
         for (int y = first; y < last; ++y) {
             T* p = im.row(y);

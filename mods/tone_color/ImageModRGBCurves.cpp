@@ -1,11 +1,11 @@
 #include "mods/tone_color/ImageModRGBCurves.h"
 
 #include <array>
-
 #include <type_traits>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
+#include "mods/CurveLanes.h"
 #include "mods/tone_color/ToneKernels.h"
 
 ImageModRGBCurves::ImageModRGBCurves(Curve red, Curve green, Curve blue, Curve rgb, float amount)
@@ -99,6 +99,32 @@ std::unique_ptr<StageRows<T>> prepareCurves(const ImageMod& mod, const ImageBuff
     identity.push(CurvePoint(1.0f, 1.0f));
     const ImageModSelector* mask = tone::maskOf(context);
     const RenderGeometry* geometry = tone::geometryOf(context);
+    if constexpr (std::is_same_v<T, float>) {
+        if (!mask) {
+            // Every pixel mixes by the Amount: four pixels of a channel at a time, with the
+            // products and sums of curvesRow.
+            const float keep = 1.0f - amount;
+            const float scaled = amount * 255.0f;
+            return tone::blockRows<T>([curves = ActiveCurves(mod, identity), keep, scaled](FloatImage& im, int first,
+                                                                                             int last) {
+                const int channels = im.fPixelWidth;
+                for (int y = first; y < last; ++y)
+                    for (int i = 0; i < 3 && i < channels; ++i)
+                        for (int step = 0; step < 2; ++step) {
+                            if (!curves.active[i][step])
+                                continue;
+                            const Curve& curve = curves.steps[i][step];
+                            tone::channelInLanes(
+                                im.row(y), im.width, channels, i,
+                                [&](lanes::Float4 c) {
+                                    return lanes::Float4(keep) * c +
+                                           lanes::Float4(scaled) * lanes::curveValues(curve, c * 0.003921569f);
+                                },
+                                [&](float c) { return keep * c + scaled * curve.valueAt(c * 0.003921569f); });
+                        }
+            });
+        }
+    }
     return tone::blockRows<T>([curves = ActiveCurves(mod, identity), amount, mask, geometry](
                                   ImageBuffer<T>& im, int first, int last) {
         for (int y = first; y < last; ++y)

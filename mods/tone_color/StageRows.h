@@ -7,6 +7,7 @@
 #include <memory>
 #include <utility>
 
+#include "dunmarrow_std_core/graphics/FloatLanes.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "mods/tone_color/ToneKernels.h"
 #include "platform/Parallel.h"
@@ -79,6 +80,28 @@ template <typename T, typename Body>
 std::unique_ptr<StageRows<T>> blockRows(Body body)
 {
     return std::make_unique<BlockRows<T, Body>>(std::move(body));
+}
+
+// Sample c of every pixel of a float row through a per-sample map: four pixels at a time
+// through lanes(Float4), the pixels left over through one(float). The two must give the
+// same bits.
+template <typename Lanes, typename One>
+void channelInLanes(float* row, int width, int channels, int c, Lanes&& lanes, One&& one)
+{
+    float* p = row + c;
+    const size_t step = size_t(channels);
+    int x = 0;
+    for (; x + 4 <= width; x += 4, p += 4 * step) {
+        const lanes::Float4 in(_mm_setr_ps(p[0], p[step], p[2 * step], p[3 * step]));
+        alignas(16) float out[4];
+        lanes(in).store(out);
+        p[0] = out[0];
+        p[step] = out[1];
+        p[2 * step] = out[2];
+        p[3 * step] = out[3];
+    }
+    for (; x < width; ++x, p += step)
+        *p = one(*p);
 }
 
 // A prepared render on the whole image, in row blocks on the parallel-for.

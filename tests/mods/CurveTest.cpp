@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
+
+#include "mods/CurveLanes.h"
 
 namespace {
 
@@ -301,6 +304,63 @@ TEST(Curve, LongPointListsBuildATableWithoutSmoothing)
         ASSERT_GE(c.table[j], 0.0f);
         ASSERT_LE(c.table[j], 1.0f);
     }
+}
+
+} // namespace
+
+namespace {
+
+// Inputs where a table look-up can slip: NaN, infinities, signed zeros, denormals, values
+// below 0 and above 1, 1 and the floats either side of it, every node and points between
+// nodes, and the last segment where x * 2047 rounds up to 2047.
+std::vector<float> awkwardPositions()
+{
+    std::vector<float> x = {std::nanf(""), -std::nanf(""), INFINITY, -INFINITY, 0.0f, -0.0f, 1e-45f, -1e-45f,
+                            1.17e-38f, -0.5f, -1e-7f, 1.0f, std::nextafter(1.0f, 0.0f), std::nextafter(1.0f, 2.0f),
+                            1.5f, 3e38f, -3e38f, 2046.5f / 2047.0f, 0.99999f, 0.9999999f};
+    for (int j = 0; j <= 2047; ++j) {
+        const float node = float(j) / 2047.0f;
+        x.push_back(node);
+        x.push_back(std::nextafter(node, 0.0f));
+        x.push_back(std::nextafter(node, 2.0f));
+        x.push_back((float(j) + 0.37f) / 2047.0f);
+    }
+    return x;
+}
+
+TEST(CurveLanes, EveryLaneHasTheBitsOfValueAt)
+{
+    const Curve curves[] = {Curve(0), Curve("0 0.2 0.3 0.9 0.7 0.1 1 0.8"),
+                            Curve("0.000000 0.000000 0.117391 0.000000 0.239130 0.291304 0.452174 0.539130 "
+                                  "0.695652 0.736956 1.000000 0.843478 1.000000 1.000000"),
+                            Curve("0 1 1 0")};
+    const std::vector<float> x = awkwardPositions();
+    for (const Curve& curve : curves) {
+        for (size_t start = 0; start < 4; ++start) { // every input in every lane
+            for (size_t i = start; i + 4 <= x.size(); i += 4) {
+                float out[4];
+                lanes::curveValues(curve, lanes::Float4::load(&x[i])).store(out);
+                for (int k = 0; k < 4; ++k) {
+                    const float expected = curve.valueAt(x[i + size_t(k)]);
+                    EXPECT_EQ(std::memcmp(&out[k], &expected, sizeof(float)), 0)
+                        << "x = " << x[i + size_t(k)] << ": " << out[k] << " instead of " << expected;
+                }
+            }
+        }
+    }
+}
+
+TEST(CurveLanes, ACurveWithoutItsTableGivesItsFirstEntryOrZero)
+{
+    Curve empty;
+    empty.table.count = 0;
+    float out[4];
+    lanes::curveValues(empty, lanes::Float4(0.5f)).store(out);
+    EXPECT_EQ(out[0], 0.0f);
+    Curve shortTable;
+    shortTable.table.count = 3;
+    lanes::curveValues(shortTable, lanes::Float4(0.5f)).store(out);
+    EXPECT_EQ(out[3], shortTable.valueAt(0.5f));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 
@@ -20,6 +21,7 @@
 #include "mods/tone_color/ImageModContrast.h"
 #include "mods/tone_color/ImageModSaturation.h"
 #include "tests/mods/styles/LegacyTestSupport.h"
+#include "tests/mods/tone_color/ToneTestSupport.h"
 
 namespace {
 
@@ -281,6 +283,30 @@ TEST(LegacyToneEffects, EntriesFactoriesAndHoverPeriods)
     ImageModLabCurves lab;
     EXPECT_STREQ(lab.label().c_str(), "L,a,b Curves");
     EXPECT_FALSE(lab.parameterAt(3)->visible);
+}
+
+// Float samples run four at a time through the curve; each must keep the bits of the written
+// form 255 a curve(v / 255) + (1 - a) v, for any sample, in any lane, and in the samples left
+// over at the end of a row.
+TEST(LegacyToneEffects, RGBCurveFloatRendersBitForBitTheWrittenArithmetic)
+{
+    const Curve curve("0.000000 0.286956 0.600000 0.597826 1.000000 1.000000");
+    for (const float amount : {1.0f, 0.6f, 0.0007f})
+        for (const int channels : {3, 4}) {
+            ImageModRGBCombinedCurve mod(amount, curve);
+            const FloatImage source = tonetest::awkwardSampleImage(37, 181, channels);
+            FloatImage rendered(source);
+            mod.renderFloat(rendered, nullptr);
+            size_t slips = 0;
+            for (size_t i = 0; i < source.sampleCount(); ++i) {
+                const float v = source.data[i];
+                const float expected = 255.0f * amount * curve.valueAt(v / 255.0f) + (1.0f - amount) * v;
+                if (std::memcmp(&expected, &rendered.data[i], sizeof(float)) != 0 && slips++ < 5)
+                    ADD_FAILURE() << "sample " << i << " = " << v << ": " << rendered.data[i] << " instead of "
+                                  << expected << " (amount " << amount << ", " << channels << " channels)";
+            }
+            EXPECT_EQ(slips, 0u);
+        }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
 namespace {
@@ -75,6 +77,36 @@ TEST(ImageModBrightness, AnEntryOfAnotherTypeCountsAsZeroAndRenders)
     ByteImage image = pixels8({{200, 100, 50}});
     mod.render8(image, nullptr);
     EXPECT_EQ(image.data[0], 0); // amount 0 scales every channel to 0
+}
+
+// Float samples run four pixels at a time through the curve without a mask; each must keep
+// the bits of the written form v (1 - 1) + 255 curve(v / 255), alpha untouched, for any
+// sample, in any lane, and in the pixels left over at the end of a row.
+TEST(ImageModBrightness, FloatRendersBitForBitTheWrittenArithmetic)
+{
+    for (const float amount : {1.4f, 0.63f, 2.0f, 0.0f})
+        for (const int channels : {3, 4}) {
+            ImageModBrightness mod(amount);
+            Curve curve("0 0 1 1");
+            if (amount >= 1.0f)
+                curve.setPoint(0, CurvePoint(0.0f, amount - 1.0f));
+            else
+                curve.setPoint(1, CurvePoint(1.0f, amount));
+            const FloatImage source = awkwardSampleImage(37, 181, channels);
+            FloatImage rendered(source);
+            mod.renderFloat(rendered, nullptr);
+            size_t slips = 0;
+            for (size_t i = 0; i < source.sampleCount(); ++i) {
+                const float v = source.data[i];
+                const float m = 1.0f;
+                const float expected =
+                    i % size_t(channels) == 3 ? v : v * (1.0f - m) + m * 255.0f * curve.valueAt(v / 255.0f);
+                if (std::memcmp(&expected, &rendered.data[i], sizeof(float)) != 0 && slips++ < 5)
+                    ADD_FAILURE() << "sample " << i << " = " << v << ": " << rendered.data[i] << " instead of "
+                                  << expected << " (amount " << amount << ", " << channels << " channels)";
+            }
+            EXPECT_EQ(slips, 0u);
+        }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
 namespace {
@@ -54,6 +56,34 @@ TEST(ImageModRGBCurves, EntriesAndFactory)
     EXPECT_FALSE(mod.parameterAt(4)->visible);
     EXPECT_STREQ(mod.label().c_str(), "R,G,B Curves");
     EXPECT_EQ(mod.animators.count, 3);
+}
+
+// Float samples run four pixels at a time through each channel's curves without a mask; each
+// must keep the bits of the written form, each step (1 - a) c + a 255 curve(c x 0.003921569),
+// for any sample, in any lane, and in the pixels left over at the end of a row.
+TEST(ImageModRGBCurves, FloatRendersBitForBitTheWrittenArithmetic)
+{
+    const Curve red("0 0 .3 .5 1 1"), blue("0 .1 1 .9"), rgb("0 0 .5 .4 1 1");
+    for (const float amount : {1.0f, 0.7f})
+        for (const int channels : {3, 4}) {
+            ImageModRGBCurves mod(red, Curve(0), blue, rgb, amount);
+            const FloatImage source = awkwardSampleImage(37, 181, channels);
+            FloatImage rendered(source);
+            mod.renderFloat(rendered, nullptr);
+            size_t slips = 0;
+            for (size_t i = 0; i < source.sampleCount(); ++i) {
+                const int c = int(i % size_t(channels));
+                float v = source.data[i];
+                const Curve* steps[2] = {c == 0 ? &red : (c == 2 ? &blue : nullptr), c < 3 ? &rgb : nullptr};
+                for (const Curve* curve : steps)
+                    if (curve)
+                        v = (1.0f - amount) * v + amount * 255.0f * curve->valueAt(v * 0.003921569f);
+                if (std::memcmp(&v, &rendered.data[i], sizeof(float)) != 0 && slips++ < 5)
+                    ADD_FAILURE() << "sample " << i << " = " << source.data[i] << ": " << rendered.data[i]
+                                  << " instead of " << v << " (amount " << amount << ", " << channels << " channels)";
+            }
+            EXPECT_EQ(slips, 0u);
+        }
 }
 
 } // namespace

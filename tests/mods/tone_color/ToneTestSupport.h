@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "mods/ImageMod.h"
@@ -64,6 +65,30 @@ inline FloatImage memoTestImage(int channels, uint32_t seed)
         image.data[i] = i < half ? float(state >> 8) * (260.0f / 16777216.0f) - 2.0f : float(state >> 24);
     }
     image.data[5] = std::nanf("");
+    return image;
+}
+
+// Float samples where a per-sample curve or table can slip, in every sample position of
+// width x height pixels: NaN, infinities, signed zeros, denormals, values below 0 and above
+// 255, 0 and 255 and the floats either side, every table node of a 2048-entry curve on the
+// 0..255 scale (j x 255 / 2047) with its neighbours, and random fractions for the rest.
+inline FloatImage awkwardSampleImage(int width, int height, int channels)
+{
+    std::vector<float> special = {std::nanf(""), -std::nanf(""), INFINITY, -INFINITY, 0.0f, -0.0f, 1e-45f, -1e-45f,
+                                  -3.0f, 262.0f, 1e4f, -1e30f, 3e38f, 255.0f, std::nextafter(255.0f, 0.0f),
+                                  std::nextafter(255.0f, 300.0f), 127.5f, 90.0f};
+    for (int j = 0; j <= 2047; ++j) {
+        const float node = float(j) * 255.0f / 2047.0f;
+        special.push_back(node);
+        special.push_back(std::nextafter(node, 0.0f));
+        special.push_back(std::nextafter(node, 300.0f));
+    }
+    FloatImage image(width, height, channels);
+    uint32_t state = 31337;
+    for (size_t i = 0; i < image.sampleCount(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        image.data[i] = i < special.size() ? special[i] : float(state >> 8) * (270.0f / 16777216.0f) - 7.5f;
+    }
     return image;
 }
 

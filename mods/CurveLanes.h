@@ -1,0 +1,32 @@
+#pragma once
+// Curve::valueAt on four samples at once, for the float pixel loops that read a curve for
+// every sample: the same products and sums in the same order, so every lane has the bits of
+// valueAt (the table reads stay one per lane).
+
+#include "dunmarrow_std_core/graphics/FloatLanes.h"
+#include "mods/Curve.h"
+
+namespace lanes {
+
+inline Float4 curveValues(const Curve& curve, Float4 x)
+{
+    if (curve.table.count < Curve::kTableSize)
+        return Float4(curve.table.count > 0 ? curve.table[0] : 0.0f);
+    const float* table = curve.table.items;
+    const Mask top = x >= 1.0f;
+    const Mask inside = (x > 0.0f) & !top; // NaN is neither
+    const Float4 p = x * 2047.0f;
+    // Lanes at the ends read entry 0 here and are replaced below; x just below 1 can round p up
+    // to 2047, which the last segment covers (int(min(p, 2046)) is int(p) held to 2046).
+    const Float4 held = stdMin(select(inside, p, 0.0f), Float4(float(Curve::kTableSize - 2)));
+    const Int4 i = truncated(held);
+    alignas(16) int index[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), i.v);
+    const Float4 below(_mm_setr_ps(table[index[0]], table[index[1]], table[index[2]], table[index[3]]));
+    const Float4 above(_mm_setr_ps(table[index[0] + 1], table[index[1] + 1], table[index[2] + 1], table[index[3] + 1]));
+    const Float4 fi = toFloat(i);
+    const Float4 value = (p - fi) * above + ((fi + 1.0f) - p) * below;
+    return select(top, Float4(table[Curve::kTableSize - 1]), select(inside, value, Float4(table[0])));
+}
+
+} // namespace lanes
