@@ -503,8 +503,9 @@ void ProcessingQueue::runImageJob(const ProcessingJob& job, int index, std::uniq
     ImageMod* addedProfile = nullptr;
     const GrowArray<ImageMod*> renderList = jobRenderList(job.mods, &addedProfile);
     auto next = std::make_unique<SaveBehind>();
-    const bool rendered = renderOutput(*image, info, job.outputPath, job.width, job.height, renderList, false,
-                                       next->out, nullptr);
+    // A photo read here is the render's to work on: it needs no copy of its own.
+    const bool rendered = renderOutput(*image, working.get(), info, job.outputPath, job.width, job.height,
+                                       renderList, false, next->out, nullptr);
     delete addedProfile;
     mine.reset();
     working.reset();
@@ -549,13 +550,14 @@ bool ProcessingQueue::renderAndSave(const FloatImage& source, MediaInfo& info, c
                                     bool convertColors, DMString* reason)
 {
     IntImage out;
-    return renderOutput(source, info, outputPath, width, height, mods, convertColors, out, reason) &&
+    return renderOutput(source, nullptr, info, outputPath, width, height, mods, convertColors, out, reason) &&
            writeOutput(outputPath, out, quality, info, reason);
 }
 
-bool ProcessingQueue::renderOutput(const FloatImage& source, MediaInfo& info, const GrowString& outputPath,
-                                   int width, int height, const GrowArray<ImageMod*>& mods, bool convertColors,
-                                   IntImage& out, DMString* reason)
+bool ProcessingQueue::renderOutput(const FloatImage& source, FloatImage* taken, MediaInfo& info,
+                                   const GrowString& outputPath, int width, int height,
+                                   const GrowArray<ImageMod*>& mods, bool convertColors, IntImage& out,
+                                   DMString* reason)
 {
     {
         std::lock_guard<std::mutex> list(jobListLock);
@@ -573,7 +575,10 @@ bool ProcessingQueue::renderOutput(const FloatImage& source, MediaInfo& info, co
     MediaInfo outputInfo;
     bool rendered = true;
     try {
-        renderForOutput(source, out, width, height, mods, convertColors, &outputInfo);
+        if (taken)
+            renderForOutputTaking(*taken, out, width, height, mods, convertColors, &outputInfo);
+        else
+            renderForOutput(source, out, width, height, mods, convertColors, &outputInfo);
     } catch (const std::bad_alloc&) {
         rendered = false;
     }

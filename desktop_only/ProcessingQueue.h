@@ -161,9 +161,10 @@ private:
     void loadNextAhead(int index, const GrowString& renderingOutput, const SaveBehind* behind, uint64_t held,
                        std::unique_ptr<LoadAhead>& ahead);
     // The two halves of renderAndSave: the render into out (the status names the output)
-    // and the encoding and writing of out.
-    bool renderOutput(const FloatImage& source, MediaInfo& info, const GrowString& outputPath, int width,
-                      int height, const GrowArray<ImageMod*>& mods, bool convertColors, IntImage& out,
+    // and the encoding and writing of out. taken, when given, is source itself, given up to
+    // the render, which leaves it empty.
+    bool renderOutput(const FloatImage& source, FloatImage* taken, MediaInfo& info, const GrowString& outputPath,
+                      int width, int height, const GrowArray<ImageMod*>& mods, bool convertColors, IntImage& out,
                       DMString* reason);
     // A batch job's output (batchStem not empty, index its place in the array) is written
     // only as a new file.

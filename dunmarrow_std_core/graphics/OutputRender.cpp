@@ -55,9 +55,19 @@ void writeSamples(const FloatImage& image, IntImage& out)
         platform::parallelFor(0, image.height, row);
 }
 
-void renderOutput(const FloatImage& source, IntImage& out, int width, int height,
+// taken, when given, is source itself, which the render may work on and leaves empty.
+void renderOutput(const FloatImage& source, FloatImage* taken, IntImage& out, int width, int height,
                   const GrowArray<ImageMod*>& mods, bool convertColors, MediaInfo* info)
 {
+    struct Emptied {
+        FloatImage* image;
+        ~Emptied()
+        {
+            if (image)
+                image->resize(0, 0);
+        }
+    } emptied{taken};
+
     std::unique_ptr<ProcessingPipeline> pipeline(new ProcessingPipeline(false));
 
     if (width < 1 || height < 1)
@@ -67,9 +77,18 @@ void renderOutput(const FloatImage& source, IntImage& out, int width, int height
         return;
     }
 
-    std::unique_ptr<FloatImage> working(new FloatImage(0, 0, source.fPixelWidth));
+    // A photo the caller gives up is rendered on its own samples when the geometry leaves
+    // them as they are, and otherwise goes once its copy is made: one working image less.
+    std::unique_ptr<FloatImage> copy;
+    FloatImage* working = taken;
     RenderGeometry geometry;
-    source.applyGeometryMods(*working, mods, width, height, true, &geometry);
+    if (!taken || !applyGeometryModsInPlace(*taken, mods, width, height, true, &geometry)) {
+        copy.reset(new FloatImage(0, 0, source.fPixelWidth));
+        source.applyGeometryMods(*copy, mods, width, height, true, &geometry);
+        working = copy.get();
+        if (taken)
+            taken->resize(0, 0);
+    }
 
     ImageModColorProfile* profileMod =
         dynamic_cast<ImageModColorProfile*>(findModByTag(mods, RoleColorProfile));
@@ -79,7 +98,7 @@ void renderOutput(const FloatImage& source, IntImage& out, int width, int height
     pipeline->ownGeometry = geometry;
     pipeline->geometry = &pipeline->ownGeometry;
     pipeline->contextValue = 0;
-    pipeline->render(mods, working.get(), nullptr);
+    pipeline->render(mods, working, nullptr);
     // A half-rendered photo must never be saved as if it were the result.
     if (pipeline->stoppedOutOfMemory)
         throw std::bad_alloc();
@@ -95,7 +114,10 @@ void renderOutput(const FloatImage& source, IntImage& out, int width, int height
     if (info)
         info->bitsPerSample = out.depth == IntImage::Depth16 ? 16 : 8;
     writeSamples(*working, out);
-    working.reset();
+    working = nullptr;
+    copy.reset();
+    if (taken)
+        taken->resize(0, 0);
 
     if (convertColors) {
         if (profileActive && profileMod->manager->getKind() == DMColorManager::ProfileSrgb)
@@ -113,6 +135,19 @@ void renderOutput(const FloatImage& source, IntImage& out, int width, int height
     }
 }
 
+void renderOrEmpty(const FloatImage& source, FloatImage* taken, IntImage& out, int width, int height,
+                   const GrowArray<ImageMod*>& mods, bool convertColors, MediaInfo* info)
+{
+    try {
+        renderOutput(source, taken, out, width, height, mods, convertColors, info);
+    } catch (const std::bad_alloc&) {
+        // A size no image can have, or no memory left: an empty output, never a throw
+        // into the save flows.
+        std::printf("output render stopped: out of memory\n");
+        out.reformat(0, 0, out.format);
+    }
+}
+
 } // namespace
 
 bool outputSizeAllowed(int width, int height)
@@ -127,12 +162,11 @@ bool outputSizeAllowed(int width, int height)
 void renderForOutput(const FloatImage& source, IntImage& out, int width, int height,
                      GrowArray<ImageMod*> mods, bool convertColors, MediaInfo* info)
 {
-    try {
-        renderOutput(source, out, width, height, mods, convertColors, info);
-    } catch (const std::bad_alloc&) {
-        // A size no image can have, or no memory left: an empty output, never a throw
-        // into the save flows.
-        std::printf("output render stopped: out of memory\n");
-        out.reformat(0, 0, out.format);
-    }
+    renderOrEmpty(source, nullptr, out, width, height, mods, convertColors, info);
+}
+
+void renderForOutputTaking(FloatImage& source, IntImage& out, int width, int height, GrowArray<ImageMod*> mods,
+                           bool convertColors, MediaInfo* info)
+{
+    renderOrEmpty(source, &source, out, width, height, mods, convertColors, info);
 }

@@ -16,6 +16,12 @@ struct MediaInfo;
 // its depth kept) without rendering.
 void renderForOutput(const FloatImage& source, IntImage& out, int width, int height,
                      GrowArray<ImageMod*> mods, bool convertColors, MediaInfo* info);
+// The same for a source the caller gives up, which is left empty: when the geometry mods
+// leave its pixels as they are (its own size, no crop, straighten, border or resize) the
+// mods render on its own samples, and otherwise it goes as soon as their copy is made, so
+// the render holds one working image where renderForOutput holds two.
+void renderForOutputTaking(FloatImage& source, IntImage& out, int width, int height, GrowArray<ImageMod*> mods,
+                           bool convertColors, MediaInfo* info);
 
 // Whether a width x height output may be rendered: both above 0, within the output
 // geometry's largest picture, and its working image within the memory budget the picture

@@ -190,32 +190,38 @@ void placedPointInImage(const RenderGeometry* geometry, float imageScale, float 
         *imageY = py;
 }
 
-template <typename T>
-void ImageBuffer<T>::applyGeometryMods(ImageBuffer& target, GrowArray<ImageMod*> mods, int width,
-                                           int height, bool exactSize, RenderGeometry* geometry) const
-{
-    int w = 0, h = 0;
-    float s = 1.0f;
-    computeOutputSize(&w, &h, nullptr, &s, this->width, this->height, mods, width, height);
-    if (!(exactSize && width >= 1 && height >= 1)) {
-        width = w;
-        height = h;
-    }
+namespace {
 
+// What the geometry mods of a list do to a source: the target size, the size mod's and
+// the limits' reduction, the crop margins and straighten angle, and the border (or none).
+struct GeometryPlan {
+    int width = 0, height = 0;
+    float reduction = 1.0f;
     CropFractions margins;
     float angle = 0.0f;
-    readCrop(mods, this->width, this->height, margins, angle);
+    ImageModBorder* border = nullptr;
+};
 
-    if (ImageModBorder* border = enabledModWithTag<ImageModBorder>(mods, RoleBorder)) {
-        border->cropRotateResizeFloat(*this, &target, static_cast<float>(width), static_cast<float>(height),
-                                      &margins, angle, true);
-    } else {
-        cropRotateResize(width, height, &margins, angle, nullptr, &target, false);
-        // A reused target may still carry the band of an earlier render.
-        target.borderInsets = ImageBorderInsets();
-    }
+GeometryPlan geometryPlan(int sourceWidth, int sourceHeight, const GrowArray<ImageMod*>& mods, int width,
+                          int height, bool exactSize)
+{
+    GeometryPlan plan;
+    int w = 0, h = 0;
+    computeOutputSize(&w, &h, nullptr, &plan.reduction, sourceWidth, sourceHeight, mods, width, height);
+    plan.width = exactSize && width >= 1 && height >= 1 ? width : w;
+    plan.height = exactSize && width >= 1 && height >= 1 ? height : h;
+    readCrop(mods, sourceWidth, sourceHeight, plan.margins, plan.angle);
+    plan.border = enabledModWithTag<ImageModBorder>(mods, RoleBorder);
+    return plan;
+}
 
-    const float totalScale = s * scale;
+// Fills geometry for a source of that size and scale laid out into target by the plan
+// (target already holds its size and border band), and gives target its scale.
+template <typename T>
+void finishGeometry(int sourceWidth, int sourceHeight, float sourceScale, ImageBuffer<T>& target,
+                    const GeometryPlan& plan, RenderGeometry* geometry)
+{
+    const float totalScale = plan.reduction * sourceScale;
     if (geometry) {
         geometry->regionX = 0;
         geometry->regionY = 0;
@@ -223,20 +229,57 @@ void ImageBuffer<T>::applyGeometryMods(ImageBuffer& target, GrowArray<ImageMod*>
         geometry->outputWidth = target.width;
         geometry->outputHeight = target.height;
         const float g = 1.0f / totalScale;
-        geometry->cropLeft = truncatedPixels(static_cast<float>(this->width) * g * margins.left);
-        geometry->cropRight = truncatedPixels(static_cast<float>(this->width) * g * margins.right);
-        geometry->cropTop = truncatedPixels(static_cast<float>(this->height) * g * margins.top);
-        geometry->cropBottom = truncatedPixels(static_cast<float>(this->height) * g * margins.bottom);
+        const CropFractions& margins = plan.margins;
+        geometry->cropLeft = truncatedPixels(static_cast<float>(sourceWidth) * g * margins.left);
+        geometry->cropRight = truncatedPixels(static_cast<float>(sourceWidth) * g * margins.right);
+        geometry->cropTop = truncatedPixels(static_cast<float>(sourceHeight) * g * margins.top);
+        geometry->cropBottom = truncatedPixels(static_cast<float>(sourceHeight) * g * margins.bottom);
         geometry->borderInsets.left = target.borderInsets.left;
         geometry->borderInsets.right = target.borderInsets.right;
         geometry->borderInsets.top = target.borderInsets.top;
         geometry->borderInsets.bottom = target.borderInsets.bottom;
         // Every border lays the photo out with the band it stores in the target.
-        geometry->placement = cropRotatePlacement(this->width, this->height, scale, target.width, target.height,
-                                                  &margins, angle, &geometry->borderInsets);
+        geometry->placement = cropRotatePlacement(sourceWidth, sourceHeight, sourceScale, target.width,
+                                                  target.height, &margins, plan.angle, &geometry->borderInsets);
     }
     target.scale = totalScale;
+}
+
+} // namespace
+
+template <typename T>
+void ImageBuffer<T>::applyGeometryMods(ImageBuffer& target, GrowArray<ImageMod*> mods, int width,
+                                           int height, bool exactSize, RenderGeometry* geometry) const
+{
+    GeometryPlan plan = geometryPlan(this->width, this->height, mods, width, height, exactSize);
+    if (plan.border) {
+        plan.border->cropRotateResizeFloat(*this, &target, static_cast<float>(plan.width),
+                                           static_cast<float>(plan.height), &plan.margins, plan.angle, true);
+    } else {
+        cropRotateResize(plan.width, plan.height, &plan.margins, plan.angle, nullptr, &target, false);
+        // A reused target may still carry the band of an earlier render.
+        target.borderInsets = ImageBorderInsets();
+    }
+    finishGeometry(this->width, this->height, scale, target, plan, geometry);
     mods.clear();
+}
+
+bool applyGeometryModsInPlace(FloatImage& image, const GrowArray<ImageMod*>& mods, int width, int height,
+                              bool exactSize, RenderGeometry* geometry)
+{
+    // Beyond 2^24 pixels a side the copy's pixel steps, in single precision, no longer land
+    // on every source pixel.
+    constexpr int kExactSide = 1 << 24;
+    if (!image.data || !image.ownsData || image.width > kExactSide || image.height > kExactSide)
+        return false;
+    const GeometryPlan plan = geometryPlan(image.width, image.height, mods, width, height, exactSize);
+    const CropFractions& m = plan.margins;
+    if (plan.border || plan.angle != 0.0f || m.left != 0.0f || m.right != 0.0f || m.top != 0.0f ||
+        m.bottom != 0.0f || plan.width != image.width || plan.height != image.height)
+        return false;
+    image.borderInsets = ImageBorderInsets();
+    finishGeometry(image.width, image.height, image.scale, image, plan, geometry);
+    return true;
 }
 
 template void ImageBuffer<float>::applyGeometryMods(ImageBuffer&, GrowArray<ImageMod*>, int, int, bool,

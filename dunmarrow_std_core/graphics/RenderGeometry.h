@@ -99,3 +99,10 @@ float limitOutputArea(float& width, float& height);
 void computeOutputSize(int* width, int* height, bool* resampled, float* scale, int sourceWidth,
                        int sourceHeight, const GrowArray<ImageMod*>& mods, int maxWidth,
                        int maxHeight);
+
+// FloatImage::applyGeometryMods done on the image itself when the mods leave its pixels as
+// they are (the image's own size: no crop, straighten, border or resize): fills geometry and
+// gives the image the scale and band the copy would have had, and answers true. Otherwise
+// (and for an image without a buffer of its own) answers false, changing nothing.
+bool applyGeometryModsInPlace(FloatImage& image, const GrowArray<ImageMod*>& mods, int width, int height,
+                              bool exactSize, RenderGeometry* geometry);

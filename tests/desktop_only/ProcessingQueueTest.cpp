@@ -39,6 +39,9 @@
 #include "mods/ImageMod.h"
 #include "mods/ImageModCompound.h"
 #include "platform/ImagingFactory.h"
+#include "platform/Parallel.h"
+#include "tests/support/ResidentChild.h"
+#include "tests/support/SanitizerBuild.h"
 #include "tests/support/TempFolder.h"
 
 using testsupport::TempFolder;
@@ -1376,4 +1379,41 @@ TEST(ProcessingQueueTest, APhotoIsReadAheadOnlyWhenItFitsTheBudgetBesideTheOneWo
             EXPECT_EQ(readers.back(), worker) << row.name;  // read in its turn, the first photo gone
         }
     }
+}
+
+// A batch holds one working image at a time beside the smaller frames and outputs around it:
+// in a child process, two 12 MP photos through the queue peak at less than 2.2 working
+// images above the resident size before the run (1.9 of them; when the render worked on a
+// copy of the photo's working image, 2.9: 395 MB over 137 MB images).
+TEST(ProcessingQueueMemory, ABatchHoldsOneWorkingImageAtATime)
+{
+    constexpr int kWidth = 4000, kHeight = 3000;
+    if (testsupport::kSanitizerBuild)
+        GTEST_SKIP() << "the sanitizers' allocator keeps freed memory in quarantine";
+    if (testsupport::inResidentChild()) {
+        const std::string folder = std::getenv("LUMIYO_TEST_BATCH");
+        AddMod add(20);
+        ProcessingQueue queue;
+        for (const char* name : {"a", "b"})
+            queue.addFileJob(GrowString((folder + "/" + name + ".jpg").c_str()),
+                             GrowString((folder + "/" + name + "-out.jpg").c_str()), 0, 0, modList({&add}), 90);
+        platform::parallelFor(0, 1000, [](int) {}); // the worker threads are up before the count
+        const double before = testsupport::residentMb();
+        queue.start();
+        const bool idle = waitIdle(queue);
+        return testsupport::printFigures("done=" + std::to_string(idle && errorFlagOf(queue) == 0 ? 1 : 0) +
+                                         " before=" + std::to_string(before) +
+                                         " peak=" + std::to_string(testsupport::peakResidentMb()));
+    }
+    TempFolder folder;
+    for (const char* name : {"a", "b"})
+        writePhoto(folder / (std::string(name) + ".jpg"), kWidth, kHeight, -1);
+    const std::string figures = testsupport::runInResidentChild("LUMIYO_TEST_BATCH", folder.path());
+    ASSERT_EQ(testsupport::figure(figures, "done"), 1.0) << figures;
+    std::printf("%s\n", figures.c_str());
+    const double workingMb = double(kWidth) * kHeight * 3 * sizeof(float) / double(1 << 20);
+    const double batchMb = testsupport::figure(figures, "peak") - testsupport::figure(figures, "before");
+    EXPECT_GT(batchMb, workingMb) << figures; // the photos were in memory
+    EXPECT_LT(batchMb, 2.2 * workingMb) << figures;
+    EXPECT_TRUE(exists(folder / "a-out.jpg") && exists(folder / "b-out.jpg"));
 }

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 using testsupport::directTransform8;
@@ -287,3 +288,81 @@ TEST_F(OutputRenderTest, RenderStoppedForLackOfMemoryLeavesAnEmptyOutput)
 }
 
 } // namespace
+
+namespace {
+
+// Notes the samples it is given to render on.
+class SamplesSeen : public FakeMod {
+public:
+    explicit SamplesSeen(std::shared_ptr<const float*> seen) : FakeMod("seen", 5.0f), seen_(std::move(seen)) {}
+    ImageMod* createInstance() const override { return new SamplesSeen(seen_); }
+    void renderFloat(FloatImage& image, const ApplyContext* context) override
+    {
+        *seen_ = image.data;
+        FakeMod::renderFloat(image, context);
+    }
+
+private:
+    std::shared_ptr<const float*> seen_;
+};
+
+} // namespace
+
+// A photo given up to the output render comes out as renderForOutput makes it from a copy,
+// byte for byte: where the geometry leaves its pixels as they are the effects render on its
+// own samples (no second working image), elsewhere on the geometry's copy; either way the
+// photo is left empty.
+TEST_F(OutputRenderTest, APhotoGivenUpRendersOnItsOwnSamplesWhereTheGeometryKeepsThem)
+{
+    const struct {
+        const char* name;
+        int channels;
+        int width, height;
+        bool withSize;
+        bool inPlace;
+    } rows[] = {
+        {"natural size", 3, 0, 0, false, true},
+        {"natural size with alpha", 4, 0, 0, false, true},
+        {"its own size asked", 3, 40, 30, false, true},
+        {"another size asked", 3, 20, 15, false, false},
+        {"a size mod", 3, 0, 0, true, false},
+    };
+    auto seen = std::make_shared<const float*>(nullptr);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        owned.clear();
+        owned.emplace_back(new SamplesSeen(seen));
+        if (row.withSize)
+            owned.emplace_back(new FakeSize());
+        owned.emplace_back(createDefaultColorProfileMod());
+        const FloatImage source = makeTestImage(40, 30, row.channels);
+        for (int depth : {IntImage::Depth8, IntImage::Depth16}) {
+            SCOPED_TRACE(depth);
+            IntImage copied(0, 0, IntImage::RGB, depth), taken(0, 0, IntImage::RGB, depth);
+            MediaInfo copiedInfo, takenInfo;
+            renderForOutput(source, copied, row.width, row.height, list(), false, &copiedInfo);
+            ASSERT_GT(copied.width, 0);
+
+            FloatImage photo(source);
+            const float* own = photo.data;
+            renderForOutputTaking(photo, taken, row.width, row.height, list(), false, &takenInfo);
+            EXPECT_EQ(*seen == own, row.inPlace);
+            EXPECT_EQ(photo.data, nullptr);
+            EXPECT_EQ(photo.width, 0);
+            ASSERT_EQ(taken.width, copied.width);
+            ASSERT_EQ(taken.height, copied.height);
+            ASSERT_EQ(taken.format, copied.format);
+            ASSERT_EQ(taken.byteCount(), copied.byteCount());
+            EXPECT_EQ(std::memcmp(taken.data, copied.data, copied.byteCount()), 0);
+            EXPECT_EQ(takenInfo.bitsPerSample, copiedInfo.bitsPerSample);
+            EXPECT_EQ(takenInfo.iccProfile, copiedInfo.iccProfile);
+        }
+    }
+
+    // A size beyond what may be rendered renders nothing and still takes the photo.
+    FloatImage photo = makeTestImage(40, 30, 3);
+    IntImage out(3, 3, IntImage::RGB, IntImage::Depth8);
+    renderForOutputTaking(photo, out, 20000, 20000, list(), false, nullptr);
+    EXPECT_EQ(out.width, 0);
+    EXPECT_EQ(photo.data, nullptr);
+}

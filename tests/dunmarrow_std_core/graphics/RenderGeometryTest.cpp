@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,6 +51,12 @@ ImageModCrop* addCrop(ModList& mods, float l, float r, float t, float b, float a
         crop->parameterAt(1 + i)->asFloat()->value = v[i];
     crop->straightenEntry->asFloat()->value = angle;
     return crop;
+}
+
+bool sameSamples(const FloatImage& a, const FloatImage& b)
+{
+    return a.width == b.width && a.height == b.height && a.fPixelWidth == b.fPixelWidth &&
+           std::equal(a.data, a.data + a.sampleCount(), b.data);
 }
 
 FloatImage gradient(int w, int h)
@@ -245,6 +253,91 @@ TEST(ApplyGeometryMods, ExactSizeIsKeptWhateverTheAspect)
     src.applyGeometryMods(target, mods.list, 640, 480, false, nullptr);
     EXPECT_EQ(target.width, 300);
     EXPECT_EQ(target.height, 300);
+}
+
+// Done on the image itself, the geometry step answers true exactly where its copy would be
+// the image as it is, and then gives the image the copy's scale and band and the geometry
+// the copy's, field for field; elsewhere it leaves the image and the geometry alone.
+TEST(ApplyGeometryModsInPlace, OnlyWhereTheCopyWouldBeTheImageAsItIs)
+{
+    const struct {
+        const char* name;
+        std::function<void(ModList&)> mods;
+        int width, height;
+        bool exactSize;
+        bool inPlace;
+    } rows[] = {
+        {"no mods", [](ModList&) {}, 0, 0, false, true},
+        {"its own exact size", [](ModList&) {}, 64, 48, true, true},
+        {"another exact size", [](ModList&) {}, 32, 24, true, false},
+        {"a limit it is within", [](ModList&) {}, 100, 100, false, true},
+        {"a limit it passes", [](ModList&) {}, 32, 32, false, false},
+        {"a crop of nothing", [](ModList& m) { addCrop(m, 0, 0, 0, 0); }, 0, 0, false, true},
+        {"a crop", [](ModList& m) { addCrop(m, 0.1f, 0, 0, 0); }, 0, 0, false, false},
+        {"a straighten", [](ModList& m) { addCrop(m, 0, 0, 0, 0, 3.0f); }, 0, 0, false, false},
+        {"a border", [](ModList& m) { m.add(new TestBandBorder(10)); }, 0, 0, false, false},
+        {"a disabled border", [](ModList& m) { m.add(new TestBandBorder(10))->enabled = false; }, 0, 0, false, true},
+        {"a size mod of its own size", [](ModList& m) { m.add(new TestFixedSize(64, 48)); }, 0, 0, false, true},
+        {"a size mod", [](ModList& m) { m.add(new TestFixedSize(80, 60)); }, 0, 0, false, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        ModList mods;
+        row.mods(mods);
+        FloatImage src = gradient(64, 48);
+        src.scale = 2.0f;
+        src.borderInsets.left = 3; // left by an earlier render
+        FloatImage copy;
+        RenderGeometry copied;
+        src.applyGeometryMods(copy, mods.list, row.width, row.height, row.exactSize, &copied);
+
+        FloatImage image(src);
+        const float* samples = image.data;
+        RenderGeometry own;
+        own.regionX = 7;
+        ASSERT_EQ(applyGeometryModsInPlace(image, mods.list, row.width, row.height, row.exactSize, &own),
+                  row.inPlace);
+        EXPECT_EQ(image.data, samples);
+        ASSERT_TRUE(sameSamples(image, src));
+        if (!row.inPlace) {
+            EXPECT_EQ(image.scale, 2.0f);
+            EXPECT_EQ(image.borderInsets.left, 3);
+            EXPECT_EQ(own.regionX, 7);
+            continue;
+        }
+        ASSERT_TRUE(sameSamples(image, copy)); // the copy was the image as it is
+        EXPECT_EQ(image.scale, copy.scale);
+        EXPECT_EQ(image.borderInsets.left, copy.borderInsets.left);
+        EXPECT_EQ(image.borderInsets.top, copy.borderInsets.top);
+        EXPECT_EQ(own.regionX, copied.regionX);
+        EXPECT_EQ(own.outputWidth, copied.outputWidth);
+        EXPECT_EQ(own.outputHeight, copied.outputHeight);
+        EXPECT_EQ(own.scale, copied.scale);
+        EXPECT_EQ(own.cropLeft, copied.cropLeft);
+        EXPECT_EQ(own.cropRight, copied.cropRight);
+        EXPECT_EQ(own.cropTop, copied.cropTop);
+        EXPECT_EQ(own.cropBottom, copied.cropBottom);
+        EXPECT_EQ(own.borderInsets.left, copied.borderInsets.left);
+        EXPECT_EQ(own.borderInsets.bottom, copied.borderInsets.bottom);
+        EXPECT_EQ(own.placement.known, copied.placement.known);
+        EXPECT_EQ(own.placement.xx, copied.placement.xx);
+        EXPECT_EQ(own.placement.x0, copied.placement.x0);
+        EXPECT_EQ(own.placement.yy, copied.placement.yy);
+        EXPECT_EQ(own.placement.y0, copied.placement.y0);
+    }
+
+    // An image that does not own its samples is never written through.
+    ModList none;
+    FloatImage src = gradient(64, 48);
+    FloatImage borrowed(0, 0, 3);
+    borrowed.data = src.data;
+    borrowed.width = 64;
+    borrowed.height = 48;
+    borrowed.ownsData = false;
+    EXPECT_FALSE(applyGeometryModsInPlace(borrowed, none.list, 0, 0, false, nullptr));
+    borrowed.data = nullptr;
+    FloatImage empty;
+    EXPECT_FALSE(applyGeometryModsInPlace(empty, none.list, 0, 0, false, nullptr));
 }
 
 TEST(ApplyGeometryMods, BorderLaysOutTheBandAndReportsIt)
