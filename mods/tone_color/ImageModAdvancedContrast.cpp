@@ -41,6 +41,40 @@ void renderAdvancedContrast(const ImageMod& mod, ImageBuffer<T>& image, const Ap
     const int channels = image.fPixelWidth;
     const int colour = image.colorChannels;
     const float unitCenter = center * 0.003921569f;
+    if (method == 0 && !mask) {
+        // Every sample goes through the same curve: its result depends on its value alone,
+        // so the 256 levels of an 8-bit photo are computed once (and other repeated samples
+        // are remembered per task) instead of a power per sample.
+        const float g = tone::contrastExponent(a);
+        const auto exact = [center, g](T sample) {
+            const float v = static_cast<float>(sample);
+            if (v == center)
+                return sample;
+            T out;
+            storeSample(out, tone::contrastMap(v, center, g, 255.0f));
+            return out;
+        };
+        const int64_t pixels = int64_t(image.width) * image.height;
+        if constexpr (std::is_same_v<T, uint8_t>) {
+            const auto levels = tone::makeSampleMemo<uint8_t>(exact);
+            tone::forEachPixelBlock(pixels, [&](int64_t first, int64_t last) {
+                uint8_t* p = image.data + first * channels;
+                for (int64_t i = first; i < last; ++i, p += channels)
+                    for (int c = 0; c < colour; ++c)
+                        p[c] = levels(p[c]);
+            });
+        } else {
+            const auto levels = tone::makeLevelTable(exact);
+            tone::forEachPixelBlock(pixels, [&](int64_t first, int64_t last) {
+                auto memo = tone::makeSampleMemo<float>(exact);
+                float* p = image.data + first * channels;
+                for (int64_t i = first; i < last; ++i, p += channels)
+                    for (int c = 0; c < colour; ++c)
+                        p[c] = levels(p[c], memo);
+            });
+        }
+        return;
+    }
     tone::forEachContrastPixel(image, a, mask, geometry, [&](T* p, float g) {
         if (method == 0) {
             tone::contrastSamples(p, colour, center, g);

@@ -307,6 +307,47 @@ SampleMemo<T, F> makeSampleMemo(F f)
     return SampleMemo<T, F>(f);
 }
 
+// A pure per-sample function of float samples with its results for the 256 whole levels
+// 0, 1 ... 255 (the samples of a photo from an 8-bit file) computed once per render, shared
+// by every task. A whole level costs a look-up; any other sample (-0, a fraction, anything
+// outside 0..255 or not a number) goes to the caller's fallback, which gives f's result as
+// well. Every answer is f's own result for that exact sample, so the table never changes
+// a render.
+template <typename F>
+class LevelTable {
+public:
+    explicit LevelTable(F f)
+    {
+        for (int i = 0; i < 256; ++i)
+            table[i] = f(static_cast<float>(i));
+    }
+
+    // The result for sample c: from the table for a whole level, else other(c).
+    template <typename Other>
+    float operator()(float c, Other&& other) const
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &c, sizeof bits);
+        // The bits of +0 up to those of 255 are exactly the non-negative numbers up to 255
+        // (the sign bit of -0 and of every negative sample puts them above).
+        if (bits <= 0x437F0000u) {
+            const int i = static_cast<int>(c);
+            if (static_cast<float>(i) == c)
+                return table[i];
+        }
+        return other(c);
+    }
+
+private:
+    float table[256];
+};
+
+template <typename F>
+LevelTable<F> makeLevelTable(F f)
+{
+    return LevelTable<F>(f);
+}
+
 // One render's per-sample curve on float samples, tabulated so that a distinct sample costs
 // a look-up and a multiply-add instead of a power. The curve is f(v) for v held to 0..255
 // (the tone curves fix their ends, so samples outside read the end nodes). Nodes sit at

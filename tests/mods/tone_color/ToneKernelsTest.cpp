@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -280,3 +281,81 @@ TEST(SampleCurveTable, LargeFloatRendersStayWithinAHundredthOfALevel)
 }
 
 } // namespace
+
+// Samples around the 256 whole levels and the ones no level table may answer for.
+std::vector<float> awkwardSamples()
+{
+    std::vector<float> out = {std::nanf(""),
+                              -std::nanf(""),
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              -0.0f,
+                              std::numeric_limits<float>::denorm_min(),
+                              -std::numeric_limits<float>::denorm_min(),
+                              std::numeric_limits<float>::min(),
+                              255.5f,
+                              256.0f,
+                              257.0f,
+                              -1.0f,
+                              -255.0f,
+                              3.0e38f,
+                              -3.0e38f,
+                              1e-30f};
+    for (int level = 0; level <= 256; ++level) {
+        const float v = float(level);
+        out.push_back(v);
+        out.push_back(std::nextafter(v, -1.0f));
+        out.push_back(std::nextafter(v, 300.0f));
+        out.push_back(v + 0.5f);
+    }
+    return out;
+}
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+TEST(LevelTable, AnswersEverySampleWithTheFunctionsOwnBits)
+{
+    // A function that tells -0 from 0 and keeps a NaN's sign, as the curves' "keep the
+    // sample at the centre" does.
+    const auto f = [](float c) { return c == 0.0f ? c : std::pow(std::fabs(c) / 255.0f, 1.7f) * 255.0f - c; };
+    int fallbacks = 0;
+    const auto table = tone::makeLevelTable(f);
+    for (const float c : awkwardSamples()) {
+        const float answer = table(c, [&](float v) {
+            ++fallbacks;
+            return f(v);
+        });
+        const float expected = f(c);
+        EXPECT_TRUE(sameBits(answer, expected) || (std::isnan(answer) && std::isnan(expected))) << c;
+        // A whole level from 0 to 255 reads the table; nothing else does.
+        uint32_t bits;
+        std::memcpy(&bits, &c, sizeof bits);
+        const bool level = c >= 0.0f && c <= 255.0f && std::floor(c) == c && !(bits >> 31);
+        EXPECT_EQ(table(c, [](float) { return -12345.0f; }) == -12345.0f, !level) << c;
+    }
+    EXPECT_GT(fallbacks, 0);
+}
+
+// The RGB method on a float picture answers the 256 levels from a table and remembers other
+// samples: every sample, odd ones included, equals the curve applied sample by sample.
+TEST(ImageModAdvancedContrast, RgbFloatRendersBitForBitTheWrittenCurve)
+{
+    const std::vector<float> samples = awkwardSamples();
+    FloatImage source(300, 240, 3);
+    for (size_t k = 0; k < source.sampleCount(); ++k)
+        source.data[k] = k % 3 == 0 ? float((k * 7) % 256) : samples[(k * 13) % samples.size()];
+    for (const float amount : {0.0f, 0.35f, 1.6f, 2.0f})
+        for (const float center : {0.0f, 90.0f, 255.0f}) {
+            FloatImage image(source);
+            ImageModAdvancedContrast(amount, center, 0).renderFloat(image, nullptr);
+            const float g = tone::contrastExponent(amount);
+            size_t wrong = 0;
+            for (size_t k = 0; k < source.sampleCount(); ++k) {
+                const float v = source.data[k];
+                const float expected = v == center ? v : static_cast<float>(literalContrast(v, center, g));
+                if (!sameBits(image.data[k], expected) && !(std::isnan(image.data[k]) && std::isnan(expected)))
+                    ++wrong;
+            }
+            EXPECT_EQ(wrong, 0u) << amount << " " << center;
+        }
+}
