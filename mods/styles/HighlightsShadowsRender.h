@@ -3,6 +3,9 @@
 // bends each pixel's HSV value along a fixed curve; every other version (old files) builds
 // a small luminance curve from Amount.
 
+#include <emmintrin.h>
+
+#include "dunmarrow_std_core/graphics/FloatLanes.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/Curve.h"
@@ -22,6 +25,164 @@ inline CurvePoint shadowsPoint(float a)
 {
     return a < 1.0f ? CurvePoint(0.25f, 0.25f - 0.25f * (1.0f - a)) : CurvePoint(0.25f - 0.25f * (a - 1.0f), 0.25f);
 }
+
+// The version-2 step of one pixel: its HSV value moved along the curve by weight w (not 0).
+template <typename T>
+inline void bendValue(T* p, const Curve& curve, float w)
+{
+    float h, sat, v;
+    if constexpr (std::is_same_v<T, uint8_t>)
+        rgbToHsv8(p, &h, &sat, &v);
+    else
+        rgbToHsvF(p, &h, &sat, &v);
+    const float moved = v + (curve.valueAt(v) - v) * w;
+    if constexpr (std::is_same_v<T, uint8_t>)
+        hsvToRgb8(h, sat, moved, p);
+    else
+        hsvToRgbF(h, sat, moved, p);
+}
+
+namespace detail {
+
+using lanes::Float4;
+using lanes::Int4;
+using lanes::Mask;
+using lanes::select;
+
+// Curve::valueAt on four finite numbers, lane by lane, in its operations and their order.
+inline Float4 curveValue4(const Curve& curve, Float4 x)
+{
+    if (curve.table.count < Curve::kTableSize) {
+        const float only = curve.valueAt(0.5f);
+        return Float4(only);
+    }
+    const float* table = curve.table.items;
+    const Float4 p = x * 2047.0f;
+    // Lanes outside 0..1 read entry 0 here and take an end of the table below.
+    __m128i i = lanes::truncated(p).v;
+    i = _mm_andnot_si128(_mm_cmplt_epi32(i, _mm_setzero_si128()), i);
+    const __m128i over = _mm_cmpgt_epi32(i, _mm_set1_epi32(Curve::kTableSize - 2));
+    i = _mm_or_si128(_mm_and_si128(over, _mm_set1_epi32(Curve::kTableSize - 2)), _mm_andnot_si128(over, i));
+    const Float4 fi = lanes::toFloat(Int4(i));
+    const int i0 = _mm_cvtsi128_si32(i), i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(i, 0x55)),
+              i2 = _mm_cvtsi128_si32(_mm_shuffle_epi32(i, 0xAA)), i3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(i, 0xFF));
+    const Float4 below(_mm_setr_ps(table[i0], table[i1], table[i2], table[i3]));
+    const Float4 above(_mm_setr_ps(table[i0 + 1], table[i1 + 1], table[i2 + 1], table[i3 + 1]));
+    const Float4 between = (p - fi) * above + ((fi + 1.0f) - p) * below;
+    return select(x >= 1.0f, table[Curve::kTableSize - 1], select(!(x > 0.0f), table[0], between));
+}
+
+// bendValue on four pixels of finite samples at once, lane by lane: the operations of
+// rgbToHsvF, the bend and hsvToRgbF in their order and rounding, every branch of theirs
+// computed and the taken one selected. Finite samples keep the hue a finite number in
+// 0..360, so its sixth truncates as it floors.
+inline void bendValue4(Float4& red, Float4& green, Float4& blue, Float4 w, const Curve& curve)
+{
+    const Float4 r = red * 0.003921569f, g = green * 0.003921569f, b = blue * 0.003921569f;
+    const Float4 mx = lanes::stdMax(r, lanes::stdMax(g, b));
+    const Float4 mn = lanes::stdMin(r, lanes::stdMin(g, b));
+    const Float4 d = mx - mn;
+    const Mask chroma = d != 0.0f;
+    Float4 s = d / mx;
+    // The three sectors' hues 60 (g - b) / d, 60 (b - r) / d + 120 and 60 (r - g) / d + 240
+    // share the division: the taken one's difference and offset are chosen before it.
+    const Mask redTop = r == mx, greenTop = g == mx;
+    const Float4 difference = select(redTop, g - b, select(greenTop, b - r, r - g));
+    const Float4 offset = select(redTop, 0.0f, select(greenTop, 120.0f, 240.0f));
+    const Float4 quotient = Float4(60.0f) * difference / d;
+    Float4 h = select(redTop, quotient, quotient + offset);
+    const Mask finite = lanes::isFinite(h);
+    h = select(finite, h, 0.0f);
+    s = select(finite, s, 0.0f);
+    h = select(h < 0.0f, h + 360.0f, h);
+    h = select(h >= 360.0f, h - 360.0f, h);
+    h = select(chroma, h, 0.0f);
+    s = select(chroma, s, 0.0f);
+
+    const Float4 v = mx + (curveValue4(curve, mx) - mx) * w;
+
+    const Float4 h6 = h * 0.016666668f;
+    const Int4 sector = lanes::truncated(h6);
+    const Float4 fl = lanes::toFloat(sector);
+    const Mask six = sector == Int4(6);
+    const Float4 f = select(six, 0.0f, h6 - fl);
+    const Float4 p = (Float4(1.0f) - s) * v;
+    const Float4 q = (Float4(1.0f) - f * s) * v;
+    const Float4 t = (Float4(1.0f) - (Float4(1.0f) - f) * s) * v;
+    const Mask s0 = (sector == Int4(0)) | six, s1 = sector == Int4(1), s2 = sector == Int4(2),
+               s3 = sector == Int4(3), s4 = sector == Int4(4);
+    // Sectors 0 and 6: (v, t, p); 1: (q, v, p); 2: (p, v, t); 3: (p, q, v); 4: (t, p, v);
+    // 5: (v, p, q).
+    Float4 o0 = select(s1, q, select(s2 | s3, p, select(s4, t, v)));
+    Float4 o1 = select(s0, t, select(s1 | s2, v, select(s3, q, p)));
+    Float4 o2 = select(s0 | s1, p, select(s2, t, select(s3 | s4, v, q)));
+    // No saturation gives the value on every channel; then a value of 0 gives black.
+    const Mask grey = s == 0.0f, black = v == 0.0f;
+    o0 = select(grey, v, select(black, 0.0f, o0));
+    o1 = select(grey, v, select(black, 0.0f, o1));
+    o2 = select(grey, v, select(black, 0.0f, o2));
+    red = o0 * 255.0f;
+    green = o1 * 255.0f;
+    blue = o2 * 255.0f;
+}
+
+constexpr int kRun = 64;
+
+// One float row of three or more channels through the version-2 step, in short runs held
+// channel by channel: weight s, or s times the mask. A pixel whose weight is 0 is left as it
+// is; four pixels with a sample that is not a finite number take the one-pixel step.
+inline void bendValueRow(FloatImage& image, int y, const Curve& curve, float s, const ImageModSelector* mask,
+                         const RenderGeometry* geometry)
+{
+    const int channels = image.fPixelWidth;
+    alignas(16) float r[kRun], g[kRun], b[kRun], w[kRun];
+    float* row = image.row(y);
+    for (int x0 = 0; x0 < image.width; x0 += kRun) {
+        const int count = image.width - x0 < kRun ? image.width - x0 : kRun;
+        float* px = row + size_t(x0) * size_t(channels);
+        const float* in = px;
+        for (int i = 0; i < count; ++i, in += channels) {
+            r[i] = in[0];
+            g[i] = in[1];
+            b[i] = in[2];
+        }
+        for (int i = 0; i < count; ++i)
+            w[i] = mask ? s * tone::maskValue(mask, image, x0 + i, y, geometry) : s;
+        // The lanes past the last pixel of a short run are not written back.
+        for (int i = count; i < kRun; ++i)
+            r[i] = g[i] = b[i] = w[i] = 0.0f;
+        for (int i = 0; i < count; i += 4) {
+            Float4 red = Float4::load(r + i), green = Float4::load(g + i), blue = Float4::load(b + i);
+            const Float4 weight = Float4::load(w + i);
+            const Mask finite = lanes::isFinite(red) & lanes::isFinite(green) & lanes::isFinite(blue);
+            if (_mm_movemask_ps(finite.v) != 0xF) {
+                for (int k = i; k < i + 4; ++k) {
+                    if (w[k] == 0.0f)
+                        continue;
+                    float one[3] = {r[k], g[k], b[k]};
+                    bendValue(one, curve, w[k]);
+                    r[k] = one[0];
+                    g[k] = one[1];
+                    b[k] = one[2];
+                }
+                continue;
+            }
+            const Float4 oldRed = red, oldGreen = green, oldBlue = blue;
+            bendValue4(red, green, blue, weight, curve);
+            const Mask kept = weight == 0.0f;
+            select(kept, oldRed, red).store(r + i);
+            select(kept, oldGreen, green).store(g + i);
+            select(kept, oldBlue, blue).store(b + i);
+        }
+        for (int i = 0; i < count; ++i, px += channels) {
+            px[0] = r[i];
+            px[1] = g[i];
+            px[2] = b[i];
+        }
+    }
+}
+
+} // namespace detail
 
 template <typename T>
 void renderHighlightsShadows(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context,
@@ -44,22 +205,19 @@ void renderHighlightsShadows(const ImageMod& mod, ImageBuffer<T>& image, const A
         const bool up = a > 1.0f;
         const Curve& curve = up ? lift : lower;
         const float s = up ? a - 1.0f : 1.0f - a;
+        if constexpr (std::is_same_v<T, float>) {
+            forEachRowBlock(image.width, image.height, [&](int first, int last) {
+                for (int y = first; y < last; ++y)
+                    detail::bendValueRow(image, y, curve, s, mask, geometry);
+            });
+            return;
+        }
         forEachPixel(image, [&](T* p, int x, int y) {
             const float w = mask ? s * tone::maskValue(mask, image, x, y, geometry) : s;
             // A pixel the mask shuts out is skipped: the trip through HSV and back would
             // otherwise cost it an 8-bit level of truncation.
-            if (w == 0.0f)
-                return;
-            float h, sat, v;
-            if constexpr (std::is_same_v<T, uint8_t>)
-                rgbToHsv8(p, &h, &sat, &v);
-            else
-                rgbToHsvF(p, &h, &sat, &v);
-            const float moved = v + (curve.valueAt(v) - v) * w;
-            if constexpr (std::is_same_v<T, uint8_t>)
-                hsvToRgb8(h, sat, moved, p);
-            else
-                hsvToRgbF(h, sat, moved, p);
+            if (w != 0.0f)
+                bendValue(p, curve, w);
         });
         return;
     }
