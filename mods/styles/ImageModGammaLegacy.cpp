@@ -56,26 +56,16 @@ std::unique_ptr<StageRows<T>> prepareGammaLegacy(const ImageMod& mod, const Imag
     if (std::isnan(a))
         return nullptr; // a damaged file's amount matches no curve
     if (mod.version == 2) {
-        const double e = a > 1.0 ? 1.0 / (2.0 - a) : 1.0 / a;
         // 8-bit samples are taken as they are, float samples held to 0..255.
-        const auto hold = [](T s) {
-            if constexpr (std::is_same_v<T, uint8_t>)
-                return static_cast<double>(s);
-            else
-                return static_cast<double>(clampSample(s));
-        };
         if constexpr (std::is_same_v<T, uint8_t>) {
-            return curveRows<T>(hold, [a, e](double v) {
+            const double e = a > 1.0 ? 1.0 / (2.0 - a) : 1.0 / a;
+            return curveRows<T>([](uint8_t s) { return static_cast<double>(s); }, [a, e](double v) {
                 if (a > 1.0)
                     return static_cast<uint8_t>(255 - toSample8(255.0 * std::pow((255.0 - v) / 255.0, e)));
                 return toSample8(255.0 * std::pow(v / 255.0, e));
             });
         } else {
-            return curveRows<T>(hold, [a, e](double v) {
-                if (a > 1.0)
-                    return static_cast<float>(255.0 - 255.0 * std::pow((255.0 - v) / 255.0, e));
-                return static_cast<float>(255.0 * std::pow(v / 255.0, e));
-            });
+            return curveRows<T>([](float s) { return s; }, LegacyExposureFloatCurve(a));
         }
     }
     // Samples below 0 (from unclamped stages before this one) would put a negative base
@@ -115,4 +105,12 @@ void ImageModGammaLegacy::render8(ByteImage& image, const ApplyContext* context)
 void ImageModGammaLegacy::renderFloat(FloatImage& image, const ApplyContext* context)
 {
     tone::runRows(prepareRows(image, context).get(), image);
+}
+
+float LegacyExposureFloatCurve::operator()(float sample) const
+{
+    const double v = static_cast<double>(clampSample(sample));
+    if (a > 1.0)
+        return static_cast<float>(255.0 - 255.0 * std::pow((255.0 - v) / 255.0, e));
+    return static_cast<float>(255.0 * std::pow(v / 255.0, e));
 }

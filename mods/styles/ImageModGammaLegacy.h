@@ -18,3 +18,13 @@ public:
     std::unique_ptr<StageRows<float>> prepareRows(const FloatImage& image, const ApplyContext* context) const override;
     std::unique_ptr<StageRows<uint8_t>> prepareRows(const ByteImage& image, const ApplyContext* context) const override;
 };
+
+// The curve version 2 of the legacy exposure takes every colour sample of a float image
+// through at Amount a (a number other than 1), samples held to 0..255 first. Effects that
+// render through it share it.
+struct LegacyExposureFloatCurve {
+    explicit LegacyExposureFloatCurve(double a) : a(a), e(a > 1.0 ? 1.0 / (2.0 - a) : 1.0 / a) {}
+    float operator()(float sample) const;
+
+    double a, e;
+};

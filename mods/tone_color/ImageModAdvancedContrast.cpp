@@ -68,6 +68,10 @@ void renderAdvancedContrast(const ImageMod& mod, ImageBuffer<T>& image, const Ap
             tone::forEachPixelBlock(pixels, [&](int64_t first, int64_t last) {
                 auto memo = tone::makeSampleMemo<float>(exact);
                 float* p = image.data + first * channels;
+                if (channels == colour) {
+                    levels.apply(p, (last - first) * channels, memo);
+                    return;
+                }
                 for (int64_t i = first; i < last; ++i, p += channels)
                     for (int c = 0; c < colour; ++c)
                         p[c] = levels(p[c], memo);

@@ -69,10 +69,8 @@ std::unique_ptr<StageRows<T>> prepareContrast(const ImageMod& mod, const ImageBu
     // centre is kept as it is either way. The image's size decides, not the rows': a block
     // of a look renders as the whole image does.
     std::shared_ptr<const tone::SampleCurveTable> table;
-    if constexpr (std::is_same_v<T, float>) {
-        if (int64_t(image.width) * image.height >= tone::SampleCurveTable::kMinPixels)
-            table = std::make_shared<const tone::SampleCurveTable>(exact);
-    }
+    if constexpr (std::is_same_v<T, float>)
+        table = ContrastFloatCurve(a, center, int64_t(image.width) * image.height).table;
     const auto fromTable = [table, center, exact](float v) { return v == center ? v : (*table)(v, exact); };
     if (!mask) {
         // Every pixel has the same exponent: a sample's result depends on its value alone.
@@ -129,4 +127,11 @@ void ImageModContrast::render8(ByteImage& image, const ApplyContext* context)
 void ImageModContrast::renderFloat(FloatImage& image, const ApplyContext* context)
 {
     tone::runRows(prepareRows(image, context).get(), image);
+}
+
+ContrastFloatCurve::ContrastFloatCurve(float a, float center, int64_t pixels)
+    : exact{center, tone::contrastExponent(a)}
+{
+    if (pixels >= tone::SampleCurveTable::kMinPixels)
+        table = std::make_shared<const tone::SampleCurveTable>(exact);
 }

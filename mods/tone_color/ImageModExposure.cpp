@@ -21,6 +21,9 @@ ModParameter* ImageModExposure::amountParameter() { return parameterAt(0); }
 
 namespace {
 
+// The strength of the colour step below Amount 1: pow(1 - |a - 1|, 0.4).
+float exposureDarkWeight(float a) { return a < 1.0f ? std::pow(1.0f - std::fabs(a - 1.0f), 0.4f) : 1.0f; }
+
 template <typename T>
 void renderExposure(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
 {
@@ -42,14 +45,12 @@ void renderExposure(const ImageMod& mod, ImageBuffer<T>& image, const ApplyConte
     // A large float image reads the curve from a table built once for the render; 8-bit
     // and small images keep the exact power (remembered per sample value).
     std::unique_ptr<tone::SampleCurveTable> table;
-    if constexpr (std::is_same_v<T, float>) {
-        if (pixels >= tone::SampleCurveTable::kMinPixels)
-            table = std::make_unique<tone::SampleCurveTable>(exact);
-    }
+    if constexpr (std::is_same_v<T, float>)
+        table = std::move(ExposureFloatCurve(a, pixels).table);
     if (!mask) {
         // Every pixel has the same amount: the gamma of a sample depends on its value alone,
         // and the power of the curve is the same for all of them.
-        const float weight = a < 1.0f ? std::pow(1.0f - std::fabs(a - 1.0f), 0.4f) : 1.0f;
+        const float weight = exposureDarkWeight(a);
         const bool darker = a < 1.0f;
         const int colour = image.colorChannels;
         tone::forEachPixelBlock(pixels, [&](int64_t first, int64_t last) {
@@ -84,7 +85,7 @@ void renderExposure(const ImageMod& mod, ImageBuffer<T>& image, const ApplyConte
         });
         return;
     }
-    const float plainWeight = a < 1.0f ? std::pow(1.0f - std::fabs(a - 1.0f), 0.4f) : 1.0f;
+    const float plainWeight = exposureDarkWeight(a);
     tone::forEachPixelBlock(pixels, [&](int64_t first, int64_t last) {
         T* p = image.data + first * channels;
         for (int64_t i = first; i < last; ++i, p += channels) {
@@ -116,4 +117,11 @@ void ImageModExposure::render8(ByteImage& image, const ApplyContext* context) { 
 void ImageModExposure::renderFloat(FloatImage& image, const ApplyContext* context)
 {
     renderExposure(*this, image, context);
+}
+
+ExposureFloatCurve::ExposureFloatCurve(float a, int64_t pixels)
+    : exact{a, gammaPower(a)}, darker(a < 1.0f), darkWeight(exposureDarkWeight(a))
+{
+    if (pixels >= tone::SampleCurveTable::kMinPixels)
+        table = std::make_unique<tone::SampleCurveTable>(exact);
 }

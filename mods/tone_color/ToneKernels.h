@@ -2,6 +2,8 @@
 // Shared pieces of the tone effects: typed parameter reads, the two parallel splits, the
 // mask query, the contrast curve and its pixel loop, and the per-row kernels of Dynamics.
 
+#include <emmintrin.h>
+
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -336,6 +338,35 @@ public:
                 return table[i];
         }
         return other(c);
+    }
+
+    // The same on n samples in a row, four at a time: four whole levels take four look-ups
+    // at once, any other four go sample by sample.
+    template <typename Other>
+    void apply(float* samples, int64_t n, Other&& other) const
+    {
+        const __m128i top = _mm_set1_epi32(0x437F0000);
+        int64_t i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m128 v = _mm_loadu_ps(samples + i);
+            const __m128i bits = _mm_castps_si128(v);
+            // As integers the bits of +0 .. 255 are 0 .. 0x437F0000; negative samples
+            // (-0 included) have the sign bit set and count as negative integers.
+            const __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(bits, top), _mm_cmplt_epi32(bits, _mm_setzero_si128()));
+            // Truncation of a sample in 0..255 is defined; the lanes outside are not used.
+            const __m128i level = _mm_cvttps_epi32(v);
+            const __m128 whole = _mm_cmpeq_ps(_mm_cvtepi32_ps(level), v);
+            if (_mm_movemask_epi8(outside) != 0 || _mm_movemask_ps(whole) != 0xF) {
+                for (int64_t k = i; k < i + 4; ++k)
+                    samples[k] = (*this)(samples[k], other);
+                continue;
+            }
+            alignas(16) int32_t index[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(index), level);
+            _mm_storeu_ps(samples + i, _mm_setr_ps(table[index[0]], table[index[1]], table[index[2]], table[index[3]]));
+        }
+        for (; i < n; ++i)
+            samples[i] = (*this)(samples[i], other);
     }
 
 private:

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+#include <utility>
+
 #include "mods/styles/ImageModGammaLegacy.h"
 #include "mods/tone_color/ImageModContrast.h"
 #include "mods/tone_color/ImageModExposure.h"
@@ -66,6 +70,55 @@ TEST(ImageModMultiTool, TheMaskReachesEveryStepThatReadsIt)
     ByteImage exposedOnly(input);
     ImageModGammaLegacy(35.0f * 0.02f, 2).render8(exposedOnly, nullptr);
     EXPECT_TRUE(sameSamples(legacy, exposedOnly));
+}
+
+// Whole levels (most samples) mixed with fractions and samples a float pipeline hands on:
+// outside 0..255, zeros of both signs, denormals, infinities and samples that are not numbers.
+FloatImage awkwardLevels(int width, int height, int channels)
+{
+    const float odd[] = {std::nanf(""), INFINITY, -INFINITY, -0.0f, 1e-45f, -1e-45f, -3.0f, 300.0f,
+                         254.99998f, 255.00002f, 0.5f, 89.99999f, 90.0f, 1e30f};
+    FloatImage image(width, height, channels);
+    uint32_t state = 3;
+    for (size_t k = 0; k < image.sampleCount(); ++k) {
+        state = state * 1664525u + 1013904223u;
+        const uint32_t pick = (state >> 8) % 16;
+        image.data[k] = pick < 12 ? float(state >> 24)
+                                  : pick < 14 ? float(state >> 8) * (255.0f / 16777216.0f)
+                                              : odd[(state >> 16) % (sizeof(odd) / sizeof(odd[0]))];
+    }
+    return image;
+}
+
+// Unmasked float renders run the three steps row by row: the same bits as the three steps'
+// own renders one after the other, on small images and on images large enough for their
+// curve tables, at every version and at settings that darken (the exposure then takes colour
+// out between the curves) and lighten.
+TEST(ImageModMultiTool, FloatRendersBitForBitTheThreeStepsOneAfterTheOther)
+{
+    const float settings[][3] = {{100, 100, 100}, {0, 0, 0},   {20, 80, 30}, {70, 35, 65},
+                                 {80, 50, 10},    {50, 20, 50}, {50, 50, 90}, {30, 50, 50}};
+    for (const auto& size : {std::pair<int, int>{37, 11}, std::pair<int, int>{301, 230}})
+        for (int channels : {3, 4})
+            for (int version : {1, 2, 3})
+                for (const auto& entries : settings) {
+                    const FloatImage source = awkwardLevels(size.first, size.second, channels);
+                    ImageModMultiTool mod(version);
+                    for (int k = 0; k < 3; ++k)
+                        tone::setFloatValue(mod, k, entries[k]);
+                    FloatImage rendered(source);
+                    mod.renderFloat(rendered, nullptr);
+                    FloatImage steps(source);
+                    if (version < 2)
+                        ImageModGammaLegacy(entries[0] * 0.02f, 2).renderFloat(steps, nullptr);
+                    else
+                        ImageModExposure(entries[0] * 0.02f).renderFloat(steps, nullptr);
+                    ImageModContrast(entries[1] * 0.02f, 90.0f, 2).renderFloat(steps, nullptr);
+                    ImageModSaturation(entries[2] * 0.02f, 1).renderFloat(steps, nullptr);
+                    EXPECT_TRUE(sameSamples(rendered, steps))
+                        << size.first << " x " << size.second << " channels " << channels << " version " << version
+                        << " entries " << entries[0] << " " << entries[1] << " " << entries[2];
+                }
 }
 
 TEST(ImageModMultiTool, EntriesAndDefaults)

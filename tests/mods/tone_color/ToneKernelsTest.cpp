@@ -334,6 +334,26 @@ TEST(LevelTable, AnswersEverySampleWithTheFunctionsOwnBits)
         EXPECT_EQ(table(c, [](float) { return -12345.0f; }) == -12345.0f, !level) << c;
     }
     EXPECT_GT(fallbacks, 0);
+
+    // Four at a time along a row, with every length of the last short group: each sample as
+    // the one-sample look-up answers it.
+    const std::vector<float> samples = awkwardSamples();
+    // Stride 4 from the first level walks the whole levels (and 256) alone.
+    const size_t firstLevel = samples.size() - 257 * 4;
+    for (size_t length : {size_t(0), size_t(1), size_t(3), size_t(4), size_t(7), samples.size()})
+        for (size_t stride : {size_t(1), size_t(4), size_t(5)})
+            for (size_t shift : {size_t(0), size_t(1), size_t(2), firstLevel, firstLevel + 1, firstLevel + 2}) {
+                std::vector<float> row(length);
+                for (size_t k = 0; k < length; ++k)
+                    row[k] = samples[(k * stride + shift) % samples.size()];
+                std::vector<float> expected(row);
+                for (float& v : expected)
+                    v = table(v, f);
+                table.apply(row.data(), int64_t(row.size()), f);
+                for (size_t k = 0; k < length; ++k)
+                    EXPECT_TRUE(sameBits(row[k], expected[k]) || (std::isnan(row[k]) && std::isnan(expected[k])))
+                        << length << " " << stride << " " << shift << " " << k;
+            }
 }
 
 // The RGB method on a float picture answers the 256 levels from a table and remembers other
