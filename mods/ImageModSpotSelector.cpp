@@ -21,9 +21,15 @@ enum { LegacyAmount = 0, LegacyRadius = 1, LegacySharpness = 2, LegacyCenter = 3
 
 } // namespace
 
+float spotExponent(float sharpness) { return std::pow(1.0f - sharpness, -1.68f); }
+
 float spotMaskValue(float dx, float dy, float distanceFactor, float amount, float sharpness, bool inverted)
 {
-    const float e = std::pow(1.0f - sharpness, -1.68f);
+    return spotMaskValueWith(dx, dy, distanceFactor, amount, spotExponent(sharpness), inverted);
+}
+
+float spotMaskValueWith(float dx, float dy, float distanceFactor, float amount, float e, bool inverted)
+{
     const float s = std::sqrt(dx * dx + dy * dy) * distanceFactor;
     float curve = powerSCurve(s, e);
     if (curve > 1.0f)

@@ -68,3 +68,7 @@ public:
 // The shared spot fall-off: s = distance x distanceFactor, (1 - min(S(s, e), 1)) x amount
 // with e = (1 - sharpness)^-1.68, inverted on request.
 float spotMaskValue(float dx, float dy, float distanceFactor, float amount, float sharpness, bool inverted);
+// The exponent e of the fall-off at a sharpness, and the fall-off with it worked out already
+// (a render of many pixels computes it once; the value is the same).
+float spotExponent(float sharpness);
+float spotMaskValueWith(float dx, float dy, float distanceFactor, float amount, float exponent, bool inverted);

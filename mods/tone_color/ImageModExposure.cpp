@@ -21,9 +21,6 @@ ModParameter* ImageModExposure::amountParameter() { return parameterAt(0); }
 
 namespace {
 
-// The strength of the colour step below Amount 1: pow(1 - |a - 1|, 0.4).
-float exposureDarkWeight(float a) { return a < 1.0f ? std::pow(1.0f - std::fabs(a - 1.0f), 0.4f) : 1.0f; }
-
 template <typename T>
 void renderExposure(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
 {
@@ -32,8 +29,11 @@ void renderExposure(const ImageMod& mod, ImageBuffer<T>& image, const ApplyConte
         return;
     const ImageModSelector* mask = tone::maskOf(context);
     const RenderGeometry* geometry = tone::geometryOf(context);
+    if (mask) {
+        renderExposureMasked(image, a, [&](int x, int y) { return tone::maskValue(mask, image, x, y, geometry); });
+        return;
+    }
     const int channels = image.fPixelWidth;
-    const int width = image.width;
     const int64_t pixels = int64_t(image.width) * image.height;
     const float power = gammaPower(a);
     const auto exact = [a, power](T c) {
@@ -47,66 +47,40 @@ void renderExposure(const ImageMod& mod, ImageBuffer<T>& image, const ApplyConte
     std::unique_ptr<tone::SampleCurveTable> table;
     if constexpr (std::is_same_v<T, float>)
         table = std::move(ExposureFloatCurve(a, pixels).table);
-    if (!mask) {
-        // Every pixel has the same amount: the gamma of a sample depends on its value alone,
-        // and the power of the curve is the same for all of them.
-        const float weight = exposureDarkWeight(a);
-        const bool darker = a < 1.0f;
-        const int colour = image.colorChannels;
-        tone::forEachPixelBlock(pixels, [&](int64_t first, int64_t last) {
-            const auto run = [&](auto&& gamma) {
-                T* p = image.data + first * channels;
-                if (colour == 3) {
-                    // The luma of a pixel of three or more channels reads its first three
-                    // samples, so a fourth (alpha) sample changes nothing here.
-                    for (int64_t i = first; i < last; ++i, p += channels) {
-                        p[0] = gamma(p[0]);
-                        p[1] = gamma(p[1]);
-                        p[2] = gamma(p[2]);
-                        if (darker)
-                            saturateSamples(p, 3, 3, weight);
-                    }
-                    return;
-                }
-                for (int64_t i = first; i < last; ++i, p += channels) {
-                    for (int c = 0; c < colour; ++c)
-                        p[c] = gamma(p[c]);
-                    if (darker)
-                        saturateSamples(p, channels, colour, weight);
-                }
-            };
-            if constexpr (std::is_same_v<T, float>) {
-                if (table) {
-                    run([&](float c) { return (*table)(c, exact); });
-                    return;
-                }
-            }
-            run(tone::makeSampleMemo<T>(exact));
-        });
-        return;
-    }
-    const float plainWeight = exposureDarkWeight(a);
+    // Every pixel has the same amount: the gamma of a sample depends on its value alone,
+    // and the power of the curve is the same for all of them.
+    const float weight = exposureDarkWeight(a);
+    const bool darker = a < 1.0f;
+    const int colour = image.colorChannels;
     tone::forEachPixelBlock(pixels, [&](int64_t first, int64_t last) {
-        T* p = image.data + first * channels;
-        for (int64_t i = first; i < last; ++i, p += channels) {
-            float e = a;
-            float weight = plainWeight;
-            if (mask) {
-                e = 1.0f + (a - 1.0f) * tone::maskValue(mask, image, int(i % width), int(i / width), geometry);
-                if (e < 1.0f)
-                    weight = std::pow(1.0f - std::fabs(e - 1.0f), 0.4f);
+        const auto run = [&](auto&& gamma) {
+            T* p = image.data + first * channels;
+            if (colour == 3) {
+                // The luma of a pixel of three or more channels reads its first three
+                // samples, so a fourth (alpha) sample changes nothing here.
+                for (int64_t i = first; i < last; ++i, p += channels) {
+                    p[0] = gamma(p[0]);
+                    p[1] = gamma(p[1]);
+                    p[2] = gamma(p[2]);
+                    if (darker)
+                        saturateSamples(p, 3, 3, weight);
+                }
+                return;
             }
-            // Where the mask gives the full amount the pixel reads the render's table, so a
-            // full mask renders as no mask does.
-            if (table && e == a) {
-                for (int c = 0; c < image.colorChannels; ++c)
-                    p[c] = (*table)(p[c], exact);
-            } else {
-                image.gamma(p, e);
+            for (int64_t i = first; i < last; ++i, p += channels) {
+                for (int c = 0; c < colour; ++c)
+                    p[c] = gamma(p[c]);
+                if (darker)
+                    saturateSamples(p, channels, colour, weight);
             }
-            if (e < 1.0f)
-                image.saturatePixel(p, weight);
+        };
+        if constexpr (std::is_same_v<T, float>) {
+            if (table) {
+                run([&](float c) { return (*table)(c, exact); });
+                return;
+            }
         }
+        run(tone::makeSampleMemo<T>(exact));
     });
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 // Exposure: a power curve that keeps black and white, taking colour out as it darkens.
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
+#include <type_traits>
 
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/ImageMod.h"
@@ -18,6 +20,10 @@ public:
     void render8(ByteImage& image, const ApplyContext* context) override;
     void renderFloat(FloatImage& image, const ApplyContext* context) override;
 };
+
+// The strength of the colour step of Exposure below Amount 1: pow(1 - |a - 1|, 0.4), and 1
+// from 1 on.
+inline float exposureDarkWeight(float a) { return a < 1.0f ? std::pow(1.0f - std::fabs(a - 1.0f), 0.4f) : 1.0f; }
 
 // The curve an unmasked float render of Exposure at Amount a (not 1) takes every colour sample
 // through, on an image of the given number of pixels: read from a table made once when the
@@ -40,3 +46,38 @@ public:
     const float darkWeight; // 1 from Amount 1 on
     std::unique_ptr<tone::SampleCurveTable> table;
 };
+
+// The render of Exposure at Amount a (not 1) under a mask whose strength at pixel (x, y) is
+// strength(x, y): the Amount is drawn toward 1 by it, and a pixel at full strength reads the
+// curve as the unmasked render does, so a full mask renders as no mask does. Effects that
+// bring a mask of their own share it.
+template <typename T, typename Strength>
+void renderExposureMasked(ImageBuffer<T>& image, float a, Strength&& strength)
+{
+    const int channels = image.fPixelWidth;
+    const int width = image.width;
+    const int64_t pixels = int64_t(image.width) * image.height;
+    const ExposureFloatCurve::Exact exact{a, gammaPower(a)};
+    // A large float image reads the curve from a table built once for the render.
+    std::unique_ptr<tone::SampleCurveTable> table;
+    if constexpr (std::is_same_v<T, float>)
+        table = std::move(ExposureFloatCurve(a, pixels).table);
+    const float plainWeight = exposureDarkWeight(a);
+    tone::forEachPixelBlock(pixels, [&](int64_t first, int64_t last) {
+        T* p = image.data + first * channels;
+        for (int64_t i = first; i < last; ++i, p += channels) {
+            float weight = plainWeight;
+            const float e = 1.0f + (a - 1.0f) * strength(int(i % width), int(i / width));
+            if (e < 1.0f)
+                weight = std::pow(1.0f - std::fabs(e - 1.0f), 0.4f);
+            if (table && e == a) {
+                for (int c = 0; c < image.colorChannels; ++c)
+                    p[c] = (*table)(p[c], exact);
+            } else {
+                image.gamma(p, e);
+            }
+            if (e < 1.0f)
+                image.saturatePixel(p, weight);
+        }
+    });
+}

@@ -6,6 +6,7 @@
 #include "mods/ImageModSelector.h"
 #include "mods/ImageModSpotSelector.h"
 #include "mods/tone_color/ImageModExposure.h"
+#include "mods/tone_color/ToneKernels.h"
 
 namespace {
 
@@ -15,29 +16,36 @@ enum { SpotSharpness = 1, SpotPoints = 2, SpotMethod = 3 };
 // Entry positions of the legacy spot mask its Sharpness and Method are copied from.
 enum { LegacySharpness = 2, LegacyMethod = 4 };
 
-template <typename Image, typename Render>
-void renderThroughSpot(const ImageModSpotExposure& mod, Image& image, const ApplyContext* context, Render render)
+// The spot's own mask, with an incoming one multiplied in as a selector pointer array does,
+// hands the Exposure its strength per pixel directly: the fall-off's exponent is worked out
+// once per render instead of at every pixel.
+template <typename T>
+void renderThroughSpot(const ImageModSpotExposure& mod, ImageBuffer<T>& image, const ApplyContext* context)
 {
     ImageModSpotSelector spot(100.0f, 50.0f, 0);
     *spot.parameterAt(SpotPoints) = *mod.pointsEntry;
     *spot.parameterAt(SpotMethod) = *mod.methodEntry;
     *spot.parameterAt(SpotSharpness) = *mod.sharpnessEntry;
-
-    ApplyContext spotContext;
-    if (context)
-        spotContext = *context;
-    ImageModSelectorPointerArray both;
-    if (spotContext.mask) {
-        both.selectors.push(spotContext.mask);
-        both.selectors.push(&spot);
-        spotContext.mask = &both;
-    } else {
-        spotContext.mask = &spot;
-    }
     spot.prepareMask(image, context);
 
     ImageModExposure exposure(heldFloatParameterValue(*mod.amountEntry));
-    render(exposure, image, &spotContext);
+    const float a = tone::floatValue(exposure, 0);
+    if (a == 1.0f || !image.data)
+        return;
+    const ImageModSelector* incoming = tone::maskOf(context);
+    const RenderGeometry* geometry = tone::geometryOf(context);
+    const float exponent = spotExponent(spot.sharpness);
+    const float distanceFactor = 0.5f / spot.radius;
+    renderExposureMasked(image, a, [&](int x, int y) {
+        const float own = spotMaskValueWith(float(x) - spot.centerX, float(y) - spot.centerY, distanceFactor,
+                                            spot.amount, exponent, spot.inverted);
+        if (!incoming)
+            return own;
+        float m = 1.0f;
+        m *= tone::maskValue(incoming, image, x, y, geometry);
+        m *= own;
+        return m;
+    });
 }
 
 } // namespace
@@ -79,12 +87,10 @@ void ImageModSpotExposure::parameterChanged(int32_t index)
 
 void ImageModSpotExposure::render8(ByteImage& image, const ApplyContext* context)
 {
-    renderThroughSpot(*this, image, context,
-                      [](ImageModExposure& e, ByteImage& im, const ApplyContext* c) { e.render8(im, c); });
+    renderThroughSpot(*this, image, context);
 }
 
 void ImageModSpotExposure::renderFloat(FloatImage& image, const ApplyContext* context)
 {
-    renderThroughSpot(*this, image, context,
-                      [](ImageModExposure& e, FloatImage& im, const ApplyContext* c) { e.renderFloat(im, c); });
+    renderThroughSpot(*this, image, context);
 }
