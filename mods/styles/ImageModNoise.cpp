@@ -121,30 +121,47 @@ inline float fractalOf(float s) { return s > 0.0f ? std::pow(s, 1.35f) : -std::p
 
 inline float nonNegative(float v) { return v > 0.0f ? v : 0.0f; }
 
-// x^0.34 for the weight of mode 2, remembered by its input: it follows from a pixel's luma
-// alone, and a photo's pixels repeat their lumas. One per row block.
-class WeightMemo {
+// std::pow(x, y) remembered by its inputs, for powers whose inputs a photo repeats: the
+// weight of mode 2 follows from a pixel's luma alone, and so does the tonal exponent where the
+// grain is flat. One per row block.
+class PowMemo {
 public:
-    float operator()(float t)
+    float operator()(float x, float y)
     {
-        uint32_t key;
-        std::memcpy(&key, &t, sizeof key);
-        Slot& slot = entries[(key * 2654435761u) >> (32 - kBits)];
-        if (slot.key != key) {
-            slot.key = key;
-            slot.value = std::pow(t, 0.34f);
+        uint32_t xb, yb;
+        std::memcpy(&xb, &x, sizeof xb);
+        std::memcpy(&yb, &y, sizeof yb);
+        const uint64_t key = (uint64_t(yb) << 32) | xb;
+        Entry& entry = entries[size_t((key * 0x9e3779b97f4a7c15ull) >> (64 - kBits))];
+        if (entry.key != key) {
+            entry.key = key;
+            entry.value = std::pow(x, y);
         }
-        return slot.value;
+        return entry.value;
     }
 
 private:
     static constexpr int kBits = 12;
-    struct Slot {
-        uint32_t key = 0xffffffffu; // a NaN, which nonNegative never gives
+    struct Entry {
+        uint64_t key = ~uint64_t(0); // both NaN, which the renders never raise
         float value = 0.0f;
     };
-    std::vector<Slot> entries = std::vector<Slot>(size_t(1) << kBits);
+    std::vector<Entry> entries = std::vector<Entry>(size_t(1) << kBits);
 };
+
+// True when every value of the row has the bits of the first.
+inline bool flatRow(const float* values, int width)
+{
+    uint32_t first;
+    std::memcpy(&first, values, sizeof first);
+    bool flat = true;
+    for (int x = 1; x < width; ++x) {
+        uint32_t b;
+        std::memcpy(&b, values + x, sizeof b);
+        flat &= b == first;
+    }
+    return flat;
+}
 
 // Rows in blocks on the parallel-for: every pixel's grain follows from its place alone. The
 // mask is not consulted. One grain value per pixel, applied to all its samples (additive
@@ -183,7 +200,7 @@ void renderNoise(const ImageModNoise& mod, ImageBuffer<T>& image, const ApplyCon
         legacy::forEachRowBlock(width, image.height, [&](int first, int last) {
             typename OctaveField<4>::Rows noise(field);
             std::vector<float> grain(static_cast<size_t>(width));
-            WeightMemo weightOf;
+            PowMemo power;
             // The flat grain of a large Scale gives one mean after another.
             float lastMean = 0.0f, lastFractal = fractalOf(0.0f);
             for (int y = first; y < last; ++y) {
@@ -197,7 +214,7 @@ void renderNoise(const ImageModNoise& mod, ImageBuffer<T>& image, const ApplyCon
                     float g, weight;
                     if (mode == 2) {
                         g = clampUnit(mean);
-                        weight = weightOf(nonNegative(1.0f - away));
+                        weight = power(nonNegative(1.0f - away), 0.34f);
                     } else {
                         if (!(mean == lastMean && std::signbit(mean) == std::signbit(lastMean))) {
                             lastMean = mean;
@@ -222,9 +239,13 @@ void renderNoise(const ImageModNoise& mod, ImageBuffer<T>& image, const ApplyCon
     legacy::forEachRowBlock(width, image.height, [&](int first, int last) {
         typename OctaveField<3>::Rows noise(field);
         std::vector<float> grain(static_cast<size_t>(width));
+        PowMemo power;
         for (int y = first; y < last; ++y) {
             const float yy = std::fabs(static_cast<float>(int64_t(y) + y0) * f + 10000.0f);
             noise.sum(yy, grain.data());
+            // Where the grain is flat (a Scale of 100) the exponent follows from the luma alone,
+            // and a photo's samples and lumas repeat: its powers are remembered.
+            const bool flat = flatRow(grain.data(), width);
             T* p = image.row(y);
             for (int x = 0; x < width; ++x, p += channels) {
                 // Three octaves, not normalised, clamped to -1..1.
@@ -241,7 +262,8 @@ void renderNoise(const ImageModNoise& mod, ImageBuffer<T>& image, const ApplyCon
                 const float e = m >= 1.0f ? 2.0f - m : 1.0f / m;
                 for (int k = 0; k < colour; ++k) {
                     const float u = nonNegative(legacy::unitOf(p[k]));
-                    storeSample(p[k], std::pow(e > 1.0f && u > 1.0f ? 1.0f : u, e) * 255.0f);
+                    const float base = e > 1.0f && u > 1.0f ? 1.0f : u;
+                    storeSample(p[k], (flat ? power(base, e) : std::pow(base, e)) * 255.0f);
                 }
             }
         }
