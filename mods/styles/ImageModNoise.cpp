@@ -197,36 +197,43 @@ void renderNoise(const ImageModNoise& mod, ImageBuffer<T>& image, const ApplyCon
         const float base = shifted + scale * 1000.0f;
         const Octaves<4> octaves(1.137f, 0.7f);
         const OctaveField<4> field(octaves, width, x0, f, base);
-        legacy::forEachRowBlock(width, image.height, [&](int first, int last) {
+        const float total = octaves.total;
+        legacy::forEachRowBlock(width, image.height, [&, strength, total, mode, channels, width](int first, int last) {
             typename OctaveField<4>::Rows noise(field);
             std::vector<float> grain(static_cast<size_t>(width));
+            float* g = grain.data();
             PowMemo power;
             // The flat grain of a large Scale gives one mean after another.
             float lastMean = 0.0f, lastFractal = fractalOf(0.0f);
+            // The grain added to every sample of a pixel, its weight from the pixel's luma.
+            const auto addGrain = [&](T* p, int x, auto weightOf) {
+                const float away = std::fabs((pixelLuma(p, channels) - 127.5f) * 0.007843138f);
+                const float add = g[x] * weightOf(away) * strength * 255.0f;
+                for (int k = 0; k < channels; ++k)
+                    storeSample(p[k], clampSample(static_cast<float>(p[k]) + add));
+            };
             for (int y = first; y < last; ++y) {
                 const float yy = static_cast<float>(int64_t(y) + y0) * f + 10000.0f;
-                noise.sum(std::fabs(yy), grain.data());
+                noise.sum(std::fabs(yy), g);
                 T* p = image.row(y);
-                for (int x = 0; x < width; ++x, p += channels) {
-                    const float l = pixelLuma(p, channels);
-                    const float away = std::fabs((l - 127.5f) * 0.007843138f);
-                    const float mean = grain[size_t(x)] / octaves.total;
-                    float g, weight;
-                    if (mode == 2) {
-                        g = clampUnit(mean);
-                        weight = power(nonNegative(1.0f - away), 0.34f);
-                    } else {
-                        if (!(mean == lastMean && std::signbit(mean) == std::signbit(lastMean))) {
-                            lastMean = mean;
-                            lastFractal = fractalOf(mean);
-                        }
-                        g = lastFractal;
-                        weight = std::sqrt(nonNegative(1.0f - away * 0.7f));
-                    }
-                    const float add = g * weight * strength * 255.0f;
-                    for (int k = 0; k < channels; ++k)
-                        storeSample(p[k], clampSample(static_cast<float>(p[k]) + add));
+                if (mode == 2) {
+                    for (int x = 0; x < width; ++x)
+                        g[x] = clampUnit(g[x] / total);
+                    for (int x = 0; x < width; ++x, p += channels)
+                        addGrain(p, x, [&](float away) { return power(nonNegative(1.0f - away), 0.34f); });
+                    continue;
                 }
+                // The fractal values of the row first, so that their powers run back to back.
+                for (int x = 0; x < width; ++x) {
+                    const float mean = g[x] / total;
+                    if (!(mean == lastMean && std::signbit(mean) == std::signbit(lastMean))) {
+                        lastMean = mean;
+                        lastFractal = fractalOf(mean);
+                    }
+                    g[x] = lastFractal;
+                }
+                for (int x = 0; x < width; ++x, p += channels)
+                    addGrain(p, x, [](float away) { return std::sqrt(nonNegative(1.0f - away * 0.7f)); });
             }
         });
         return;
