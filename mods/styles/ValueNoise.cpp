@@ -35,15 +35,31 @@ ValueNoiseRow::ValueNoiseRow(float y) : table(cosineTable())
 
 namespace {
 
-// The blend along x of lattice row j hashing both corners of every point, without branches.
-// The compiler vectorises it; with AVX2 (chosen when the processor has it) eight points at a
-// time with a true 32-bit multiply, which SSE2 lacks. The clone enables no FMA, so each float
-// operation still rounds on its own.
-__attribute__((target_clones("avx2", "default"))) void blendEveryPoint(const int32_t* cell, const float* w, int n,
-                                                                        int32_t j, float* line)
+// The blend along x of lattice row j hashing both corners of every point, without branches,
+// in a loop the compiler vectorises.
+inline void blendPoints(const int32_t* cell, const float* w, int n, int32_t j, float* line)
 {
     for (int x = 0; x < n; ++x)
         line[x] = (1.0f - w[x]) * latticeValue(cell[x], j) + w[x] * latticeValue(cell[x] + 1, j);
+}
+
+// The same built for AVX2: eight points at a time with a true 32-bit multiply, which SSE2
+// lacks. The target enables no FMA, so each float operation still rounds on its own.
+__attribute__((target("avx2"))) void blendPointsAvx2(const int32_t* cell, const float* w, int n, int32_t j,
+                                                     float* line)
+{
+    blendPoints(cell, w, n, j, line);
+}
+
+// Chosen by a check of the processor at the first call (not by an ifunc, whose resolver
+// would run before the sanitizers' runtime is ready).
+void blendEveryPoint(const int32_t* cell, const float* w, int n, int32_t j, float* line)
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2)
+        blendPointsAvx2(cell, w, n, j, line);
+    else
+        blendPoints(cell, w, n, j, line);
 }
 
 } // namespace
