@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <memory>
+
+#include "tests/mods/tone_color/PinnedRenders.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
 namespace {
@@ -97,6 +101,44 @@ TEST(ImageModHueShift, OldVersionsOpenInAdvancedMode)
     clone->setVersion(2);
     EXPECT_EQ(static_cast<ImageModHueShift*>(clone.get())->modeEntry->asChoice()->selectedIndex, 1);
     EXPECT_TRUE(clone->takeLayoutChanged());
+}
+
+} // namespace
+
+namespace {
+
+// An even turn renders four pixels at a time without a mask; a mask of strength 1 everywhere
+// takes the pixel-by-pixel form with the same numbers, and every sample must agree.
+TEST(ImageModHueShift, EvenTurnGivesThePixelByPixelBits)
+{
+    FloatImage awkward = pinned::awkwardPicture();
+    // Hues on every sector edge, greys, black, and samples of no finite size side by side.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float edges[][3] = {{255, 0, 0},    {255, 255, 0}, {0, 255, 0}, {0, 255, 255}, {0, 0, 255},
+                              {255, 0, 255},  {255, 0, 1},   {1, 0, 255}, {90, 90, 90},  {0, 0, 0},
+                              {-0.0f, 0, 0},  {inf, 0, 0},   {inf, inf, inf}, {-inf, 5, 5}, {300, -20, 100},
+                              {1e-40f, 0, 0}, {3e38f, 1, 2}, {254.99998f, 255, 0}};
+    for (size_t k = 0; k < sizeof(edges) / sizeof(edges[0]); ++k)
+        for (int c = 0; c < 3; ++c)
+            awkward.data[k * 3 + c] = edges[k][c];
+    for (int channels : {3, 4})
+        for (float simple : {1.0f, -1.0f, 0.7f, -0.4f, 0.013f, 0.9999f})
+            for (int version : {2, 3}) {
+                auto mod = std::make_unique<ImageModHueShift>(1.0f, Curve("0 .5 .25 .5 .5 .5 .75 .5 1 .5"), 3);
+                mod->setVersion(version);
+                mod->modeEntry->asChoice()->selectedIndex = 0;
+                mod->parameterChanged(0);
+                mod->simpleAmountEntry->asFloat()->value = simple;
+                const FloatImage source = channels == 3 ? awkward : tonetest::memoTestImage(4, 11);
+                FloatImage even(source), plain(source);
+                mod->renderFloat(even, nullptr);
+                tonetest::TestMask full(1.0f);
+                const ApplyContext context = tonetest::maskContext(&full);
+                mod->renderFloat(plain, &context);
+                EXPECT_TRUE(tonetest::sameSamples(even, plain))
+                    << channels << " channels, simple amount " << simple << ", version " << version;
+                EXPECT_FALSE(tonetest::sameSamples(even, source));
+            }
 }
 
 } // namespace
