@@ -1,8 +1,10 @@
 #include "mods/styles/ImageModColorFilter.h"
 
 #include <array>
+#include <type_traits>
 
 #include "mods/styles/LegacySupport.h"
+#include "mods/tone_color/LumaLanes.h"
 
 ImageModColorFilter::ImageModColorFilter(float amount, const ColorRGBA& color)
     : ImageMod(GrowString("Color Filter"), GrowString("Color Filter"))
@@ -27,6 +29,36 @@ std::unique_ptr<StageRows<T>> prepareColorFilter(const ImageMod& mod, const Imag
     if (!legacy::amountAndColour(mod, a, c) || !image.data)
         return nullptr;
     const std::array<float, 3> colour = {c.r, c.g, c.b};
+    if constexpr (std::is_same_v<T, float>) {
+        if (image.colorChannels == 3 && image.fPixelWidth >= 3) {
+            // Four pixels at a time with overlayColor's arithmetic; a channel whose colour
+            // component lightens has one factor for the whole render.
+            std::array<float, 3> lift{};
+            std::array<bool, 3> lightens{};
+            for (int k = 0; k < 3; ++k) {
+                lightens[k] = colour[k] > 127.5f;
+                lift[k] = (colour[k] - 127.5f) * 0.007843138f * a;
+            }
+            return tone::blockRows<T>([=](FloatImage& im, int first, int last) {
+                const auto channel = [&](int k, lanes::Float4 v) {
+                    const lanes::Float4 moved =
+                        lightens[k] ? v + lanes::Float4(lift[k]) * (lanes::Float4(255.0f) - v)
+                                    : v - v * lanes::Float4(a) * lanes::Float4(127.5f - colour[k]) *
+                                              lanes::Float4(0.007843138f);
+                    return lanes::clampedSample(moved);
+                };
+                for (int y = first; y < last; ++y)
+                    tone::colourInLanes(
+                        im.row(y), im.width, im.fPixelWidth,
+                        [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
+                            r = channel(0, r);
+                            g = channel(1, g);
+                            b = channel(2, b);
+                        },
+                        [&](float* p) { im.overlayColor(p, colour.data(), a); });
+            });
+        }
+    }
     return tone::pixelRows<T>(
         [a, colour](ImageBuffer<T>& im, T* p, int, int) { im.overlayColor(p, colour.data(), a); });
 }

@@ -1,8 +1,10 @@
 #include "mods/styles/ImageModLuminanceContrast.h"
 
 #include <cmath>
+#include <type_traits>
 
 #include "mods/styles/LegacySupport.h"
+#include "mods/tone_color/LumaLanes.h"
 
 ImageModLuminanceContrast::ImageModLuminanceContrast(float amount, float center)
     : ImageMod(GrowString("Luminance Contrast"), GrowString("Luminance Contrast"))
@@ -57,6 +59,40 @@ std::unique_ptr<StageRows<T>> prepareLuminanceContrast(const ImageMod& mod, cons
     const RenderGeometry* geometry = tone::geometryOf(context);
     const float plain = tone::contrastExponent(a);
     const int channels = image.fPixelWidth;
+    if constexpr (std::is_same_v<T, float>) {
+        if (!mask && image.colorChannels == 3 && channels >= 3) {
+            // Four pixels at a time: their lumas and moves in lanes, the power of each lane
+            // on its own, with the arithmetic of the pixel loop below.
+            const auto one = [=](FloatImage& im, float* p) {
+                const float l = pixelLuma(p, channels);
+                if (l == c)
+                    return;
+                const float target = contrastTarget(l, c, plain);
+                if (std::isfinite(target) && target != l)
+                    im.setLuminance(p, target);
+            };
+            return tone::blockRows<T>([=](FloatImage& im, int first, int last) {
+                for (int y = first; y < last; ++y)
+                    tone::colourInLanes(
+                        im.row(y), im.width, channels,
+                        [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
+                            const lanes::Float4 l = lanes::lumaOf<false>(r, g, b);
+                            alignas(16) float lumas[4], targets[4];
+                            l.store(lumas);
+                            for (int k = 0; k < 4; ++k)
+                                targets[k] = lumas[k] == c ? lumas[k] : contrastTarget(lumas[k], c, plain);
+                            const lanes::Float4 target = lanes::Float4::load(targets);
+                            const lanes::Mask moves = lanes::isFinite(target) & (target != l);
+                            lanes::Float4 mr = r, mg = g, mb = b;
+                            lanes::moveToLuminance(mr, mg, mb, l, target);
+                            r = lanes::select(moves, mr, r);
+                            g = lanes::select(moves, mg, g);
+                            b = lanes::select(moves, mb, b);
+                        },
+                        [&](float* p) { one(im, p); });
+            });
+        }
+    }
     // The rows may outlive the effect: the body holds its own values.
     return tone::blockRows<T>([=](ImageBuffer<T>& im, int first, int last) {
         const int width = im.width;

@@ -7,6 +7,7 @@
 #include "dunmarrow_std_core/graphics/FloatLanes.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
+#include "mods/tone_color/LumaLanes.h"
 #include "mods/tone_color/ToneKernels.h"
 
 ImageModSaturation::ImageModSaturation(float amount, int version)
@@ -77,32 +78,6 @@ constexpr int kRun = 64;
 
 using lanes::Float4;
 
-inline Float4 clamped(Float4 v)
-{
-    const Float4 low = lanes::select(v > 0.0f, v, 0.0f);
-    return lanes::select(low < 255.0f, low, 255.0f);
-}
-
-// Four lanes of 0.299 r + 0.587 g + 0.114 b (Squares: of r², g², b²) in double, taken as floats.
-template <bool Squares>
-inline Float4 lumaOf(Float4 r, Float4 g, Float4 b)
-{
-    const auto half = [](__m128d r2, __m128d g2, __m128d b2) {
-        __m128d rr = _mm_mul_pd(_mm_set1_pd(0.299), r2), gg = _mm_mul_pd(_mm_set1_pd(0.587), g2),
-                bb = _mm_mul_pd(_mm_set1_pd(0.114), b2);
-        if (Squares) {
-            rr = _mm_mul_pd(rr, r2);
-            gg = _mm_mul_pd(gg, g2);
-            bb = _mm_mul_pd(bb, b2);
-        }
-        const __m128d sum = _mm_add_pd(_mm_add_pd(rr, gg), bb);
-        return _mm_cvtpd_ps(Squares ? _mm_sqrt_pd(sum) : sum);
-    };
-    const __m128 low = half(_mm_cvtps_pd(r.v), _mm_cvtps_pd(g.v), _mm_cvtps_pd(b.v));
-    const __m128 high = half(_mm_cvtps_pd(_mm_movehl_ps(r.v, r.v)), _mm_cvtps_pd(_mm_movehl_ps(g.v, g.v)),
-                             _mm_cvtps_pd(_mm_movehl_ps(b.v, b.v)));
-    return Float4(_mm_movelh_ps(low, high));
-}
 
 template <bool Rms>
 void saturateFloatRow(FloatImage& image, int y, float a, const ImageModSelector* mask, const RenderGeometry* geometry)
@@ -129,16 +104,16 @@ void saturateFloatRow(FloatImage& image, int y, float a, const ImageModSelector*
             const Float4 red = Float4::load(r + i), green = Float4::load(g + i), blue = Float4::load(b + i);
             const Float4 f = Float4::load(s + i);
             if constexpr (Rms) {
-                const Float4 l = lumaOf<true>(clamped(red), clamped(green), clamped(blue));
-                clamped(l + (red - l) * f).store(r + i);
-                clamped(l + (green - l) * f).store(g + i);
-                clamped(l + (blue - l) * f).store(b + i);
+                const Float4 l = lanes::lumaOf<true>(lanes::clampedSample(red), lanes::clampedSample(green), lanes::clampedSample(blue));
+                lanes::clampedSample(l + (red - l) * f).store(r + i);
+                lanes::clampedSample(l + (green - l) * f).store(g + i);
+                lanes::clampedSample(l + (blue - l) * f).store(b + i);
             } else {
-                const Float4 l = lumaOf<false>(red, green, blue);
+                const Float4 l = lanes::lumaOf<false>(red, green, blue);
                 const Float4 rest = l * (Float4(1.0f) - f);
-                clamped(red * f + rest).store(r + i);
-                clamped(green * f + rest).store(g + i);
-                clamped(blue * f + rest).store(b + i);
+                lanes::clampedSample(red * f + rest).store(r + i);
+                lanes::clampedSample(green * f + rest).store(g + i);
+                lanes::clampedSample(blue * f + rest).store(b + i);
             }
         }
         for (int i = 0; i < count; ++i, px += channels) {

@@ -104,6 +104,35 @@ void channelInLanes(float* row, int width, int channels, int c, Lanes&& lanes, O
         *p = one(*p);
 }
 
+// The colour of every pixel of a float row with three colour channels through a pixel map:
+// four pixels at a time through lanes(r, g, b) on their red, green and blue lanes (changed in
+// place), the pixels left over through one(pixel). The two must give the same bits.
+template <typename Lanes, typename One>
+void colourInLanes(float* row, int width, int channels, Lanes&& lanes, One&& one)
+{
+    float* p = row;
+    const size_t step = size_t(channels);
+    int x = 0;
+    for (; x + 4 <= width; x += 4, p += 4 * step) {
+        float* q[4] = {p, p + step, p + 2 * step, p + 3 * step};
+        lanes::Float4 r(_mm_setr_ps(q[0][0], q[1][0], q[2][0], q[3][0]));
+        lanes::Float4 g(_mm_setr_ps(q[0][1], q[1][1], q[2][1], q[3][1]));
+        lanes::Float4 b(_mm_setr_ps(q[0][2], q[1][2], q[2][2], q[3][2]));
+        lanes(r, g, b);
+        alignas(16) float out[3][4];
+        r.store(out[0]);
+        g.store(out[1]);
+        b.store(out[2]);
+        for (int k = 0; k < 4; ++k) {
+            q[k][0] = out[0][k];
+            q[k][1] = out[1][k];
+            q[k][2] = out[2][k];
+        }
+    }
+    for (; x < width; ++x, p += step)
+        one(p);
+}
+
 // A prepared render on the whole image, in row blocks on the parallel-for.
 template <typename T>
 void runRows(StageRows<T>* rows, ImageBuffer<T>& image)

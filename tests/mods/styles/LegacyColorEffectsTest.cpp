@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/styles/ImageModColorCorrector.h"
@@ -314,6 +315,36 @@ TEST(LegacyColorEffects, TwinsAgreeUpToTruncation)
         const float tolerance = what == "Color Correction" ? 9.0f : (what == "Dye" ? 2.0f : 1.0f);
         EXPECT_LT(largestTwinGap(b, f), tolerance) << c.what;
     }
+}
+
+// Float pixels run four at a time; each must keep the bits of overlayColor's arithmetic, for
+// colour components that lighten, darken and leave a channel, in any lane and in the pixels
+// left over at the end of a row.
+TEST(LegacyColorEffects, ColorFilterFloatRendersBitForBitTheWrittenArithmetic)
+{
+    const ColorRGBA colours[] = {ColorRGBA(242.0f, 185.0f, 71.0f, 255.0f), ColorRGBA(127.5f, 0.0f, 255.0f, 255.0f),
+                                 ColorRGBA(119.475685f, 127.4f, 200.0f, 255.0f)};
+    for (const ColorRGBA& colour : colours)
+        for (const float amount : {1.0f, 0.105f})
+            for (const int channels : {3, 4}) {
+                const FloatImage source = legacytest::awkwardPixels(channels);
+                FloatImage rendered(source), byHand(source);
+                ImageModColorFilter(amount, colour).renderFloat(rendered, nullptr);
+                const float c[3] = {colour.r, colour.g, colour.b};
+                for (int y = 0; y < byHand.height; ++y)
+                    for (int x = 0; x < byHand.width; ++x) {
+                        float* p = byHand.pixelAt(x, y);
+                        for (int k = 0; k < 3; ++k) {
+                            float v = p[k];
+                            if (c[k] > 127.5f)
+                                v = v + (c[k] - 127.5f) * 0.007843138f * amount * (255.0f - v);
+                            else
+                                v = v - v * amount * (127.5f - c[k]) * 0.007843138f;
+                            p[k] = clampSample(v);
+                        }
+                    }
+                legacytest::expectSameBits(rendered, byHand, "amount " + std::to_string(amount));
+            }
 }
 
 } // namespace

@@ -2,8 +2,10 @@
 // Fixtures shared by the legacy effect tests: cut-out regions of a picture, and the check
 // that an effect at its neutral setting leaves the image and asks no mask.
 
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
@@ -51,6 +53,27 @@ inline void expectNeutral(const std::vector<NeutralCase>& cases, const ByteImage
         EXPECT_TRUE(tonetest::sameSamples(f, floats)) << c.what;
         EXPECT_EQ(mask.queries.load(), 0) << c.what;
     }
+}
+
+// Awkward float pixels for the legacy colour and luminance effects: the awkward samples, then lumas of exactly 0 and 255, a grey at the centre 90
+// and negative and huge lumas.
+inline FloatImage awkwardPixels(int channels)
+{
+    FloatImage image = tonetest::awkwardSampleImage(37, 181, channels);
+    const float greys[] = {0.0f, 255.0f, 90.0f, -5.0f, 400.0f, 1e-40f};
+    for (int i = 0; i < 6; ++i)
+        for (int k = 0; k < 3; ++k)
+            image.pixelAt(5 + i, 100)[k] = greys[i];
+    return image;
+}
+
+inline void expectSameBits(const FloatImage& rendered, const FloatImage& byHand, const std::string& what)
+{
+    size_t slips = 0;
+    for (size_t i = 0; i < rendered.sampleCount(); ++i)
+        if (std::memcmp(&rendered.data[i], &byHand.data[i], sizeof(float)) != 0 && slips++ < 5)
+            ADD_FAILURE() << what << ": sample " << i << " is " << rendered.data[i] << " instead of " << byHand.data[i];
+    EXPECT_EQ(slips, 0u) << what;
 }
 
 } // namespace legacytest

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/Curve.h"
@@ -307,6 +308,61 @@ TEST(LegacyToneEffects, RGBCurveFloatRendersBitForBitTheWrittenArithmetic)
             }
             EXPECT_EQ(slips, 0u);
         }
+}
+
+// Float pixels run four at a time; each must keep the bits of the written form, the luma
+// through the curve mixed by Amount, then the pixel moved to it (ImageBuffer::applyLumaCurve),
+// in any lane and in the pixels left over at the end of a row.
+TEST(LegacyToneEffects, LuminanceCurveFloatRendersBitForBitTheWrittenArithmetic)
+{
+    const Curve curve("0.000000 0.000000 0.146341 0.146341 0.439024 0.371951 0.695122 0.560976 "
+                      "0.878049 0.790650 1.000000 1.000000");
+    for (const float amount : {1.0f, 0.45f})
+        for (const int channels : {3, 4}) {
+            const FloatImage source = legacytest::awkwardPixels(channels);
+            FloatImage rendered(source), byHand(source);
+            ImageModLuminanceCurve(amount, curve).renderFloat(rendered, nullptr);
+            for (int y = 0; y < byHand.height; ++y)
+                for (int x = 0; x < byHand.width; ++x)
+                    byHand.applyLumaCurve(byHand.pixelAt(x, y), curve, amount);
+            legacytest::expectSameBits(rendered, byHand, "amount " + std::to_string(amount) + ", " + std::to_string(channels) +
+                                                 " channels");
+        }
+}
+
+// The same for Luminance Contrast: the luma's power curve about the Center, then the pixel
+// moved to it (ImageBuffer::setLuminance) where the target is a number other than the luma.
+TEST(LegacyToneEffects, LuminanceContrastFloatRendersBitForBitTheWrittenArithmetic)
+{
+    for (const float amount : {1.6f, 0.3f, 2.0f})
+        for (const float center : {90.0f, 0.0f, 255.0f})
+            for (const int channels : {3, 4}) {
+                const FloatImage source = legacytest::awkwardPixels(channels);
+                FloatImage rendered(source), byHand(source);
+                ImageModLuminanceContrast(amount, center).renderFloat(rendered, nullptr);
+                const float k = amount < 1.0f ? amount : 1.0f / (2.0f - amount);
+                for (int y = 0; y < byHand.height; ++y)
+                    for (int x = 0; x < byHand.width; ++x) {
+                        float* p = byHand.pixelAt(x, y);
+                        const float l = pixelLuma(p, channels);
+                        float target = l;
+                        if (l > center) {
+                            const float span = 255.0f - center;
+                            if (span > 0.0f) {
+                                const float base = (255.0f - l) / span;
+                                target = 255.0f - std::pow(base > 0.0f ? base : 0.0f, k) * span;
+                            }
+                        } else if (l < center && center > 0.0f) {
+                            const float base = l / center;
+                            target = std::pow(base > 0.0f ? base : 0.0f, k) * center;
+                        }
+                        if (std::isfinite(target) && target != l)
+                            byHand.setLuminance(p, target);
+                    }
+                legacytest::expectSameBits(rendered, byHand,
+                               "amount " + std::to_string(amount) + ", center " + std::to_string(center) + ", " +
+                                   std::to_string(channels) + " channels");
+            }
 }
 
 } // namespace

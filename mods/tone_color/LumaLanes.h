@@ -1,0 +1,57 @@
+#pragma once
+// Luma and the move of a pixel to a target luma on four float pixels at once, held channel by
+// channel: the same products, sums, divisions and selections as the pixel helpers
+// (pixelLuma, ImageBuffer::setLuminance), so each lane has their bits.
+
+#include <emmintrin.h>
+
+#include "dunmarrow_std_core/graphics/FloatLanes.h"
+
+namespace lanes {
+
+// clampSample on the lanes: into 0..255, NaN to 0.
+inline Float4 clampedSample(Float4 v)
+{
+    const Float4 low = select(v > 0.0f, v, 0.0f);
+    return select(low < 255.0f, low, 255.0f);
+}
+
+// Four lanes of 0.299 r + 0.587 g + 0.114 b (Squares: of r², g², b²) in double, taken as floats.
+template <bool Squares>
+inline Float4 lumaOf(Float4 r, Float4 g, Float4 b)
+{
+    const auto half = [](__m128d r2, __m128d g2, __m128d b2) {
+        __m128d rr = _mm_mul_pd(_mm_set1_pd(0.299), r2), gg = _mm_mul_pd(_mm_set1_pd(0.587), g2),
+                bb = _mm_mul_pd(_mm_set1_pd(0.114), b2);
+        if (Squares) {
+            rr = _mm_mul_pd(rr, r2);
+            gg = _mm_mul_pd(gg, g2);
+            bb = _mm_mul_pd(bb, b2);
+        }
+        const __m128d sum = _mm_add_pd(_mm_add_pd(rr, gg), bb);
+        return _mm_cvtpd_ps(Squares ? _mm_sqrt_pd(sum) : sum);
+    };
+    const __m128 low = half(_mm_cvtps_pd(r.v), _mm_cvtps_pd(g.v), _mm_cvtps_pd(b.v));
+    const __m128 high = half(_mm_cvtps_pd(_mm_movehl_ps(r.v, r.v)), _mm_cvtps_pd(_mm_movehl_ps(g.v, g.v)),
+                             _mm_cvtps_pd(_mm_movehl_ps(b.v, b.v)));
+    return Float4(_mm_movelh_ps(low, high));
+}
+
+// setLuminance on the lanes: each colour moves toward 255 by (target - l) / (255 - l) of its
+// distance when the target is above the luma l, toward 0 by (l - target) / l otherwise; all
+// three become the target at a luma of 0 or 255.
+inline void moveToLuminance(Float4& r, Float4& g, Float4& b, Float4 l, Float4 target)
+{
+    const Mask inside = (l != 0.0f) & (l != 255.0f);
+    const Mask up = target > l;
+    const Float4 upFactor = (target - l) / select(up, Float4(255.0f) - l, 1.0f);
+    const Float4 downFactor = (l - target) / select(up, 1.0f, l);
+    const auto move = [&](Float4 c) {
+        return select(inside, select(up, c + upFactor * (Float4(255.0f) - c), c - downFactor * c), target);
+    };
+    r = move(r);
+    g = move(g);
+    b = move(b);
+}
+
+} // namespace lanes
