@@ -122,8 +122,7 @@ inline float fractalOf(float s) { return s > 0.0f ? std::pow(s, 1.35f) : -std::p
 inline float nonNegative(float v) { return v > 0.0f ? v : 0.0f; }
 
 // std::pow(x, y) remembered by its inputs, for powers whose inputs a photo repeats: the
-// weight of mode 2 follows from a pixel's luma alone, and so does the tonal exponent where the
-// grain is flat. One per row block.
+// weight of mode 2 follows from a pixel's luma alone. One per row block.
 class PowMemo {
 public:
     float operator()(float x, float y)
@@ -146,6 +145,54 @@ private:
         uint64_t key = ~uint64_t(0); // both NaN, which the renders never raise
         float value = 0.0f;
     };
+    std::vector<Entry> entries = std::vector<Entry>(size_t(1) << kBits);
+};
+
+// The tonal grain's results of whole pixels, remembered by the bits of the samples the luma
+// reads (one or three), for rows whose grain is flat. One per row block.
+class PixelMemo {
+public:
+    struct Entry {
+        uint32_t key[3];
+        bool used = false;
+        float out[3];
+        template <typename T>
+        bool holds(const T* p, int read) const
+        {
+            if (!used)
+                return false;
+            for (int k = 0; k < read; ++k)
+                if (key[k] != sampleBits(p[k]))
+                    return false;
+            return true;
+        }
+        template <typename T>
+        void keep(const T* p, int read)
+        {
+            used = true;
+            for (int k = 0; k < read; ++k)
+                key[k] = sampleBits(p[k]);
+        }
+    };
+
+    template <typename T>
+    Entry& find(const T* p, int read)
+    {
+        uint64_t h = 0;
+        for (int k = 0; k < read; ++k)
+            h = (h ^ sampleBits(p[k])) * 0x9e3779b97f4a7c15ull;
+        return entries[size_t(h >> (64 - kBits))];
+    }
+
+private:
+    static uint32_t sampleBits(uint8_t v) { return v; }
+    static uint32_t sampleBits(float v)
+    {
+        uint32_t b;
+        std::memcpy(&b, &v, sizeof b);
+        return b;
+    }
+    static constexpr int kBits = 11;
     std::vector<Entry> entries = std::vector<Entry>(size_t(1) << kBits);
 };
 
@@ -243,35 +290,54 @@ void renderNoise(const ImageModNoise& mod, ImageBuffer<T>& image, const ApplyCon
     const float strength = std::pow(nonNegative(amount * 0.01f), 1.4f);
     const Octaves<3> octaves(1.33f, 0.6f);
     const OctaveField<3> field(octaves, width, x0, f, shifted);
-    legacy::forEachRowBlock(width, image.height, [&](int first, int last) {
+    // What the luma reads of a pixel; the memo below keys on it and holds the colour samples.
+    const int read = channels >= 3 ? 3 : 1;
+    legacy::forEachRowBlock(width, image.height, [&, strength, channels, colour, read](int first, int last) {
         typename OctaveField<3>::Rows noise(field);
         std::vector<float> grain(static_cast<size_t>(width));
-        PowMemo power;
+        PixelMemo memo;
+        // The colour samples of pixel p for grain g, as they are stored.
+        const auto tonal = [&](const T* p, float g, float* out) {
+            // The shadow weight reads the luma held to 0..255, so it stays within 0.3..1 and
+            // the exponent within the curve's own range; samples above 255 stay where the
+            // power lightens and count as 255 where it darkens (it would raise them without
+            // bound).
+            const float dark = 255.0f - clampSample(pixelLuma(p, channels));
+            const float shadow = static_cast<float>(dark * dark * 1.5378702e-05f * 0.7 + 0.3);
+            // Black at full strength gives a weight a rounding above 1: m is kept at 0 or
+            // above, so the exponent never turns negative.
+            const float m = nonNegative(shadow * (g * strength) + 1.0f);
+            const float e = m >= 1.0f ? 2.0f - m : 1.0f / m;
+            for (int k = 0; k < colour; ++k) {
+                const float u = nonNegative(legacy::unitOf(p[k]));
+                out[k] = std::pow(e > 1.0f && u > 1.0f ? 1.0f : u, e) * 255.0f;
+            }
+        };
+        float out[4];
         for (int y = first; y < last; ++y) {
             const float yy = std::fabs(static_cast<float>(int64_t(y) + y0) * f + 10000.0f);
             noise.sum(yy, grain.data());
-            // Where the grain is flat (a Scale of 100) the exponent follows from the luma alone,
-            // and a photo's samples and lumas repeat: its powers are remembered.
-            const bool flat = flatRow(grain.data(), width);
             T* p = image.row(y);
+            // Where the grain is flat (a Scale of 100) a pixel's result follows from its samples
+            // alone, and a photo's colours repeat: whole pixels are remembered.
+            if (flatRow(grain.data(), width) && colour <= read) {
+                const float g = clampUnit(grain[0]);
+                for (int x = 0; x < width; ++x, p += channels) {
+                    PixelMemo::Entry& entry = memo.find(p, read);
+                    if (!entry.holds(p, read)) {
+                        tonal(p, g, entry.out);
+                        entry.keep(p, read);
+                    }
+                    for (int k = 0; k < colour; ++k)
+                        storeSample(p[k], entry.out[k]);
+                }
+                continue;
+            }
             for (int x = 0; x < width; ++x, p += channels) {
                 // Three octaves, not normalised, clamped to -1..1.
-                const float g = clampUnit(grain[size_t(x)]);
-                // The shadow weight reads the luma held to 0..255, so it stays within 0.3..1 and
-                // the exponent within the curve's own range; samples above 255 stay where the
-                // power lightens and count as 255 where it darkens (it would raise them without
-                // bound).
-                const float dark = 255.0f - clampSample(pixelLuma(p, channels));
-                const float shadow = static_cast<float>(dark * dark * 1.5378702e-05f * 0.7 + 0.3);
-                // Black at full strength gives a weight a rounding above 1: m is kept at 0 or
-                // above, so the exponent never turns negative.
-                const float m = nonNegative(shadow * (g * strength) + 1.0f);
-                const float e = m >= 1.0f ? 2.0f - m : 1.0f / m;
-                for (int k = 0; k < colour; ++k) {
-                    const float u = nonNegative(legacy::unitOf(p[k]));
-                    const float base = e > 1.0f && u > 1.0f ? 1.0f : u;
-                    storeSample(p[k], (flat ? power(base, e) : std::pow(base, e)) * 255.0f);
-                }
+                tonal(p, clampUnit(grain[size_t(x)]), out);
+                for (int k = 0; k < colour; ++k)
+                    storeSample(p[k], out[k]);
             }
         }
     });
