@@ -1,6 +1,6 @@
 #pragma once
-// Powers with the bits of std::pow at a fraction of its cost, for the exponents the legacy
-// effects raise to per pixel.
+// The cube with the bits of std::pow(v, 3) at a fraction of its cost, for the S-curve that
+// Discolor takes at every pixel.
 
 #include <cmath>
 #include <cstdint>
@@ -9,8 +9,9 @@
 // std::pow(v, 3.0f), bit for bit. The cube in double precision is within 2^-52 of the exact
 // power; glibc's powf rounds to float a double within about (1.3 |3 log2 v| 2^-33 + 2^-34)
 // of it. Where the whole interval around the cube of (|3 log2 v| + 1) 2^-31, well above both
-// errors, rounds to one float, that is powf's float too; elsewhere (about one value in a
-// hundred, and v below 2^-40, above 2^40, negative or not a number) std::pow is asked.
+// errors, rounds to one float, that is powf's float too; elsewhere (about one value in ten
+// of 0..1, and v below 2^-40, above 2^40, negative or not a number) std::pow is asked. On
+// this library the band holds with ten times less room; a test compares every float up to 2.
 inline float exactCube(float v)
 {
     uint32_t bits;
