@@ -63,21 +63,23 @@ void renderExposureMasked(ImageBuffer<T>& image, float a, Strength&& strength)
     if constexpr (std::is_same_v<T, float>)
         table = std::move(ExposureFloatCurve(a, pixels).table);
     const float plainWeight = exposureDarkWeight(a);
-    tone::forEachPixelBlock(pixels, [&](int64_t first, int64_t last) {
-        T* p = image.data + first * channels;
-        for (int64_t i = first; i < last; ++i, p += channels) {
-            float weight = plainWeight;
-            const float e = 1.0f + (a - 1.0f) * strength(int(i % width), int(i / width));
-            if (e < 1.0f)
-                weight = std::pow(1.0f - std::fabs(e - 1.0f), 0.4f);
-            if (table && e == a) {
-                for (int c = 0; c < image.colorChannels; ++c)
-                    p[c] = (*table)(p[c], exact);
-            } else {
-                image.gamma(p, e);
+    tone::forEachRowBlockOf(width, image.height, [&](int first, int last) {
+        for (int y = first; y < last; ++y) {
+            T* p = image.row(y);
+            for (int x = 0; x < width; ++x, p += channels) {
+                float weight = plainWeight;
+                const float e = 1.0f + (a - 1.0f) * strength(x, y);
+                if (e < 1.0f)
+                    weight = std::pow(1.0f - std::fabs(e - 1.0f), 0.4f);
+                if (table && e == a) {
+                    for (int c = 0; c < image.colorChannels; ++c)
+                        p[c] = (*table)(p[c], exact);
+                } else {
+                    image.gamma(p, e);
+                }
+                if (e < 1.0f)
+                    image.saturatePixel(p, weight);
             }
-            if (e < 1.0f)
-                image.saturatePixel(p, weight);
         }
     });
 }
