@@ -42,6 +42,16 @@ inline void bendValue(T* p, const Curve& curve, float w)
         hsvToRgbF(h, sat, moved, p);
 }
 
+// The older versions' step of one pixel: its luminance moved along the built curve by the
+// mask's strength m.
+template <typename T>
+inline void moveLuminance(const ImageBuffer<T>& image, T* p, const Curve& curve, float m)
+{
+    const float l = pixelLuma(p, image.fPixelWidth);
+    const float target = (1.0f - m) * l + curve.valueAt(unitFor<T>(l)) * 255.0f * m;
+    image.setLuminance(p, target);
+}
+
 namespace detail {
 
 using lanes::Float4;
@@ -128,11 +138,12 @@ inline void bendValue4(Float4& red, Float4& green, Float4& blue, Float4 w, const
 
 constexpr int kRun = 64;
 
-// One float row of three or more channels through the version-2 step, in short runs held
-// channel by channel: weight s, or s times the mask. A pixel whose weight is 0 is left as it
-// is; four pixels with a sample that is not a finite number take the one-pixel step.
-inline void bendValueRow(FloatImage& image, int y, const Curve& curve, float s, const ImageModSelector* mask,
-                         const RenderGeometry* geometry)
+// One float row of three or more channels in short runs held channel by channel, four pixels
+// at a time through step4(red, green, blue, weight); weightAt(x) gives a pixel's weight. With
+// skipZero a pixel of weight 0 is left as it is. Four pixels with a sample that is not a finite
+// number take step1(pixel, weight) one by one instead.
+template <typename WeightAt, typename Step4, typename Step1>
+inline void runInLanes(FloatImage& image, int y, bool skipZero, WeightAt&& weightAt, Step4&& step4, Step1&& step1)
 {
     const int channels = image.fPixelWidth;
     alignas(16) float r[kRun], g[kRun], b[kRun], w[kRun];
@@ -147,7 +158,7 @@ inline void bendValueRow(FloatImage& image, int y, const Curve& curve, float s, 
             b[i] = in[2];
         }
         for (int i = 0; i < count; ++i)
-            w[i] = mask ? s * tone::maskValue(mask, image, x0 + i, y, geometry) : s;
+            w[i] = weightAt(x0 + i);
         // The lanes past the last pixel of a short run are not written back.
         for (int i = count; i < kRun; ++i)
             r[i] = g[i] = b[i] = w[i] = 0.0f;
@@ -157,10 +168,10 @@ inline void bendValueRow(FloatImage& image, int y, const Curve& curve, float s, 
             const Mask finite = lanes::isFinite(red) & lanes::isFinite(green) & lanes::isFinite(blue);
             if (_mm_movemask_ps(finite.v) != 0xF) {
                 for (int k = i; k < i + 4; ++k) {
-                    if (w[k] == 0.0f)
+                    if (skipZero && w[k] == 0.0f)
                         continue;
                     float one[3] = {r[k], g[k], b[k]};
-                    bendValue(one, curve, w[k]);
+                    step1(one, w[k]);
                     r[k] = one[0];
                     g[k] = one[1];
                     b[k] = one[2];
@@ -168,8 +179,8 @@ inline void bendValueRow(FloatImage& image, int y, const Curve& curve, float s, 
                 continue;
             }
             const Float4 oldRed = red, oldGreen = green, oldBlue = blue;
-            bendValue4(red, green, blue, weight, curve);
-            const Mask kept = weight == 0.0f;
+            step4(red, green, blue, weight);
+            const Mask kept = skipZero ? weight == 0.0f : Mask{_mm_setzero_ps()};
             select(kept, oldRed, red).store(r + i);
             select(kept, oldGreen, green).store(g + i);
             select(kept, oldBlue, blue).store(b + i);
@@ -180,6 +191,61 @@ inline void bendValueRow(FloatImage& image, int y, const Curve& curve, float s, 
             px[2] = b[i];
         }
     }
+}
+
+// The luma of four pixels as pixelLuma takes it: 0.299 r + 0.587 g + 0.114 b in double, two
+// lanes at a time, in that order, rounded to float.
+inline Float4 luma4(Float4 r, Float4 g, Float4 b)
+{
+    const auto half = [](__m128d r2, __m128d g2, __m128d b2) {
+        const __m128d sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(0.299), r2), _mm_mul_pd(_mm_set1_pd(0.587), g2)),
+                                       _mm_mul_pd(_mm_set1_pd(0.114), b2));
+        return _mm_cvtpd_ps(sum);
+    };
+    const __m128 low = half(_mm_cvtps_pd(r.v), _mm_cvtps_pd(g.v), _mm_cvtps_pd(b.v));
+    const __m128 high = half(_mm_cvtps_pd(_mm_movehl_ps(r.v, r.v)), _mm_cvtps_pd(_mm_movehl_ps(g.v, g.v)),
+                             _mm_cvtps_pd(_mm_movehl_ps(b.v, b.v)));
+    return Float4(_mm_movelh_ps(low, high));
+}
+
+// moveLuminance on four pixels at once, lane by lane: the target of the curve, then
+// setLuminance's two ways (toward white, toward black) both computed and the taken one
+// chosen; the luma it measures again is the same.
+inline void moveLuminance4(Float4& red, Float4& green, Float4& blue, Float4 m, const Curve& curve)
+{
+    const Float4 l = luma4(red, green, blue);
+    const Float4 target = (Float4(1.0f) - m) * l + curveValue4(curve, l / 255.0f) * 255.0f * m;
+    const Mask inside = (l != 0.0f) & (l != 255.0f);
+    const Mask up = target > l;
+    const Float4 towardWhite = (target - l) / (Float4(255.0f) - l);
+    const Float4 towardBlack = (l - target) / l;
+    const auto moved = [&](Float4 c) {
+        return select(inside, select(up, c + towardWhite * (Float4(255.0f) - c), c - towardBlack * c), target);
+    };
+    red = moved(red);
+    green = moved(green);
+    blue = moved(blue);
+}
+
+// One float row through the version-2 step: weight s, or s times the mask; a pixel whose
+// weight is 0 is left as it is.
+inline void bendValueRow(FloatImage& image, int y, const Curve& curve, float s, const ImageModSelector* mask,
+                         const RenderGeometry* geometry)
+{
+    runInLanes(
+        image, y, true, [&](int x) { return mask ? s * tone::maskValue(mask, image, x, y, geometry) : s; },
+        [&](Float4& r, Float4& g, Float4& b, Float4 w) { bendValue4(r, g, b, w, curve); },
+        [&](float* p, float w) { bendValue(p, curve, w); });
+}
+
+// One float row through the older versions' step, at the mask's strength (1 without one).
+inline void moveLuminanceRow(FloatImage& image, int y, const Curve& curve, const ImageModSelector* mask,
+                             const RenderGeometry* geometry)
+{
+    runInLanes(
+        image, y, false, [&](int x) { return mask ? tone::maskValue(mask, image, x, y, geometry) : 1.0f; },
+        [&](Float4& r, Float4& g, Float4& b, Float4 m) { moveLuminance4(r, g, b, m, curve); },
+        [&](float* p, float m) { moveLuminance(image, p, curve, m); });
 }
 
 } // namespace detail
@@ -233,11 +299,17 @@ void renderHighlightsShadows(const ImageMod& mod, ImageBuffer<T>& image, const A
     points.push(CurvePoint(1.0f, 1.0f));
     Curve curve;
     curve.setPoints(points);
+    if constexpr (std::is_same_v<T, float>) {
+        if (image.fPixelWidth >= 3 && image.colorChannels == 3) {
+            forEachRowBlock(image.width, image.height, [&](int first, int last) {
+                for (int y = first; y < last; ++y)
+                    detail::moveLuminanceRow(image, y, curve, mask, geometry);
+            });
+            return;
+        }
+    }
     forEachPixel(image, [&](T* p, int x, int y) {
-        const float m = mask ? tone::maskValue(mask, image, x, y, geometry) : 1.0f;
-        const float l = pixelLuma(p, image.fPixelWidth);
-        const float target = (1.0f - m) * l + curve.valueAt(unitFor<T>(l)) * 255.0f * m;
-        image.setLuminance(p, target);
+        moveLuminance(image, p, curve, mask ? tone::maskValue(mask, image, x, y, geometry) : 1.0f);
     });
 }
 

@@ -1,5 +1,6 @@
-// Version 2 of Highlights and Shadows renders float rows four pixels at a time: every sample
-// must equal the one-pixel step (HSV value bent along the curve) on any input.
+// Highlights and Shadows render float rows four pixels at a time: every sample must equal the
+// one-pixel step (version 2 bends the HSV value along a fixed curve, older versions move the
+// luminance along a curve built from Amount) on any input.
 
 #include <gtest/gtest.h>
 
@@ -117,6 +118,55 @@ TEST(HighlightsShadowsRender, Version2FloatRendersBitForBitTheOnePixelStep)
                     FloatImage rendered(source), byHand(source);
                     mod.renderFloat(rendered, masked ? &context : nullptr);
                     bendByHand(byHand, curve, amount > 1.0f ? amount - 1.0f : 1.0f - amount, masked ? &mask : nullptr);
+                    size_t wrong = 0, first = 0;
+                    for (size_t k = 0; k < source.sampleCount(); ++k)
+                        if (!sameBits(rendered.data[k], byHand.data[k]) && wrong++ == 0)
+                            first = k;
+                    const std::string what = std::string(highlights ? "Highlights" : "Shadows") + " channels " +
+                                             std::to_string(channels) + " amount " + std::to_string(amount) +
+                                             (masked ? " masked" : "");
+                    EXPECT_EQ(wrong, 0u) << what << ", first at sample " << first << ": "
+                                         << rendered.data[first] << " instead of " << byHand.data[first];
+                    EXPECT_FALSE(tonetest::sameSamples(rendered, source)) << what;
+                }
+}
+
+// The older versions build a small luminance curve from Amount; the render moves each pixel's
+// luminance along it four pixels at a time, every sample as the one-pixel step gives it.
+TEST(HighlightsShadowsRender, Version1FloatRendersBitForBitTheOnePixelStep)
+{
+    const float amounts[] = {0.0f, 0.3f, 0.999f, 1.001f, 1.7f, 2.0f};
+    for (bool highlights : {false, true})
+        for (int channels : {3, 4})
+            for (float amount : amounts)
+                for (bool masked : {false, true}) {
+                    ImageModShadows shadows(amount, 1);
+                    ImageModHighlights lights(amount, 0.0f, 1);
+                    ImageMod& mod = highlights ? static_cast<ImageMod&>(lights) : shadows;
+                    CurvePointArray points;
+                    points.push(CurvePoint(0.0f, 0.0f));
+                    if (highlights) {
+                        points.push(CurvePoint(0.5f, 0.5f));
+                        points.push(legacy::highlightsPoint(amount));
+                    } else {
+                        points.push(legacy::shadowsPoint(amount));
+                        points.push(CurvePoint(0.5f, 0.5f));
+                    }
+                    points.push(CurvePoint(1.0f, 1.0f));
+                    Curve curve;
+                    curve.setPoints(points);
+                    tonetest::TestMask mask;
+                    mask.byPosition = [](int x, int y) {
+                        return (x + y) % 13 == 5 ? std::nanf("") : float((x * 7 + y * 3) % 6) * 0.2f;
+                    };
+                    const ApplyContext context = tonetest::maskContext(&mask);
+                    const FloatImage source = awkwardPicture(channels);
+                    FloatImage rendered(source), byHand(source);
+                    mod.renderFloat(rendered, masked ? &context : nullptr);
+                    for (int y = 0; y < byHand.height; ++y)
+                        for (int x = 0; x < byHand.width; ++x)
+                            legacy::moveLuminance(byHand, byHand.pixelAt(x, y), curve,
+                                                  masked ? mask.maskValueFloat(byHand, x, y, nullptr) : 1.0f);
                     size_t wrong = 0, first = 0;
                     for (size_t k = 0; k < source.sampleCount(); ++k)
                         if (!sameBits(rendered.data[k], byHand.data[k]) && wrong++ == 0)
