@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "mods/ImageModVariableData.h"
@@ -49,11 +50,21 @@ uint64_t fnv1a(const void* bytes, size_t size, uint64_t h = 1469598103934665603u
     return h;
 }
 
+// Every sample's bits, except that a sample that is not a number counts as one NaN: which of
+// two NaN operands an operation passes on is the compiler's choice of operand order, and the
+// sanitizer builds use another compiler.
 template <typename T>
 uint64_t hashOf(const ImageBuffer<T>& image)
 {
     const int32_t shape[3] = {image.width, image.height, image.fPixelWidth};
-    return fnv1a(image.data, image.sampleCount() * sizeof(T), fnv1a(shape, sizeof(shape)));
+    uint64_t h = fnv1a(shape, sizeof(shape));
+    if constexpr (std::is_same_v<T, float>) {
+        const float canonical = std::numeric_limits<float>::quiet_NaN();
+        for (size_t i = 0; i < image.sampleCount(); ++i)
+            h = fnv1a(std::isnan(image.data[i]) ? &canonical : &image.data[i], sizeof(float), h);
+        return h;
+    }
+    return fnv1a(image.data, image.sampleCount() * sizeof(T), h);
 }
 
 FloatImage fractionPicture(int width, int height, int channels, uint32_t seed)
@@ -245,16 +256,16 @@ const Pinned kPinned[] = {
     {"Advanced Contrast RGB 0.5 90", {0xa0f9e63659f62dc0ull, 0xb7d83caae4db48adull, 0x19186ffaaee7d935ull, 0xfa0da4cce9f00d41ull, 0x766eb813a41d9078ull, 0x3777c70a5485d9f7ull, 0x8a9ed05bb0e52e1dull, 0x44515e07086c0f5eull, 0x338efde35d01ff30ull}},
     {"Advanced Contrast RGB 1.6 128", {0xcf17aa8d01f539a4ull, 0x9d19b919aa60457bull, 0xf005e113cf979997ull, 0x8345bdf7a5c2039full, 0x64e64fd84d96df86ull, 0x2e7286cdb59c8c5dull, 0x26e37cfcece217f5ull, 0xc915721b4b430609ull, 0x6cde6eb3b9bbfe38ull}},
     {"Advanced Contrast RGB 1.3 0", {0x36f5efce7b10cd22ull, 0xa6825921a22f8b94ull, 0xe401c4e8d2f66bcfull, 0xd49784cc3f7c8565ull, 0xfe6c7d618d291a0eull, 0xf82422d59fa67d97ull, 0xc3e2445f450ea343ull, 0x52ce88aea8ae4a1cull, 0x4efc4d4842cb5f24ull}},
-    {"Advanced Contrast Luminance 2 255", {0xc151b8e8ad198858ull, 0x862acd4d33e99d6cull, 0x64238e5671fdb67cull, 0xa8b2f9094b0049b3ull, 0x5c7709f874eaf92cull, 0x1a37db5e12d90c70ull, 0x3881ea109e516858ull, 0xeaa6e135548cacd7ull, 0x7a33b48d2544ccaaull}},
-    {"Advanced Contrast Luminance 0 0", {0xc151b8e8ad198858ull, 0xed164b6e33bbcd6cull, 0x04f30f4691217c38ull, 0x65e16530cdfe0b22ull, 0xe6df8c0779387376ull, 0x95f9f2a901047268ull, 0x3881ea109e516858ull, 0x962bb614ce931750ull, 0x7a33b48d2544ccaaull}},
-    {"Advanced Contrast Luminance 0.5 90", {0x1aa2f32c9a90908full, 0x4e21f492999c1eccull, 0x63a2bfffddecfb7aull, 0xbf69d2175c2f3f3aull, 0x44945d29a01b41e6ull, 0x477584634c92990eull, 0x495848b4037b0a61ull, 0x47771236cdce7c8aull, 0x930a3e6e41586cd6ull}},
-    {"Advanced Contrast Luminance 1.6 128", {0x6aa393597ec7f391ull, 0x1d5a25b1f7668d58ull, 0xe51c3724e3cc5bdcull, 0xd67d923464eb76b8ull, 0x18e78ad6f0154dbeull, 0x3f650a7032bf7aaeull, 0x07c50d1fedb6e963ull, 0x05f0fe1abc72caebull, 0x8350d11172b0b2b3ull}},
-    {"Advanced Contrast Luminance 1.3 0", {0x5d37a72be68c720eull, 0xee1914fce3cc7856ull, 0xf40be6bdfde5a40eull, 0x2729a769bdb8b5a6ull, 0x97ea16fb59a3c486ull, 0xabf1cea5534d7803ull, 0xe8144edcbc1fbe28ull, 0xe754a7fbf740b254ull, 0xacce114d36fed60full}},
-    {"Advanced Contrast Value 2 255", {0xc151b8e8ad198858ull, 0x6a1d22900e7767faull, 0x935ef592155f9a06ull, 0xef78573eda034e00ull, 0x50e7aec627b3b4c6ull, 0x4f65195fb6267db8ull, 0x18098ad15d38786dull, 0xa4afaec4358ad0dfull, 0x7a33b48d2544ccaaull}},
-    {"Advanced Contrast Value 0 0", {0xc151b8e8ad198858ull, 0x5f623bdab69200d2ull, 0x4cff186626accb4dull, 0x7b78315770acf337ull, 0x941733195b6e4d99ull, 0x849f6a942b74da4dull, 0x3881ea109e516858ull, 0xd1adcdd241a52d8full, 0x7a33b48d2544ccaaull}},
-    {"Advanced Contrast Value 0.5 90", {0x63fcb8dc9c3dc21cull, 0xacf24e2e72647c1dull, 0xa4032fe334573f7dull, 0xb0579bde52cc79bcull, 0x5d2c0c3a6fffd752ull, 0xfef0e08335d5b415ull, 0xc384c68de4db9f10ull, 0x009506f9b140cadbull, 0x9ba921659c39fa11ull}},
-    {"Advanced Contrast Value 1.6 128", {0xfd6721be3dcccbe1ull, 0xa6ccd1fbc6373618ull, 0x9f8e8856580d64aeull, 0xd5304c47ec47be68ull, 0x9ebb4fcb2d56d012ull, 0xb5ec38189c2c9b40ull, 0x664ad916c947d10cull, 0xffd4dfd40309e121ull, 0x2a1d383429e317dfull}},
-    {"Advanced Contrast Value 1.3 0", {0x9b8e20dd3cd911b5ull, 0xe11f7fd81559ea2eull, 0x022d2cd10b9510cdull, 0x064b84df52a75f67ull, 0xc2de91cf3ae695a5ull, 0xa19dd375cf0dd782ull, 0xf8b54a3289ad1e55ull, 0x1c1551b16d727cbeull, 0xaae072dcfbd506b8ull}},
+    {"Advanced Contrast Luminance 2 255", {0xc151b8e8ad198858ull, 0x862acd4d33e99d6cull, 0x303c0fbac68a827cull, 0xb61486ed37e23c33ull, 0x66812e4749870aacull, 0xd1b05ff45b041570ull, 0x3881ea109e516858ull, 0xeaa6e135548cacd7ull, 0x7a33b48d2544ccaaull}},
+    {"Advanced Contrast Luminance 0 0", {0xc151b8e8ad198858ull, 0xed164b6e33bbcd6cull, 0x62a484e278bc3a38ull, 0xc06a6cf252c3eea2ull, 0xc1296a935287d3f6ull, 0x36c1c3cb5221eb68ull, 0x3881ea109e516858ull, 0x962bb614ce931750ull, 0x7a33b48d2544ccaaull}},
+    {"Advanced Contrast Luminance 0.5 90", {0x1aa2f32c9a90908full, 0x4e21f492999c1eccull, 0x9a46413497fd017aull, 0x33fa5873fd31cabaull, 0xb0920e5084e6e566ull, 0xeb0f74407f28e50eull, 0x495848b4037b0a61ull, 0x47771236cdce7c8aull, 0x930a3e6e41586cd6ull}},
+    {"Advanced Contrast Luminance 1.6 128", {0x6aa393597ec7f391ull, 0x1d5a25b1f7668d58ull, 0xa530b930a60f68dcull, 0xd5e07b99f4503e38ull, 0x7de86597219a433eull, 0xaacd14ef068889aeull, 0x07c50d1fedb6e963ull, 0x05f0fe1abc72caebull, 0x8350d11172b0b2b3ull}},
+    {"Advanced Contrast Luminance 1.3 0", {0x5d37a72be68c720eull, 0xee1914fce3cc7856ull, 0x74c80d771538490eull, 0x1c27d7d704896f26ull, 0xa9b0f88b57a8c506ull, 0x517de123751db303ull, 0xe8144edcbc1fbe28ull, 0xe754a7fbf740b254ull, 0xacce114d36fed60full}},
+    {"Advanced Contrast Value 2 255", {0xc151b8e8ad198858ull, 0x6a1d22900e7767faull, 0x6983b7135840ef06ull, 0x71fc67629a46d100ull, 0x20fed1830d595fc6ull, 0xb89a858aef8a72b8ull, 0x18098ad15d38786dull, 0xa4afaec4358ad0dfull, 0x7a33b48d2544ccaaull}},
+    {"Advanced Contrast Value 0 0", {0xc151b8e8ad198858ull, 0x5f623bdab69200d2ull, 0x4cff186626accb4dull, 0x4234409e0bbff737ull, 0x941733195b6e4d99ull, 0xbca3df7c8ad5af4dull, 0x3881ea109e516858ull, 0xd1adcdd241a52d8full, 0x7a33b48d2544ccaaull}},
+    {"Advanced Contrast Value 0.5 90", {0x63fcb8dc9c3dc21cull, 0xacf24e2e72647c1dull, 0xfc075f709413ee7dull, 0x733c6c59681776bcull, 0xf7e9c5523e9ac2d2ull, 0xdf0ae233ec162495ull, 0xc384c68de4db9f10ull, 0x009506f9b140cadbull, 0x9ba921659c39fa11ull}},
+    {"Advanced Contrast Value 1.6 128", {0xfd6721be3dcccbe1ull, 0xa6ccd1fbc6373618ull, 0x1b0aea09baef63aeull, 0x819448a920c83e68ull, 0x8a47bdb5a7576612ull, 0xaf7dd5a6a2740f40ull, 0x664ad916c947d10cull, 0xffd4dfd40309e121ull, 0x2a1d383429e317dfull}},
+    {"Advanced Contrast Value 1.3 0", {0x9b8e20dd3cd911b5ull, 0xe11f7fd81559ea2eull, 0x904c314c75a835cdull, 0x5b129bdc7389db67ull, 0xe620d3965948e3a5ull, 0x9a2cd70ead1dbd82ull, 0xf8b54a3289ad1e55ull, 0x1c1551b16d727cbeull, 0xaae072dcfbd506b8ull}},
     {"Advanced Contrast Lightness 2 255", {0xc151b8e8ad198858ull, 0x187ee1c236cde562ull, 0xc5ccbfa95986bfe0ull, 0xc9b75eca09861b32ull, 0xf7a4b84f9f594502ull, 0x1a7cf809cc59691full, 0x3881ea109e516858ull, 0x3e9a6eb6d777868eull, 0x7a33b48d2544ccaaull}},
     {"Advanced Contrast Lightness 0 0", {0xc151b8e8ad198858ull, 0x95a6e7b1940a9e5eull, 0x1e6358cf61091eebull, 0x73a962db6f1730d2ull, 0xba4da69f96323208ull, 0x91d199651e76270full, 0x3881ea109e516858ull, 0x1b4cc4307c27a9b6ull, 0x7a33b48d2544ccaaull}},
     {"Advanced Contrast Lightness 0.5 90", {0x3f9f19b504e6fd74ull, 0x002d20440f464fd9ull, 0x9394c7f9801543b2ull, 0xf57f07d1c5d5d91dull, 0x57dce7ef1c26e019ull, 0x13ef860694c82cf1ull, 0x694ea3b89f9df526ull, 0x03298b9998407ae7ull, 0x11b79be741e193e8ull}},
@@ -278,22 +289,22 @@ const Pinned kPinned[] = {
     {"Multi Tool v3 20 80 30", {0x842ff426d30ce2beull, 0xdb9ac1e9802c5a3eull, 0xe89610d23271582cull, 0xf88b9c80d25a4c5bull, 0x98fabb87bb404768ull, 0x23360dc6fa0e5bd4ull, 0xa2adb707fe9a2fa9ull, 0x316cbe658d6bc8dfull, 0x5a0bad1d046b1e01ull}},
     {"Multi Tool v3 70 35 65", {0x481c848d3d8f9e9eull, 0xd920e7a9d6ce11b5ull, 0xf8573d6502c7358bull, 0xad88525750058765ull, 0x1da57b2d1f6356d1ull, 0x3221c1ab2d11751bull, 0x2ac84d957b3f67e3ull, 0xa0243dcdf1623408ull, 0xe8e2aeff3a52eeafull}},
     {"Multi Tool v3 80 50 10", {0x31e7fd971ef288e3ull, 0x889d0050e0be1306ull, 0x924ea31f427ea01aull, 0x5f9419bdae6f8c85ull, 0xbe6bb36657210c8full, 0xd67380dd3f241bc9ull, 0x6cb16e8b8dd8ad3bull, 0xd31abc61d415a3eaull, 0x64915d00d7bbd00full}},
-    {"Shadows v1 2", {0xdc306bcc5661514full, 0x0aad9a14f4a7a1a6ull, 0x5606e839e1c6aba8ull, 0xa635bccf64520d31ull, 0x3e54d8da0db1f532ull, 0x68ce51bb3a942d85ull, 0x51ae6e6e5a54a5eeull, 0x38f3e6676a9f06b5ull, 0xb0b2d30085d9ef60ull}},
-    {"Highlights v1 2", {0x9f5881bf28a13a07ull, 0x403cc5bba47f1060ull, 0x04c93375c6c4c380ull, 0x4a66ae63c6f5af7bull, 0x4fcc6271641ace6aull, 0xddf2b8472f8f043aull, 0xf2343de31c74da48ull, 0xe7e211509c4eaecaull, 0xf8f6d2df316c04a0ull}},
-    {"Shadows v1 0", {0xbd88887b163db586ull, 0xdcea1c4f47ae51c5ull, 0xe83a67f71bfcc40eull, 0x2e330b3266fac17aull, 0xa6e0f9012a936977ull, 0x9d6fad4376d51f9bull, 0x6965ab11421615d5ull, 0xdbe2b46bc04f97e3ull, 0x1f2a1245ac384036ull}},
-    {"Highlights v1 0", {0xe5e39053b9b61820ull, 0x92d9558b48c385abull, 0xe6f439c7a224246dull, 0xcc089b77f6befc28ull, 0xd0ccb507ff051596ull, 0x28377114a4324f1cull, 0xd4d182c9e7ca3ff3ull, 0x60771c60bf7daf02ull, 0x823eb275391c8f66ull}},
-    {"Shadows v1 1.4", {0x7541cdb838e40d2dull, 0xed9ca902b879a62cull, 0xdc0795f6756b4a5dull, 0x4031f08ce62b3c4aull, 0x672e0a8e6a2df91aull, 0x50f3a91a411f02edull, 0xac78dedaa824732dull, 0x87f803b2176785d2ull, 0x05dd7846d9663207ull}},
-    {"Highlights v1 1.4", {0x4ba17f184aaf6114ull, 0x57009aea62f69ab1ull, 0xec46d87098b014eeull, 0x7aa67b288caf9a4dull, 0x8f43974232c9a2f3ull, 0x6385b1b7adfb9406ull, 0x7f2e6a25e07d61fcull, 0xfad2ab37e0f877a5ull, 0x83b1da4ed8ed0110ull}},
-    {"Shadows v1 0.7", {0x8fe448f0c0bfa2a2ull, 0x9e95d57d13ae5e12ull, 0x9ac51bd1f9f6116cull, 0xcfa08e4d89d04144ull, 0xe0399c81cfa714ceull, 0x70990c2936aa28fdull, 0x060b564a15aff599ull, 0xf9ca544bdf0707edull, 0x7377f934be3d3700ull}},
-    {"Highlights v1 0.7", {0x59a9457a26eb4489ull, 0x453424cd244eb611ull, 0x9d2447b575dd6253ull, 0x4fbdea8c0ce6cb16ull, 0x971aeefb975bd542ull, 0x586e913ce3634f8eull, 0xfebc9bee42df7833ull, 0x5fd6b47ce42e5a22ull, 0x5235adc0ccb40f37ull}},
-    {"Shadows v2 2", {0x2ce4ff2176546eb8ull, 0xf0a74380ded8c014ull, 0x57ffa2333787f2bcull, 0x37fada04bb59db8bull, 0xb02599a085dc157bull, 0xf3055e398db1a788ull, 0x8520c8daa4ce721aull, 0xeece8f1681d679c2ull, 0x6a66a3c8c6190e3eull}},
-    {"Highlights v2 2", {0x1fc788247d7838daull, 0x45abbfba6af882f7ull, 0x6299babb5938e23full, 0xd343508311ecfe92ull, 0xebe526b31efa8388ull, 0x5104cf2e13d806c8ull, 0xd65b1ec306c99ea4ull, 0x095269975df14e71ull, 0xfcdf5e6d76837a4full}},
-    {"Shadows v2 0", {0x8445161e783c785aull, 0xa5783d27c9e2c90aull, 0x08a8d20bc2dba6e0ull, 0x555d5a4dd3a7ef6dull, 0x7599f2c3e317dee0ull, 0xc605fdb24ae65269ull, 0xd89d6001eae8bb38ull, 0x3a2647ffc18fdd3dull, 0x95d816915d9af8cdull}},
-    {"Highlights v2 0", {0xe455fe31d8640a5full, 0x87561c5ab059a16dull, 0x053064d9fdd01cd7ull, 0x08588e6c3dd02f60ull, 0xca7ebabc932c8220ull, 0x658ac66ba04119daull, 0x384ed915937b8126ull, 0xac431bc8185b71f7ull, 0x490ad85c7e0e5081ull}},
-    {"Shadows v2 1.4", {0x7a2df22fbfe31f65ull, 0x53eb07471419f601ull, 0x11bd541800702a89ull, 0xf7ae6fa7df1dc105ull, 0x8a110459294b8660ull, 0x0eda90c12c7605f2ull, 0x49e6575758f5a27aull, 0x6c9264efe82cff6full, 0x98ccfd4947abc507ull}},
-    {"Highlights v2 1.4", {0xc1523a293d78cae0ull, 0x5c6a53c98c5777c5ull, 0x28b90ba69bbe42d8ull, 0x4cfcb73aabca9995ull, 0x30b3c2044935662eull, 0xc1873ed639671cc1ull, 0x4c20013845f8cbe5ull, 0x3d54d86dd8a06efcull, 0xab6e208a4adf16b8ull}},
-    {"Shadows v2 0.7", {0x51eb83729571764bull, 0x677740aa771f7216ull, 0x9d39a060ab0389beull, 0xb9d4ee12f7dda168ull, 0x153ea36176aa5eecull, 0x44584809b46f87dfull, 0x4b2e62e1e5c6d16bull, 0x6c729bbdf3f9b68bull, 0x59fcf8953252498full}},
-    {"Highlights v2 0.7", {0x105cc39c2b797c72ull, 0x68a3513744a9c237ull, 0x490f2aaccc4b678cull, 0x483f2ea67e858247ull, 0xd893f706d469be36ull, 0xce7ee32027f22151ull, 0xf75cb6b8b4575d9dull, 0xa63b1da3451575bbull, 0x1f0db42ae99a5438ull}},
+    {"Shadows v1 2", {0xdc306bcc5661514full, 0x0aad9a14f4a7a1a6ull, 0x1e81f8aeeb8183a8ull, 0xb04e7612283fa831ull, 0x6b1131ef9068e5b2ull, 0x31ca1e1586df0e05ull, 0x51ae6e6e5a54a5eeull, 0x38f3e6676a9f06b5ull, 0xb0b2d30085d9ef60ull}},
+    {"Highlights v1 2", {0x9f5881bf28a13a07ull, 0x403cc5bba47f1060ull, 0xd5833c9276dc4680ull, 0x663f24eb38e5d07bull, 0xfa971740fbe116eaull, 0x116d1de79c623ebaull, 0xf2343de31c74da48ull, 0xe7e211509c4eaecaull, 0xf8f6d2df316c04a0ull}},
+    {"Shadows v1 0", {0xbd88887b163db586ull, 0xdcea1c4f47ae51c5ull, 0x23d0ddc2a6de6c0eull, 0xf7080efbcf3dfc7aull, 0x813d24ed069867f7ull, 0xb6b4cc0e8a29901bull, 0x6965ab11421615d5ull, 0xdbe2b46bc04f97e3ull, 0x1f2a1245ac384036ull}},
+    {"Highlights v1 0", {0xe5e39053b9b61820ull, 0x92d9558b48c385abull, 0xbfecf0e0cf63ae6dull, 0x1118b3bc4faf5028ull, 0x3b11460f91dde716ull, 0x78a5bb80fd83f59cull, 0xd4d182c9e7ca3ff3ull, 0x60771c60bf7daf02ull, 0x823eb275391c8f66ull}},
+    {"Shadows v1 1.4", {0x7541cdb838e40d2dull, 0xed9ca902b879a62cull, 0x279c12ff097e045dull, 0xf0817c5ebbd0d44aull, 0xcfa943ad3b868e9aull, 0xdaf3b039bc43096dull, 0xac78dedaa824732dull, 0x87f803b2176785d2ull, 0x05dd7846d9663207ull}},
+    {"Highlights v1 1.4", {0x4ba17f184aaf6114ull, 0x57009aea62f69ab1ull, 0x1e2373d4274a2deeull, 0x7e974036e6333c4dull, 0xe01607c952f58d73ull, 0xdc6bacb0855fad86ull, 0x7f2e6a25e07d61fcull, 0xfad2ab37e0f877a5ull, 0x83b1da4ed8ed0110ull}},
+    {"Shadows v1 0.7", {0x8fe448f0c0bfa2a2ull, 0x9e95d57d13ae5e12ull, 0x410c4b997a50c26cull, 0xe32db595c3d75244ull, 0x8d35a4eda5ddbf4eull, 0x4718bb42f470767dull, 0x060b564a15aff599ull, 0xf9ca544bdf0707edull, 0x7377f934be3d3700ull}},
+    {"Highlights v1 0.7", {0x59a9457a26eb4489ull, 0x453424cd244eb611ull, 0x3b5264e043f02b53ull, 0x150245a5b88ae816ull, 0x9180fbde78b79dc2ull, 0x2fb72102aadd8a0eull, 0xfebc9bee42df7833ull, 0x5fd6b47ce42e5a22ull, 0x5235adc0ccb40f37ull}},
+    {"Shadows v2 2", {0x2ce4ff2176546eb8ull, 0xf0a74380ded8c014ull, 0x9e12f5b9047cd13cull, 0xff14df1ec483c90bull, 0xbcd86798f79c8bfbull, 0xcfa13f9bddde0288ull, 0x8520c8daa4ce721aull, 0xeece8f1681d679c2ull, 0x6a66a3c8c6190e3eull}},
+    {"Highlights v2 2", {0x1fc788247d7838daull, 0x45abbfba6af882f7ull, 0xc0da9b99967b97bfull, 0x17128d10be3f3a12ull, 0x787b01e12b097808ull, 0x10543ee9e5198ec8ull, 0xd65b1ec306c99ea4ull, 0x095269975df14e71ull, 0xfcdf5e6d76837a4full}},
+    {"Shadows v2 0", {0x8445161e783c785aull, 0xa5783d27c9e2c90aull, 0x3e3f2fd82a8be560ull, 0xcc7b6c14f84332edull, 0x4ae7973aa50fda60ull, 0x4161ed03865daa69ull, 0xd89d6001eae8bb38ull, 0x3a2647ffc18fdd3dull, 0x95d816915d9af8cdull}},
+    {"Highlights v2 0", {0xe455fe31d8640a5full, 0x87561c5ab059a16dull, 0xece9ec1653491757ull, 0x6f29ac63ed3cdfe0ull, 0x08b6ae52175044a0ull, 0x5386bcae9f71d7daull, 0x384ed915937b8126ull, 0xac431bc8185b71f7ull, 0x490ad85c7e0e5081ull}},
+    {"Shadows v2 1.4", {0x7a2df22fbfe31f65ull, 0x53eb07471419f601ull, 0xf867c9537e8fc909ull, 0xf7b131dedcc9eb85ull, 0x762fc4813ee95ee0ull, 0x8c23df13fdb15af2ull, 0x49e6575758f5a27aull, 0x6c9264efe82cff6full, 0x98ccfd4947abc507ull}},
+    {"Highlights v2 1.4", {0xc1523a293d78cae0ull, 0x5c6a53c98c5777c5ull, 0xe74df4cdc25e2d58ull, 0x2ac50eebf6d62215ull, 0xe25a8d0782bbccaeull, 0xe9e1e212c5f983c1ull, 0x4c20013845f8cbe5ull, 0x3d54d86dd8a06efcull, 0xab6e208a4adf16b8ull}},
+    {"Shadows v2 0.7", {0x51eb83729571764bull, 0x677740aa771f7216ull, 0x7850e64f76ea383eull, 0xab3fdb554e1076e8ull, 0x2f8cc40c38fc796cull, 0xfcc0c7e16083d6dfull, 0x4b2e62e1e5c6d16bull, 0x6c729bbdf3f9b68bull, 0x59fcf8953252498full}},
+    {"Highlights v2 0.7", {0x105cc39c2b797c72ull, 0x68a3513744a9c237ull, 0x97153e9aba9d4b0cull, 0x3d7770e43ec054c7ull, 0xce0280f0ebd465b6ull, 0xdd2c5ce50e3cf151ull, 0xf75cb6b8b4575d9dull, 0xa63b1da3451575bbull, 0x1f0db42ae99a5438ull}},
 };
 
 TEST(ToneRenderFingerprints, EveryCaseRendersTheBitsItAlwaysHas)
