@@ -84,7 +84,11 @@ std::unique_ptr<StageRows<T>> prepareContrast(const ImageMod& mod, const ImageBu
             };
             if constexpr (std::is_same_v<T, float>) {
                 if (table) {
-                    run(fromTable);
+                    // Four samples of a channel at a time, each with the bits of fromTable.
+                    const auto lanes = [&](lanes::Float4 v) { return table->lanesAround(v, center, exact); };
+                    for (int y = first; y < last; ++y)
+                        for (int c = 0; c < colour && c < channels; ++c)
+                            tone::channelInLanes(im.row(y), im.width, channels, c, lanes, fromTable);
                     return;
                 }
             }

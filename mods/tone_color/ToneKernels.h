@@ -10,6 +10,7 @@
 #include <cstring>
 #include <type_traits>
 
+#include "dunmarrow_std_core/graphics/FloatLanes.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/ImageMod.h"
@@ -421,6 +422,32 @@ public:
         if (direct[i])
             return f(v);
         return value[i] + (value[i + 1] - value[i]) * (u - static_cast<float>(i));
+    }
+
+    // The same on four samples, v == centre kept as it is (the contrast curves' centre):
+    // each lane has the bits of v == centre ? v : (*this)(v, f).
+    template <typename F>
+    lanes::Float4 lanesAround(lanes::Float4 v, float centre, F f) const
+    {
+        const lanes::Float4 low = lanes::select(v > 0.0f, v, 0.0f);
+        const lanes::Float4 u = lanes::select(low < 255.0f, low, 255.0f) * static_cast<float>(kNodesPerLevel);
+        const lanes::Int4 i = lanes::truncated(u);
+        alignas(16) int index[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(index), i.v);
+        const lanes::Float4 at(_mm_setr_ps(value[index[0]], value[index[1]], value[index[2]], value[index[3]]));
+        const lanes::Float4 next(
+            _mm_setr_ps(value[index[0] + 1], value[index[1] + 1], value[index[2] + 1], value[index[3] + 1]));
+        lanes::Float4 out = lanes::select(v == centre, v, at + (next - at) * (u - lanes::toFloat(i)));
+        if (direct[index[0]] | direct[index[1]] | direct[index[2]] | direct[index[3]]) {
+            alignas(16) float in[4], result[4];
+            v.store(in);
+            out.store(result);
+            for (int k = 0; k < 4; ++k)
+                if (direct[index[k]] && in[k] != centre)
+                    result[k] = f(in[k]);
+            out = lanes::Float4::load(result);
+        }
+        return out;
     }
 
 private:

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "mods/tone_color/ImageModLUT3D.h"
 #include "mods/tone_color/ToneKernels.h"
@@ -174,6 +175,35 @@ TEST_F(ContrastAfterLut, TheBrightestInputStaysTheBrightestOutput)
         }
     EXPECT_EQ(image.data[7 * 3], 255.0f);
     EXPECT_EQ(image.data[0], 0.0f);
+}
+
+// A large float image reads the render's table four samples of a channel at a time; each
+// must keep the bits of the table read one sample at a time (the centre kept, the intervals
+// the table computes exactly computed so), for awkward samples in any lane and in the pixels
+// left over at the end of a row.
+TEST(ImageModContrast, LargeFloatImagesReadTheTableBitForBitAsSampleBySample)
+{
+    for (const float amount : {1.9f, 0.35f, 1.3f})
+        for (const int channels : {3, 4}) {
+            const float center = 90.0f;
+            ImageModContrast mod(amount, center, 2);
+            const FloatImage source = awkwardSampleImage(371, 181, channels);
+            ASSERT_GE(int64_t(source.width) * source.height, tone::SampleCurveTable::kMinPixels);
+            FloatImage rendered(source);
+            mod.renderFloat(rendered, nullptr);
+            const float g = tone::contrastExponent(amount);
+            const auto exact = [&](float v) { return v == center ? v : tone::contrastMap(v, center, g, 255.0f); };
+            const tone::SampleCurveTable table(exact);
+            size_t slips = 0;
+            for (size_t i = 0; i < source.sampleCount(); ++i) {
+                const float v = source.data[i];
+                const float expected = i % size_t(channels) == 3 ? v : (v == center ? v : table(v, exact));
+                if (std::memcmp(&expected, &rendered.data[i], sizeof(float)) != 0 && slips++ < 5)
+                    ADD_FAILURE() << "sample " << i << " = " << v << ": " << rendered.data[i] << " instead of "
+                                  << expected << " (amount " << amount << ", " << channels << " channels)";
+            }
+            EXPECT_EQ(slips, 0u);
+        }
 }
 
 } // namespace

@@ -18,8 +18,6 @@
 #include <vector>
 
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
-#include "mods/ImageModVariableData.h"
-#include "mods/ModParameter.h"
 #include "mods/photographic/ImageModVignette.h"
 #include "mods/tone_color/ImageModBrightness.h"
 #include "mods/tone_color/ImageModColorizeCurve.h"
@@ -27,26 +25,10 @@
 #include "mods/tone_color/ImageModRGBCurves.h"
 #include "mods/tone_color/ImageModSaturation.h"
 #include "mods/tone_color/ToneKernels.h"
+#include "tests/mods/tone_color/PinnedRenders.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
 namespace {
-
-uint64_t fnv1a(const void* bytes, size_t size, uint64_t h = 1469598103934665603ull)
-{
-    const auto* b = static_cast<const uint8_t*>(bytes);
-    for (size_t i = 0; i < size; ++i) {
-        h ^= b[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-template <typename T>
-uint64_t hashOf(const ImageBuffer<T>& image)
-{
-    const int32_t shape[3] = {image.width, image.height, image.fPixelWidth};
-    return fnv1a(image.data, image.sampleCount() * sizeof(T), fnv1a(shape, sizeof(shape)));
-}
 
 // Float samples with fractions, a few below 0 and above 255 as earlier effects leave them.
 FloatImage floatPicture(int width, int height, int channels, uint32_t seed)
@@ -70,18 +52,7 @@ uint64_t renderHash(ImageMod& mod, const ImageBuffer<T>& source, bool masked, co
     context.mask = masked ? &mask : nullptr;
     context.geometry = geometry;
     tone::renderStep(mod, image, &context);
-    return hashOf(image);
-}
-
-void setMaximumEntries(ImageMod& mod)
-{
-    for (int32_t i = 0; i < mod.parameters.count; ++i) {
-        ImageModVariableDataFloat* f = mod.parameters[i]->asFloat();
-        if (!f)
-            continue;
-        f->value = f->sliderMaximum;
-        mod.parameterChanged(i);
-    }
+    return pinned::hashOf(image);
 }
 
 struct Case {
@@ -149,7 +120,7 @@ std::vector<Renders> renderAll()
     for (const Case& c : cases()) {
         std::unique_ptr<ImageMod> mod(c.make());
         if (c.maximum)
-            setMaximumEntries(*mod);
+            pinned::setMaximumEntries(*mod);
         Renders r;
         r.key = c.key;
         r.hashes = {renderHash(*mod, float3, false, nullptr), renderHash(*mod, float3, true, nullptr),
