@@ -2,7 +2,6 @@
 // Fixtures shared by the legacy effect tests: cut-out regions of a picture, and the check
 // that an effect at its neutral setting leaves the image and asks no mask.
 
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,7 +70,7 @@ inline void expectSameBits(const FloatImage& rendered, const FloatImage& byHand,
 {
     size_t slips = 0;
     for (size_t i = 0; i < rendered.sampleCount(); ++i)
-        if (std::memcmp(&rendered.data[i], &byHand.data[i], sizeof(float)) != 0 && slips++ < 5)
+        if (!tonetest::sameBitsOrNaN(rendered.data[i], byHand.data[i]) && slips++ < 5)
             ADD_FAILURE() << what << ": sample " << i << " is " << rendered.data[i] << " instead of " << byHand.data[i];
     EXPECT_EQ(slips, 0u) << what;
 }

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -302,7 +301,7 @@ TEST(LegacyToneEffects, RGBCurveFloatRendersBitForBitTheWrittenArithmetic)
             for (size_t i = 0; i < source.sampleCount(); ++i) {
                 const float v = source.data[i];
                 const float expected = 255.0f * amount * curve.valueAt(v / 255.0f) + (1.0f - amount) * v;
-                if (std::memcmp(&expected, &rendered.data[i], sizeof(float)) != 0 && slips++ < 5)
+                if (!tonetest::sameBitsOrNaN(expected, rendered.data[i]) && slips++ < 5)
                     ADD_FAILURE() << "sample " << i << " = " << v << ": " << rendered.data[i] << " instead of "
                                   << expected << " (amount " << amount << ", " << channels << " channels)";
             }

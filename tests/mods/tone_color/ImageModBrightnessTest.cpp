@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
@@ -101,7 +100,7 @@ TEST(ImageModBrightness, FloatRendersBitForBitTheWrittenArithmetic)
                 const float m = 1.0f;
                 const float expected =
                     i % size_t(channels) == 3 ? v : v * (1.0f - m) + m * 255.0f * curve.valueAt(v / 255.0f);
-                if (std::memcmp(&expected, &rendered.data[i], sizeof(float)) != 0 && slips++ < 5)
+                if (!sameBitsOrNaN(expected, rendered.data[i]) && slips++ < 5)
                     ADD_FAILURE() << "sample " << i << " = " << v << ": " << rendered.data[i] << " instead of "
                                   << expected << " (amount " << amount << ", " << channels << " channels)";
             }

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 
 #include "mods/tone_color/ImageModLUT3D.h"
 #include "mods/tone_color/ToneKernels.h"
@@ -198,7 +197,7 @@ TEST(ImageModContrast, LargeFloatImagesReadTheTableBitForBitAsSampleBySample)
             for (size_t i = 0; i < source.sampleCount(); ++i) {
                 const float v = source.data[i];
                 const float expected = i % size_t(channels) == 3 ? v : (v == center ? v : table(v, exact));
-                if (std::memcmp(&expected, &rendered.data[i], sizeof(float)) != 0 && slips++ < 5)
+                if (!sameBitsOrNaN(expected, rendered.data[i]) && slips++ < 5)
                     ADD_FAILURE() << "sample " << i << " = " << v << ": " << rendered.data[i] << " instead of "
                                   << expected << " (amount " << amount << ", " << channels << " channels)";
             }

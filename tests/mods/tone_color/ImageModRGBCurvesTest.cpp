@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
@@ -78,7 +77,7 @@ TEST(ImageModRGBCurves, FloatRendersBitForBitTheWrittenArithmetic)
                 for (const Curve* curve : steps)
                     if (curve)
                         v = (1.0f - amount) * v + amount * 255.0f * curve->valueAt(v * 0.003921569f);
-                if (std::memcmp(&v, &rendered.data[i], sizeof(float)) != 0 && slips++ < 5)
+                if (!sameBitsOrNaN(v, rendered.data[i]) && slips++ < 5)
                     ADD_FAILURE() << "sample " << i << " = " << source.data[i] << ": " << rendered.data[i]
                                   << " instead of " << v << " (amount " << amount << ", " << channels << " channels)";
             }

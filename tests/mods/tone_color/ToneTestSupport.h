@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -90,6 +91,14 @@ inline FloatImage awkwardSampleImage(int width, int height, int channels)
         image.data[i] = i < special.size() ? special[i] : float(state >> 8) * (270.0f / 16777216.0f) - 7.5f;
     }
     return image;
+}
+
+// Whether a fast form's sample has the bits of the written form's: equal bits, or both not a
+// number (which NaN an operation on a NaN returns, its sign among them, is the compiler's
+// choice: clang's code for the written form may return the other operand's).
+inline bool sameBitsOrNaN(float a, float b)
+{
+    return std::memcmp(&a, &b, sizeof(float)) == 0 || (std::isnan(a) && std::isnan(b));
 }
 
 inline FloatImage toFloat(const ByteImage& source)
