@@ -45,29 +45,8 @@ void ColorRGBA::toHSV(float& hue, float& saturation, float& value) const
     if (bp < m) m = bp;
     const float delta = v - m;
     value = v;
-
-    if (delta == 0.0f) {
-        hue = 0.0f;
-        saturation = 0.0f;
-        return;
-    }
-    saturation = delta / v;
-    const float w = 1.0f / delta;
-    const float rc = (v - rp) * 60.0f * w + 180.0f;
-    const float gc = (v - gp) * 60.0f * w + 180.0f;
-    const float bc = (v - bp) * 60.0f * w + 180.0f;
-    float h;
-    if (rp == v)
-        h = bc - gc;
-    else if (gp == v)
-        h = rc + 120.0f - bc;
-    else
-        h = gc + 240.0f - rc;
-    if (!(h >= 0.0f))
-        h += 360.0f;
-    if (h >= 360.0f)
-        h -= 360.0f;
-    hue = h;
+    saturation = delta == 0.0f ? 0.0f : delta / v;
+    hue = hueOf(r, g, b);
 }
 
 float ColorRGBA::hue() const

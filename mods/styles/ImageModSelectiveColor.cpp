@@ -44,7 +44,7 @@ void renderSelectiveColor(const ImageMod& mod, ImageBuffer<T>& image)
     const int colour = image.colorChannels;
     legacy::forEachPixel(image, [&](T* p, int, int) {
         float u = std::fabs(
-            ImageModSelectiveColor::hueOf(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])) -
+            ColorRGBA::hueOf(static_cast<float>(p[0]), static_cast<float>(p[1]), static_cast<float>(p[2])) -
             target);
         if (u > 180.0f)
             u = 360.0f - u;

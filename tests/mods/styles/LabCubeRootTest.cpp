@@ -9,22 +9,12 @@
 #include <limits>
 
 #include "platform/Parallel.h"
+#include "tests/mods/tone_color/ToneTestSupport.h"
 
 namespace {
 
-float fromBits(uint32_t b)
-{
-    float f;
-    std::memcpy(&f, &b, sizeof f);
-    return f;
-}
-
-uint32_t bitsOf(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
+using tonetest::bitsOf;
+using tonetest::fromBits;
 
 // Every float from `first` up to (not including) `last`, compared bit for bit with powf; the
 // count of differences, and the first one in `example`.

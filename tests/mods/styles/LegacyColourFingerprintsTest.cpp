@@ -35,6 +35,9 @@ const pinned::Case kPinned[] = {
     {"Selective Saturation narrow", {0x928600822f0c003eull, 0x928600822f0c003eull, 0x7882ea1bbddab6d2ull, 0x7882ea1bbddab6d2ull, 0x1bc677d623ff1eafull, 0x3f10843c9252dd70ull, 0x0c037b2d06a6cab2ull, 0xfef8f38765fdb179ull}},
 };
 
+// The hash of the hues of HueOfSamplesOfEveryKindKeepsItsBits.
+constexpr uint64_t kPinnedHues = 0xf2e91c3e580888ffull;
+
 std::vector<pinned::Made> cases()
 {
     std::vector<pinned::Made> c;
@@ -76,23 +79,23 @@ TEST(LegacyColourFingerprints, LabCurvesDyeAndSelectiveSaturationRenderTheBitsTh
 
 namespace {
 
-// The inline hue of Selective Saturation gives ColorRGBA's bits for samples of every kind.
-TEST(ImageModSelectiveColor, InlineHueGivesTheColoursOwnHue)
+// The hue of a colour, which Selective Saturation takes of every pixel, over samples of every
+// kind: the hash of its bits is pinned.
+TEST(ImageModSelectiveColor, HueOfSamplesOfEveryKindKeepsItsBits)
 {
     const float inf = std::numeric_limits<float>::infinity();
     std::vector<float> samples = {0.0f, -0.0f, 1.0f, 255.0f, 254.99998f, -1.0f, -300.0f, 1000.0f, 1e-40f, 3e38f,
                                   -3e38f, inf, -inf, std::nanf(""), 127.5f, 0.5f};
     for (int i = 0; i < 64; ++i)
         samples.push_back(float(i) * 4.03f);
-    uint64_t differences = 0;
+    uint64_t hash = 1469598103934665603ull;
     for (float r : samples)
         for (float g : samples)
             for (float b : samples) {
-                const float fast = ImageModSelectiveColor::hueOf(r, g, b);
-                const float slow = ColorRGBA(r, g, b, 255.0f).hue();
-                differences += std::memcmp(&fast, &slow, sizeof fast) != 0;
+                const float hue = ColorRGBA::hueOf(r, g, b);
+                hash = pinned::fnv1a(&hue, sizeof hue, hash);
             }
-    EXPECT_EQ(differences, 0u);
+    EXPECT_EQ(hash, kPinnedHues);
 }
 
 } // namespace

@@ -24,42 +24,16 @@
 #include "mods/styles/LegacyModList.h"
 #include "mods/tone_color/ToneKernels.h"
 #include "tests/mods/styles/RenderFingerprints.h"
+#include "tests/mods/tone_color/PinnedRenders.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
 namespace {
 
-// 160 x 120 cuts into row blocks on any machine with more than one thread.
-constexpr int kWidth = 160;
-constexpr int kHeight = 120;
-
-uint64_t fnv1a(const void* bytes, size_t size, uint64_t h = 1469598103934665603ull)
-{
-    const auto* b = static_cast<const uint8_t*>(bytes);
-    for (size_t i = 0; i < size; ++i) {
-        h ^= b[i];
-        h *= 1099511628211ull;
-    }
-    return h;
-}
-
-template <typename T>
-uint64_t hashOf(const ImageBuffer<T>& image)
-{
-    const int32_t shape[3] = {image.width, image.height, image.fPixelWidth};
-    return fnv1a(image.data, image.sampleCount() * sizeof(T), fnv1a(shape, sizeof(shape)));
-}
-
-// Float samples with fractions, all within 0..255.
-FloatImage floatPicture(int channels, uint32_t seed)
-{
-    FloatImage image(kWidth, kHeight, channels);
-    uint32_t state = seed;
-    for (size_t i = 0; i < image.sampleCount(); ++i) {
-        state = state * 1664525u + 1013904223u;
-        image.data[i] = float(state >> 8) * (255.0f / 16777216.0f);
-    }
-    return image;
-}
+using pinned::floatPicture;
+using pinned::hashOf;
+using pinned::kHeight;
+using pinned::kWidth;
+using pinned::setMaximumEntries;
 
 // A mask whose strength changes from pixel to pixel, 0 and 1 among its values.
 void shapeMask(tonetest::TestMask& mask)
@@ -82,17 +56,6 @@ uint64_t renderHash(ImageMod& mod, const ImageBuffer<T>& source, bool masked)
         tone::renderStep(mod, image, &context);
     }
     return hashOf(image);
-}
-
-void setMaximumEntries(ImageMod& mod)
-{
-    for (int32_t i = 0; i < mod.parameters.count; ++i) {
-        ImageModVariableDataFloat* f = mod.parameters[i]->asFloat();
-        if (!f)
-            continue;
-        f->value = f->sliderMaximum;
-        mod.parameterChanged(i);
-    }
 }
 
 struct Renders {

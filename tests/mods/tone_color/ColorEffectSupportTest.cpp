@@ -8,21 +8,12 @@
 #include <limits>
 #include <vector>
 
+#include "tests/mods/tone_color/ToneTestSupport.h"
+
 namespace {
 
-uint32_t bitsOf(float f)
-{
-    uint32_t b;
-    std::memcpy(&b, &f, sizeof b);
-    return b;
-}
-
-float fromBits(uint32_t b)
-{
-    float f;
-    std::memcpy(&f, &b, sizeof f);
-    return f;
-}
+using tonetest::bitsOf;
+using tonetest::fromBits;
 
 // The library's own functions, called through pointers the compiler cannot see through, so
 // that it neither folds nor inlines them with rules of its own.

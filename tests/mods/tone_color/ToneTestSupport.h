@@ -157,6 +157,21 @@ inline long firstSampleOutside(const FloatImage& image, float lo, float hi, size
     return -1;
 }
 
+// The bits of a float, and the float of some bits.
+inline uint32_t bitsOf(float f)
+{
+    uint32_t b;
+    std::memcpy(&b, &f, sizeof b);
+    return b;
+}
+
+inline float fromBits(uint32_t b)
+{
+    float f;
+    std::memcpy(&f, &b, sizeof f);
+    return f;
+}
+
 inline ApplyContext maskContext(ImageModSelector* mask)
 {
     ApplyContext context;
