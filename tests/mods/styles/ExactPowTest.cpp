@@ -29,7 +29,7 @@ float floatOf(uint32_t b)
 // Every float from 0 to 1, where the S-curves take their cubes, and a stretch beyond.
 TEST(ExactPow, CubeOfEveryFloatUpToOneIsStdPowBitForBit)
 {
-    constexpr uint32_t last = 0x40000000u; // 2
+    constexpr uint32_t last = 0x40000000u; // the bits of 2.0f, the last value checked
     constexpr uint32_t chunk = 1u << 20;
     std::atomic<uint32_t> wrong{0}, firstWrong{0};
     platform::parallelFor(0, int(last / chunk) + 1, [&](int c) {
