@@ -76,13 +76,13 @@ std::unique_ptr<StageRows<T>> prepareGammaLegacy(const ImageMod& mod, const Imag
     const double e = a >= 1.0 ? 2.0 - a : 1.0 / a;
     const double top = e > 1.0 ? 255.0 : HUGE_VAL;
     const auto hold = [top](T s) { return s > 0 ? (s < top ? static_cast<double>(s) : top) : 0.0; };
-    return curveRows<T>(hold, [e](double v) {
-        const double out = 255.0 * std::pow(v / 255.0, e);
-        if constexpr (std::is_same_v<T, uint8_t>)
-            return toSample8(out);
-        else
-            return static_cast<float>(out);
-    });
+    if constexpr (std::is_same_v<T, uint8_t>) {
+        return curveRows<T>(hold, [e](double v) { return toSample8(255.0 * std::pow(v / 255.0, e)); });
+    } else {
+        // static_cast<float>(255.0 * std::pow(v / 255.0, e)), from the table where it can be.
+        const auto power = std::make_shared<const exactpow::FixedScaledPow>(e, 255.0, 0.0);
+        return curveRows<T>(hold, [power](double v) { return (*power)(v / 255.0); });
+    }
 }
 
 } // namespace
@@ -107,10 +107,17 @@ void ImageModGammaLegacy::renderFloat(FloatImage& image, const ApplyContext* con
     tone::runRows(prepareRows(image, context).get(), image);
 }
 
+LegacyExposureFloatCurve::LegacyExposureFloatCurve(double a)
+    : a(a), e(a > 1.0 ? 1.0 / (2.0 - a) : 1.0 / a),
+      // 255 - 255 p is -255 p + 255 to the bit: the same table serves both sides.
+      power(std::make_shared<const exactpow::FixedScaledPow>(e, a > 1.0 ? -255.0 : 255.0, a > 1.0 ? 255.0 : 0.0))
+{
+}
+
+// static_cast<float>(255.0 - 255.0 * std::pow((255.0 - v) / 255.0, e)) above Amount 1,
+// static_cast<float>(255.0 * std::pow(v / 255.0, e)) elsewhere.
 float LegacyExposureFloatCurve::operator()(float sample) const
 {
     const double v = static_cast<double>(clampSample(sample));
-    if (a > 1.0)
-        return static_cast<float>(255.0 - 255.0 * std::pow((255.0 - v) / 255.0, e));
-    return static_cast<float>(255.0 * std::pow(v / 255.0, e));
+    return (*power)(a > 1.0 ? (255.0 - v) / 255.0 : v / 255.0);
 }

@@ -2,7 +2,10 @@
 // The legacy exposure ("Gamma", shown as "Exposure") that old filter files and Multi Tool
 // of version 1 still use.
 
+#include <memory>
+
 #include "mods/ImageMod.h"
+#include "mods/styles/ExactPowf.h"
 #include "mods/tone_color/StageRows.h"
 
 class ImageModGammaLegacy : public ImageMod, public RowStage {
@@ -22,9 +25,11 @@ public:
 // The curve version 2 of the legacy exposure takes every colour sample of a float image
 // through at Amount a (a number other than 1), samples held to 0..255 first. Effects that
 // render through it share it.
+// Copies share one table of the power.
 struct LegacyExposureFloatCurve {
-    explicit LegacyExposureFloatCurve(double a) : a(a), e(a > 1.0 ? 1.0 / (2.0 - a) : 1.0 / a) {}
+    explicit LegacyExposureFloatCurve(double a);
     float operator()(float sample) const;
 
     double a, e;
+    std::shared_ptr<const exactpow::FixedScaledPow> power;
 };

@@ -1,0 +1,77 @@
+// The tabled powers against the library's own calls they stand for, on one thread: a row of
+// 4M grain-like values in 0..1 raised to one exponent, and a legacy gamma's double power.
+// Counters: "ours_ms" the tabled form, "yardstick_ms" the library's calls, "ratio" the two.
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "bench/SideBySide.h"
+#include "mods/styles/ExactPowf.h"
+
+namespace {
+
+constexpr int kValues = 1 << 22;
+
+std::vector<float> values()
+{
+    std::vector<float> v(kValues);
+    uint32_t state = 61;
+    for (float& x : v) {
+        state = state * 1664525u + 1013904223u;
+        x = float(state >> 8) * 0x1p-24f; // 0..1 in steps of 2^-24
+    }
+    return v;
+}
+
+void BM_PowfOfOneExponent(benchmark::State& state)
+{
+    const std::vector<float> x = values();
+    std::vector<float> out(x.size());
+    const float y = 1.35f;
+    const exactpow::FixedPowf power(y);
+    benchside::sideBySide(
+        state,
+        [&] {
+            power.row(x.data(), out.data(), std::ptrdiff_t(x.size()));
+            benchmark::DoNotOptimize(out.data());
+            return true;
+        },
+        [&] {
+            for (size_t i = 0; i < x.size(); ++i)
+                out[i] = std::pow(x[i], y);
+            benchmark::DoNotOptimize(out.data());
+            return true;
+        });
+}
+BENCHMARK(BM_PowfOfOneExponent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_GammaDoublePower(benchmark::State& state)
+{
+    const std::vector<float> v = values();
+    std::vector<double> x(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        x[i] = double(v[i] * 255.0f) / 255.0;
+    std::vector<float> out(x.size());
+    const double e = 0.7692307692307693;
+    const exactpow::FixedScaledPow power(e, 255.0, 0.0);
+    benchside::sideBySide(
+        state,
+        [&] {
+            for (size_t i = 0; i < x.size(); ++i)
+                out[i] = power(x[i]);
+            benchmark::DoNotOptimize(out.data());
+            return true;
+        },
+        [&] {
+            for (size_t i = 0; i < x.size(); ++i)
+                out[i] = static_cast<float>(255.0 * std::pow(x[i], e) + 0.0);
+            benchmark::DoNotOptimize(out.data());
+            return true;
+        });
+}
+BENCHMARK(BM_GammaDoublePower)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+} // namespace

@@ -1,0 +1,116 @@
+#pragma once
+// Powers of one exponent with the C library's own bits at a fraction of its cost, for the
+// legacy effects that raise every sample, or every grain value, to a power fixed per render.
+//
+// The library's powf rounds to float a double within (1.83 |y log2 x| ln 2 2^-33 + 1.69 2^-34)
+// of x^y, relative (the error analysis it is built on); its double pow is within 0.52 of a
+// double's last place. Here x^y comes from a table of 128 points per octave, made once per
+// exponent, and a series of six terms: within about 2^-48 of x^y. It is kept where the whole
+// band that holds both errors, twice over, rounds to one value; elsewhere (a few powers in a
+// hundred), and wherever x is outside the table or the exponent is above 16 in size, the
+// library itself is asked. So every result is the library's; the tests compare every float of
+// the table's range for the exponents the effects use.
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace exactpow {
+
+// The table of one exponent. Octaves from 2^kFirstOctave up to 2^(kFirstOctave + kOctaves).
+struct PowerTable {
+    static constexpr int kFirstOctave = -24;
+    static constexpr int kOctaves = 25;
+    static constexpr int kSubBits = 7;
+    static constexpr int kSub = 1 << kSubBits;
+    // Within an interval of x: x^y = power (1 + u)^y with u = m inverse - 1 for the mantissa m
+    // of x (|u| < 2^-8, exact for a float), and any value within v (1 -/+ band) rounds as the
+    // library's result would.
+    struct Entry {
+        double power;
+        float inverse;
+        float band;
+    };
+    std::vector<Entry> entries; // empty where the exponent is not tabled
+    double series[6];           // (1 + u)^y - 1 = u (s0 + u (s1 + ...))
+
+    // relativeError: what the library's own result may be off by at |y log2 x| = t, as
+    // a + b t; the band is twice it.
+    PowerTable(double y, double a, double b);
+};
+
+// std::pow(x, y) for float x and one float y, bit for bit.
+class FixedPowf {
+public:
+    explicit FixedPowf(float y);
+
+    float operator()(float x) const
+    {
+        uint32_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        // Negative values, zero, subnormals, infinities and NaN all fall outside the table.
+        const uint32_t slot = (bits >> (23 - PowerTable::kSubBits)) - kFirstSlot;
+        if (slot >= table.entries.size())
+            return std::pow(x, y);
+        const PowerTable::Entry& e = table.entries[slot];
+        const uint32_t mantissaBits = (bits & 0x007fffffu) | 0x3f800000u;
+        float m;
+        std::memcpy(&m, &mantissaBits, sizeof m);
+        const double u = static_cast<double>(m) * static_cast<double>(e.inverse) - 1.0;
+        const double* s = table.series;
+        const double v = e.power + e.power * (u * (s[0] + u * (s[1] + u * (s[2] + u * (s[3] + u * (s[4] + u * s[5]))))));
+        const double spread = v * static_cast<double>(e.band);
+        const float low = static_cast<float>(v - spread);
+        const float high = static_cast<float>(v + spread);
+        return low == high ? low : std::pow(x, y);
+    }
+
+    // out[i] = std::pow(x[i], y); out may be x.
+    void row(const float* x, float* out, std::ptrdiff_t n) const;
+
+    float exponent() const { return y; }
+
+private:
+    static constexpr uint32_t kFirstSlot = uint32_t(127 + PowerTable::kFirstOctave) << PowerTable::kSubBits;
+    float y;
+    PowerTable table;
+};
+
+// static_cast<float>(scale * std::pow(x, y) + offset) for double x and one double y, with
+// std::pow in double, bit for bit: the form a legacy gamma takes of each sample.
+class FixedScaledPow {
+public:
+    FixedScaledPow(double y, double scale, double offset);
+
+    float operator()(double x) const
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &x, sizeof bits);
+        const uint64_t slot = (bits >> (52 - PowerTable::kSubBits)) - kFirstSlot;
+        if (slot >= table.entries.size())
+            return byLibrary(x);
+        const PowerTable::Entry& e = table.entries[size_t(slot)];
+        const uint64_t mantissaBits = (bits & 0x000fffffffffffffull) | 0x3ff0000000000000ull;
+        double m;
+        std::memcpy(&m, &mantissaBits, sizeof m);
+        // Not exact for a double's mantissa, but within 2^-53 of the exact u.
+        const double u = m * static_cast<double>(e.inverse) - 1.0;
+        const double* s = table.series;
+        const double v = e.power + e.power * (u * (s[0] + u * (s[1] + u * (s[2] + u * (s[3] + u * (s[4] + u * s[5]))))));
+        const double spread = v * static_cast<double>(e.band);
+        // scale * v + offset is monotonic in v: the floats at both ends of the band.
+        const float low = static_cast<float>(scale * (v - spread) + offset);
+        const float high = static_cast<float>(scale * (v + spread) + offset);
+        return low == high ? low : byLibrary(x);
+    }
+
+private:
+    static constexpr uint64_t kFirstSlot = uint64_t(1023 + PowerTable::kFirstOctave) << PowerTable::kSubBits;
+    float byLibrary(double x) const { return static_cast<float>(scale * std::pow(x, y) + offset); }
+    double y, scale, offset;
+    PowerTable table;
+};
+
+} // namespace exactpow

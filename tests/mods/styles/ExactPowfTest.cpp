@@ -1,0 +1,152 @@
+#include "mods/styles/ExactPowf.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "platform/Parallel.h"
+
+namespace {
+
+uint32_t bitsOf(float v)
+{
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+float floatOf(uint32_t b)
+{
+    float v;
+    std::memcpy(&v, &b, sizeof v);
+    return v;
+}
+
+// Mismatches of the row form and the one-value form against std::pow over every stride-th
+// float from `from` up to below `to`, with the first one found.
+struct Count {
+    std::atomic<uint64_t> wrong{0};
+    std::atomic<uint32_t> first{0};
+    void add(uint32_t b)
+    {
+        if (wrong.fetch_add(1) == 0)
+            first = b;
+    }
+};
+
+void compareOver(const exactpow::FixedPowf& power, uint32_t from, uint32_t to, uint32_t stride, Count& count)
+{
+    constexpr uint32_t chunk = 1u << 16;
+    const uint32_t chunks = (to - from + chunk * stride - 1) / (chunk * stride);
+    const float y = power.exponent();
+    platform::parallelFor(0, int(chunks), [&](int c) {
+        std::vector<float> x, out;
+        x.reserve(chunk);
+        for (uint64_t b = from + uint64_t(c) * chunk * stride; b < to && x.size() < chunk; b += stride)
+            x.push_back(floatOf(uint32_t(b)));
+        out.resize(x.size());
+        power.row(x.data(), out.data(), std::ptrdiff_t(x.size()));
+        for (size_t i = 0; i < x.size(); ++i) {
+            const uint32_t expected = bitsOf(std::pow(x[i], y));
+            if (bitsOf(out[i]) != expected || bitsOf(power(x[i])) != expected)
+                count.add(bitsOf(x[i]));
+        }
+    });
+}
+
+// The exponents the grain, contrast, fall-off and gamma powers take, 2 (whose exact squares of
+// 13-bit values sit on rounding midpoints) and the largest tabled: every float of the table.
+TEST(FixedPowf, EveryFloatOfTheTableGivesThePowerFunctionsBits)
+{
+    const uint32_t from = bitsOf(0x1p-24f), to = bitsOf(2.0f);
+    for (const float y : {1.35f, 0.34f, 2.0f, -1.68f, 0.45454547f, 16.0f}) {
+        Count count;
+        compareOver(exactpow::FixedPowf(y), from, to, 1, count);
+        EXPECT_EQ(count.wrong.load(), 0u) << "y " << y << ", first at x " << floatOf(count.first.load());
+    }
+}
+
+// Exponents of every size up to the largest tabled, over a spread of the table and beyond it.
+TEST(FixedPowf, AnyExponentGivesThePowerFunctionsBits)
+{
+    std::mt19937 random(61);
+    std::uniform_real_distribution<float> exponent(-16.0f, 16.0f);
+    const uint32_t from = bitsOf(0x1p-30f), to = bitsOf(8.0f);
+    for (int k = 0; k < 48; ++k) {
+        const float y = k < 8 ? float(k) * 0.25f + 0.125f : exponent(random);
+        Count count;
+        compareOver(exactpow::FixedPowf(y), from, to, 97, count);
+        EXPECT_EQ(count.wrong.load(), 0u) << "y " << y << ", first at x " << floatOf(count.first.load());
+    }
+}
+
+TEST(FixedPowf, AwkwardValuesAndRowsOfEveryLengthAreThePowerFunctions)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {0.0f,  -0.0f, 1e-45f,  1e-40f, 0x1p-126f,  0x1p-24f, 0x1.fffffep-25f, 0.5f,
+                            1.0f,  0x1.fffffep0f, 2.0f, 3e38f, inf,  -inf, nan, -0.25f, -1.0f, 0x1.000002p0f};
+    const float exponents[] = {0.0f, -0.0f, 1.0f, 0.5f, 2.0f, -1.0f, 1e-9f, 16.0f, 16.5f, -40.0f, inf, -inf, nan};
+    for (const float y : exponents) {
+        const exactpow::FixedPowf power(y);
+        for (const float x : values) {
+            const float expected = std::pow(x, y);
+            EXPECT_EQ(bitsOf(power(x)), bitsOf(expected)) << x << " ^ " << y;
+        }
+        // Rows of each length up to past a stretch, written over their own input.
+        const size_t count = sizeof values / sizeof values[0];
+        for (size_t n = 0; n <= 300; n += n < 12 ? 1 : 41) {
+            std::vector<float> row(n);
+            for (size_t i = 0; i < n; ++i)
+                row[i] = values[i % count];
+            power.row(row.data(), row.data(), std::ptrdiff_t(n));
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_EQ(bitsOf(row[i]), bitsOf(std::pow(values[i % count], y))) << "row of " << n << " at " << i;
+        }
+    }
+}
+
+// The two forms of a legacy gamma: 255 v^e, and 255 - 255 (1 - v)^e on the other side.
+TEST(FixedScaledPow, GammaFormsGiveTheBitsOfTheDoublePower)
+{
+    const uint32_t from = bitsOf(1e-6f), to = bitsOf(255.0f);
+    constexpr uint32_t stride = 29;
+    for (const double e : {0.7692307692307693, 1.3, 2.2, 1.0 / 2.2, 0.1, 10.0, 1.0}) {
+        for (const bool dark : {false, true}) {
+            const double scale = dark ? -255.0 : 255.0, offset = dark ? 255.0 : 0.0;
+            const exactpow::FixedScaledPow power(e, scale, offset);
+            std::atomic<uint64_t> wrong{0};
+            std::atomic<uint32_t> first{0};
+            constexpr uint32_t chunk = 1u << 16;
+            platform::parallelFor(0, int((to - from) / (chunk * stride) + 1), [&](int c) {
+                for (uint64_t b = from + uint64_t(c) * chunk * stride, end = b + uint64_t(chunk) * stride; b <= to && b < end;
+                     b += stride) {
+                    const double v = static_cast<double>(floatOf(uint32_t(b)));
+                    const double x = dark ? (255.0 - v) / 255.0 : v / 255.0;
+                    const float expected = static_cast<float>(scale * std::pow(x, e) + offset);
+                    if (bitsOf(power(x)) != bitsOf(expected) && wrong.fetch_add(1) == 0)
+                        first = uint32_t(b);
+                }
+            });
+            EXPECT_EQ(wrong.load(), 0u) << "e " << e << (dark ? " dark" : "") << ", first at " << floatOf(first.load());
+        }
+    }
+    const double awkward[] = {0.0, -0.0, 1e-310, 1.0, 1.0000000000000002, 2.0, -0.5,
+                              std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    const exactpow::FixedScaledPow power(2.2, 255.0, 0.0);
+    for (const double x : awkward) {
+        const float expected = static_cast<float>(255.0 * std::pow(x, 2.2) + 0.0);
+        if (std::isnan(expected))
+            EXPECT_TRUE(std::isnan(power(x))) << x;
+        else
+            EXPECT_EQ(bitsOf(power(x)), bitsOf(expected)) << x;
+    }
+}
+
+} // namespace
