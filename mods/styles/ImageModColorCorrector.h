@@ -4,8 +4,9 @@
 
 #include "dunmarrow_std_core/data/ColorRGBA.h"
 #include "mods/ImageMod.h"
+#include "mods/tone_color/StageRows.h"
 
-class ImageModColorCorrector : public ImageMod {
+class ImageModColorCorrector : public ImageMod, public RowStage {
 public:
     // A hidden "Amount" 0..1 and the colours "Shadows", "Midtones", "Highlights".
     explicit ImageModColorCorrector(float amount = 1.0f, const ColorRGBA& shadows = ColorRGBA(),
@@ -15,4 +16,6 @@ public:
     // Also called directly by the 1974 look.
     void render8(ByteImage& image, const ApplyContext* context) override;
     void renderFloat(FloatImage& image, const ApplyContext* context) override;
+    std::unique_ptr<StageRows<float>> prepareRows(const FloatImage& image, const ApplyContext* context) const override;
+    std::unique_ptr<StageRows<uint8_t>> prepareRows(const ByteImage& image, const ApplyContext* context) const override;
 };

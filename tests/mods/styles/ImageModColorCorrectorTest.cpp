@@ -10,8 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "dunmarrow_std_core/graphics/PixelHelpers.h"
+#include "mods/Curve.h"
 #include "mods/styles/ImageModColorCorrector.h"
 #include "tests/mods/tone_color/PinnedRenders.h"
+#include "tests/mods/tone_color/ToneTestSupport.h"
 
 namespace {
 
@@ -58,6 +61,98 @@ std::vector<pinned::Made> cases()
 TEST(ImageModColorCorrector, RendersTheBitsItAlwaysHas)
 {
     pinned::check(cases(), kPinned, sizeof(kPinned) / sizeof(kPinned[0]));
+}
+
+// The render as written, one pixel at a time: each band's weight read off its curve at the
+// pixel's luminance on entry, then the three shifts three times over, each step clamped.
+void correctByHand(FloatImage& image, float amount, const ColorRGBA colours[3])
+{
+    const Curve bands[3] = {Curve("0 1 0.25 1 0.5 0 0.75 0 1 0"), Curve("0 0 0.25 0 0.5 1 0.75 0 1 0"),
+                            Curve("0 0 0.25 0 0.5 0 0.75 1 1 1")};
+    float shift[3][3];
+    for (int i = 0; i < 3; ++i) {
+        const float mean = (colours[i].r + colours[i].g + colours[i].b) * 0.33333334f;
+        shift[i][0] = colours[i].r - mean;
+        shift[i][1] = colours[i].g - mean;
+        shift[i][2] = colours[i].b - mean;
+    }
+    const float strength = float(double(amount) * 0.3);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            float* p = image.pixelAt(x, y);
+            const float l = pixelLuma(p, image.fPixelWidth) / 255.0f;
+            const float weight[3] = {strength * bands[0].valueAt(l), strength * bands[1].valueAt(l),
+                                     strength * bands[2].valueAt(l)};
+            for (int repeat = 0; repeat < 3; ++repeat)
+                for (int i = 0; i < 3; ++i)
+                    for (int k = 0; k < 3; ++k)
+                        p[k] = clampSample(p[k] + shift[i][k] * weight[i]);
+        }
+}
+
+// Pixels of every kind of sample, and greys whose luminance falls on the curve table's
+// entries, just beside them and at its ends, on a width that leaves pixels over after the
+// runs of four.
+FloatImage awkwardPixels(int channels)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float kinds[] = {0.0f,  -0.0f, 1.0f,   255.0f, 254.99998f, 255.00002f, -1.0f,       -300.0f, 1000.0f,
+                           1e-40f, -1e-40f, 1e-6f, 3e38f, -3e38f,     inf,        -inf,        std::nanf(""), 127.5f,
+                           63.75f, 191.25f, 0.12456f};
+    std::vector<float> colours;
+    for (const float r : kinds)
+        for (const float g : kinds)
+            for (const float b : {0.0f, 255.0f, 100.0f, std::nanf(""), -inf, 1e-40f}) {
+                colours.push_back(r);
+                colours.push_back(g);
+                colours.push_back(b);
+            }
+    for (int entry = 0; entry <= 2047; entry += 7)
+        for (const float beside : {-1.0f, 0.0f, 1.0f}) {
+            const float v = std::nextafter(float(entry) * (255.0f / 2047.0f), beside < 0.0f ? 0.0f : 300.0f);
+            const float g = beside == 0.0f ? float(entry) * (255.0f / 2047.0f) : v;
+            colours.insert(colours.end(), {g, g, g});
+        }
+    const int count = int(colours.size() / 3);
+    const int width = 61;
+    FloatImage image(width, (count + width - 1) / width, channels);
+    for (int i = 0; i < image.width * image.height; ++i) {
+        float* p = image.data + size_t(i) * size_t(channels);
+        const int c = i % count;
+        p[0] = colours[size_t(c) * 3];
+        p[1] = colours[size_t(c) * 3 + 1];
+        p[2] = colours[size_t(c) * 3 + 2];
+        if (channels == 4)
+            p[3] = float(i % 256);
+    }
+    return image;
+}
+
+TEST(ImageModColorCorrector, FloatRendersBitForBitTheWrittenArithmetic)
+{
+    const ColorRGBA warm(96.97183f, 60.338024f, 0.0f, 255.0f), cream(255.0f, 250.8264f, 209.75806f, 255.0f),
+        cool(209.75806f, 234.46584f, 255.0f, 255.0f);
+    const ColorRGBA settings[][3] = {{warm, cream, cool},
+                                     {ColorRGBA(255, 0, 0, 255), ColorRGBA(0, 255, 0, 255), ColorRGBA(0, 0, 255, 255)},
+                                     {ColorRGBA(-300, 40, 900, 255), ColorRGBA(500, -20, 0, 255), ColorRGBA(0, 0, -1000, 255)},
+                                     {ColorRGBA(), ColorRGBA(1, 2, 3, 255), ColorRGBA()}};
+    for (const int channels : {3, 4})
+        for (const auto& colours : settings)
+            for (const float amount : {1.0f, 0.37f, 1e-30f}) {
+                ImageModColorCorrector mod(amount, colours[0], colours[1], colours[2]);
+                const FloatImage source = awkwardPixels(channels);
+                FloatImage rendered(source), byHand(source);
+                mod.renderFloat(rendered, nullptr);
+                correctByHand(byHand, amount, colours);
+                size_t differ = 0, first = 0;
+                for (size_t i = 0; i < source.sampleCount(); ++i)
+                    if (!tonetest::sameBitsOrNaN(rendered.data[i], byHand.data[i]) && differ++ == 0)
+                        first = i;
+                EXPECT_EQ(differ, 0u) << channels << " channels, Amount " << amount << ", colour " << colours[0].r
+                                      << ": first at sample " << first << " (" << source.data[first] << " to "
+                                      << rendered.data[first] << ", by hand " << byHand.data[first] << ")";
+                EXPECT_FALSE(tonetest::sameSamples(rendered, source));
+            }
 }
 
 } // namespace
