@@ -4,6 +4,7 @@
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "mods/tone_color/ColorEffectSupport.h"
+#include "mods/tone_color/LumaLanes.h"
 
 ImageModSplitTone::ImageModSplitTone(float amount, ColorRGBA dark, ColorRGBA light)
     : ImageMod(GrowString("Split Tone"), GrowString(""))
@@ -26,43 +27,104 @@ ImageMod* ImageModSplitTone::createInstance() const
 
 namespace {
 
+using lanes::Float4;
+
+// The tone of one pixel put in with strength s: the mix of the two colours by the pixel's
+// luminance.
+template <typename T>
+inline void tonePixel(const ImageBuffer<T>& image, T* p, float s, const ColorRGBA& light, const ColorRGBA& dark,
+                      int method)
+{
+    const float l = pixelLuma(p, image.fPixelWidth) * 0.003921569f;
+    const float tone[3] = {l * light.r + (1.0f - l) * dark.r, l * light.g + (1.0f - l) * dark.g,
+                           l * light.b + (1.0f - l) * dark.b};
+    if constexpr (std::is_same_v<T, uint8_t>)
+        applyColorMethod8(image, p, tone, s, method);
+    else
+        applyColorMethodF(image, p, tone, s, method);
+}
+
 template <typename T>
 void toneRow(int y, ImageBuffer<T>& image, float amount, const ImageModSelector* mask, const RenderGeometry* geometry,
              const ColorRGBA& light, const ColorRGBA& dark, int method)
 {
     const int channels = image.fPixelWidth;
     T* p = image.row(y);
-    for (int x = 0; x < image.width; ++x, p += channels) {
-        const float s = mask ? tone::maskValue(mask, image, x, y, geometry) * amount : amount;
-        const float l = pixelLuma(p, channels) * 0.003921569f;
-        const float tone[3] = {l * light.r + (1.0f - l) * dark.r, l * light.g + (1.0f - l) * dark.g,
-                               l * light.b + (1.0f - l) * dark.b};
-        if constexpr (std::is_same_v<T, uint8_t>)
-            applyColorMethod8(image, p, tone, s, method);
-        else
-            applyColorMethodF(image, p, tone, s, method);
-    }
+    for (int x = 0; x < image.width; ++x, p += channels)
+        tonePixel(image, p, mask ? tone::maskValue(mask, image, x, y, geometry) * amount : amount, light, dark, method);
 }
 
+// A float row of three or more channels through the Tint method at strength s, four pixels at
+// a time with the products and sums of tonePixel in their order. Four pixels with a sample that
+// is not a finite number go one by one: which not-a-number a sum of two of them gives depends
+// on the order the compiled sum takes its terms in.
+void tintFloatRow(FloatImage& image, int y, float s, const ColorRGBA& light, const ColorRGBA& dark)
+{
+    const int channels = image.fPixelWidth;
+    const size_t step = size_t(channels);
+    float* p = image.row(y);
+    const Float4 strength(s), rest(1.0f - s);
+    int x = 0;
+    for (; x + 4 <= image.width; x += 4, p += 4 * step) {
+        float* q[4] = {p, p + step, p + 2 * step, p + 3 * step};
+        Float4 r(_mm_setr_ps(q[0][0], q[1][0], q[2][0], q[3][0]));
+        Float4 g(_mm_setr_ps(q[0][1], q[1][1], q[2][1], q[3][1]));
+        Float4 b(_mm_setr_ps(q[0][2], q[1][2], q[2][2], q[3][2]));
+        if (_mm_movemask_ps((lanes::isFinite(r) & lanes::isFinite(g) & lanes::isFinite(b)).v) != 0xF) {
+            for (int k = 0; k < 4; ++k)
+                tonePixel(image, q[k], s, light, dark, ColorMethodTint);
+            continue;
+        }
+        const Float4 l = lanes::lumaOf<false>(r, g, b) * Float4(0.003921569f);
+        const Float4 darkShare = Float4(1.0f) - l;
+        const auto tinted = [&](Float4 c, float lightC, float darkC) {
+            const Float4 tone = l * Float4(lightC) + darkShare * Float4(darkC);
+            return strength * tone + rest * c;
+        };
+        r = tinted(r, light.r, dark.r);
+        g = tinted(g, light.g, dark.g);
+        b = tinted(b, light.b, dark.b);
+        alignas(16) float out[3][4];
+        r.store(out[0]);
+        g.store(out[1]);
+        b.store(out[2]);
+        for (int k = 0; k < 4; ++k) {
+            q[k][0] = out[0][k];
+            q[k][1] = out[1][k];
+            q[k][2] = out[2][k];
+        }
+    }
+    for (; x < image.width; ++x, p += step)
+        tonePixel(image, p, s, light, dark, ColorMethodTint);
+}
+
+// Null when the render leaves the image alone. With a mask, each pixel's strength is the
+// Amount times the mask's there.
 template <typename T>
-void renderTone(ImageModSplitTone& mod, ImageBuffer<T>& image, const ApplyContext* context)
+std::unique_ptr<StageRows<T>> prepareTone(const ImageModSplitTone& mod, const ImageBuffer<T>& image,
+                                          const ApplyContext* context)
 {
     if (!tone::holdsFloat(mod, 0))
-        return;
+        return nullptr;
     const float amount = tone::floatValue(mod, 0);
     ColorRGBA dark, light;
     if (amount == 0.0f || !colorfx::colourValue(mod, 1, dark) || !colorfx::colourValue(mod, 2, light) ||
         !image.data || image.fPixelWidth < 1)
-        return;
+        return nullptr;
     const ImageModVariableDataChoice* choice = mod.colorMethodEntry ? mod.colorMethodEntry->asChoice() : nullptr;
     const int method = choice ? choice->selectedIndex : 0;
     const ImageModSelector* mask = tone::maskOf(context);
     const RenderGeometry* geometry = tone::geometryOf(context);
-    tone::forEachRow(image.height, [&](int y) {
-        if constexpr (std::is_same_v<T, uint8_t>)
-            ImageModSplitTone::toneRow8(y, image, amount, mask, geometry, light, dark, method);
-        else
-            ImageModSplitTone::toneRowFloat(y, image, amount, mask, geometry, light, dark, method);
+    if constexpr (std::is_same_v<T, float>) {
+        if (method == ColorMethodTint && !mask && image.fPixelWidth >= 3)
+            return tone::blockRows<T>([=](FloatImage& im, int first, int last) {
+                for (int y = first; y < last; ++y)
+                    tintFloatRow(im, y, amount, light, dark);
+            });
+    }
+    return tone::blockRows<T>([=](ImageBuffer<T>& im, int first, int last) {
+        for (int y = first; y < last; ++y)
+            toneRow(y, im, amount, mask, geometry, light, dark, method);
     });
 }
 
@@ -82,9 +144,24 @@ void ImageModSplitTone::toneRowFloat(int y, FloatImage& image, float amount, con
     toneRow(y, image, amount, mask, geometry, light, dark, method);
 }
 
-void ImageModSplitTone::render8(ByteImage& image, const ApplyContext* context) { renderTone(*this, image, context); }
+std::unique_ptr<StageRows<float>> ImageModSplitTone::prepareRows(const FloatImage& image,
+                                                                 const ApplyContext* context) const
+{
+    return prepareTone(*this, image, context);
+}
+
+std::unique_ptr<StageRows<uint8_t>> ImageModSplitTone::prepareRows(const ByteImage& image,
+                                                                   const ApplyContext* context) const
+{
+    return prepareTone(*this, image, context);
+}
+
+void ImageModSplitTone::render8(ByteImage& image, const ApplyContext* context)
+{
+    tone::runRows(prepareRows(image, context).get(), image);
+}
 
 void ImageModSplitTone::renderFloat(FloatImage& image, const ApplyContext* context)
 {
-    renderTone(*this, image, context);
+    tone::runRows(prepareRows(image, context).get(), image);
 }

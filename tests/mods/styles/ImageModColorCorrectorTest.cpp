@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/Curve.h"
 #include "mods/styles/ImageModColorCorrector.h"
+#include "tests/mods/styles/LegacyTestSupport.h"
 #include "tests/mods/tone_color/PinnedRenders.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
@@ -90,38 +92,19 @@ void correctByHand(FloatImage& image, float amount, const ColorRGBA colours[3])
         }
 }
 
-// Pixels of every kind of sample, and greys whose luminance falls on the curve table's
-// entries, just beside them and at its ends, on a width that leaves pixels over after the
-// runs of four.
-FloatImage awkwardPixels(int channels)
+// The legacy effects' awkward pixels, and greys whose luminance falls on each entry of a curve
+// table, or just below or above it.
+FloatImage awkwardLumas(int channels)
 {
-    const float inf = std::numeric_limits<float>::infinity();
-    const float kinds[] = {0.0f,  -0.0f, 1.0f,   255.0f, 254.99998f, 255.00002f, -1.0f,       -300.0f, 1000.0f,
-                           1e-40f, -1e-40f, 1e-6f, 3e38f, -3e38f,     inf,        -inf,        std::nanf(""), 127.5f,
-                           63.75f, 191.25f, 0.12456f};
-    std::vector<float> colours;
-    for (const float r : kinds)
-        for (const float g : kinds)
-            for (const float b : {0.0f, 255.0f, 100.0f, std::nanf(""), -inf, 1e-40f}) {
-                colours.push_back(r);
-                colours.push_back(g);
-                colours.push_back(b);
-            }
-    for (int entry = 0; entry <= 2047; entry += 7)
-        for (const float beside : {-1.0f, 0.0f, 1.0f}) {
-            const float v = std::nextafter(float(entry) * (255.0f / 2047.0f), beside < 0.0f ? 0.0f : 300.0f);
-            const float g = beside == 0.0f ? float(entry) * (255.0f / 2047.0f) : v;
-            colours.insert(colours.end(), {g, g, g});
-        }
-    const int count = int(colours.size() / 3);
-    const int width = 61;
-    FloatImage image(width, (count + width - 1) / width, channels);
-    for (int i = 0; i < image.width * image.height; ++i) {
-        float* p = image.data + size_t(i) * size_t(channels);
-        const int c = i % count;
-        p[0] = colours[size_t(c) * 3];
-        p[1] = colours[size_t(c) * 3 + 1];
-        p[2] = colours[size_t(c) * 3 + 2];
+    const FloatImage awkward = legacytest::awkwardPixels(channels);
+    const int greyRows = (3 * 2048 + awkward.width - 1) / awkward.width;
+    FloatImage image(awkward.width, awkward.height + greyRows, channels);
+    std::copy(awkward.data, awkward.data + awkward.sampleCount(), image.data);
+    for (int i = 0; i < awkward.width * greyRows; ++i) {
+        const float node = float(i / 3 % 2048) * (255.0f / 2047.0f);
+        const float grey = i % 3 == 0 ? node : std::nextafter(node, i % 3 == 1 ? 0.0f : 300.0f);
+        float* p = image.pixelAt(i % awkward.width, awkward.height + i / awkward.width);
+        p[0] = p[1] = p[2] = grey;
         if (channels == 4)
             p[3] = float(i % 256);
     }
@@ -140,17 +123,13 @@ TEST(ImageModColorCorrector, FloatRendersBitForBitTheWrittenArithmetic)
         for (const auto& colours : settings)
             for (const float amount : {1.0f, 0.37f, 1e-30f}) {
                 ImageModColorCorrector mod(amount, colours[0], colours[1], colours[2]);
-                const FloatImage source = awkwardPixels(channels);
+                const FloatImage source = awkwardLumas(channels);
                 FloatImage rendered(source), byHand(source);
                 mod.renderFloat(rendered, nullptr);
                 correctByHand(byHand, amount, colours);
-                size_t differ = 0, first = 0;
-                for (size_t i = 0; i < source.sampleCount(); ++i)
-                    if (!tonetest::sameBitsOrNaN(rendered.data[i], byHand.data[i]) && differ++ == 0)
-                        first = i;
-                EXPECT_EQ(differ, 0u) << channels << " channels, Amount " << amount << ", colour " << colours[0].r
-                                      << ": first at sample " << first << " (" << source.data[first] << " to "
-                                      << rendered.data[first] << ", by hand " << byHand.data[first] << ")";
+                legacytest::expectSameBits(rendered, byHand,
+                                           std::to_string(channels) + " channels, Amount " + std::to_string(amount) +
+                                               ", first colour " + std::to_string(colours[0].r));
                 EXPECT_FALSE(tonetest::sameSamples(rendered, source));
             }
 }

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
+#include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/ImageModVariableData.h"
 #include "mods/ModParameter.h"
 #include "mods/tone_color/ColorMethods.h"
+#include "tests/mods/styles/LegacyTestSupport.h"
 #include "tests/mods/tone_color/PinnedRenders.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
@@ -121,6 +124,46 @@ std::vector<pinned::Made> fingerprintCases()
 TEST(ImageModSplitTone, RendersTheBitsItAlwaysHas)
 {
     pinned::check(fingerprintCases(), kPinned, sizeof(kPinned) / sizeof(kPinned[0]));
+}
+
+} // namespace
+
+namespace {
+
+// The Tint method as written, one pixel at a time: the two colours mixed by the pixel's
+// luminance, then drawn in by the Amount.
+void tintByHand(FloatImage& image, float amount, const ColorRGBA& dark, const ColorRGBA& light)
+{
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            float* p = image.pixelAt(x, y);
+            const float l = pixelLuma(p, image.fPixelWidth) * 0.003921569f;
+            const float tone[3] = {l * light.r + (1.0f - l) * dark.r, l * light.g + (1.0f - l) * dark.g,
+                                   l * light.b + (1.0f - l) * dark.b};
+            for (int c = 0; c < 3; ++c)
+                p[c] = amount * tone[c] + (1.0f - amount) * p[c];
+        }
+}
+
+TEST(ImageModSplitTone, FloatTintRendersBitForBitTheWrittenArithmetic)
+{
+    const std::pair<ColorRGBA, ColorRGBA> colours[] = {
+        {ColorRGBA(0.0f, 24.415525f, 101.20623f, 255.0f), ColorRGBA(255.0f, 220.66708f, 107.36842f, 255.0f)},
+        {ColorRGBA(130.8261f, 2.180433f, 32.38427f, 255.0f), ColorRGBA(4.249996f, 255.0f, 130.71521f, 255.0f)},
+        {ColorRGBA(-100, 300, 20, 255), ColorRGBA(900, -5, 255, 255)}};
+    for (const int channels : {3, 4})
+        for (const auto& [dark, light] : colours)
+            for (const float amount : {1.0f, 0.389f, 1e-30f}) {
+                ImageModSplitTone mod(amount, dark, light);
+                const FloatImage source = legacytest::awkwardPixels(channels);
+                FloatImage rendered(source), byHand(source);
+                mod.renderFloat(rendered, nullptr);
+                tintByHand(byHand, amount, dark, light);
+                legacytest::expectSameBits(rendered, byHand,
+                                           std::to_string(channels) + " channels, Amount " + std::to_string(amount) +
+                                               ", dark red " + std::to_string(dark.r));
+                EXPECT_FALSE(sameSamples(rendered, source));
+            }
 }
 
 } // namespace
