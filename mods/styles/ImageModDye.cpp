@@ -5,6 +5,7 @@
 
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/styles/LegacySupport.h"
+#include "mods/tone_color/LumaLanes.h"
 
 ImageModDye::ImageModDye(int version, float amount, const ColorRGBA& color)
     : ImageMod(GrowString("Dye"), GrowString("Dye"))
@@ -91,36 +92,141 @@ void ImageModDye::HsvDye::apply(const ByteImage& image, uint8_t* pixel) const
 
 namespace {
 
-// The mask is not consulted.
-template <typename T>
-void renderDye(const ImageMod& mod, ImageBuffer<T>& image)
-{
-    float a;
-    ColorRGBA c;
-    if (!legacy::amountAndColour(mod, a, c))
-        return;
-    const float colour[3] = {c.r, c.g, c.b};
-    if (mod.version == 2) {
-        const ImageModDye::HsvDye dye(colour, a);
-        legacy::forEachPixel(image, [&](T* p, int, int) { dye.apply(image, p); });
-        return;
-    }
-    // Darker pixels take the colour's saturation, brighter ones fade toward white.
-    float hue, saturation, value;
-    c.toHSV(hue, saturation, value);
-    const int n = image.colorChannels;
-    legacy::forEachPixel(image, [&](T* p, int, int) {
+using lanes::Float4;
+using lanes::Mask;
+using lanes::select;
+
+// Version 1's dye of one pixel: the colour's hue, its saturation fading toward white as the
+// pixel's luminance times the colour's value rises, at that value, drawn in by the Amount.
+struct LumaDye {
+    float hue, saturation, value, amount;
+    int channels; // colour channels of the image
+
+    template <typename T>
+    void apply(const ImageBuffer<T>& image, T* p) const
+    {
         const float t = legacy::unitFor<T>(pixelLuma(p, image.fPixelWidth)) * value;
         ColorRGBA dye;
         dye.setHSV(hue, (1.0f - t) * saturation, t);
         const float d[3] = {dye.r, dye.g, dye.b};
-        for (int k = 0; k < n; ++k)
-            storeSample(p[k], static_cast<float>(p[k]) * (1.0f - a) + d[k] * a);
-    });
+        for (int k = 0; k < channels; ++k)
+            storeSample(p[k], static_cast<float>(p[k]) * (1.0f - amount) + d[k] * amount);
+    }
+};
+
+// LumaDye on float rows of three colour channels, four pixels at a time. The hue is the same
+// for every pixel, so the sector of the conversion back to RGB and its fraction are found once,
+// as ColorRGBA::setHSV finds them for a hue in 0..360; per pixel the lanes take setHSV's
+// products in its order. Four pixels with a sample that is not a finite number go one by one
+// (which not-a-number a sum of two of them gives is the compiler's choice).
+class LumaDyeRows {
+public:
+    explicit LumaDyeRows(const LumaDye& dye) : dye(dye)
+    {
+        const float x = dye.hue * 0.016666668f;
+        const float i = std::floor(x);
+        fraction = x - i;
+        const int sector = (i >= 0.0f && i <= 5.0f) ? int(i) : 5;
+        // Per sector, each channel takes 0 the value, 1 t, 2 p or 3 q (ColorRGBA::setHSV).
+        static const int kTakes[6][3] = {{0, 1, 2}, {3, 0, 2}, {2, 0, 1}, {2, 3, 0}, {1, 2, 0}, {0, 2, 3}};
+        for (int k = 0; k < 3; ++k)
+            takes[k] = kTakes[sector][k];
+    }
+
+    // Whether a hue is one setHSV takes as it stands.
+    static bool handles(float hue) { return hue >= 0.0f && hue < 360.0f; }
+
+    void run(FloatImage& image, int first, int last) const
+    {
+        const int channels = image.fPixelWidth;
+        const Float4 keep(1.0f - dye.amount), amount(dye.amount), one(1.0f);
+        for (int y = first; y < last; ++y)
+            tone::colourInLanes(
+                image.row(y), image.width, channels,
+                [&](Float4& r, Float4& g, Float4& b) {
+                    if (_mm_movemask_ps((lanes::isFinite(r) & lanes::isFinite(g) & lanes::isFinite(b)).v) != 0xF) {
+                        alignas(16) float in[3][4];
+                        r.store(in[0]);
+                        g.store(in[1]);
+                        b.store(in[2]);
+                        for (int k = 0; k < 4; ++k) {
+                            float pixel[3] = {in[0][k], in[1][k], in[2][k]};
+                            dye.apply(image, pixel);
+                            in[0][k] = pixel[0];
+                            in[1][k] = pixel[1];
+                            in[2][k] = pixel[2];
+                        }
+                        r = Float4::load(in[0]);
+                        g = Float4::load(in[1]);
+                        b = Float4::load(in[2]);
+                        return;
+                    }
+                    const Float4 v = lanes::lumaOf<false>(r, g, b) / Float4(255.0f) * Float4(dye.value);
+                    const Float4 s = (one - v) * Float4(dye.saturation);
+                    const Mask grey = s == 0.0f;
+                    const Float4 f(fraction);
+                    const Float4 choices[4] = {v, (one - (one - f) * s) * v, (one - s) * v, (one - f * s) * v};
+                    const auto mixed = [&](Float4 c, int k) {
+                        const Float4 d = select(grey, v, choices[takes[k]]) * Float4(255.0f);
+                        return c * keep + d * amount;
+                    };
+                    r = mixed(r, 0);
+                    g = mixed(g, 1);
+                    b = mixed(b, 2);
+                },
+                [&](float* p) { dye.apply(image, p); });
+    }
+
+private:
+    LumaDye dye;
+    float fraction;
+    int takes[3];
+};
+
+// The mask is not consulted.
+template <typename T>
+std::unique_ptr<StageRows<T>> prepareDye(const ImageMod& mod, const ImageBuffer<T>& image)
+{
+    float a;
+    ColorRGBA c;
+    if (!legacy::amountAndColour(mod, a, c) || !image.data)
+        return nullptr;
+    const float colour[3] = {c.r, c.g, c.b};
+    if (mod.version == 2) {
+        const ImageModDye::HsvDye dye(colour, a);
+        return tone::pixelRows<T>([dye](ImageBuffer<T>& im, T* p, int, int) { dye.apply(im, p); });
+    }
+    // Darker pixels take the colour's saturation, brighter ones fade toward white.
+    LumaDye dye;
+    c.toHSV(dye.hue, dye.saturation, dye.value);
+    dye.amount = a;
+    dye.channels = image.colorChannels;
+    if constexpr (std::is_same_v<T, float>) {
+        if (image.colorChannels == 3 && image.fPixelWidth >= 3 && LumaDyeRows::handles(dye.hue))
+            return tone::blockRows<T>(
+                [rows = LumaDyeRows(dye)](FloatImage& im, int first, int last) { rows.run(im, first, last); });
+    }
+    return tone::pixelRows<T>([dye](ImageBuffer<T>& im, T* p, int, int) { dye.apply(im, p); });
 }
 
 } // namespace
 
-void ImageModDye::render8(ByteImage& image, const ApplyContext*) { renderDye(*this, image); }
+std::unique_ptr<StageRows<float>> ImageModDye::prepareRows(const FloatImage& image, const ApplyContext*) const
+{
+    return prepareDye(*this, image);
+}
 
-void ImageModDye::renderFloat(FloatImage& image, const ApplyContext*) { renderDye(*this, image); }
+std::unique_ptr<StageRows<uint8_t>> ImageModDye::prepareRows(const ByteImage& image, const ApplyContext*) const
+{
+    return prepareDye(*this, image);
+}
+
+void ImageModDye::render8(ByteImage& image, const ApplyContext* context)
+{
+    tone::runRows(prepareRows(image, context).get(), image);
+}
+
+void ImageModDye::renderFloat(FloatImage& image, const ApplyContext* context)
+{
+    tone::runRows(prepareRows(image, context).get(), image);
+}

@@ -3,8 +3,9 @@
 
 #include "dunmarrow_std_core/data/ColorRGBA.h"
 #include "mods/ImageMod.h"
+#include "mods/tone_color/StageRows.h"
 
-class ImageModDye : public ImageMod {
+class ImageModDye : public ImageMod, public RowStage {
 public:
     // The version comes first: 2 dyes through HSV (the pixel's value times the colour's),
     // any other through luminance. "Amount" 0..1 (0 neutral) and "Color".
@@ -15,6 +16,8 @@ public:
     // Also called directly by the Saloon look.
     void render8(ByteImage& image, const ApplyContext* context) override;
     void renderFloat(FloatImage& image, const ApplyContext* context) override;
+    std::unique_ptr<StageRows<float>> prepareRows(const FloatImage& image, const ApplyContext* context) const override;
+    std::unique_ptr<StageRows<uint8_t>> prepareRows(const ByteImage& image, const ApplyContext* context) const override;
 
     // Version 2's dye of one pixel, prepared once for a colour and an Amount: the colour's hue
     // and saturation at the pixel's HSV value times the colour's, drawn in by the Amount. The

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
+#include "tests/mods/styles/LegacyTestSupport.h"
 
 namespace {
 
@@ -78,6 +79,42 @@ TEST(ImageModDye, PreparedDyeGivesTheBitsOfColourisingEveryPixelAnew)
                                            << ", amount " << amount << ", " << channels << " channels: " << first;
             }
         }
+}
+
+// Version 1 as written, one pixel at a time: the colour's hue at the pixel's luminance times
+// the colour's value, its saturation fading as that rises, drawn in by the Amount.
+void lumaDyeByHand(FloatImage& image, const ColorRGBA& colour, float amount)
+{
+    float hue, saturation, value;
+    colour.toHSV(hue, saturation, value);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            float* p = image.pixelAt(x, y);
+            const float t = pixelLuma(p, image.fPixelWidth) / 255.0f * value;
+            ColorRGBA dye;
+            dye.setHSV(hue, (1.0f - t) * saturation, t);
+            const float d[3] = {dye.r, dye.g, dye.b};
+            for (int k = 0; k < 3; ++k)
+                p[k] = p[k] * (1.0f - amount) + d[k] * amount;
+        }
+}
+
+TEST(ImageModDye, FloatVersionOneRendersBitForBitTheWrittenArithmetic)
+{
+    for (const std::vector<float>& c : colours())
+        for (const float amount : {1.0f, 0.35f, 0.999f, 1e-7f})
+            for (const int channels : {3, 4}) {
+                const ColorRGBA colour(c[0], c[1], c[2], 255.0f);
+                ImageModDye mod(1, amount, colour);
+                const FloatImage source = legacytest::awkwardPixels(channels);
+                FloatImage rendered(source), byHand(source);
+                mod.renderFloat(rendered, nullptr);
+                lumaDyeByHand(byHand, colour, amount);
+                legacytest::expectSameBits(rendered, byHand,
+                                           "colour " + std::to_string(c[0]) + " " + std::to_string(c[1]) + " " +
+                                               std::to_string(c[2]) + ", Amount " + std::to_string(amount) + ", " +
+                                               std::to_string(channels) + " channels");
+            }
 }
 
 } // namespace
