@@ -5,12 +5,15 @@
 
 #include <emmintrin.h>
 
+#include <memory>
+
 #include "dunmarrow_std_core/graphics/FloatLanes.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/Curve.h"
 #include "mods/ImageMod.h"
 #include "mods/styles/LegacySupport.h"
+#include "mods/tone_color/StageRows.h"
 #include "mods/tone_color/ToneKernels.h"
 
 namespace legacy {
@@ -250,42 +253,43 @@ inline void moveLuminanceRow(FloatImage& image, int y, const Curve& curve, const
 
 } // namespace detail
 
+// The render prepared for an image: null when it leaves the image alone. The rows own copies
+// of the curve they read.
 template <typename T>
-void renderHighlightsShadows(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context,
-                             const Curve& lift, const Curve& lower, bool highlights)
+std::unique_ptr<StageRows<T>> prepareHighlightsShadows(const ImageMod& mod, const ImageBuffer<T>& image,
+                                                       const ApplyContext* context, const Curve& lift,
+                                                       const Curve& lower, bool highlights)
 {
     float a = 0.0f;
     if (tone::holdsFloat(mod, 0)) {
         a = tone::floatValue(mod, 0);
         if (a == 1.0f)
-            return;
+            return nullptr;
     }
     if (std::isnan(a) || !image.data)
-        return;
+        return nullptr;
     const ImageModSelector* mask = tone::maskOf(context);
     const RenderGeometry* geometry = tone::geometryOf(context);
     if (mod.version == 2) {
         // The value is that of three samples: fewer channels are left as they are.
         if (image.fPixelWidth < 3)
-            return;
+            return nullptr;
         const bool up = a > 1.0f;
-        const Curve& curve = up ? lift : lower;
+        const Curve curve = up ? lift : lower;
         const float s = up ? a - 1.0f : 1.0f - a;
         if constexpr (std::is_same_v<T, float>) {
-            forEachRowBlock(image.width, image.height, [&](int first, int last) {
+            return tone::blockRows<T>([=](FloatImage& im, int first, int last) {
                 for (int y = first; y < last; ++y)
-                    detail::bendValueRow(image, y, curve, s, mask, geometry);
+                    detail::bendValueRow(im, y, curve, s, mask, geometry);
             });
-            return;
         }
-        forEachPixel(image, [&](T* p, int x, int y) {
-            const float w = mask ? s * tone::maskValue(mask, image, x, y, geometry) : s;
+        return tone::pixelRows<T>([=](ImageBuffer<T>& im, T* p, int x, int y) {
+            const float w = mask ? s * tone::maskValue(mask, im, x, y, geometry) : s;
             // A pixel the mask shuts out is skipped: the trip through HSV and back would
             // otherwise cost it an 8-bit level of truncation.
             if (w != 0.0f)
                 bendValue(p, curve, w);
         });
-        return;
     }
     CurvePointArray points;
     points.push(CurvePoint(0.0f, 0.0f));
@@ -301,16 +305,22 @@ void renderHighlightsShadows(const ImageMod& mod, ImageBuffer<T>& image, const A
     curve.setPoints(points);
     if constexpr (std::is_same_v<T, float>) {
         if (image.fPixelWidth >= 3 && image.colorChannels == 3) {
-            forEachRowBlock(image.width, image.height, [&](int first, int last) {
+            return tone::blockRows<T>([=](FloatImage& im, int first, int last) {
                 for (int y = first; y < last; ++y)
-                    detail::moveLuminanceRow(image, y, curve, mask, geometry);
+                    detail::moveLuminanceRow(im, y, curve, mask, geometry);
             });
-            return;
         }
     }
-    forEachPixel(image, [&](T* p, int x, int y) {
-        moveLuminance(image, p, curve, mask ? tone::maskValue(mask, image, x, y, geometry) : 1.0f);
+    return tone::pixelRows<T>([=](ImageBuffer<T>& im, T* p, int x, int y) {
+        moveLuminance(im, p, curve, mask ? tone::maskValue(mask, im, x, y, geometry) : 1.0f);
     });
+}
+
+template <typename T>
+void renderHighlightsShadows(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context,
+                             const Curve& lift, const Curve& lower, bool highlights)
+{
+    tone::runRows(prepareHighlightsShadows(mod, image, context, lift, lower, highlights).get(), image);
 }
 
 } // namespace legacy

@@ -26,3 +26,13 @@ void ImageModHighlights::renderFloat(FloatImage& image, const ApplyContext* cont
 {
     legacy::renderHighlightsShadows(*this, image, context, liftCurve, lowerCurve, true);
 }
+
+std::unique_ptr<StageRows<float>> ImageModHighlights::prepareRows(const FloatImage& image, const ApplyContext* context) const
+{
+    return legacy::prepareHighlightsShadows(*this, image, context, liftCurve, lowerCurve, true);
+}
+
+std::unique_ptr<StageRows<uint8_t>> ImageModHighlights::prepareRows(const ByteImage& image, const ApplyContext* context) const
+{
+    return legacy::prepareHighlightsShadows(*this, image, context, liftCurve, lowerCurve, true);
+}

@@ -26,3 +26,13 @@ void ImageModShadows::renderFloat(FloatImage& image, const ApplyContext* context
 {
     legacy::renderHighlightsShadows(*this, image, context, liftCurve, lowerCurve, false);
 }
+
+std::unique_ptr<StageRows<float>> ImageModShadows::prepareRows(const FloatImage& image, const ApplyContext* context) const
+{
+    return legacy::prepareHighlightsShadows(*this, image, context, liftCurve, lowerCurve, false);
+}
+
+std::unique_ptr<StageRows<uint8_t>> ImageModShadows::prepareRows(const ByteImage& image, const ApplyContext* context) const
+{
+    return legacy::prepareHighlightsShadows(*this, image, context, liftCurve, lowerCurve, false);
+}
