@@ -36,6 +36,73 @@ const Curve* bandCurves()
     return bands;
 }
 
+// The three curves' tables side by side, an entry's three values (and a fourth unused) in one
+// row of four, so that one read gives a pixel's entry of every band.
+struct BandTable {
+    alignas(16) float rows[Curve::kTableSize][4];
+    bool whole; // every band has a whole table (else the weights come from valueAt)
+
+    BandTable()
+    {
+        const Curve* bands = bandCurves();
+        whole = true;
+        for (int i = 0; i < 3; ++i)
+            whole = whole && bands[i].table.count == Curve::kTableSize;
+        for (int j = 0; j < Curve::kTableSize; ++j)
+            for (int i = 0; i < 4; ++i)
+                rows[j][i] = whole && i < 3 ? bands[i].table[j] : 0.0f;
+    }
+};
+
+const BandTable& bandTable()
+{
+    static const BandTable table;
+    return table;
+}
+
+// Lane K of v in all four lanes.
+template <int K>
+inline __m128 lane(__m128 v)
+{
+    return _mm_shuffle_ps(v, v, K * 0x55);
+}
+
+// Curve::valueAt of the three bands on four luminances, band by band, in its operations and
+// their order: each pixel's two table rows interpolated with the pixel's own fractions.
+inline void bandValues(const BandTable& table, Float4 x, Float4 out[3])
+{
+    const lanes::Mask top = x >= 1.0f;
+    const lanes::Mask inside = (x > 0.0f) & !top; // NaN is neither
+    const Float4 p = x * 2047.0f;
+    // Lanes at the ends read entry 0 here and are replaced below; x just below 1 can round p up
+    // to 2047, which the last segment covers.
+    const Float4 held = lanes::stdMin(lanes::select(inside, p, 0.0f), Float4(float(Curve::kTableSize - 2)));
+    const lanes::Int4 i = lanes::truncated(held);
+    const Float4 fi = lanes::toFloat(i);
+    const Float4 above = p - fi, below = (fi + 1.0f) - p;
+    alignas(16) int index[4];
+    _mm_store_si128(reinterpret_cast<__m128i*>(index), i.v);
+    const auto interpolated = [&](int k, __m128 a, __m128 b) {
+        const float* row = table.rows[index[k]];
+        return _mm_add_ps(_mm_mul_ps(a, _mm_load_ps(row + 4)), _mm_mul_ps(b, _mm_load_ps(row)));
+    };
+    __m128 value[4] = {interpolated(0, lane<0>(above.v), lane<0>(below.v)),
+                       interpolated(1, lane<1>(above.v), lane<1>(below.v)),
+                       interpolated(2, lane<2>(above.v), lane<2>(below.v)),
+                       interpolated(3, lane<3>(above.v), lane<3>(below.v))};
+    _MM_TRANSPOSE4_PS(value[0], value[1], value[2], value[3]);
+    for (int band = 0; band < 3; ++band)
+        out[band] = lanes::select(top, Float4(table.rows[Curve::kTableSize - 1][band]),
+                                  lanes::select(inside, Float4(value[band]), Float4(table.rows[0][band])));
+}
+
+// clampSample on the lanes in two steps: max(v, 0) gives v > 0 ? v : 0 (NaN to 0), min(v, 255)
+// gives v < 255 ? v : 255.
+inline Float4 clamped(Float4 v)
+{
+    return Float4(_mm_min_ps(_mm_max_ps(v.v, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
+}
+
 // What a render works out once: each band's shift of the three colour samples (the colour's
 // departure from grey) and the strength its weight is multiplied by.
 struct Shifts {
@@ -64,22 +131,30 @@ void correctPixel(T* p, int channels, const Shifts& s, const Curve* bands)
 void correctFloatRows(FloatImage& image, int first, int last, const Shifts& s, const Curve* bands)
 {
     const int channels = image.fPixelWidth;
+    const BandTable& table = bandTable();
     for (int y = first; y < last; ++y)
         tone::colourInLanes(
             image.row(y), image.width, channels,
             [&](Float4& r, Float4& g, Float4& b) {
                 const Float4 l = lanes::lumaOf<false>(r, g, b) / Float4(255.0f);
+                Float4 value[3];
+                if (table.whole) {
+                    bandValues(table, l, value);
+                } else {
+                    for (int i = 0; i < 3; ++i)
+                        value[i] = lanes::curveValues(bands[i], l);
+                }
                 Float4 step[3][3];
                 for (int i = 0; i < 3; ++i) {
-                    const Float4 weight = Float4(s.strength) * lanes::curveValues(bands[i], l);
+                    const Float4 weight = Float4(s.strength) * value[i];
                     for (int k = 0; k < 3; ++k)
                         step[i][k] = Float4(s.shift[i][k]) * weight;
                 }
                 for (int repeat = 0; repeat < 3; ++repeat)
                     for (int i = 0; i < 3; ++i) {
-                        r = lanes::clampedSample(r + step[i][0]);
-                        g = lanes::clampedSample(g + step[i][1]);
-                        b = lanes::clampedSample(b + step[i][2]);
+                        r = clamped(r + step[i][0]);
+                        g = clamped(g + step[i][1]);
+                        b = clamped(b + step[i][2]);
                     }
             },
             [&](float* p) { correctPixel(p, channels, s, bands); });
