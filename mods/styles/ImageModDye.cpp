@@ -117,8 +117,7 @@ struct LumaDye {
 // LumaDye on float rows of three colour channels, four pixels at a time. The hue is the same
 // for every pixel, so the sector of the conversion back to RGB and its fraction are found once,
 // as ColorRGBA::setHSV finds them for a hue in 0..360; per pixel the lanes take setHSV's
-// products in its order. Four pixels with a sample that is not a finite number go one by one
-// (which not-a-number a sum of two of them gives is the compiler's choice).
+// products in its order.
 class LumaDyeRows {
 public:
     explicit LumaDyeRows(const LumaDye& dye) : dye(dye)
@@ -141,26 +140,9 @@ public:
         const int channels = image.fPixelWidth;
         const Float4 keep(1.0f - dye.amount), amount(dye.amount), one(1.0f);
         for (int y = first; y < last; ++y)
-            tone::colourInLanes(
+            tone::finiteColourInLanes(
                 image.row(y), image.width, channels,
                 [&](Float4& r, Float4& g, Float4& b) {
-                    if (_mm_movemask_ps((lanes::isFinite(r) & lanes::isFinite(g) & lanes::isFinite(b)).v) != 0xF) {
-                        alignas(16) float in[3][4];
-                        r.store(in[0]);
-                        g.store(in[1]);
-                        b.store(in[2]);
-                        for (int k = 0; k < 4; ++k) {
-                            float pixel[3] = {in[0][k], in[1][k], in[2][k]};
-                            dye.apply(image, pixel);
-                            in[0][k] = pixel[0];
-                            in[1][k] = pixel[1];
-                            in[2][k] = pixel[2];
-                        }
-                        r = Float4::load(in[0]);
-                        g = Float4::load(in[1]);
-                        b = Float4::load(in[2]);
-                        return;
-                    }
                     const Float4 v = lanes::lumaOf<false>(r, g, b) / Float4(255.0f) * Float4(dye.value);
                     const Float4 s = (one - v) * Float4(dye.saturation);
                     const Mask grey = s == 0.0f;

@@ -55,47 +55,24 @@ void toneRow(int y, ImageBuffer<T>& image, float amount, const ImageModSelector*
 }
 
 // A float row of three or more channels through the Tint method at strength s, four pixels at
-// a time with the products and sums of tonePixel in their order. Four pixels with a sample that
-// is not a finite number go one by one: which not-a-number a sum of two of them gives depends
-// on the order the compiled sum takes its terms in.
+// a time with the products and sums of tonePixel in their order.
 void tintFloatRow(FloatImage& image, int y, float s, const ColorRGBA& light, const ColorRGBA& dark)
 {
-    const int channels = image.fPixelWidth;
-    const size_t step = size_t(channels);
-    float* p = image.row(y);
     const Float4 strength(s), rest(1.0f - s);
-    int x = 0;
-    for (; x + 4 <= image.width; x += 4, p += 4 * step) {
-        float* q[4] = {p, p + step, p + 2 * step, p + 3 * step};
-        Float4 r(_mm_setr_ps(q[0][0], q[1][0], q[2][0], q[3][0]));
-        Float4 g(_mm_setr_ps(q[0][1], q[1][1], q[2][1], q[3][1]));
-        Float4 b(_mm_setr_ps(q[0][2], q[1][2], q[2][2], q[3][2]));
-        if (_mm_movemask_ps((lanes::isFinite(r) & lanes::isFinite(g) & lanes::isFinite(b)).v) != 0xF) {
-            for (int k = 0; k < 4; ++k)
-                tonePixel(image, q[k], s, light, dark, ColorMethodTint);
-            continue;
-        }
-        const Float4 l = lanes::lumaOf<false>(r, g, b) * Float4(0.003921569f);
-        const Float4 darkShare = Float4(1.0f) - l;
-        const auto tinted = [&](Float4 c, float lightC, float darkC) {
-            const Float4 tone = l * Float4(lightC) + darkShare * Float4(darkC);
-            return strength * tone + rest * c;
-        };
-        r = tinted(r, light.r, dark.r);
-        g = tinted(g, light.g, dark.g);
-        b = tinted(b, light.b, dark.b);
-        alignas(16) float out[3][4];
-        r.store(out[0]);
-        g.store(out[1]);
-        b.store(out[2]);
-        for (int k = 0; k < 4; ++k) {
-            q[k][0] = out[0][k];
-            q[k][1] = out[1][k];
-            q[k][2] = out[2][k];
-        }
-    }
-    for (; x < image.width; ++x, p += step)
-        tonePixel(image, p, s, light, dark, ColorMethodTint);
+    tone::finiteColourInLanes(
+        image.row(y), image.width, image.fPixelWidth,
+        [&](Float4& r, Float4& g, Float4& b) {
+            const Float4 l = lanes::lumaOf<false>(r, g, b) * Float4(0.003921569f);
+            const Float4 darkShare = Float4(1.0f) - l;
+            const auto tinted = [&](Float4 c, float lightC, float darkC) {
+                const Float4 tone = l * Float4(lightC) + darkShare * Float4(darkC);
+                return strength * tone + rest * c;
+            };
+            r = tinted(r, light.r, dark.r);
+            g = tinted(g, light.g, dark.g);
+            b = tinted(b, light.b, dark.b);
+        },
+        [&](float* p) { tonePixel(image, p, s, light, dark, ColorMethodTint); });
 }
 
 // Null when the render leaves the image alone. With a mask, each pixel's strength is the

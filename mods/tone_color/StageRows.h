@@ -133,6 +133,37 @@ void colourInLanes(float* row, int width, int channels, Lanes&& lanes, One&& one
         one(p);
 }
 
+// colourInLanes where four pixels with a sample that is not a finite number go through
+// one(pixel) instead, each on a copy of its three colour samples: which not-a-number a sum of
+// two of them gives depends on the order the compiled sum takes its terms in, which the lanes
+// cannot follow. one must read and write the three colour samples only.
+template <typename Four, typename One>
+void finiteColourInLanes(float* row, int width, int channels, Four&& four, One&& one)
+{
+    colourInLanes(
+        row, width, channels,
+        [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
+            if (_mm_movemask_ps((lanes::isFinite(r) & lanes::isFinite(g) & lanes::isFinite(b)).v) == 0xF) {
+                four(r, g, b);
+                return;
+            }
+            alignas(16) float samples[3][4];
+            r.store(samples[0]);
+            g.store(samples[1]);
+            b.store(samples[2]);
+            for (int k = 0; k < 4; ++k) {
+                float pixel[3] = {samples[0][k], samples[1][k], samples[2][k]};
+                one(pixel);
+                for (int c = 0; c < 3; ++c)
+                    samples[c][k] = pixel[c];
+            }
+            r = lanes::Float4::load(samples[0]);
+            g = lanes::Float4::load(samples[1]);
+            b = lanes::Float4::load(samples[2]);
+        },
+        one);
+}
+
 // A prepared render on the whole image, in row blocks on the parallel-for.
 template <typename T>
 void runRows(StageRows<T>* rows, ImageBuffer<T>& image)
