@@ -2,11 +2,16 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <type_traits>
 #include <vector>
+
+#include <emmintrin.h>
 
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/styles/LegacySupport.h"
 #include "mods/styles/ValueNoise.h"
+#include "mods/tone_color/LumaLanes.h"
 
 ImageModNoise::ImageModNoise(float amount, float scale, float offset, int version)
     : ImageMod(GrowString("Noise"), GrowString("Grain"))
@@ -65,7 +70,7 @@ template <int N>
 class OctaveField {
 public:
     OctaveField(const Octaves<N>& octaves, int width, int64_t x0, float f, float b)
-        : octaves(octaves), columns(N, LatticeColumns(width))
+        : octaves(octaves), columns(size_t(N), LatticeColumns(width))
     {
         for (int x = 0; x < width; ++x) {
             const float c = std::fabs(static_cast<float>(int64_t(x) + x0) * f + b);
@@ -111,8 +116,11 @@ public:
         std::vector<LatticeLines> lines;
     };
 
+    int width() const { return columns[0].width(); }
+    float total() const { return octaves.total; }
+
 private:
-    const Octaves<N>& octaves;
+    const Octaves<N> octaves;
     std::vector<LatticeColumns> columns;
 };
 
@@ -210,67 +218,134 @@ inline bool flatRow(const float* values, int width)
     return flat;
 }
 
-// Rows in blocks on the parallel-for: every pixel's grain follows from its place alone. The
-// mask is not consulted. One grain value per pixel, applied to all its samples (additive
-// modes) or its colour samples (tonal mode).
-template <typename T>
-void renderNoise(const ImageModNoise& mod, ImageBuffer<T>& image, const ApplyContext* context)
+// What a render of the grain works out once: the pattern's frequency and origin.
+struct GrainSetup {
+    int mode;
+    float amount, scale, f, shifted;
+    int64_t x0, y0;
+};
+
+// False when the render leaves the image alone.
+bool setupOf(const ImageModNoise& mod, int width, const ApplyContext* context, GrainSetup& s)
 {
-    float amount;
-    if (!legacy::activeAmount(mod, 0, 0.0f, amount) || !image.data || image.width < 1)
-        return;
+    if (!legacy::activeAmount(mod, 0, 0.0f, s.amount) || width < 1)
+        return false;
     // Beyond 0..100 the scale factor below has no real value; a file's Scale is read inside.
     float scale = tone::floatValue(mod, 1);
-    scale = scale > 0.0f ? (scale < 100.0f ? scale : 100.0f) : 0.0f;
+    s.scale = scale > 0.0f ? (scale < 100.0f ? scale : 100.0f) : 0.0f;
     const float offset = tone::floatValue(mod, 2);
     const RenderGeometry* geometry = tone::geometryOf(context);
-    const int frameWidth = geometry && geometry->outputWidth >= 1 ? geometry->outputWidth : image.width;
-    const int64_t x0 = geometry ? geometry->regionX : 0;
-    const int64_t y0 = geometry ? geometry->regionY : 0;
+    const int frameWidth = geometry && geometry->outputWidth >= 1 ? geometry->outputWidth : width;
+    s.x0 = geometry ? geometry->regionX : 0;
+    s.y0 = geometry ? geometry->regionY : 0;
     const int64_t n = context ? context->contextValue : 0;
-
-    const float inner = static_cast<float>(static_cast<double>(scale) * 0.006 + 0.4);
+    const float inner = static_cast<float>(static_cast<double>(s.scale) * 0.006 + 0.4);
     const float q = std::pow(static_cast<float>(1.0 / static_cast<double>(inner) - 1.0), 2.6f);
-    const float f = 1000.0f * q / static_cast<float>(frameWidth);
-    const float shifted = (static_cast<float>(n * 50) * 50.0f - offset * 50.0f) * q + 10000.0f;
-    const int channels = image.fPixelWidth;
-    const int colour = image.colorChannels;
-    const int mode = mod.noiseMode();
-    const int width = image.width;
+    s.f = 1000.0f * q / static_cast<float>(frameWidth);
+    s.shifted = (static_cast<float>(n * 50) * 50.0f - offset * 50.0f) * q + 10000.0f;
+    s.mode = mod.noiseMode();
     cosineTable(); // complete before the rows read it from several threads
+    return true;
+}
 
-    if (mode >= 2 && mode <= 4) {
-        const float strength = amount * amount * 0.0001f;
-        const float base = shifted + scale * 1000.0f;
-        const Octaves<4> octaves(1.137f, 0.7f);
-        const OctaveField<4> field(octaves, width, x0, f, base);
-        const float total = octaves.total;
-        legacy::forEachRowBlock(width, image.height, [&, strength, total, mode, channels, width](int first, int last) {
-            typename OctaveField<4>::Rows noise(field);
-            std::vector<float> grain(static_cast<size_t>(width));
-            float* g = grain.data();
-            PowMemo power;
-            // The flat grain of a large Scale gives one mean after another.
-            float lastMean = 0.0f, lastFractal = fractalOf(0.0f);
-            // The grain added to every sample of a pixel, its weight from the pixel's luma.
-            const auto addGrain = [&](T* p, int x, auto weightOf) {
-                const float away = std::fabs((pixelLuma(p, channels) - 127.5f) * 0.007843138f);
-                const float add = g[x] * weightOf(away) * strength * 255.0f;
-                for (int k = 0; k < channels; ++k)
-                    storeSample(p[k], clampSample(static_cast<float>(p[k]) + add));
-            };
-            for (int y = first; y < last; ++y) {
-                const float yy = static_cast<float>(int64_t(y) + y0) * f + 10000.0f;
-                noise.sum(std::fabs(yy), g);
-                T* p = image.row(y);
-                if (mode == 2) {
-                    for (int x = 0; x < width; ++x)
-                        g[x] = clampUnit(g[x] / total);
-                    for (int x = 0; x < width; ++x, p += channels)
-                        addGrain(p, x, [&](float away) { return power(nonNegative(1.0f - away), 0.34f); });
-                    continue;
+// |y f + 10000| of row y: where the row lies down the pattern.
+inline float rowPlace(int y, int64_t y0, float f) { return std::fabs(static_cast<float>(int64_t(y) + y0) * f + 10000.0f); }
+
+// The luma of every pixel of a row (pixelLuma): float pixels of three or more channels four at
+// a time, in double as pixelLuma takes it.
+template <typename T>
+void lumaRow(const T* p, int width, int channels, float* luma)
+{
+    int x = 0;
+    if constexpr (std::is_same_v<T, float>) {
+        if (channels >= 3) {
+            const size_t c = size_t(channels);
+            for (; x + 4 <= width; x += 4, p += 4 * c) {
+                const lanes::Float4 r(_mm_setr_ps(p[0], p[c], p[2 * c], p[3 * c]));
+                const lanes::Float4 g(_mm_setr_ps(p[1], p[c + 1], p[2 * c + 1], p[3 * c + 1]));
+                const lanes::Float4 b(_mm_setr_ps(p[2], p[c + 2], p[2 * c + 2], p[3 * c + 2]));
+                lanes::lumaOf<false>(r, g, b).store(luma + x);
+            }
+        }
+    }
+    for (; x < width; ++x, p += channels)
+        luma[x] = pixelLuma(p, channels);
+}
+
+// The weight of the fractal grain from each pixel's luma, in place:
+// sqrt(max(1 - |(luma - 127.5) / 127.5| 0.7, 0)), four at a time.
+void fractalWeights(float* w, int width)
+{
+    const __m128 centre = _mm_set1_ps(127.5f), unit = _mm_set1_ps(0.007843138f), share = _mm_set1_ps(0.7f);
+    const __m128 one = _mm_set1_ps(1.0f), zero = _mm_setzero_ps();
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        const __m128 away = _mm_and_ps(_mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(w + x), centre), unit), magnitude);
+        // max(v, 0) is v > 0 ? v : 0, NaN included.
+        const __m128 v = _mm_max_ps(_mm_sub_ps(one, _mm_mul_ps(away, share)), zero);
+        _mm_storeu_ps(w + x, _mm_sqrt_ps(v));
+    }
+    for (; x < width; ++x) {
+        const float away = std::fabs((w[x] - 127.5f) * 0.007843138f);
+        w[x] = std::sqrt(nonNegative(1.0f - away * 0.7f));
+    }
+}
+
+// Adds add[x] to every sample of pixel x, held to 0..255; a float pixel of four channels in
+// one step.
+template <typename T>
+void addToRow(T* p, int width, int channels, const float* add)
+{
+    if constexpr (std::is_same_v<T, float>) {
+        if (channels == 4) {
+            const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f);
+            for (int x = 0; x < width; ++x, p += 4) {
+                const __m128 v = _mm_add_ps(_mm_loadu_ps(p), _mm_set1_ps(add[x]));
+                // clampSample: max(v, 0) is v > 0 ? v : 0, min(low, 255) low < 255 ? low : 255.
+                _mm_storeu_ps(p, _mm_min_ps(_mm_max_ps(v, zero), top));
+            }
+            return;
+        }
+    }
+    for (int x = 0; x < width; ++x, p += channels)
+        for (int k = 0; k < channels; ++k)
+            storeSample(p[k], clampSample(static_cast<float>(p[k]) + add[x]));
+}
+
+// The additive grains (modes 2 to 4): one grain value per pixel, weighted by how far the
+// pixel's luma lies from the middle and added to all its samples. The mask is not consulted.
+template <typename T>
+class AdditiveRows final : public StageRows<T> {
+public:
+    AdditiveRows(const GrainSetup& s, int width)
+        : mode(s.mode), strength(s.amount * s.amount * 0.0001f), f(s.f), y0(s.y0),
+          field(Octaves<4>(1.137f, 0.7f), width, s.x0, s.f, s.shifted + s.scale * 1000.0f)
+    {
+    }
+
+    void run(ImageBuffer<T>& image, int first, int last) override
+    {
+        const auto scratch = pool.borrow([&] { return std::make_unique<Scratch>(field, mode); });
+        const int width = image.width, channels = image.fPixelWidth;
+        const float total = field.total();
+        float* g = scratch->grain.data();
+        float* w = scratch->weight.data();
+        for (int y = first; y < last; ++y) {
+            scratch->noise.sum(rowPlace(y, y0, f), g);
+            T* p = image.row(y);
+            lumaRow(p, width, channels, w);
+            if (mode == 2) {
+                for (int x = 0; x < width; ++x)
+                    g[x] = clampUnit(g[x] / total);
+                PowMemo& power = *scratch->power;
+                for (int x = 0; x < width; ++x) {
+                    const float away = std::fabs((w[x] - 127.5f) * 0.007843138f);
+                    w[x] = power(nonNegative(1.0f - away), 0.34f);
                 }
-                // The fractal values of the row first, so that their powers run back to back.
+            } else {
+                // The flat grain of a large Scale gives one mean after another.
+                float lastMean = scratch->lastMean, lastFractal = scratch->lastFractal;
                 for (int x = 0; x < width; ++x) {
                     const float mean = g[x] / total;
                     if (!(mean == lastMean && std::signbit(mean) == std::signbit(lastMean))) {
@@ -279,53 +354,89 @@ void renderNoise(const ImageModNoise& mod, ImageBuffer<T>& image, const ApplyCon
                     }
                     g[x] = lastFractal;
                 }
-                for (int x = 0; x < width; ++x, p += channels)
-                    addGrain(p, x, [](float away) { return std::sqrt(nonNegative(1.0f - away * 0.7f)); });
+                scratch->lastMean = lastMean;
+                scratch->lastFractal = lastFractal;
+                fractalWeights(w, width);
             }
-        });
-        return;
+            for (int x = 0; x < width; ++x)
+                g[x] = g[x] * w[x] * strength * 255.0f;
+            addToRow(p, width, channels, g);
+        }
     }
 
-    // Tonal grain: a per-pixel power, strongest in the shadows.
-    const float strength = std::pow(nonNegative(amount * 0.01f), 1.4f);
-    const Octaves<3> octaves(1.33f, 0.6f);
-    const OctaveField<3> field(octaves, width, x0, f, shifted);
-    // What the luma reads of a pixel; the memo below keys on it and holds the colour samples.
-    const int read = channels >= 3 ? 3 : 1;
-    legacy::forEachRowBlock(width, image.height, [&, strength, channels, colour, read](int first, int last) {
-        typename OctaveField<3>::Rows noise(field);
-        std::vector<float> grain(static_cast<size_t>(width));
-        PixelMemo memo;
-        // The colour samples of pixel p for grain g, as they are stored.
-        const auto tonal = [&](const T* p, float g, float* out) {
-            // The shadow weight reads the luma held to 0..255, so it stays within 0.3..1 and
-            // the exponent within the curve's own range; samples above 255 stay where the
-            // power lightens and count as 255 where it darkens (it would raise them without
-            // bound).
-            const float dark = 255.0f - clampSample(pixelLuma(p, channels));
-            const float shadow = static_cast<float>(dark * dark * 1.5378702e-05f * 0.7 + 0.3);
-            // Black at full strength gives a weight a rounding above 1: m is kept at 0 or
-            // above, so the exponent never turns negative.
-            const float m = nonNegative(shadow * (g * strength) + 1.0f);
-            const float e = m >= 1.0f ? 2.0f - m : 1.0f / m;
-            for (int k = 0; k < colour; ++k) {
-                const float u = nonNegative(legacy::unitOf(p[k]));
-                out[k] = std::pow(e > 1.0f && u > 1.0f ? 1.0f : u, e) * 255.0f;
-            }
-        };
-        float out[4];
+private:
+    struct Scratch {
+        typename OctaveField<4>::Rows noise;
+        std::vector<float> grain, weight;
+        std::unique_ptr<PowMemo> power;
+        float lastMean = 0.0f, lastFractal = fractalOf(0.0f);
+        Scratch(const OctaveField<4>& field, int mode)
+            : noise(field), grain(size_t(field.width())), weight(grain.size()),
+              power(mode == 2 ? std::make_unique<PowMemo>() : nullptr)
+        {
+        }
+    };
+    const int mode;
+    const float strength, f;
+    const int64_t y0;
+    const OctaveField<4> field;
+    ScratchPool<Scratch> pool;
+};
+
+// The exponent of the tonal grain for a pixel of this luma under grain g.
+inline float tonalExponent(float luma, float g, float strength)
+{
+    // The shadow weight reads the luma held to 0..255, so it stays within 0.3..1 and the
+    // exponent within the curve's own range; samples above 255 stay where the power lightens
+    // and count as 255 where it darkens (it would raise them without bound).
+    const float dark = 255.0f - clampSample(luma);
+    const float shadow = static_cast<float>(dark * dark * 1.5378702e-05f * 0.7 + 0.3);
+    // Black at full strength gives a weight a rounding above 1: m is kept at 0 or above, so
+    // the exponent never turns negative.
+    const float m = nonNegative(shadow * (g * strength) + 1.0f);
+    return m >= 1.0f ? 2.0f - m : 1.0f / m;
+}
+
+// A colour sample under the tonal grain's exponent e, as it is stored.
+template <typename T>
+inline float tonalSample(T v, float e)
+{
+    const float u = nonNegative(legacy::unitOf(v));
+    return std::pow(e > 1.0f && u > 1.0f ? 1.0f : u, e) * 255.0f;
+}
+
+// The tonal grain (mode 1): a power per colour sample, its exponent from the pixel's luma and
+// grain, strongest in the shadows. Alpha and the mask are left alone.
+template <typename T>
+class TonalRows final : public StageRows<T> {
+public:
+    TonalRows(const GrainSetup& s, int width)
+        : strength(std::pow(nonNegative(s.amount * 0.01f), 1.4f)), f(s.f), y0(s.y0),
+          field(Octaves<3>(1.33f, 0.6f), width, s.x0, s.f, s.shifted)
+    {
+    }
+
+    void run(ImageBuffer<T>& image, int first, int last) override
+    {
+        const auto scratch = pool.borrow([&] { return std::make_unique<Scratch>(field); });
+        const int width = image.width, channels = image.fPixelWidth, colour = image.colorChannels;
+        // What the luma reads of a pixel; the memo below keys on it and holds the colour samples.
+        const int read = channels >= 3 ? 3 : 1;
+        float* grain = scratch->grain.data();
+        float* e = scratch->exponent.data();
         for (int y = first; y < last; ++y) {
-            const float yy = std::fabs(static_cast<float>(int64_t(y) + y0) * f + 10000.0f);
-            noise.sum(yy, grain.data());
+            scratch->noise.sum(rowPlace(y, y0, f), grain);
             T* p = image.row(y);
             // Where the grain is flat (a Scale of 100) a pixel's result follows from its samples
             // alone, and a photo's colours repeat: whole pixels are remembered.
-            if (flatRow(grain.data(), width) && colour <= read) {
+            if (flatRow(grain, width) && colour <= read) {
                 const float g = clampUnit(grain[0]);
                 for (int x = 0; x < width; ++x, p += channels) {
-                    PixelMemo::Entry& entry = memo.find(p, read);
+                    PixelMemo::Entry& entry = scratch->memo.find(p, read);
                     if (!entry.holds(p, read)) {
-                        tonal(p, g, entry.out);
+                        const float ex = tonalExponent(pixelLuma(p, channels), g, strength);
+                        for (int k = 0; k < colour; ++k)
+                            entry.out[k] = tonalSample(p[k], ex);
                         entry.keep(p, read);
                     }
                     for (int k = 0; k < colour; ++k)
@@ -333,21 +444,62 @@ void renderNoise(const ImageModNoise& mod, ImageBuffer<T>& image, const ApplyCon
                 }
                 continue;
             }
-            for (int x = 0; x < width; ++x, p += channels) {
-                // Three octaves, not normalised, clamped to -1..1.
-                tonal(p, clampUnit(grain[size_t(x)]), out);
+            lumaRow(p, width, channels, e);
+            // Three octaves, not normalised, clamped to -1..1.
+            for (int x = 0; x < width; ++x)
+                e[x] = tonalExponent(e[x], clampUnit(grain[x]), strength);
+            for (int x = 0; x < width; ++x, p += channels)
                 for (int k = 0; k < colour; ++k)
-                    storeSample(p[k], out[k]);
-            }
+                    storeSample(p[k], tonalSample(p[k], e[x]));
         }
-    });
+    }
+
+private:
+    struct Scratch {
+        typename OctaveField<3>::Rows noise;
+        std::vector<float> grain, exponent;
+        PixelMemo memo;
+        explicit Scratch(const OctaveField<3>& field)
+            : noise(field), grain(size_t(field.width())), exponent(grain.size())
+        {
+        }
+    };
+    const float strength, f;
+    const int64_t y0;
+    const OctaveField<3> field;
+    ScratchPool<Scratch> pool;
+};
+
+template <typename T>
+std::unique_ptr<StageRows<T>> prepareNoise(const ImageModNoise& mod, const ImageBuffer<T>& image,
+                                           const ApplyContext* context)
+{
+    GrainSetup s;
+    if (!image.data || !setupOf(mod, image.width, context, s))
+        return nullptr;
+    if (s.mode >= 2 && s.mode <= 4)
+        return std::make_unique<AdditiveRows<T>>(s, image.width);
+    return std::make_unique<TonalRows<T>>(s, image.width);
 }
 
 } // namespace
 
-void ImageModNoise::render8(ByteImage& image, const ApplyContext* context) { renderNoise(*this, image, context); }
+std::unique_ptr<StageRows<float>> ImageModNoise::prepareRows(const FloatImage& image, const ApplyContext* context) const
+{
+    return prepareNoise(*this, image, context);
+}
+
+std::unique_ptr<StageRows<uint8_t>> ImageModNoise::prepareRows(const ByteImage& image, const ApplyContext* context) const
+{
+    return prepareNoise(*this, image, context);
+}
+
+void ImageModNoise::render8(ByteImage& image, const ApplyContext* context)
+{
+    tone::runRows(prepareRows(image, context).get(), image);
+}
 
 void ImageModNoise::renderFloat(FloatImage& image, const ApplyContext* context)
 {
-    renderNoise(*this, image, context);
+    tone::runRows(prepareRows(image, context).get(), image);
 }

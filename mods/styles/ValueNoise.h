@@ -4,6 +4,9 @@
 // inputs give the same values on every thread and every call, so tiles of a picture agree.
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <utility>
 #include <vector>
 
 #include "mods/styles/LegacySupport.h"
@@ -120,3 +123,50 @@ float valueNoise2D(float x, float y);
 // weighted mean of octaves of valueNoise2D at |x|, |y| (frequency lacunarity^k, weight
 // gain^k), raised to the power 1.35 keeping its sign. No octaves give 0.
 float fractalNoise2D(float x, float y, int octaves, float lacunarity, float gain);
+
+// The work space of the row blocks of one prepared render (lattice lines, row buffers,
+// memos): a block borrows one for its rows and hands it back, so a render makes one per
+// thread that runs its blocks rather than one per block, however small the blocks. What a
+// work space keeps from an earlier block (the lattice rows it holds, a memo) is keyed by its
+// inputs, so a block's values never depend on which blocks ran before it.
+template <typename Scratch>
+class ScratchPool {
+public:
+    // Scratch borrowed for one block; made by make() when none is free.
+    class Lease {
+    public:
+        Lease(ScratchPool& pool, std::unique_ptr<Scratch> scratch) : pool(pool), scratch(std::move(scratch)) {}
+        Lease(const Lease&) = delete;
+        Lease& operator=(const Lease&) = delete;
+        ~Lease() { pool.giveBack(std::move(scratch)); }
+        Scratch& operator*() const { return *scratch; }
+        Scratch* operator->() const { return scratch.get(); }
+
+    private:
+        ScratchPool& pool;
+        std::unique_ptr<Scratch> scratch;
+    };
+
+    template <typename Make>
+    Lease borrow(Make&& make)
+    {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!spare.empty()) {
+                std::unique_ptr<Scratch> s = std::move(spare.back());
+                spare.pop_back();
+                return Lease(*this, std::move(s));
+            }
+        }
+        return Lease(*this, make());
+    }
+
+private:
+    void giveBack(std::unique_ptr<Scratch> s)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        spare.push_back(std::move(s));
+    }
+    std::mutex mutex;
+    std::vector<std::unique_ptr<Scratch>> spare;
+};
