@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <emmintrin.h>
+#include <memory>
 #include <type_traits>
 
 #include "dunmarrow_std_core/graphics/Blur.h"
@@ -154,37 +155,86 @@ void blotchWeights(const float* sums, float* weights, int width)
         weights[x] = blotchWeight(sums[x]);
 }
 
+// What a pixel's colour channel k does under the blotch colour: lifts toward white (the
+// colour above the middle) or darkens toward black, by how far the colour lies from it.
+struct ColourPull {
+    bool lifts[3];
+    float toward[3]; // c - 127.5 where it lifts, 127.5 - c where it darkens
+    explicit ColourPull(const float* colour)
+    {
+        for (int k = 0; k < 3; ++k) {
+            lifts[k] = colour[k] > 127.5f;
+            toward[k] = lifts[k] ? colour[k] - 127.5f : 127.5f - colour[k];
+        }
+    }
+};
+
+// One colour sample under blotch weight w.
+template <typename T>
+inline float pulled(T sample, float w, bool lifts, float toward)
+{
+    const float v = static_cast<float>(sample);
+    float out;
+    if (lifts) {
+        const float lift = w * toward * 0.007843138f;
+        if constexpr (std::is_same_v<T, uint8_t>)
+            out = static_cast<float>(v + (255.0 - v) * static_cast<double>(lift));
+        else
+            out = v + (255.0f - v) * lift;
+    } else {
+        out = v - v * w * toward * 0.007843138f;
+    }
+    return clampSample(out);
+}
+
+// The first three samples of a float pixel (the fourth, p[3], is kept as it is read) under
+// blotch weight w, with pulled's bits.
+inline void pullPixel(float* p, __m128 w, __m128 lifts, __m128 toward)
+{
+    const __m128 v = _mm_loadu_ps(p);
+    const __m128 unit = _mm_set1_ps(0.007843138f);
+    const __m128 lifted = _mm_add_ps(v, _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(255.0f), v), _mm_mul_ps(_mm_mul_ps(w, toward), unit)));
+    const __m128 darkened = _mm_sub_ps(v, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(v, w), toward), unit));
+    const __m128 out = _mm_or_ps(_mm_and_ps(lifts, lifted), _mm_andnot_ps(lifts, darkened));
+    const __m128 clamped = _mm_min_ps(_mm_max_ps(out, _mm_setzero_ps()), _mm_set1_ps(255.0f));
+    const __m128 colour = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
+    _mm_storeu_ps(p, _mm_or_ps(_mm_and_ps(colour, clamped), _mm_andnot_ps(colour, v)));
+}
+
 template <typename T>
 void discolorRow(int y, ImageBuffer<T>& image, const ImageModDiscolor::RowValues& rv, BlotchRows& rows)
 {
     const int channels = image.fPixelWidth;
     const int colour = channels < 3 ? channels : 3;
+    const int width = image.width;
     blotchSums(y, rv, rows);
     float* weights = rows.weights.data();
-    blotchWeights(rows.sums.data(), weights, image.width);
+    blotchWeights(rows.sums.data(), weights, width);
+    if (rv.mask)
+        for (int x = 0; x < width; ++x)
+            weights[x] *= tone::maskValue(rv.mask, image, x, y, rv.geometry);
+    for (int x = 0; x < width; ++x)
+        weights[x] *= rv.amount;
+    const ColourPull pull(rv.colour);
     T* p = image.row(y);
-    for (int x = 0; x < image.width; ++x, p += channels) {
-        float w = weights[x];
-        if (rv.mask)
-            w *= tone::maskValue(rv.mask, image, x, y, rv.geometry);
-        w *= rv.amount;
+    int x = 0;
+    if constexpr (std::is_same_v<T, float>) {
+        // Four samples read and written per pixel: a three-channel row's last pixel is left
+        // to the loop below, its fourth sample being the next row's.
+        const int lanesUpTo = channels == 4 ? width : (channels == 3 ? width - 1 : 0);
+        const __m128 lifts = _mm_castsi128_ps(
+            _mm_setr_epi32(pull.lifts[0] ? -1 : 0, pull.lifts[1] ? -1 : 0, pull.lifts[2] ? -1 : 0, 0));
+        const __m128 toward = _mm_setr_ps(pull.toward[0], pull.toward[1], pull.toward[2], 0.0f);
+        for (; x < lanesUpTo; ++x, p += channels)
+            if (weights[x] != 0.0f)
+                pullPixel(p, _mm_set1_ps(weights[x]), lifts, toward);
+    }
+    for (; x < width; ++x, p += channels) {
+        const float w = weights[x];
         if (w == 0.0f)
             continue;
-        for (int k = 0; k < colour; ++k) {
-            const float c = rv.colour[k];
-            const float v = static_cast<float>(p[k]);
-            float out;
-            if (c > 127.5f) {
-                const float lift = w * (c - 127.5f) * 0.007843138f;
-                if constexpr (std::is_same_v<T, uint8_t>)
-                    out = static_cast<float>(v + (255.0 - v) * static_cast<double>(lift));
-                else
-                    out = v + (255.0f - v) * lift;
-            } else {
-                out = v - v * w * (127.5f - c) * 0.007843138f;
-            }
-            storeSample(p[k], clampSample(out));
-        }
+        for (int k = 0; k < colour; ++k)
+            storeSample(p[k], pulled(p[k], w, pull.lifts[k], pull.toward[k]));
     }
 }
 
@@ -198,16 +248,15 @@ void discolorOneRow(int y, ImageBuffer<T>& image, const ImageModDiscolor::RowVal
     discolorRow(y, image, rv, rows);
 }
 
-template <typename T>
-void renderDiscolor(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
+// The values every row of a render shares; false when the render leaves the image alone.
+bool rowValuesOf(const ImageMod& mod, int width, const ApplyContext* context, ImageModDiscolor::RowValues& rv)
 {
-    float amount;
-    if (!legacy::activeAmount(mod, 0, 0.0f, amount) || !image.data || image.width < 1)
-        return;
+    if (!legacy::activeAmount(mod, 0, 0.0f, rv.amount) || width < 1)
+        return false;
     const RenderGeometry* geometry = tone::geometryOf(context);
     // The pattern follows the frame without its border: its width sets the frequency, and the
     // region's place in it the origin.
-    int64_t frameWidth = image.width;
+    int64_t frameWidth = width;
     int64_t regionX = 0;
     int32_t regionY = 0;
     if (geometry) {
@@ -219,7 +268,6 @@ void renderDiscolor(const ImageMod& mod, ImageBuffer<T>& image, const ApplyConte
     }
     const float W = static_cast<float>(frameWidth);
     const float offset = tone::floatValue(mod, 1);
-    ImageModDiscolor::RowValues rv;
     const ColorRGBA c = legacy::colourAt(mod, 2);
     rv.colour[0] = c.r;
     rv.colour[1] = c.g;
@@ -229,16 +277,39 @@ void renderDiscolor(const ImageMod& mod, ImageBuffer<T>& image, const ApplyConte
     rv.offsetX = static_cast<float>(legacy::truncToInt64(static_cast<double>(shift * W + static_cast<float>(regionX))));
     rv.offsetY = regionY;
     rv.stretch = rampFactor(tone::floatValue(mod, 4));
-    rv.amount = amount;
     rv.mask = tone::maskOf(context);
     rv.geometry = geometry;
     cosineTable(); // complete before the rows read it from several threads
-    const BlotchColumns columns(image.width, rv);
-    legacy::forEachRowBlock(image.width, image.height, [&](int first, int last) {
-        BlotchRows rows(columns);
+    return true;
+}
+
+// A render's rows: the columns of both octaves made once, each block's lattice lines and row
+// buffers borrowed from the pool.
+template <typename T>
+class DiscolorRows final : public StageRows<T> {
+public:
+    DiscolorRows(const ImageModDiscolor::RowValues& values, int width) : values(values), columns(width, this->values) {}
+
+    void run(ImageBuffer<T>& image, int first, int last) override
+    {
+        const auto rows = pool.borrow([&] { return std::make_unique<BlotchRows>(columns); });
         for (int y = first; y < last; ++y)
-            discolorRow(y, image, rv, rows);
-    });
+            discolorRow(y, image, values, *rows);
+    }
+
+private:
+    const ImageModDiscolor::RowValues values;
+    const BlotchColumns columns;
+    ScratchPool<BlotchRows> pool;
+};
+
+template <typename T>
+std::unique_ptr<StageRows<T>> prepareDiscolor(const ImageMod& mod, const ImageBuffer<T>& image, const ApplyContext* context)
+{
+    ImageModDiscolor::RowValues rv;
+    if (!image.data || !rowValuesOf(mod, image.width, context, rv))
+        return nullptr;
+    return std::make_unique<DiscolorRows<T>>(rv, image.width);
 }
 
 } // namespace
@@ -253,9 +324,22 @@ void ImageModDiscolor::discolorRowFloat(int y, FloatImage& image, const RowValue
     discolorOneRow(y, image, values);
 }
 
-void ImageModDiscolor::render8(ByteImage& image, const ApplyContext* context) { renderDiscolor(*this, image, context); }
+std::unique_ptr<StageRows<float>> ImageModDiscolor::prepareRows(const FloatImage& image, const ApplyContext* context) const
+{
+    return prepareDiscolor(*this, image, context);
+}
+
+std::unique_ptr<StageRows<uint8_t>> ImageModDiscolor::prepareRows(const ByteImage& image, const ApplyContext* context) const
+{
+    return prepareDiscolor(*this, image, context);
+}
+
+void ImageModDiscolor::render8(ByteImage& image, const ApplyContext* context)
+{
+    tone::runRows(prepareRows(image, context).get(), image);
+}
 
 void ImageModDiscolor::renderFloat(FloatImage& image, const ApplyContext* context)
 {
-    renderDiscolor(*this, image, context);
+    tone::runRows(prepareRows(image, context).get(), image);
 }

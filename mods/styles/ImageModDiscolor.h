@@ -5,8 +5,9 @@
 
 #include "dunmarrow_std_core/data/ColorRGBA.h"
 #include "mods/ImageMod.h"
+#include "mods/tone_color/StageRows.h"
 
-class ImageModDiscolor : public ImageMod {
+class ImageModDiscolor : public ImageMod, public RowStage {
 public:
     // "Amount" 0..1, "Offset" (moves the pattern sideways, unclamped), "Color", and the hidden
     // "Scale" and "Stretch" 0..2 (1 as drawn; 2 nearly ten thousand times finer).
@@ -18,6 +19,9 @@ public:
     // Also called directly by Light Leak and the Instant and Plastic looks.
     void render8(ByteImage& image, const ApplyContext* context) override;
     void renderFloat(FloatImage& image, const ApplyContext* context) override;
+    // Each pixel's blotch follows from its place alone: the looks run it over row blocks.
+    std::unique_ptr<StageRows<float>> prepareRows(const FloatImage& image, const ApplyContext* context) const override;
+    std::unique_ptr<StageRows<uint8_t>> prepareRows(const ByteImage& image, const ApplyContext* context) const override;
 
     // What every row of one render shares.
     struct RowValues {

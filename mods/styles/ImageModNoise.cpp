@@ -292,23 +292,33 @@ void fractalWeights(float* w, int width)
     }
 }
 
-// Adds add[x] to every sample of pixel x, held to 0..255; a float pixel of four channels in
-// one step.
+// clampSample on four lanes: max(v, 0) is v > 0 ? v : 0 (NaN to 0), min(low, 255) is
+// low < 255 ? low : 255.
+inline __m128 clampLanes(__m128 v) { return _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(255.0f)); }
+
+// Adds add[x] to every sample of pixel x, held to 0..255; float rows of one, three or four
+// channels four samples at a time.
 template <typename T>
 void addToRow(T* p, int width, int channels, const float* add)
 {
+    int x = 0;
     if constexpr (std::is_same_v<T, float>) {
         if (channels == 4) {
-            const __m128 zero = _mm_setzero_ps(), top = _mm_set1_ps(255.0f);
-            for (int x = 0; x < width; ++x, p += 4) {
-                const __m128 v = _mm_add_ps(_mm_loadu_ps(p), _mm_set1_ps(add[x]));
-                // clampSample: max(v, 0) is v > 0 ? v : 0, min(low, 255) low < 255 ? low : 255.
-                _mm_storeu_ps(p, _mm_min_ps(_mm_max_ps(v, zero), top));
+            for (; x < width; ++x, p += 4)
+                _mm_storeu_ps(p, clampLanes(_mm_add_ps(_mm_loadu_ps(p), _mm_set1_ps(add[x]))));
+        } else if (channels == 3) {
+            for (; x + 4 <= width; x += 4, p += 12) {
+                const __m128 a = _mm_loadu_ps(add + x);
+                _mm_storeu_ps(p, clampLanes(_mm_add_ps(_mm_loadu_ps(p), _mm_shuffle_ps(a, a, _MM_SHUFFLE(1, 0, 0, 0)))));
+                _mm_storeu_ps(p + 4, clampLanes(_mm_add_ps(_mm_loadu_ps(p + 4), _mm_shuffle_ps(a, a, _MM_SHUFFLE(2, 2, 1, 1)))));
+                _mm_storeu_ps(p + 8, clampLanes(_mm_add_ps(_mm_loadu_ps(p + 8), _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 3, 3, 2)))));
             }
-            return;
+        } else if (channels == 1) {
+            for (; x + 4 <= width; x += 4, p += 4)
+                _mm_storeu_ps(p, clampLanes(_mm_add_ps(_mm_loadu_ps(p), _mm_loadu_ps(add + x))));
         }
     }
-    for (int x = 0; x < width; ++x, p += channels)
+    for (; x < width; ++x, p += channels)
         for (int k = 0; k < channels; ++k)
             storeSample(p[k], clampSample(static_cast<float>(p[k]) + add[x]));
 }
