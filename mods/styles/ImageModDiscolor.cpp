@@ -210,13 +210,22 @@ void discolorRow(int y, ImageBuffer<T>& image, const ImageModDiscolor::RowValues
     blotchSums(y, rv, rows);
     float* weights = rows.weights.data();
     blotchWeights(rows.sums.data(), weights, width);
-    if (rv.mask)
-        for (int x = 0; x < width; ++x)
-            weights[x] *= tone::maskValue(rv.mask, image, x, y, rv.geometry);
-    for (int x = 0; x < width; ++x)
-        weights[x] *= rv.amount;
     const ColourPull pull(rv.colour);
     T* p = image.row(y);
+    if (rv.mask) {
+        // A selector may read the pixels around, as the pixels before left them: each pixel's
+        // mask is read just before it changes.
+        for (int x = 0; x < width; ++x, p += channels) {
+            const float w = weights[x] * tone::maskValue(rv.mask, image, x, y, rv.geometry) * rv.amount;
+            if (w == 0.0f)
+                continue;
+            for (int k = 0; k < colour; ++k)
+                storeSample(p[k], pulled(p[k], w, pull.lifts[k], pull.toward[k]));
+        }
+        return;
+    }
+    for (int x = 0; x < width; ++x)
+        weights[x] *= rv.amount;
     int x = 0;
     if constexpr (std::is_same_v<T, float>) {
         // Four samples read and written per pixel: a three-channel row's last pixel is left
