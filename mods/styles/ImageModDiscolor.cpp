@@ -187,18 +187,62 @@ inline float pulled(T sample, float w, bool lifts, float toward)
     return clampSample(out);
 }
 
-// The first three samples of a float pixel (the fourth, p[3], is kept as it is read) under
-// blotch weight w, with pulled's bits.
-inline void pullPixel(float* p, __m128 w, __m128 lifts, __m128 toward)
+// Four float samples under their blotch weights w, with pulled's bits: each lane lifts or
+// darkens as its channel does, and lanes outside `colour` or of weight 0 keep their sample.
+inline __m128 pullLanes(__m128 v, __m128 w, __m128 lifts, __m128 toward, __m128 colour)
 {
-    const __m128 v = _mm_loadu_ps(p);
     const __m128 unit = _mm_set1_ps(0.007843138f);
     const __m128 lifted = _mm_add_ps(v, _mm_mul_ps(_mm_sub_ps(_mm_set1_ps(255.0f), v), _mm_mul_ps(_mm_mul_ps(w, toward), unit)));
     const __m128 darkened = _mm_sub_ps(v, _mm_mul_ps(_mm_mul_ps(_mm_mul_ps(v, w), toward), unit));
     const __m128 out = _mm_or_ps(_mm_and_ps(lifts, lifted), _mm_andnot_ps(lifts, darkened));
     const __m128 clamped = _mm_min_ps(_mm_max_ps(out, _mm_setzero_ps()), _mm_set1_ps(255.0f));
-    const __m128 colour = _mm_castsi128_ps(_mm_setr_epi32(-1, -1, -1, 0));
-    _mm_storeu_ps(p, _mm_or_ps(_mm_and_ps(colour, clamped), _mm_andnot_ps(colour, v)));
+    const __m128 change = _mm_and_ps(colour, _mm_cmpneq_ps(w, _mm_setzero_ps()));
+    return _mm_or_ps(_mm_and_ps(change, clamped), _mm_andnot_ps(change, v));
+}
+
+// The per-lane constants of pullLanes for the channels c0..c3 of four samples.
+struct PullLanes {
+    __m128 lifts, toward, colour;
+    PullLanes(const bool* liftsOf, const float* towardOf, int c0, int c1, int c2, int c3)
+    {
+        const int c[4] = {c0, c1, c2, c3};
+        alignas(16) int32_t l[4], in[4];
+        alignas(16) float t[4];
+        for (int k = 0; k < 4; ++k) {
+            in[k] = c[k] < 3 ? -1 : 0;
+            l[k] = c[k] < 3 && liftsOf[c[k]] ? -1 : 0;
+            t[k] = c[k] < 3 ? towardOf[c[k]] : 0.0f;
+        }
+        lifts = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(l)));
+        colour = _mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(in)));
+        toward = _mm_load_ps(t);
+    }
+};
+
+// The pixels of a float row of three or four channels through pullLanes, four samples at a
+// time in whole groups of pixels; returns the first pixel left for the one-by-one loop.
+int pullFloatRow(float* p, int width, int channels, const float* weights, const ColourPull& pull)
+{
+    int x = 0;
+    if (channels == 4) {
+        const PullLanes lanes(pull.lifts, pull.toward, 0, 1, 2, 3);
+        for (; x < width; ++x, p += 4)
+            _mm_storeu_ps(p, pullLanes(_mm_loadu_ps(p), _mm_set1_ps(weights[x]), lanes.lifts, lanes.toward, lanes.colour));
+    } else if (channels == 3) {
+        // Four pixels in three vectors: r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3.
+        const PullLanes first(pull.lifts, pull.toward, 0, 1, 2, 0), second(pull.lifts, pull.toward, 1, 2, 0, 1),
+            third(pull.lifts, pull.toward, 2, 0, 1, 2);
+        for (; x + 4 <= width; x += 4, p += 12) {
+            const __m128 w = _mm_loadu_ps(weights + x);
+            _mm_storeu_ps(p, pullLanes(_mm_loadu_ps(p), _mm_shuffle_ps(w, w, _MM_SHUFFLE(1, 0, 0, 0)), first.lifts,
+                                       first.toward, first.colour));
+            _mm_storeu_ps(p + 4, pullLanes(_mm_loadu_ps(p + 4), _mm_shuffle_ps(w, w, _MM_SHUFFLE(2, 2, 1, 1)),
+                                           second.lifts, second.toward, second.colour));
+            _mm_storeu_ps(p + 8, pullLanes(_mm_loadu_ps(p + 8), _mm_shuffle_ps(w, w, _MM_SHUFFLE(3, 3, 3, 2)),
+                                           third.lifts, third.toward, third.colour));
+        }
+    }
+    return x;
 }
 
 template <typename T>
@@ -228,15 +272,8 @@ void discolorRow(int y, ImageBuffer<T>& image, const ImageModDiscolor::RowValues
         weights[x] *= rv.amount;
     int x = 0;
     if constexpr (std::is_same_v<T, float>) {
-        // Four samples read and written per pixel: a three-channel row's last pixel is left
-        // to the loop below, its fourth sample being the next row's.
-        const int lanesUpTo = channels == 4 ? width : (channels == 3 ? width - 1 : 0);
-        const __m128 lifts = _mm_castsi128_ps(
-            _mm_setr_epi32(pull.lifts[0] ? -1 : 0, pull.lifts[1] ? -1 : 0, pull.lifts[2] ? -1 : 0, 0));
-        const __m128 toward = _mm_setr_ps(pull.toward[0], pull.toward[1], pull.toward[2], 0.0f);
-        for (; x < lanesUpTo; ++x, p += channels)
-            if (weights[x] != 0.0f)
-                pullPixel(p, _mm_set1_ps(weights[x]), lifts, toward);
+        x = pullFloatRow(p, width, channels, weights, pull);
+        p += size_t(x) * size_t(channels);
     }
     for (; x < width; ++x, p += channels) {
         const float w = weights[x];
