@@ -3,6 +3,7 @@
 #include <array>
 #include <type_traits>
 
+#include "mods/CurveLanes.h"
 #include "mods/styles/LegacySupport.h"
 
 ImageModColorcross::ImageModColorcross(float amount, float remix, int version)
@@ -59,6 +60,31 @@ std::unique_ptr<StageRows<T>> prepareColorcross(const ImageMod& look, const Imag
     const int colour = image.colorChannels < 3 ? image.colorChannels : 3;
     const float scaled = a * 255.0f;
     const float keep = 1.0f - a;
+    if constexpr (std::is_same_v<T, float>) {
+        if (colour == 3 && image.fPixelWidth >= 3) {
+            // Four pixels at a time, each channel through its curve with the pixel loop's
+            // products and sums.
+            return tone::blockRows<T>([curves, scaled, keep](FloatImage& im, int first, int last) {
+                const auto one = [&](int k, float v) { return scaled * curves[k].valueAt(v * (1.0f / 255.0f)) + keep * v; };
+                const auto lane = [&](int k, lanes::Float4 v) {
+                    return lanes::Float4(scaled) * lanes::curveValues(curves[k], v * (1.0f / 255.0f)) +
+                           lanes::Float4(keep) * v;
+                };
+                for (int y = first; y < last; ++y)
+                    tone::colourInLanes(
+                        im.row(y), im.width, im.fPixelWidth,
+                        [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
+                            r = lane(0, r);
+                            g = lane(1, g);
+                            b = lane(2, b);
+                        },
+                        [&](float* p) {
+                            for (int k = 0; k < 3; ++k)
+                                p[k] = one(k, p[k]);
+                        });
+            });
+        }
+    }
     return tone::pixelRows<T>([curves, colour, scaled, keep](ImageBuffer<T>&, T* p, int, int) {
         for (int k = 0; k < colour; ++k) {
             if constexpr (std::is_same_v<T, uint8_t>) {

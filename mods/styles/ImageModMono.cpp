@@ -6,6 +6,7 @@
 #include "mods/styles/ImageModColorcross.h"
 #include "mods/styles/ImageModLuminanceContrast.h"
 #include "mods/styles/LegacySupport.h"
+#include "mods/tone_color/LumaLanes.h"
 #include "mods/tone_color/ImageModSaturation.h"
 
 using namespace style;
@@ -71,6 +72,39 @@ std::unique_ptr<StageRows<T>> prepareMono(const ImageModMono& look, const ImageB
     const float keep = 1.0f - a;
     const int channels = image.fPixelWidth;
     const int colour = image.colorChannels < 3 ? image.colorChannels : 3;
+    if constexpr (std::is_same_v<T, float>) {
+        if (colour == 3 && channels >= 3) {
+            // Four pixels at a time: the weighted samples in float, their sum in double two
+            // lanes at a time in the pixel loop's order, the mix in float.
+            return tone::blockRows<T>([=](FloatImage& im, int first, int last) {
+                const auto lane = [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
+                    const lanes::Float4 wr = r * w.red, wg = g * w.green, wb = b * w.blue;
+                    const auto half = [](__m128 red, __m128 green, __m128 blue) {
+                        const __m128d sum = _mm_add_pd(
+                            _mm_add_pd(_mm_mul_pd(_mm_set1_pd(0.587), _mm_cvtps_pd(green)),
+                                       _mm_mul_pd(_mm_set1_pd(0.299), _mm_cvtps_pd(red))),
+                            _mm_mul_pd(_mm_set1_pd(0.114), _mm_cvtps_pd(blue)));
+                        return _mm_cvtpd_ps(sum);
+                    };
+                    const __m128 low = half(wr.v, wg.v, wb.v);
+                    const __m128 high =
+                        half(_mm_movehl_ps(wr.v, wr.v), _mm_movehl_ps(wg.v, wg.v), _mm_movehl_ps(wb.v, wb.v));
+                    const lanes::Float4 t = lanes::Float4(_mm_movelh_ps(low, high)) * inverse * a;
+                    r = lanes::clampedSample(r * keep + t);
+                    g = lanes::clampedSample(g * keep + t);
+                    b = lanes::clampedSample(b * keep + t);
+                };
+                for (int y = first; y < last; ++y)
+                    tone::colourInLanes(im.row(y), im.width, channels, lane, [&](float* p) {
+                        lanes::Float4 r(p[0]), g(p[1]), b(p[2]);
+                        lane(r, g, b);
+                        p[0] = _mm_cvtss_f32(r.v);
+                        p[1] = _mm_cvtss_f32(g.v);
+                        p[2] = _mm_cvtss_f32(b.v);
+                    });
+            });
+        }
+    }
     return tone::pixelRows<T>([=](ImageBuffer<T>&, T* p, int, int) {
         const auto weighted = [](T s, float weight) {
             const float q = static_cast<float>(s) * weight;

@@ -43,15 +43,29 @@ std::unique_ptr<StageRows<T>> prepareBrightness(const ImageMod& mod, const Image
             const float keep = 1.0f - m;
             const float scaled = m * 255.0f;
             return tone::blockRows<T>([=](FloatImage& im, int first, int last) {
+                const auto lane = [&](lanes::Float4 v) {
+                    return v * lanes::Float4(keep) + lanes::Float4(scaled) * lanes::curveValues(curve, v / 255.0f);
+                };
+                const auto one = [&](float v) { return v * keep + scaled * curve.valueAt(v / 255.0f); };
+                if (colour == 3 && channels >= 3) {
+                    // The three colour channels of four pixels at once.
+                    for (int y = first; y < last; ++y)
+                        tone::colourInLanes(
+                            im.row(y), im.width, channels,
+                            [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
+                                r = lane(r);
+                                g = lane(g);
+                                b = lane(b);
+                            },
+                            [&](float* p) {
+                                for (int c = 0; c < 3; ++c)
+                                    p[c] = one(p[c]);
+                            });
+                    return;
+                }
                 for (int y = first; y < last; ++y)
                     for (int c = 0; c < colour && c < channels; ++c)
-                        tone::channelInLanes(
-                            im.row(y), im.width, channels, c,
-                            [&](lanes::Float4 v) {
-                                return v * lanes::Float4(keep) +
-                                       lanes::Float4(scaled) * lanes::curveValues(curve, v / 255.0f);
-                            },
-                            [&](float v) { return v * keep + scaled * curve.valueAt(v / 255.0f); });
+                        tone::channelInLanes(im.row(y), im.width, channels, c, lane, one);
             });
         }
     }

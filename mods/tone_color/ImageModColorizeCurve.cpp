@@ -3,6 +3,8 @@
 #include <type_traits>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "dunmarrow_std_core/graphics/PixelHelpers.h"
+#include "mods/CurveLanes.h"
 #include "mods/tone_color/ColorEffectSupport.h"
 
 ImageModColorizeCurve::ImageModColorizeCurve(float amount, Curve region, ColorRGBA colour, int method, int version)
@@ -43,6 +45,40 @@ ModParameter* ImageModColorizeCurve::colorParameter() { return parameterAt(1); }
 
 namespace {
 
+// The strength of one pixel of luma sample l: 2 Amount (curve(l / 255) - 0.5).
+inline float strengthAt(float l, float twiceAmount, const Curve& region)
+{
+    return twiceAmount * (region.valueAt(l * 0.003921569f) - 0.5f);
+}
+
+// An unmasked float row of three or more channels under the "Colorize" (Balance false) or
+// "Color Balance" (true) method, four pixels at a time: each lane picks its colour and
+// strength with the sign of its strength as the pixel loop does, and has its bits.
+template <bool Balance, typename One>
+void colorizeRowInLanes(float* row, int width, int channels, const float* direct, const float* complement,
+                        float twiceAmount, const Curve& region, One&& one)
+{
+    const lanes::Float4 towards[3] = {direct[0], direct[1], direct[2]};
+    const lanes::Float4 away[3] = {complement[0], complement[1], complement[2]};
+    tone::colourInLanes(
+        row, width, channels,
+        [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
+            const lanes::Float4 l = lanes::lumaOf<false>(r, g, b) * 0.003921569f;
+            const lanes::Float4 s = lanes::Float4(twiceAmount) * (lanes::curveValues(region, l) - 0.5f);
+            if constexpr (Balance) {
+                lanes::scaledColor(r, g, b, towards, s);
+            } else {
+                const lanes::Mask use = s > 0.0f;
+                const lanes::Float4 k[3] = {lanes::select(use, towards[0], away[0]),
+                                            lanes::select(use, towards[1], away[1]),
+                                            lanes::select(use, towards[2], away[2])};
+                const lanes::Float4 negated(_mm_xor_ps(s.v, _mm_set1_ps(-0.0f)));
+                lanes::colorCast(r, g, b, k, lanes::select(use, s, negated));
+            }
+        },
+        one);
+}
+
 template <typename T>
 void colorizeRow(int y, const ColorRGBA& colour, ImageBuffer<T>& image, float amount, const Curve& region,
                  const ImageModSelector* mask, const RenderGeometry* geometry, int method)
@@ -50,11 +86,10 @@ void colorizeRow(int y, const ColorRGBA& colour, ImageBuffer<T>& image, float am
     const float direct[3] = {colour.r, colour.g, colour.b};
     const float complement[3] = {255.0f - colour.r, 255.0f - colour.g, 255.0f - colour.b};
     const int channels = image.fPixelWidth;
-    T* p = image.row(y);
-    for (int x = 0; x < image.width; ++x, p += channels) {
-        const float l = pixelLuma(p, channels) * 0.003921569f;
-        const float h = region.valueAt(l);
-        float s = 2.0f * amount * (h - 0.5f);
+    const float twiceAmount = 2.0f * amount;
+    T* row = image.row(y);
+    const auto pixel = [&](T* p, int x) {
+        float s = strengthAt(pixelLuma(p, channels), twiceAmount, region);
         if (mask)
             s *= tone::maskValue(mask, image, x, y, geometry);
         const bool useColour = s > 0.0f || method == ColorMethodColorBalance;
@@ -62,7 +97,21 @@ void colorizeRow(int y, const ColorRGBA& colour, ImageBuffer<T>& image, float am
             applyColorMethod8(image, p, useColour ? direct : complement, useColour ? s : -s, method);
         else
             applyColorMethodF(image, p, useColour ? direct : complement, useColour ? s : -s, method);
+    };
+    if constexpr (std::is_same_v<T, float>) {
+        if (!mask && channels >= 3 && (method == ColorMethodColorize || method == ColorMethodColorBalance)) {
+            // The pixels the lanes leave over: the last width % 4 of the row.
+            const auto rest = [&](float* p) { pixel(p, int((p - row) / channels)); };
+            if (method == ColorMethodColorBalance)
+                colorizeRowInLanes<true>(row, image.width, channels, direct, complement, twiceAmount, region, rest);
+            else
+                colorizeRowInLanes<false>(row, image.width, channels, direct, complement, twiceAmount, region, rest);
+            return;
+        }
     }
+    T* p = row;
+    for (int x = 0; x < image.width; ++x, p += channels)
+        pixel(p, x);
 }
 
 template <typename T>

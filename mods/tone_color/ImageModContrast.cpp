@@ -86,6 +86,22 @@ std::unique_ptr<StageRows<T>> prepareContrast(const ImageMod& mod, const ImageBu
                 if (table) {
                     // Four samples of a channel at a time, each with the bits of fromTable.
                     const auto lanes = [&](lanes::Float4 v) { return table->lanesAround(v, center, exact); };
+                    if (colour == 3 && channels >= 3) {
+                        // The three colour channels of four pixels at once.
+                        for (int y = first; y < last; ++y)
+                            tone::colourInLanes(
+                                im.row(y), im.width, channels,
+                                [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
+                                    r = lanes(r);
+                                    g = lanes(g);
+                                    b = lanes(b);
+                                },
+                                [&](float* p) {
+                                    for (int c = 0; c < 3; ++c)
+                                        p[c] = fromTable(p[c]);
+                                });
+                        return;
+                    }
                     for (int y = first; y < last; ++y)
                         for (int c = 0; c < colour && c < channels; ++c)
                             tone::channelInLanes(im.row(y), im.width, channels, c, lanes, fromTable);

@@ -8,6 +8,7 @@
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/tone_color/LumaLanes.h"
+#include "mods/tone_color/StageRows.h"
 #include "mods/tone_color/ToneKernels.h"
 
 ImageModSaturation::ImageModSaturation(float amount, int version)
@@ -79,13 +80,46 @@ constexpr int kRun = 64;
 using lanes::Float4;
 
 
+// The saturation step on four pixels held channel by channel, each lane with its factor.
+template <bool Rms>
+inline void saturateLanes(Float4& red, Float4& green, Float4& blue, Float4 f)
+{
+    if constexpr (Rms) {
+        const Float4 l = lanes::lumaOf<true>(lanes::clampedSample(red), lanes::clampedSample(green), lanes::clampedSample(blue));
+        red = lanes::clampedSample(l + (red - l) * f);
+        green = lanes::clampedSample(l + (green - l) * f);
+        blue = lanes::clampedSample(l + (blue - l) * f);
+    } else {
+        const Float4 l = lanes::lumaOf<false>(red, green, blue);
+        const Float4 rest = l * (Float4(1.0f) - f);
+        red = lanes::clampedSample(red * f + rest);
+        green = lanes::clampedSample(green * f + rest);
+        blue = lanes::clampedSample(blue * f + rest);
+    }
+}
+
 template <bool Rms>
 void saturateFloatRow(FloatImage& image, int y, float a, const ImageModSelector* mask, const RenderGeometry* geometry)
 {
     const int channels = image.fPixelWidth;
-    alignas(16) float r[kRun], g[kRun], b[kRun], s[kRun];
     const float unmasked = factorOf(a);
     float* row = image.row(y);
+    if (!mask) {
+        // One factor for every pixel: four whole pixels at a time, the one to three left over
+        // through the same lanes.
+        const Float4 f(unmasked);
+        tone::colourInLanes(
+            row, image.width, channels, [&](Float4& r, Float4& g, Float4& b) { saturateLanes<Rms>(r, g, b, f); },
+            [&](float* p) {
+                Float4 r(p[0]), g(p[1]), b(p[2]);
+                saturateLanes<Rms>(r, g, b, f);
+                p[0] = _mm_cvtss_f32(r.v);
+                p[1] = _mm_cvtss_f32(g.v);
+                p[2] = _mm_cvtss_f32(b.v);
+            });
+        return;
+    }
+    alignas(16) float r[kRun], g[kRun], b[kRun], s[kRun];
     for (int x0 = 0; x0 < image.width; x0 += kRun) {
         const int count = std::min(kRun, image.width - x0);
         float* px = row + size_t(x0) * size_t(channels);
@@ -96,25 +130,16 @@ void saturateFloatRow(FloatImage& image, int y, float a, const ImageModSelector*
             b[i] = in[2];
         }
         for (int i = 0; i < count; ++i)
-            s[i] = mask ? factorOf(1.0f + (a - 1.0f) * tone::maskValue(mask, image, x0 + i, y, geometry)) : unmasked;
+            s[i] = factorOf(1.0f + (a - 1.0f) * tone::maskValue(mask, image, x0 + i, y, geometry));
         // The lanes past the last pixel of a short run hold zeros and are not written back.
         for (int i = count; i < kRun; ++i)
             r[i] = g[i] = b[i] = s[i] = 0.0f;
         for (int i = 0; i < count; i += 4) {
-            const Float4 red = Float4::load(r + i), green = Float4::load(g + i), blue = Float4::load(b + i);
-            const Float4 f = Float4::load(s + i);
-            if constexpr (Rms) {
-                const Float4 l = lanes::lumaOf<true>(lanes::clampedSample(red), lanes::clampedSample(green), lanes::clampedSample(blue));
-                lanes::clampedSample(l + (red - l) * f).store(r + i);
-                lanes::clampedSample(l + (green - l) * f).store(g + i);
-                lanes::clampedSample(l + (blue - l) * f).store(b + i);
-            } else {
-                const Float4 l = lanes::lumaOf<false>(red, green, blue);
-                const Float4 rest = l * (Float4(1.0f) - f);
-                lanes::clampedSample(red * f + rest).store(r + i);
-                lanes::clampedSample(green * f + rest).store(g + i);
-                lanes::clampedSample(blue * f + rest).store(b + i);
-            }
+            Float4 red = Float4::load(r + i), green = Float4::load(g + i), blue = Float4::load(b + i);
+            saturateLanes<Rms>(red, green, blue, Float4::load(s + i));
+            red.store(r + i);
+            green.store(g + i);
+            blue.store(b + i);
         }
         for (int i = 0; i < count; ++i, px += channels) {
             px[0] = r[i];

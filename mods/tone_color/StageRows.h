@@ -113,6 +113,24 @@ void colourInLanes(float* row, int width, int channels, Lanes&& lanes, One&& one
     float* p = row;
     const size_t step = size_t(channels);
     int x = 0;
+    if (channels == 4) {
+        // Four whole pixels turned into red, green, blue and alpha lanes and back: the moves
+        // keep every sample's bits, alpha's too.
+        for (; x + 4 <= width; x += 4, p += 16) {
+            __m128 p0 = _mm_loadu_ps(p), p1 = _mm_loadu_ps(p + 4), p2 = _mm_loadu_ps(p + 8), p3 = _mm_loadu_ps(p + 12);
+            _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+            lanes::Float4 r(p0), g(p1), b(p2);
+            lanes(r, g, b);
+            p0 = r.v;
+            p1 = g.v;
+            p2 = b.v;
+            _MM_TRANSPOSE4_PS(p0, p1, p2, p3);
+            _mm_storeu_ps(p, p0);
+            _mm_storeu_ps(p + 4, p1);
+            _mm_storeu_ps(p + 8, p2);
+            _mm_storeu_ps(p + 12, p3);
+        }
+    }
     for (; x + 4 <= width; x += 4, p += 4 * step) {
         float* q[4] = {p, p + step, p + 2 * step, p + 3 * step};
         lanes::Float4 r(_mm_setr_ps(q[0][0], q[1][0], q[2][0], q[3][0]));
