@@ -78,4 +78,35 @@ TEST(ImageModColorcross, TheMixFollowsAmountAndIgnoresTheMask)
         EXPECT_NEAR(b.data[i], 0.3f * a.data[i] + 0.7f * input.data[i], 1e-3f);
 }
 
+// Float pixels of three or four channels run four at a time; each colour sample must keep
+// the bits of the written form 255 a curve(v / 255) + (1 - a) v with its channel's curve,
+// alpha untouched, for awkward samples in any lane and in the pixels left over at the end of
+// a row.
+TEST(ImageModColorcross, FloatRendersBitForBitTheWrittenArithmetic)
+{
+    for (const float amount : {1.0f, 0.55f})
+        for (const float remix : {0.0f, 73.5f})
+            for (const int channels : {3, 4}) {
+                ImageModColorcross mod(amount, remix, 2);
+                const FloatImage source = tonetest::awkwardSampleImage(37, 181, channels);
+                FloatImage rendered(source);
+                mod.renderFloat(rendered, nullptr);
+                const Curve curves[3] = {ImageModColorcross::channelCurve(0, remix),
+                                         ImageModColorcross::channelCurve(1, remix),
+                                         ImageModColorcross::channelCurve(2, remix)};
+                size_t slips = 0;
+                for (size_t i = 0; i < source.sampleCount(); ++i) {
+                    const int c = int(i % size_t(channels));
+                    const float v = source.data[i];
+                    const float expected =
+                        c == 3 ? v : amount * 255.0f * curves[c].valueAt(v * (1.0f / 255.0f)) + (1.0f - amount) * v;
+                    if (!tonetest::sameBitsOrNaN(expected, rendered.data[i]) && slips++ < 5)
+                        ADD_FAILURE() << "sample " << i << " = " << v << ": " << rendered.data[i] << " instead of "
+                                      << expected << " (amount " << amount << ", remix " << remix << ", "
+                                      << channels << " channels)";
+                }
+                EXPECT_EQ(slips, 0u);
+            }
+}
+
 } // namespace

@@ -142,4 +142,41 @@ TEST(ImageModMono, OtherVersionsChainColorcrossSaturationAndContrast)
     EXPECT_EQ(recordStages(current, 1.0f, 0.0f).size(), 0u) << "version 2 is one pixel pass";
 }
 
+// Version 2's float pixels of three or four channels run four at a time; each must keep the
+// bits of the written form: each sample times its weight in float, 0.587 G + 0.299 R + 0.114 B
+// of those in double taken as a float, over the normaliser and times Amount, then each colour
+// sample c becomes clamp(c (1 - a) + grey, 0, 255), alpha untouched, for awkward samples in
+// any lane and in the pixels left over at the end of a row.
+TEST(ImageModMono, Version2FloatRendersBitForBitTheWrittenArithmetic)
+{
+    const auto held = [](float v) {
+        const float low = v > 0.0f ? v : 0.0f;
+        return low < 255.0f ? low : 255.0f;
+    };
+    for (const float amount : {1.0f, 0.4f})
+        for (const float remix : {0.0f, 13.0f})
+            for (const int channels : {3, 4}) {
+                ImageModMono mod(amount, remix, 2);
+                const FloatImage source = tonetest::awkwardSampleImage(37, 181, channels);
+                FloatImage rendered(source), byHand(source);
+                mod.renderFloat(rendered, nullptr);
+                const ImageModMono::Weights w = ImageModMono::weightsFor(remix);
+                for (size_t i = 0; i < byHand.sampleCount(); i += size_t(channels)) {
+                    float* p = byHand.data + i;
+                    const float red = p[0] * w.red, green = p[1] * w.green, blue = p[2] * w.blue;
+                    const float grey = float(0.587 * double(green) + 0.299 * double(red) + 0.114 * double(blue));
+                    const float t = grey * (1.0f / w.normaliser) * amount;
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = held(p[c] * (1.0f - amount) + t);
+                }
+                size_t slips = 0;
+                for (size_t i = 0; i < source.sampleCount(); ++i)
+                    if (!tonetest::sameBitsOrNaN(byHand.data[i], rendered.data[i]) && slips++ < 5)
+                        ADD_FAILURE() << "sample " << i << " = " << source.data[i] << ": " << rendered.data[i]
+                                      << " instead of " << byHand.data[i] << " (amount " << amount << ", remix "
+                                      << remix << ", " << channels << " channels)";
+                EXPECT_EQ(slips, 0u);
+            }
+}
+
 } // namespace

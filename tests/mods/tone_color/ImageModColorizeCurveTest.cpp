@@ -107,4 +107,49 @@ TEST(ImageModColorizeNoCurve, AFreshCloneRendersFromItsOwnEntries)
     EXPECT_EQ(mod.parameterAt(2)->asChoice()->optionGroups.items[0].count, 8);
 }
 
+// Float pixels of three or four channels under "Colorize" and "Color Balance" run four at a
+// time without a mask; each must keep the bits of the written form: the luma in double taken
+// as a float, its curve value turned into the strength 2 Amount (h - 0.5), the colour or its
+// complement by the strength's sign (Color Balance always the colour), then the method's
+// products, sums and 0..255 limits, for awkward samples in any lane and in the pixels left
+// over at the end of a row.
+TEST(ImageModColorizeCurve, FloatColorizeAndBalanceRenderBitForBitTheWrittenArithmetic)
+{
+    const auto held = [](float v) {
+        const float low = v > 0.0f ? v : 0.0f;
+        return low < 255.0f ? low : 255.0f;
+    };
+    const Curve region("0 .5 .3 .9 .62 .1 1 .5");
+    const ColorRGBA colour(250.0f, 63.5f, 7.25f, 255.0f);
+    const float direct[3] = {250.0f, 63.5f, 7.25f};
+    const float complement[3] = {255.0f - 250.0f, 255.0f - 63.5f, 255.0f - 7.25f};
+    for (const int method : {int(ColorMethodColorize), int(ColorMethodColorBalance)})
+        for (const float amount : {1.0f, 0.37f, 0.81f})
+            for (const int channels : {3, 4}) {
+                ImageModColorizeCurve mod(amount, region, colour, method, 2);
+                const FloatImage source = awkwardSampleImage(37, 181, channels);
+                FloatImage rendered(source), byHand(source);
+                mod.renderFloat(rendered, nullptr);
+                for (size_t i = 0; i < byHand.sampleCount(); i += size_t(channels)) {
+                    float* p = byHand.data + i;
+                    const float l = float(0.299 * double(p[0]) + 0.587 * double(p[1]) + 0.114 * double(p[2]));
+                    const float s = 2.0f * amount * (region.valueAt(l * 0.003921569f) - 0.5f);
+                    const bool towards = s > 0.0f || method == ColorMethodColorBalance;
+                    const float* k = towards ? direct : complement;
+                    const float x = towards ? s : -s;
+                    const float mean = (k[0] + k[1] + k[2]) * 0.33333334f;
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = method == ColorMethodColorBalance ? held(p[c] + x * k[c]) : held(p[c] + (k[c] - mean) * x);
+                }
+                size_t slips = 0;
+                for (size_t i = 0; i < source.sampleCount(); ++i)
+                    if (!sameBitsOrNaN(byHand.data[i], rendered.data[i]) && slips++ < 5)
+                        ADD_FAILURE() << "sample " << i << " = " << source.data[i] << ": " << rendered.data[i]
+                                      << " instead of " << byHand.data[i] << " (method " << method << ", amount "
+                                      << amount << ", " << channels << " channels)";
+                EXPECT_EQ(slips, 0u);
+                EXPECT_FALSE(sameSamples(rendered, source));
+            }
+}
+
 } // namespace
