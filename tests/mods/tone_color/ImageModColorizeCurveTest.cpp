@@ -120,9 +120,11 @@ TEST(ImageModColorizeCurve, FloatColorizeAndBalanceRenderBitForBitTheWrittenArit
         return low < 255.0f ? low : 255.0f;
     };
     const Curve region("0 .5 .3 .9 .62 .1 1 .5");
-    const ColorRGBA colour(250.0f, 63.5f, 7.25f, 255.0f);
-    const float direct[3] = {250.0f, 63.5f, 7.25f};
-    const float complement[3] = {255.0f - 250.0f, 255.0f - 63.5f, 255.0f - 7.25f};
+    // A colour whose three components, and its complement's, sum to another float in another
+    // order.
+    const ColorRGBA colour(200.6055f, 99.515f, 3.5485f, 255.0f);
+    const float direct[3] = {200.6055f, 99.515f, 3.5485f};
+    const float complement[3] = {255.0f - 200.6055f, 255.0f - 99.515f, 255.0f - 3.5485f};
     for (const int method : {int(ColorMethodColorize), int(ColorMethodColorBalance)})
         for (const float amount : {1.0f, 0.37f, 0.81f})
             for (const int channels : {3, 4}) {
