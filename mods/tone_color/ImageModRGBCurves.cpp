@@ -108,35 +108,6 @@ std::unique_ptr<StageRows<T>> prepareCurves(const ImageMod& mod, const ImageBuff
             return tone::blockRows<T>([curves = ActiveCurves(mod, identity), keep, scaled](FloatImage& im, int first,
                                                                                              int last) {
                 const int channels = im.fPixelWidth;
-                if (channels >= 3) {
-                    // The three channels of four pixels at once, each through its steps in turn.
-                    const auto lane = [&](int i, lanes::Float4 c) {
-                        for (int step = 0; step < 2; ++step)
-                            if (curves.active[i][step])
-                                c = lanes::Float4(keep) * c +
-                                    lanes::Float4(scaled) * lanes::curveValues(curves.steps[i][step], c * 0.003921569f);
-                        return c;
-                    };
-                    const auto one = [&](int i, float c) {
-                        for (int step = 0; step < 2; ++step)
-                            if (curves.active[i][step])
-                                c = keep * c + scaled * curves.steps[i][step].valueAt(c * 0.003921569f);
-                        return c;
-                    };
-                    for (int y = first; y < last; ++y)
-                        tone::colourInLanes(
-                            im.row(y), im.width, channels,
-                            [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
-                                r = lane(0, r);
-                                g = lane(1, g);
-                                b = lane(2, b);
-                            },
-                            [&](float* p) {
-                                for (int i = 0; i < 3; ++i)
-                                    p[i] = one(i, p[i]);
-                            });
-                    return;
-                }
                 for (int y = first; y < last; ++y)
                     for (int i = 0; i < 3 && i < channels; ++i)
                         for (int step = 0; step < 2; ++step) {
