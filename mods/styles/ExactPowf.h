@@ -67,7 +67,8 @@ public:
         return low == high ? low : std::pow(x, y);
     }
 
-    // out[i] = std::pow(x[i], y); out may be x.
+    // out[i] = std::pow(x[i], y); out may be x. The fast form: four at a time where the
+    // processor has AVX2 (one value at a time costs about what the library's call does).
     void row(const float* x, float* out, std::ptrdiff_t n) const;
 
     float exponent() const { return y; }

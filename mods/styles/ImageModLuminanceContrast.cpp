@@ -1,8 +1,11 @@
 #include "mods/styles/ImageModLuminanceContrast.h"
 
 #include <cmath>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
+#include "mods/styles/ExactPowf.h"
 #include "mods/styles/LegacySupport.h"
 #include "mods/tone_color/LumaLanes.h"
 
@@ -24,6 +27,33 @@ namespace {
 // Luminance beyond 0..255 (from unclamped stages before this one) would put a negative base
 // under the fractional power; such bases count as 0. A Center of 0 or 255 leaves the side
 // that would divide by zero alone.
+// contrastTarget's two halves around its power: whether l moves by a power, and its base.
+inline bool contrastBase(float l, float c, float& base)
+{
+    if (l > c) {
+        const float span = 255.0f - c;
+        if (!(span > 0.0f))
+            return false;
+        base = (255.0f - l) / span;
+        base = base > 0.0f ? base : 0.0f;
+        return true;
+    }
+    if (l < c) {
+        if (!(c > 0.0f))
+            return false;
+        base = l / c;
+        base = base > 0.0f ? base : 0.0f;
+        return true;
+    }
+    return false;
+}
+
+// The target for l > c or l < c from the power of its base.
+inline float contrastFromPower(float l, float c, float power)
+{
+    return l > c ? 255.0f - power * (255.0f - c) : power * c;
+}
+
 inline float contrastTarget(float l, float c, float k)
 {
     if (l > c) {
@@ -61,26 +91,47 @@ std::unique_ptr<StageRows<T>> prepareLuminanceContrast(const ImageMod& mod, cons
     const int channels = image.fPixelWidth;
     if constexpr (std::is_same_v<T, float>) {
         if (!mask && image.colorChannels == 3 && channels >= 3) {
-            // Four pixels at a time: their lumas and moves in lanes, the power of each lane
-            // on its own, with the arithmetic of the pixel loop below.
-            const auto one = [=](FloatImage& im, float* p) {
-                const float l = pixelLuma(p, channels);
-                if (l == c)
-                    return;
-                const float target = contrastTarget(l, c, plain);
-                if (std::isfinite(target) && target != l)
-                    im.setLuminance(p, target);
-            };
+            // A row at a time: first every pixel's luma and, where it moves, the base of its
+            // power; then the powers of the whole row from the exponent's table; then the
+            // moves, four pixels at a time in lanes, with the arithmetic of the pixel loop below.
+            const auto power = std::make_shared<const exactpow::FixedPowf>(plain);
             return tone::blockRows<T>([=](FloatImage& im, int first, int last) {
-                for (int y = first; y < last; ++y)
+                const int width = im.width;
+                const size_t n = static_cast<size_t>(width);
+                std::vector<float> lumaRow(n), bases(n), powers(n);
+                std::vector<uint8_t> moving(n);
+                float* const lumas = lumaRow.data();
+                const auto note = [&](int x, float l) {
+                    lumas[x] = l;
+                    bases[size_t(x)] = 1.0f;
+                    moving[size_t(x)] = l != c && contrastBase(l, c, bases[size_t(x)]);
+                };
+                const auto targetOf = [&](int x) {
+                    return moving[size_t(x)] ? contrastFromPower(lumas[x], c, powers[size_t(x)]) : lumas[x];
+                };
+                for (int y = first; y < last; ++y) {
+                    float* const row = im.row(y);
+                    int x = 0;
                     tone::colourInLanes(
-                        im.row(y), im.width, channels,
+                        row, width, channels,
                         [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
-                            const lanes::Float4 l = lanes::lumaOf<false>(r, g, b);
-                            alignas(16) float lumas[4], targets[4];
-                            l.store(lumas);
+                            alignas(16) float four[4];
+                            lanes::lumaOf<false>(r, g, b).store(four);
                             for (int k = 0; k < 4; ++k)
-                                targets[k] = lumas[k] == c ? lumas[k] : contrastTarget(lumas[k], c, plain);
+                                note(x + k, four[k]);
+                            x += 4;
+                        },
+                        [&](float* p) { note(x++, pixelLuma(p, channels)); });
+                    power->row(bases.data(), powers.data(), width);
+                    x = 0;
+                    tone::colourInLanes(
+                        row, width, channels,
+                        [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
+                            const lanes::Float4 l = lanes::Float4::load(lumas + x);
+                            alignas(16) float targets[4];
+                            for (int k = 0; k < 4; ++k)
+                                targets[k] = targetOf(x + k);
+                            x += 4;
                             const lanes::Float4 target = lanes::Float4::load(targets);
                             const lanes::Mask moves = lanes::isFinite(target) & (target != l);
                             lanes::Float4 mr = r, mg = g, mb = b;
@@ -89,7 +140,13 @@ std::unique_ptr<StageRows<T>> prepareLuminanceContrast(const ImageMod& mod, cons
                             g = lanes::select(moves, mg, g);
                             b = lanes::select(moves, mb, b);
                         },
-                        [&](float* p) { one(im, p); });
+                        [&](float* p) {
+                            const float l = lumas[x];
+                            const float target = targetOf(x++);
+                            if (std::isfinite(target) && target != l)
+                                im.setLuminance(p, target);
+                        });
+                }
             });
         }
     }
