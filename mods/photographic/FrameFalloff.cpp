@@ -73,6 +73,36 @@ float falloffWeight(float t, float k)
     return e < 1.0f ? e : 1.0f;
 }
 
+void falloffWeights(const float* t, float* out, int n, const exactpow::FixedPowf& power, float* scratch)
+{
+    // powerSCurve(a, k) with a = t x 1.05: 0.5 (2a)^k below a half, 1 - 0.5 (2 - 2a)^k from
+    // a half up to 1; bases of the others are 1 and their powers unused.
+    float* bases = scratch;
+    float* powers = scratch + n;
+    for (int i = 0; i < n; ++i) {
+        const float a = t[i] * 1.05f;
+        bases[i] = !(t[i] > 0.0f) || !(a > 0.0f) || a >= 1.0f ? 1.0f : (a < 0.5f ? 2.0f * a : 2.0f - 2.0f * a);
+    }
+    power.row(bases, powers, n);
+    for (int i = 0; i < n; ++i) {
+        const float a = t[i] * 1.05f;
+        float e;
+        if (!(t[i] > 0.0f)) {
+            out[i] = 0.0f;
+            continue;
+        }
+        if (!(a > 0.0f))
+            e = 0.0f;
+        else if (a < 0.5f)
+            e = 0.5f * powers[i];
+        else if (a >= 1.0f)
+            e = 1.0f;
+        else
+            e = 1.0f - 0.5f * powers[i];
+        out[i] = e < 1.0f ? e : 1.0f;
+    }
+}
+
 float falloffReach(const FalloffFrame& frame, float factor)
 {
     const float hw = float(frame.width) * 0.5f, hh = float(frame.height) * 0.5f;

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "mods/ImageMod.h"
+#include "mods/styles/ExactPowf.h"
 
 struct FalloffFrame {
     int64_t width = 0;   // the output less its border band; the image without a geometry
@@ -26,6 +27,10 @@ float falloffExponent(float falloffPercent);
 
 // 0 for t not above 0, else min(powerSCurve(t x 1.05, k), 1).
 float falloffWeight(float t, float k);
+
+// falloffWeight(t[i], k) for a row of n, bit for bit, with the powers from k's table;
+// scratch holds 2n floats.
+void falloffWeights(const float* t, float* out, int n, const exactpow::FixedPowf& power, float* scratch);
 
 // The reach D: the frame's half-diagonal times the factor.
 float falloffReach(const FalloffFrame& frame, float factor);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
@@ -47,17 +48,22 @@ std::unique_ptr<StageRows<T>> prepareVignette(const ImageModVignette& mod, const
     const int64_t nearest = cx < 0 ? -cx : (cx >= width ? cx - (width - 1) : 0);
     const int64_t farthest = std::max<int64_t>(std::abs(cx), std::abs(int64_t(width - 1) - cx));
     const size_t distances = size_t(farthest - nearest + 1);
+    const auto power = std::make_shared<const exactpow::FixedPowf>(k);
     return tone::blockRows<T>([=](ImageBuffer<T>& im, int first, int last) {
-        thread_local std::vector<float> strengths;
-        if (strengths.size() < distances)
+        thread_local std::vector<float> strengths, scratch;
+        if (strengths.size() < distances) {
             strengths.resize(distances);
+            scratch.resize(3 * distances);
+        }
+        float* const ratios = scratch.data() + 2 * distances;
         for (int y = first; y < last; ++y) {
             const float dy = float(int64_t(y) - cy);
             for (size_t i = 0; i < distances; ++i) {
                 const float dx = float(nearest + int64_t(i));
                 const float d = std::sqrt(dx * dx + dy * dy);
-                strengths[i] = falloffWeight(distanceRatio(d, reach), k);
+                ratios[i] = distanceRatio(d, reach);
             }
+            falloffWeights(ratios, strengths.data(), int(distances), *power, scratch.data());
             T* p = im.row(y);
             for (int x = 0; x < width; ++x, p += im.fPixelWidth) {
                 const float e = strengths[size_t(std::abs(int64_t(x) - cx) - nearest)];

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <vector>
@@ -45,6 +47,35 @@ TEST(FrameFalloff, ExponentAndWeight)
     // Reach 0: the centre 0, everything else full strength.
     EXPECT_EQ(distanceRatio(0.0f, 0.0f), 0.0f);
     EXPECT_EQ(distanceRatio(3.0f, 0.0f), inf);
+}
+
+uint32_t bitsOf(float v)
+{
+    uint32_t b;
+    std::memcpy(&b, &v, sizeof b);
+    return b;
+}
+
+// The row form gives each weight's bits: ratios of a whole row of distances and every kind of
+// awkward one, for the exponents of the Falloff entry's range (100 is infinite).
+TEST(FrameFalloff, RowOfWeightsIsEachWeightBitForBit)
+{
+    std::vector<float> t;
+    for (int i = 0; i <= 5000; ++i)
+        t.push_back(float(i) / 3000.0f);
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float v : {-0.0f, -1.0f, 1e-45f, 1e-38f, 0.47619048f, 0.47619045f, 0.95238096f, 0.9523809f, 1.0f, inf,
+                          -inf, std::nanf(""), 3e38f})
+        t.push_back(v);
+    const int n = int(t.size());
+    std::vector<float> out(t.size()), scratch(2 * t.size());
+    for (const float falloff : {0.0f, 12.5f, 30.0f, 50.0f, 70.0f, 99.0f, 99.99f, 100.0f}) {
+        const float k = falloffExponent(falloff);
+        const exactpow::FixedPowf power(k);
+        falloffWeights(t.data(), out.data(), n, power, scratch.data());
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(bitsOf(out[size_t(i)]), bitsOf(falloffWeight(t[size_t(i)], k))) << "falloff " << falloff << " t " << t[size_t(i)];
+    }
 }
 
 struct FrameCase {
