@@ -15,8 +15,11 @@
 #include "mods/utility/ImageModBorderPlain.h"
 #include "mods/utility/ImageModConstrainSize.h"
 #include "mods/utility/ImageModCrop.h"
+#include "tests/mods/tone_color/ToneTestSupport.h"
 
 namespace {
+
+using tonetest::bitsOf;
 
 ModParameter centreAt(float x, float y)
 {
@@ -47,13 +50,6 @@ TEST(FrameFalloff, ExponentAndWeight)
     // Reach 0: the centre 0, everything else full strength.
     EXPECT_EQ(distanceRatio(0.0f, 0.0f), 0.0f);
     EXPECT_EQ(distanceRatio(3.0f, 0.0f), inf);
-}
-
-uint32_t bitsOf(float v)
-{
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
 }
 
 // The row form gives each weight's bits: ratios of a whole row of distances and every kind of

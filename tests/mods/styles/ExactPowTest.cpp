@@ -9,22 +9,12 @@
 #include <limits>
 
 #include "platform/Parallel.h"
+#include "tests/mods/tone_color/ToneTestSupport.h"
 
 namespace {
 
-uint32_t bitsOf(float v)
-{
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-float floatOf(uint32_t b)
-{
-    float v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
+using tonetest::bitsOf;
+using tonetest::fromBits;
 
 // Every float from 0 to 1, where the S-curves take their cubes, and a stretch beyond.
 TEST(ExactPow, CubeOfEveryFloatUpToOneIsStdPowBitForBit)
@@ -35,12 +25,12 @@ TEST(ExactPow, CubeOfEveryFloatUpToOneIsStdPowBitForBit)
     platform::parallelFor(0, int(last / chunk) + 1, [&](int c) {
         const uint32_t from = uint32_t(c) * chunk;
         for (uint32_t b = from; b < from + chunk && b <= last; ++b) {
-            const float v = floatOf(b);
+            const float v = fromBits(b);
             if (bitsOf(exactCube(v)) != bitsOf(std::pow(v, 3.0f)) && wrong.fetch_add(1) == 0)
                 firstWrong = b;
         }
     });
-    EXPECT_EQ(wrong.load(), 0u) << "first at " << floatOf(firstWrong.load());
+    EXPECT_EQ(wrong.load(), 0u) << "first at " << fromBits(firstWrong.load());
 }
 
 TEST(ExactPow, CubeOfAwkwardValuesIsStdPow)

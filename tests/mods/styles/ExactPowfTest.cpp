@@ -11,22 +11,12 @@
 #include <vector>
 
 #include "platform/Parallel.h"
+#include "tests/mods/tone_color/ToneTestSupport.h"
 
 namespace {
 
-uint32_t bitsOf(float v)
-{
-    uint32_t b;
-    std::memcpy(&b, &v, sizeof b);
-    return b;
-}
-
-float floatOf(uint32_t b)
-{
-    float v;
-    std::memcpy(&v, &b, sizeof v);
-    return v;
-}
+using tonetest::bitsOf;
+using tonetest::fromBits;
 
 // Mismatches of the row form and the one-value form against std::pow over every stride-th
 // float from `from` up to below `to`, with the first one found.
@@ -49,7 +39,7 @@ void compareOver(const exactpow::FixedPowf& power, uint32_t from, uint32_t to, u
         std::vector<float> x, out;
         x.reserve(chunk);
         for (uint64_t b = from + uint64_t(c) * chunk * stride; b < to && x.size() < chunk; b += stride)
-            x.push_back(floatOf(uint32_t(b)));
+            x.push_back(fromBits(uint32_t(b)));
         out.resize(x.size());
         power.row(x.data(), out.data(), std::ptrdiff_t(x.size()));
         for (size_t i = 0; i < x.size(); ++i) {
@@ -68,7 +58,7 @@ TEST(FixedPowf, EveryFloatOfTheTableGivesThePowerFunctionsBits)
     for (const float y : {1.35f, 0.34f, 2.0f, -1.68f, 0.45454547f, 16.0f}) {
         Count count;
         compareOver(exactpow::FixedPowf(y), from, to, 1, count);
-        EXPECT_EQ(count.wrong.load(), 0u) << "y " << y << ", first at x " << floatOf(count.first.load());
+        EXPECT_EQ(count.wrong.load(), 0u) << "y " << y << ", first at x " << fromBits(count.first.load());
     }
 }
 
@@ -82,7 +72,7 @@ TEST(FixedPowf, AnyExponentGivesThePowerFunctionsBits)
         const float y = k < 8 ? float(k) * 0.25f + 0.125f : exponent(random);
         Count count;
         compareOver(exactpow::FixedPowf(y), from, to, 97, count);
-        EXPECT_EQ(count.wrong.load(), 0u) << "y " << y << ", first at x " << floatOf(count.first.load());
+        EXPECT_EQ(count.wrong.load(), 0u) << "y " << y << ", first at x " << fromBits(count.first.load());
     }
 }
 
@@ -127,14 +117,14 @@ TEST(FixedScaledPow, GammaFormsGiveTheBitsOfTheDoublePower)
             platform::parallelFor(0, int((to - from) / (chunk * stride) + 1), [&](int c) {
                 for (uint64_t b = from + uint64_t(c) * chunk * stride, end = b + uint64_t(chunk) * stride; b <= to && b < end;
                      b += stride) {
-                    const double v = static_cast<double>(floatOf(uint32_t(b)));
+                    const double v = static_cast<double>(fromBits(uint32_t(b)));
                     const double x = dark ? (255.0 - v) / 255.0 : v / 255.0;
                     const float expected = static_cast<float>(scale * std::pow(x, e) + offset);
                     if (bitsOf(power(x)) != bitsOf(expected) && wrong.fetch_add(1) == 0)
                         first = uint32_t(b);
                 }
             });
-            EXPECT_EQ(wrong.load(), 0u) << "e " << e << (dark ? " dark" : "") << ", first at " << floatOf(first.load());
+            EXPECT_EQ(wrong.load(), 0u) << "e " << e << (dark ? " dark" : "") << ", first at " << fromBits(first.load());
         }
     }
     const double awkward[] = {0.0, -0.0, 1e-310, 1.0, 1.0000000000000002, 2.0, -0.5,
