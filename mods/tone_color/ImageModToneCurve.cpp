@@ -7,6 +7,7 @@
 #include "dunmarrow_std_core/graphics/FloatLanes.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
+#include "mods/CurveLanes.h"
 #include "mods/tone_color/ToneKernels.h"
 
 ImageModToneCurve::ImageModToneCurve(float amount, Curve curve, int method)
@@ -67,9 +68,11 @@ inline void valueMethod(Float4& outR, Float4& outG, Float4& outB, Float4 curveAt
     const Float4 d = mx - smallest(r, g, b);
     const lanes::Mask chroma = d != 0.0f;
     const Float4 dd = select(chroma, d, 1.0f);
-    const Float4 sector = select(r == mx, Float4(60.0f) * (g - b) / dd,
-                                 select(g == mx, Float4(120.0f) + Float4(60.0f) * (b - r) / dd,
-                                        Float4(240.0f) + Float4(60.0f) * (r - g) / dd));
+    // The one quotient a lane needs: 60 (g - b) / d where red is the largest, else that of
+    // (b - r) or (r - g) with 120 or 240 added.
+    const lanes::Mask redTop = r == mx, greenTop = g == mx;
+    const Float4 step = Float4(60.0f) * select(redTop, g - b, select(greenTop, b - r, r - g)) / dd;
+    const Float4 sector = select(redTop, step, select(greenTop, Float4(120.0f), Float4(240.0f)) + step);
     // A hue that is not a finite number counts as grey.
     const lanes::Mask coloured = chroma & lanes::isFinite(sector);
     Float4 hue = select(coloured, sector, 0.0f);
@@ -170,21 +173,21 @@ void levelCurveRow(ImageBuffer<T>& image, int y, float amount, const ImageModSel
     // samples (the first alone below three) and moves every colour channel.
     const int n = Method == 1 ? std::min(image.colorChannels, 3) : (image.colorChannels >= 3 ? 3 : 1);
     const int second = n >= 2 ? 1 : 0, third = n == 3 ? 2 : 0;
-    float r[kRun], g[kRun], b[kRun], level[kRun], atLevel[kRun], strength[kRun];
+    float r[kRun], g[kRun], b[kRun], level[kRun], place[kRun], atLevel[kRun], strength[kRun];
     T* row = image.row(y);
     for (int x0 = 0; x0 < image.width; x0 += kRun) {
         const int count = std::min(kRun, image.width - x0);
         const T* in = row + size_t(x0) * channels;
+        // The curve is read at `place` (the level as a fraction of 255).
         if constexpr (Method == 1) {
             for (int i = 0; i < count; ++i, in += channels) {
                 r[i] = static_cast<float>(in[0]);
                 g[i] = static_cast<float>(in[second]);
                 b[i] = static_cast<float>(in[third]);
                 level[i] = pixelLuma(in, channels);
+                place[i] = std::is_same_v<T, uint8_t> ? static_cast<float>(level[i] * (1.0 / 255.0))
+                                                      : level[i] * 0.003921569f;
             }
-            for (int i = 0; i < count; ++i)
-                atLevel[i] = curve.valueAt(std::is_same_v<T, uint8_t> ? static_cast<float>(level[i] * (1.0 / 255.0))
-                                                                    : level[i] * 0.003921569f);
         } else {
             for (int i = 0; i < count; ++i, in += channels) {
                 r[i] = fraction(in[0]);
@@ -192,15 +195,19 @@ void levelCurveRow(ImageBuffer<T>& image, int y, float amount, const ImageModSel
                 b[i] = fraction(in[third]);
             }
             for (int i = 0; i < count; ++i)
-                level[i] = Method == 2 ? valueLevel(r[i], g[i], b[i]) : lightnessLevel(r[i], g[i], b[i]);
-            for (int i = 0; i < count; ++i)
-                atLevel[i] = curve.valueAt(level[i]);
+                place[i] = Method == 2 ? valueLevel(r[i], g[i], b[i]) : lightnessLevel(r[i], g[i], b[i]);
         }
-        for (int i = 0; i < count; ++i)
-            strength[i] = mask ? amount * tone::maskValue(mask, image, x0 + i, y, geometry) : amount;
+        if (mask)
+            for (int i = 0; i < count; ++i)
+                strength[i] = amount * tone::maskValue(mask, image, x0 + i, y, geometry);
+        else
+            for (int i = 0; i < count; ++i)
+                strength[i] = amount;
         // The lanes past the last pixel of a short run hold zeros and are not written back.
         for (int i = count; i < kRun; ++i)
-            r[i] = g[i] = b[i] = level[i] = atLevel[i] = strength[i] = 0.0f;
+            r[i] = g[i] = b[i] = level[i] = place[i] = strength[i] = 0.0f;
+        for (int i = 0; i < count; i += 4)
+            lanes::curveValues(curve, Float4::load(place + i)).store(atLevel + i);
         for (int i = 0; i < count; i += 4) {
             Float4 red = Float4::load(r + i), green = Float4::load(g + i), blue = Float4::load(b + i);
             if constexpr (Method == 1) {
@@ -233,6 +240,29 @@ void levelCurveRow(ImageBuffer<T>& image, int y, float amount, const ImageModSel
     }
 }
 
+// One float row under the RGB method at one strength v (not 0): four samples at a time, the
+// row's samples taken in order. Every channel of a pixel counts, or the pixel's samples fall
+// on the same lanes of every four (one, two or four channels), and the lanes of the other
+// channels keep their samples.
+void rgbCurveLanes(float* p, int width, int channels, int colour, float v, const Curve& curve)
+{
+    const int n = width * channels;
+    alignas(16) int colourLane[4];
+    for (int k = 0; k < 4; ++k)
+        colourLane[k] = k % channels < colour ? -1 : 0;
+    const lanes::Mask written{_mm_castsi128_ps(_mm_load_si128(reinterpret_cast<const __m128i*>(colourLane)))};
+    const Float4 scaled(v * 255.0f), kept(1.0f - v);
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const Float4 s = Float4::load(p + i);
+        const Float4 mixed = scaled * lanes::curveValues(curve, s * 0.003921569f) + s * kept;
+        select(written, mixed, s).store(p + i);
+    }
+    for (; i < n; ++i)
+        if (i % channels < colour)
+            p[i] = v * 255.0f * curve.valueAt(fraction(p[i])) + p[i] * (1.0f - v);
+}
+
 // One row under the RGB method.
 template <typename T>
 void rgbCurveRow(ImageBuffer<T>& image, int y, float amount, const ImageModSelector* mask,
@@ -241,6 +271,13 @@ void rgbCurveRow(ImageBuffer<T>& image, int y, float amount, const ImageModSelec
     const int channels = image.fPixelWidth;
     const int colour = image.colorChannels;
     T* p = image.row(y);
+    if constexpr (std::is_same_v<T, float>) {
+        if (!mask && (colour == channels || 4 % channels == 0)) {
+            if (amount != 0.0f)
+                rgbCurveLanes(p, image.width, channels, colour, amount, curve);
+            return;
+        }
+    }
     for (int x = 0; x < image.width; ++x, p += channels) {
         const float v = mask ? amount * tone::maskValue(mask, image, x, y, geometry) : amount;
         // No strength keeps the pixel exactly.
@@ -265,6 +302,18 @@ void toneCurveRow(ImageBuffer<T>& image, int y, float amount, const ImageModSele
     }
 }
 
+// The same built for AVX2, whose three-operand forms of the same four-lane operations save
+// the copies between registers. The target enables no FMA, so each operation still rounds
+// on its own.
+template <typename T>
+__attribute__((target("avx2"), flatten)) void toneCurveRowAvx2(ImageBuffer<T>& image, int y, float amount,
+                                                               const ImageModSelector* mask,
+                                                               const RenderGeometry* geometry, int method,
+                                                               const Curve& curve)
+{
+    toneCurveRow(image, y, amount, mask, geometry, method, curve);
+}
+
 template <typename T>
 void renderToneCurve(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
 {
@@ -275,7 +324,12 @@ void renderToneCurve(const ImageMod& mod, ImageBuffer<T>& image, const ApplyCont
     const int method = tone::choiceIndex(mod, 2);
     const ImageModSelector* mask = tone::maskOf(context);
     const RenderGeometry* geometry = tone::geometryOf(context);
-    tone::forEachRow(image.height, [&](int y) { toneCurveRow(image, y, amount, mask, geometry, method, *curve); });
+    // Chosen by a check of the processor (not by an ifunc, whose resolver would run before the
+    // sanitizers' runtime is ready).
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    void (*row)(ImageBuffer<T>&, int, float, const ImageModSelector*, const RenderGeometry*, int, const Curve&) =
+        avx2 ? toneCurveRowAvx2<T> : toneCurveRow<T>;
+    tone::forEachRow(image.height, [&](int y) { row(image, y, amount, mask, geometry, method, *curve); });
 }
 
 } // namespace

@@ -307,4 +307,37 @@ TEST(ImageModToneCurve, EveryMethodRendersBitForBitTheWrittenArithmetic)
                     }
 }
 
+
+// The same on float samples where a fast form can slip (NaN, infinities, signed zeros,
+// denormals, samples below 0 and above 255, every table node of the curve with the floats
+// either side), in rows whose length leaves a few samples after the last four, at every
+// channel count.
+TEST(ImageModToneCurve, EveryMethodRendersAwkwardFloatSamplesBitForBitTheWrittenArithmetic)
+{
+    const char* curves[] = {"0 0 .25 .35 .75 .7 1 1", "0 1 .4 .2 1 0"};
+    for (const char* text : curves)
+        for (int method = 0; method < 4; ++method)
+            for (int channels : {1, 2, 3, 4})
+                for (float amount : {1.0f, 0.37f})
+                    for (bool masked : {false, true}) {
+                        ImageModToneCurve mod(amount, Curve(text), method);
+                        TestMask mask;
+                        mask.byPosition = [](int x, int y) { return float((x * 7 + y * 3) % 5) * 0.25f; };
+                        const ApplyContext context = maskContext(&mask);
+                        const ToneCurveByHand hand{*tone::curveValue(mod, 1), method};
+                        const FloatImage source = tonetest::awkwardSampleImage(1023, 9, channels);
+                        FloatImage f(source), fHand(source);
+                        mod.renderFloat(f, masked ? &context : nullptr);
+                        hand.render(fHand, amount, masked ? &mask : nullptr);
+                        size_t differ = 0, first = 0;
+                        for (size_t i = 0; i < f.sampleCount(); ++i)
+                            if (!tonetest::sameBitsOrNaN(f.data[i], fHand.data[i]) && differ++ == 0)
+                                first = i;
+                        EXPECT_EQ(differ, 0u) << text << " method " << method << " channels " << channels << " amount "
+                                              << amount << (masked ? " masked" : "") << ": first at sample " << first
+                                              << " (" << source.data[first] << " gives " << f.data[first]
+                                              << " instead of " << fHand.data[first] << ")";
+                    }
+}
+
 } // namespace
