@@ -1,7 +1,13 @@
 #include "mods/styles/ImageModLabCurves.h"
 
-#include <cmath>
+#include <emmintrin.h>
 
+#include <cmath>
+#include <cstdint>
+#include <type_traits>
+
+#include "dunmarrow_std_core/graphics/FloatLanes.h"
+#include "mods/CurveLanes.h"
 #include "mods/styles/LabCubeRoot.h"
 #include "mods/styles/LegacySupport.h"
 
@@ -19,6 +25,10 @@ ImageMod* ImageModLabCurves::createInstance() const { return new ImageModLabCurv
 
 namespace {
 
+using lanes::Float4;
+using lanes::Mask;
+using lanes::select;
+
 // The curve of an entry when it differs from the straight line, else null.
 const Curve* changedCurve(const ImageMod& mod, int index)
 {
@@ -31,96 +41,113 @@ const Curve* changedCurve(const ImageMod& mod, int index)
     return curve->pointsDiffer(straight) ? curve : nullptr;
 }
 
-inline float labG(float t)
+// float(d(t)) of four floats, d computed in double precision two lanes at a time.
+template <typename Step>
+inline Float4 inDouble(Float4 t, Step&& d)
 {
-    const float cube = t * t * t;
-    return cube > 0.008856f ? cube : static_cast<float>((t - 0.13793103448275862) * 0.1284191601386927);
+    const __m128 low = _mm_cvtpd_ps(d(_mm_cvtps_pd(t.v)));
+    const __m128 high = _mm_cvtpd_ps(d(_mm_cvtps_pd(_mm_movehl_ps(t.v, t.v))));
+    return Float4(_mm_movelh_ps(low, high));
 }
 
-// a* and b* through a curve: the table position (x + 0.5) x 2047 of x = value / 128, the
-// first entry at or below x = -0.5 and the last at or above 0.5.
-inline float chromaThroughCurve(const Curve& curve, float value)
+// f of the Lab conversion: the cube root above 0.008856, 7.787 t + 16/116 at or below it.
+inline Float4 labF(Float4 t)
 {
-    const GrowArray<float>& t = curve.table;
-    if (t.count < Curve::kTableSize)
-        return value;
-    const float x = value / 128.0f;
-    float y;
-    if (x >= 0.5f) {
-        y = t[Curve::kTableSize - 1];
-    } else if (!(x > -0.5f)) {
-        y = t[0];
-    } else {
-        const float p = value * 15.9921875f + 1023.5f;
-        int i = static_cast<int>(p);
-        if (i > Curve::kTableSize - 2)
-            i = Curve::kTableSize - 2;
-        const float fi = static_cast<float>(i);
-        y = (fi + 1.0f - p) * t[i] + (p - fi) * t[i + 1];
+    const Mask cubed = t > 0.008856f;
+    const Float4 root = lab::cubeRoots(t, cubed);
+    // Most pixels of a photo take the root in every lane: the line is then not needed.
+    if (_mm_movemask_ps(cubed.v) == 0xf)
+        return root;
+    const Float4 line = inDouble(Float4(7.787f) * t, [](__m128d v) {
+        return _mm_add_pd(v, _mm_set1_pd(0.13793103448275862));
+    });
+    return select(cubed, root, line);
+}
+
+// The inverse of f: the cube above 0.008856, the line below.
+inline Float4 labG(Float4 t)
+{
+    const Float4 cube = t * t * t;
+    const Mask cubed = cube > 0.008856f;
+    if (_mm_movemask_ps(cubed.v) == 0xf)
+        return cube;
+    const Float4 line = inDouble(t, [](__m128d v) {
+        return _mm_mul_pd(_mm_sub_pd(v, _mm_set1_pd(0.13793103448275862)), _mm_set1_pd(0.1284191601386927));
+    });
+    return select(cubed, cube, line);
+}
+
+// A weighted sum of three samples in double precision, (wr r + wg g + wb b) x scale, as a float.
+inline Float4 weighted(Float4 r, Float4 g, Float4 b, double wr, double wg, double wb, double scale, bool scaled)
+{
+    __m128 halves[2];
+    for (int h = 0; h < 2; ++h) {
+        const auto part = [h](Float4 f) { return _mm_cvtps_pd(h == 0 ? f.v : _mm_movehl_ps(f.v, f.v)); };
+        __m128d sum = _mm_add_pd(_mm_add_pd(_mm_mul_pd(_mm_set1_pd(wr), part(r)), _mm_mul_pd(_mm_set1_pd(wg), part(g))),
+                                 _mm_mul_pd(_mm_set1_pd(wb), part(b)));
+        if (scaled)
+            sum = _mm_mul_pd(sum, _mm_set1_pd(scale));
+        halves[h] = _mm_cvtpd_ps(sum);
     }
-    return (y - 0.5f) * 128.0f;
+    return Float4(_mm_movelh_ps(halves[0], halves[1]));
 }
 
-// Pixels go to Lab and back in runs, one step of the conversion over the whole run at a
-// time, each in arrays the compiler can work on several at once: the samples as fractions,
-// X, Y and Z, their f (the cube root above 0.008856, 7.787 t + 16/116 at or below it), L, a*
-// and b*, the curves, and back. A pixel's arithmetic is the same as in one go; the cube roots
-// of a run, independent of one another, overlap instead of waiting in one pixel's chain.
+inline Float4 clampSamples(Float4 v)
+{
+    // max then min in this order: NaN and values not above 0 give 0 (clampSample's rule).
+    return Float4(_mm_min_ps(_mm_max_ps(v.v, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
+}
+
+// Pixels go to Lab and back in runs held channel by channel, four pixels at a time with the
+// arithmetic of one pixel in one go: the samples as fractions, X, Y and Z, their f, L, a* and
+// b*, the curves, and back. The lanes past the last pixel of a short run hold zeros and are
+// not written back.
 constexpr int kRun = 64;
 
-inline void fOfRun(float* v, int count)
-{
-    for (int i = 0; i < count; ++i) {
-        const float t = v[i];
-        v[i] = t > 0.008856f ? lab::cubeRoot(t) : static_cast<float>(7.787f * t + 0.13793103448275862);
-    }
-}
+inline float fractionOrSample(uint8_t v) { return legacy::unitOf(v); }
+inline float fractionOrSample(float v) { return v; }
 
 template <typename T>
 void labCurvesRun(T* p, int count, int channels, const Curve* curveL, const Curve* curveA, const Curve* curveB)
 {
-    float r[kRun], g[kRun], b[kRun], X[kRun], Y[kRun], Z[kRun];
+    alignas(16) float r[kRun], g[kRun], b[kRun];
     const T* in = p;
+    // Float samples are divided by 255 four at a time below; bytes take their fraction here.
     for (int i = 0; i < count; ++i, in += channels) {
-        r[i] = legacy::unitOf(in[0]);
-        g[i] = legacy::unitOf(in[1]);
-        b[i] = legacy::unitOf(in[2]);
+        r[i] = fractionOrSample(in[0]);
+        g[i] = fractionOrSample(in[1]);
+        b[i] = fractionOrSample(in[2]);
     }
-    for (int i = 0; i < count; ++i) {
-        const double dr = r[i], dg = g[i], db = b[i];
-        X[i] = static_cast<float>((0.412453 * dr + 0.35758 * dg + 0.180423 * db) * 1.0521265581994328);
-        Y[i] = static_cast<float>(0.212671 * dr + 0.71516 * dg + 0.072169 * db);
-        Z[i] = static_cast<float>((0.019334 * dr + 0.119193 * dg + 0.950227 * db) * 0.9184811261313391);
-    }
-    fOfRun(X, count);
-    fOfRun(Y, count);
-    fOfRun(Z, count);
-    // L, a* and b* in place of f(X), f(Y), f(Z).
-    for (int i = 0; i < count; ++i) {
-        const float fX = X[i], fY = Y[i], fZ = Z[i];
-        X[i] = 116.0f * fY - 16.0f;
-        Y[i] = 500.0f * (fX - fY);
-        Z[i] = 200.0f * (fY - fZ);
-    }
-    if (curveL)
-        for (int i = 0; i < count; ++i)
-            X[i] = curveL->valueAt(X[i] * 0.01f) * 100.0f;
-    if (curveA)
-        for (int i = 0; i < count; ++i)
-            Y[i] = chromaThroughCurve(*curveA, Y[i]);
-    if (curveB)
-        for (int i = 0; i < count; ++i)
-            Z[i] = chromaThroughCurve(*curveB, Z[i]);
-    for (int i = 0; i < count; ++i) {
-        const float fy = X[i] * 0.00862069f + 0.13793103f;
-        const float fx = Y[i] * 0.002f + fy;
-        const float fz = fy - Z[i] * 0.005f;
-        const float x = labG(fx) * 0.950456f;
-        const float y = labG(fy);
-        const float z = labG(fz) * 1.088754f;
-        r[i] = clampSample((3.240479f * x - 1.53715f * y - 0.498535f * z) * 255.0f);
-        g[i] = clampSample((-0.969256f * x + 1.875992f * y + 0.041556f * z) * 255.0f);
-        b[i] = clampSample((0.055648f * x - 0.204043f * y + 1.057311f * z) * 255.0f);
+    for (int i = count; i < kRun && (i & 3); ++i)
+        r[i] = g[i] = b[i] = 0.0f;
+    for (int i = 0; i < count; i += 4) {
+        Float4 red = Float4::load(r + i), green = Float4::load(g + i), blue = Float4::load(b + i);
+        if constexpr (std::is_same_v<T, float>) {
+            red = red / 255.0f;
+            green = green / 255.0f;
+            blue = blue / 255.0f;
+        }
+        const Float4 fX = labF(weighted(red, green, blue, 0.412453, 0.35758, 0.180423, 1.0521265581994328, true));
+        const Float4 fY = labF(weighted(red, green, blue, 0.212671, 0.71516, 0.072169, 1.0, false));
+        const Float4 fZ = labF(weighted(red, green, blue, 0.019334, 0.119193, 0.950227, 0.9184811261313391, true));
+        Float4 L = Float4(116.0f) * fY - 16.0f;
+        Float4 A = Float4(500.0f) * (fX - fY);
+        Float4 B = Float4(200.0f) * (fY - fZ);
+        if (curveL)
+            L = lanes::curveValues(*curveL, L * 0.01f) * 100.0f;
+        if (curveA)
+            A = lanes::chromaCurveValues(*curveA, A);
+        if (curveB)
+            B = lanes::chromaCurveValues(*curveB, B);
+        const Float4 fy = L * 0.00862069f + 0.13793103f;
+        const Float4 fx = A * 0.002f + fy;
+        const Float4 fz = fy - B * 0.005f;
+        const Float4 x = labG(fx) * 0.950456f;
+        const Float4 y = labG(fy);
+        const Float4 z = labG(fz) * 1.088754f;
+        clampSamples((Float4(3.240479f) * x - Float4(1.53715f) * y - Float4(0.498535f) * z) * 255.0f).store(r + i);
+        clampSamples((Float4(-0.969256f) * x + Float4(1.875992f) * y + Float4(0.041556f) * z) * 255.0f).store(g + i);
+        clampSamples((Float4(0.055648f) * x - Float4(0.204043f) * y + Float4(1.057311f) * z) * 255.0f).store(b + i);
     }
     T* out = p;
     for (int i = 0; i < count; ++i, out += channels) {
@@ -128,6 +155,16 @@ void labCurvesRun(T* p, int count, int channels, const Curve* curveL, const Curv
         storeSample(out[1], g[i]);
         storeSample(out[2], b[i]);
     }
+}
+
+// The same built for AVX2, whose three-operand forms of the same four-lane operations save
+// the copies between registers. The target enables no FMA, so each operation still rounds
+// on its own.
+template <typename T>
+__attribute__((target("avx2"), flatten)) void labCurvesRunAvx2(T* p, int count, int channels, const Curve* curveL,
+                                                      const Curve* curveA, const Curve* curveB)
+{
+    labCurvesRun(p, count, channels, curveL, curveA, curveB);
 }
 
 // The mask is not consulted. Every pixel goes to Lab and back, so out-of-range
@@ -144,14 +181,22 @@ void renderLabCurves(const ImageMod& mod, ImageBuffer<T>& image)
     const Curve* curveL = changedCurve(mod, 0);
     const Curve* curveA = changedCurve(mod, 1);
     const Curve* curveB = changedCurve(mod, 2);
+    // A chroma curve without its whole table leaves its channel as it is.
+    if (curveA && curveA->table.count < Curve::kTableSize)
+        curveA = nullptr;
+    if (curveB && curveB->table.count < Curve::kTableSize)
+        curveB = nullptr;
     const int channels = image.fPixelWidth;
     const int width = image.width;
+    // Chosen by a check of the processor (not by an ifunc, whose resolver would run before the
+    // sanitizers' runtime is ready).
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    void (*run)(T*, int, int, const Curve*, const Curve*, const Curve*) = avx2 ? labCurvesRunAvx2<T> : labCurvesRun<T>;
     legacy::forEachRowBlock(width, image.height, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
             T* row = image.row(y);
             for (int x = 0; x < width; x += kRun)
-                labCurvesRun(row + size_t(x) * channels, width - x < kRun ? width - x : kRun, channels, curveL,
-                             curveA, curveB);
+                run(row + size_t(x) * channels, width - x < kRun ? width - x : kRun, channels, curveL, curveA, curveB);
         }
     });
 }

@@ -3,14 +3,19 @@
 // powf is not correctly rounded, so no other method of computing t^0.33333334 may simply
 // replace it. But it strays from the float nearest to the exact power only where that power
 // lies within 2^-9 of a unit in the last place of the midpoint between two floats (every
-// float of [2^-7, 4) was checked). cubeRoot computes the power v in double precision to
-// within 2^-36 of itself (the tabled power at the interval's middle times a three-term
-// binomial series in |u| <= 2^-8, whose first dropped term is below 0.042 u^4), about 2^-12 of
-// a unit of the float. When v - 2^-30 v and v + 2^-30 v round to the same float, so does
-// every value between them (2^-30 v is 2^-7 to 2^-6 of a unit), the exact power and powf's
-// working value among them, and that float is powf's; otherwise powf is asked, about one
-// call in thirty, as is any t outside [2^-7, 4). A test compares every float of [2^-7, 4)
-// with powf.
+// float of [2^-7, 4) was checked). cubeRoots takes t = m (1 + u) with m the middle of t's
+// interval (128 per octave, so |u| <= 2^-8; t - m is exact in float), the series
+// (1 + u)^0.33333334 - 1 = s0 u + s1 u^2 + s2 u^3 in float (its first dropped term is below
+// 0.042 u^4 = 2^-36.6; the roundings of 1 / m, u, the products and the sums add below
+// 2^-31.5), and the power P (1 + series) as high + c, P = high + low tabled to 2^-48, c =
+// high series + low + low series in float (rounding below 2^-32.6 P). So high + c lies within
+// 2^-31 P of the exact power, 2^-7 of a unit of the float. Their float sum and the part the
+// sum dropped (exact, high being far the larger) tell where high + c lies between two
+// floats: unless it is within 2^-6 of a unit of the midpoint, every value within
+// 2^-6 - 2^-9 units of it rounds to the same float, the exact power and powf's working value
+// among them, and that float is powf's. Otherwise powf is asked, about one call in
+// thirty-two, as is any t outside [2^-7, 4) and any sum that is a power of two. A test
+// compares every float of [2^-7, 4) in every lane with powf.
 
 namespace lab {
 
@@ -24,14 +29,17 @@ CubeRootTable::CubeRootTable()
     double c = 1.0;
     for (int k = 0; k < 3; ++k) {
         c *= (y - k) / (k + 1);
-        series[k] = c;
+        series[k] = static_cast<float>(c);
     }
     for (int e = 0; e < kExponents; ++e)
         for (int j = 0; j < kSub; ++j) {
+            const double centre = std::ldexp(1.0 + (j + 0.5) / kSub, e + kFirstExponent - 127);
+            const double power = std::pow(centre, y);
             Point& p = points[e * kSub + j];
-            p.centre = std::ldexp(1.0 + (j + 0.5) / kSub, e + kFirstExponent - 127);
-            p.inverse = 1.0 / p.centre;
-            p.power = std::pow(p.centre, y);
+            p.inverse = static_cast<float>(1.0 / centre);
+            p.high = static_cast<float>(power);
+            p.low = static_cast<float>(power - p.high);
+            p.unused = 0.0f;
         }
 }
 

@@ -363,4 +363,73 @@ TEST(CurveLanes, ACurveWithoutItsTableGivesItsFirstEntryOrZero)
     EXPECT_EQ(out[3], shortTable.valueAt(0.5f));
 }
 
+
+// A chroma through a curve, written out the plain way: the table position (x + 0.5) x 2047 of
+// x = value / 128, the first entry at or below x = -0.5 and the last at or above 0.5.
+float chromaByHand(const Curve& curve, float value)
+{
+    const GrowArray<float>& t = curve.table;
+    const float x = value / 128.0f;
+    float y;
+    if (x >= 0.5f) {
+        y = t[Curve::kTableSize - 1];
+    } else if (!(x > -0.5f)) {
+        y = t[0];
+    } else {
+        const float p = value * 15.9921875f + 1023.5f;
+        int i = static_cast<int>(p);
+        if (i > Curve::kTableSize - 2)
+            i = Curve::kTableSize - 2;
+        const float fi = static_cast<float>(i);
+        y = (fi + 1.0f - p) * t[i] + (p - fi) * t[i + 1];
+    }
+    return (y - 0.5f) * 128.0f;
+}
+
+// Chromas where the read can slip: NaN, infinities, signed zeros, denormals, +-64 (the ends
+// of the table) and the floats either side, every node of the table and points between them,
+// and values far outside.
+std::vector<float> awkwardChromas()
+{
+    std::vector<float> x = {std::nanf(""), -std::nanf(""), INFINITY, -INFINITY, 0.0f, -0.0f, 1e-45f, -1e-45f,
+                            1.17e-38f, 64.0f, -64.0f, 63.99f, -63.99f, 1000.0f, -1000.0f, 3e38f, -3e38f};
+    for (float end : {64.0f, -64.0f}) {
+        float below = end, above = end;
+        for (int k = 0; k < 4; ++k) {
+            below = std::nextafter(below, -100.0f);
+            above = std::nextafter(above, 100.0f);
+            x.push_back(below);
+            x.push_back(above);
+        }
+    }
+    for (int j = 0; j <= 2047; ++j) {
+        const float node = (float(j) - 1023.5f) / 15.9921875f;
+        x.push_back(node);
+        x.push_back(std::nextafter(node, -100.0f));
+        x.push_back(std::nextafter(node, 100.0f));
+        x.push_back((float(j) - 1023.13f) / 15.9921875f);
+    }
+    return x;
+}
+
+TEST(CurveLanes, EveryLaneOfAChromaReadHasTheBitsOfTheWrittenRead)
+{
+    const Curve curves[] = {Curve(0), Curve("0 0.2 0.3 0.9 0.7 0.1 1 0.8"), Curve("0 1 1 0"), Curve("0 .1 .6 .5 1 .9")};
+    const std::vector<float> x = awkwardChromas();
+    for (const Curve& curve : curves) {
+        ASSERT_EQ(curve.table.count, Curve::kTableSize);
+        for (size_t start = 0; start < 4; ++start) { // every input in every lane
+            for (size_t i = start; i + 4 <= x.size(); i += 4) {
+                float out[4];
+                lanes::chromaCurveValues(curve, lanes::Float4::load(&x[i])).store(out);
+                for (int k = 0; k < 4; ++k) {
+                    const float expected = chromaByHand(curve, x[i + size_t(k)]);
+                    EXPECT_EQ(std::memcmp(&out[k], &expected, sizeof(float)), 0)
+                        << "value = " << x[i + size_t(k)] << ": " << out[k] << " instead of " << expected;
+                }
+            }
+        }
+    }
+}
+
 } // namespace
