@@ -407,6 +407,34 @@ inline float tonalExponent(float luma, float g, float strength)
     return m >= 1.0f ? 2.0f - m : 1.0f / m;
 }
 
+// tonalExponent of a row in place, each luma under the row's grain clamped to -1..1 (three
+// octaves, not normalised), four at a time with its bits: the shadow weight in double as
+// the single form takes it.
+void tonalExponents(float* e, const float* grain, int width, float strength)
+{
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), white = _mm_set1_ps(255.0f);
+    const __m128 s = _mm_set1_ps(strength);
+    const auto shadowOf = [](__m128d t) {
+        return _mm_add_pd(_mm_mul_pd(t, _mm_set1_pd(0.7)), _mm_set1_pd(0.3));
+    };
+    int x = 0;
+    for (; x + 4 <= width; x += 4) {
+        // clampSample of the luma: max(v, 0) is v > 0 ? v : 0, min(low, 255) low < 255 ? low : 255.
+        const __m128 dark = _mm_sub_ps(white, _mm_min_ps(_mm_max_ps(_mm_loadu_ps(e + x), zero), white));
+        const __m128 t = _mm_mul_ps(_mm_mul_ps(dark, dark), _mm_set1_ps(1.5378702e-05f));
+        const __m128 shadow = _mm_movelh_ps(_mm_cvtpd_ps(shadowOf(_mm_cvtps_pd(t))),
+                                            _mm_cvtpd_ps(shadowOf(_mm_cvtps_pd(_mm_movehl_ps(t, t)))));
+        // clampUnit: min(1, g) is 1 < g ? 1 : g and max(-1, h) is -1 > h ? -1 : h, NaN kept.
+        const __m128 g = _mm_max_ps(_mm_set1_ps(-1.0f), _mm_min_ps(one, _mm_loadu_ps(grain + x)));
+        const __m128 m = _mm_max_ps(_mm_add_ps(_mm_mul_ps(shadow, _mm_mul_ps(g, s)), one), zero);
+        const __m128 above = _mm_cmpge_ps(m, one);
+        _mm_storeu_ps(e + x, _mm_or_ps(_mm_and_ps(above, _mm_sub_ps(_mm_set1_ps(2.0f), m)),
+                                       _mm_andnot_ps(above, _mm_div_ps(one, m))));
+    }
+    for (; x < width; ++x)
+        e[x] = tonalExponent(e[x], clampUnit(grain[x]), strength);
+}
+
 // A colour sample under the tonal grain's exponent e, as it is stored.
 template <typename T>
 inline float tonalSample(T v, float e)
@@ -455,9 +483,7 @@ public:
                 continue;
             }
             lumaRow(p, width, channels, e);
-            // Three octaves, not normalised, clamped to -1..1.
-            for (int x = 0; x < width; ++x)
-                e[x] = tonalExponent(e[x], clampUnit(grain[x]), strength);
+            tonalExponents(e, grain, width, strength);
             for (int x = 0; x < width; ++x, p += channels)
                 for (int k = 0; k < colour; ++k)
                     storeSample(p[k], tonalSample(p[k], e[x]));
