@@ -258,7 +258,24 @@ void lumaRow(const T* p, int width, int channels, float* luma)
 {
     int x = 0;
     if constexpr (std::is_same_v<T, float>) {
-        if (channels >= 3) {
+        if (channels == 3) {
+            // Four pixels in three vectors: r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3.
+            for (; x + 4 <= width; x += 4, p += 12) {
+                const __m128 v0 = _mm_loadu_ps(p), v1 = _mm_loadu_ps(p + 4), v2 = _mm_loadu_ps(p + 8);
+                const __m128 r = _mm_shuffle_ps(v0, _mm_shuffle_ps(v1, v2, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
+                const __m128 g = _mm_shuffle_ps(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(0, 0, 1, 1)),
+                                                _mm_shuffle_ps(v1, v2, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
+                const __m128 b = _mm_shuffle_ps(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(1, 1, 2, 2)),
+                                                _mm_shuffle_ps(v2, v2, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+                lanes::lumaOf<false>(lanes::Float4(r), lanes::Float4(g), lanes::Float4(b)).store(luma + x);
+            }
+        } else if (channels == 4) {
+            for (; x + 4 <= width; x += 4, p += 16) {
+                __m128 r = _mm_loadu_ps(p), g = _mm_loadu_ps(p + 4), b = _mm_loadu_ps(p + 8), a = _mm_loadu_ps(p + 12);
+                _MM_TRANSPOSE4_PS(r, g, b, a);
+                lanes::lumaOf<false>(lanes::Float4(r), lanes::Float4(g), lanes::Float4(b)).store(luma + x);
+            }
+        } else if (channels > 4) {
             const size_t c = size_t(channels);
             for (; x + 4 <= width; x += 4, p += 4 * c) {
                 const lanes::Float4 r(_mm_setr_ps(p[0], p[c], p[2 * c], p[3 * c]));
