@@ -9,6 +9,7 @@
 #include <emmintrin.h>
 
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
+#include "mods/styles/ExactPowf.h"
 #include "mods/styles/LegacySupport.h"
 #include "mods/styles/ValueNoise.h"
 #include "mods/tone_color/LumaLanes.h"
@@ -89,25 +90,31 @@ public:
                 lines.emplace_back(field.columns[size_t(k)]);
         }
 
-        // sums[x] for the row at |y| = yAbs, every column.
+        // sums[x] for the row at |y| = yAbs, every column: every octave's lines held first,
+        // then each point's sum in octave order in one pass.
         void sum(float yAbs, float* sums)
         {
             const float* table = cosineTable();
             const int width = field.columns[0].width();
-            for (int x = 0; x < width; ++x)
-                sums[x] = 0.0f;
+            const float* top[N];
+            const float* bottom[N];
+            float up[N], down[N];
             for (int k = 0; k < N; ++k) {
                 const float Y = yAbs * field.octaves.frequency[k];
                 const int32_t j = legacy::truncToInt(Y);
-                const float wy = blendWeight(table, Y - static_cast<float>(j));
+                down[k] = blendWeight(table, Y - static_cast<float>(j));
+                up[k] = 1.0f - down[k];
                 LatticeLines& line = lines[size_t(k)];
                 line.hold(j);
-                const float* top = line.top();
-                const float* bottom = line.bottom();
-                const float up = 1.0f - wy;
-                const float weight = field.octaves.weight[k];
-                for (int x = 0; x < width; ++x)
-                    sums[x] += (up * top[x] + wy * bottom[x]) * weight;
+                top[k] = line.top();
+                bottom[k] = line.bottom();
+            }
+            const float* weight = field.octaves.weight;
+            for (int x = 0; x < width; ++x) {
+                float s = 0.0f;
+                for (int k = 0; k < N; ++k)
+                    s += (up[k] * top[k][x] + down[k] * bottom[k][x]) * weight[k];
+                sums[x] = s;
             }
         }
 
@@ -124,37 +131,22 @@ private:
     std::vector<LatticeColumns> columns;
 };
 
-// fractalNoise2D's ending: the mean raised to the power 1.35 keeping its sign.
-inline float fractalOf(float s) { return s > 0.0f ? std::pow(s, 1.35f) : -std::pow(-s, 1.35f); }
-
 inline float nonNegative(float v) { return v > 0.0f ? v : 0.0f; }
 
-// std::pow(x, y) remembered by its inputs, for powers whose inputs a photo repeats: the
-// weight of mode 2 follows from a pixel's luma alone. One per row block.
-class PowMemo {
-public:
-    float operator()(float x, float y)
-    {
-        uint32_t xb, yb;
-        std::memcpy(&xb, &x, sizeof xb);
-        std::memcpy(&yb, &y, sizeof yb);
-        const uint64_t key = (uint64_t(yb) << 32) | xb;
-        Entry& entry = entries[size_t((key * 0x9e3779b97f4a7c15ull) >> (64 - kBits))];
-        if (entry.key != key) {
-            entry.key = key;
-            entry.value = std::pow(x, y);
-        }
-        return entry.value;
-    }
+// The powers of the additive grains, each tabled once for the process: std::pow(x, 1.35f) of
+// the fractal grain's mean and std::pow(x, 0.34f) of the weight of mode 2, with the library's
+// bits (the power's own tests compare every float of its table for both exponents).
+const exactpow::FixedPowf& fractalPower()
+{
+    static const exactpow::FixedPowf power(1.35f);
+    return power;
+}
 
-private:
-    static constexpr int kBits = 12;
-    struct Entry {
-        uint64_t key = ~uint64_t(0); // both NaN, which the renders never raise
-        float value = 0.0f;
-    };
-    std::vector<Entry> entries = std::vector<Entry>(size_t(1) << kBits);
-};
+const exactpow::FixedPowf& weightPower()
+{
+    static const exactpow::FixedPowf power(0.34f);
+    return power;
+}
 
 // The tonal grain's results of whole pixels, remembered by the bits of the samples the luma
 // reads (one or three), for rows whose grain is flat. One per row block.
@@ -349,11 +341,13 @@ public:
         : mode(s.mode), strength(s.amount * s.amount * 0.0001f), f(s.f), y0(s.y0),
           field(Octaves<4>(1.137f, 0.7f), width, s.x0, s.f, s.shifted + s.scale * 1000.0f)
     {
+        // The power's table is made here rather than by the first of the parallel blocks.
+        mode == 2 ? weightPower() : fractalPower();
     }
 
     void run(ImageBuffer<T>& image, int first, int last) override
     {
-        const auto scratch = pool.borrow([&] { return std::make_unique<Scratch>(field, mode); });
+        const auto scratch = pool.borrow([&] { return std::make_unique<Scratch>(field); });
         const int width = image.width, channels = image.fPixelWidth;
         const float total = field.total();
         float* g = scratch->grain.data();
@@ -363,26 +357,23 @@ public:
             T* p = image.row(y);
             lumaRow(p, width, channels, w);
             if (mode == 2) {
-                for (int x = 0; x < width; ++x)
-                    g[x] = clampUnit(g[x] / total);
-                PowMemo& power = *scratch->power;
                 for (int x = 0; x < width; ++x) {
-                    const float away = std::fabs((w[x] - 127.5f) * 0.007843138f);
-                    w[x] = power(nonNegative(1.0f - away), 0.34f);
+                    g[x] = clampUnit(g[x] / total);
+                    w[x] = nonNegative(1.0f - std::fabs((w[x] - 127.5f) * 0.007843138f));
                 }
+                weightPower().row(w, w, width);
             } else {
-                // The flat grain of a large Scale gives one mean after another.
-                float lastMean = scratch->lastMean, lastFractal = scratch->lastFractal;
+                // fractalNoise2D's ending: the mean raised to the power 1.35 keeping its sign,
+                // s > 0 ? s^1.35 : -(-s)^1.35, the powers of a row in one go.
+                float* size = scratch->size.data();
                 for (int x = 0; x < width; ++x) {
                     const float mean = g[x] / total;
-                    if (!(mean == lastMean && std::signbit(mean) == std::signbit(lastMean))) {
-                        lastMean = mean;
-                        lastFractal = fractalOf(mean);
-                    }
-                    g[x] = lastFractal;
+                    g[x] = mean;
+                    size[x] = mean > 0.0f ? mean : -mean;
                 }
-                scratch->lastMean = lastMean;
-                scratch->lastFractal = lastFractal;
+                fractalPower().row(size, size, width);
+                for (int x = 0; x < width; ++x)
+                    g[x] = g[x] > 0.0f ? size[x] : -size[x];
                 fractalWeights(w, width);
             }
             for (int x = 0; x < width; ++x)
@@ -394,12 +385,9 @@ public:
 private:
     struct Scratch {
         typename OctaveField<4>::Rows noise;
-        std::vector<float> grain, weight;
-        std::unique_ptr<PowMemo> power;
-        float lastMean = 0.0f, lastFractal = fractalOf(0.0f);
-        Scratch(const OctaveField<4>& field, int mode)
-            : noise(field), grain(size_t(field.width())), weight(grain.size()),
-              power(mode == 2 ? std::make_unique<PowMemo>() : nullptr)
+        std::vector<float> grain, weight, size;
+        explicit Scratch(const OctaveField<4>& field)
+            : noise(field), grain(size_t(field.width())), weight(grain.size()), size(grain.size())
         {
         }
     };
