@@ -17,20 +17,8 @@
 #include "dunmarrow_std_core/graphics/IntImage.h"
 #include "platform/ImagingFactory.h"
 #include "tests/support/QuicklookFolder.h"
+#include "tests/support/SanitizedBuild.h"
 #include "tests/support/TempFolder.h"
-
-// The sanitizer builds (clang's feature test; LUMIYO_TSAN for the thread tree).
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define SANITIZED_BUILD 1
-#endif
-#endif
-#if !defined(SANITIZED_BUILD) && defined(LUMIYO_TSAN)
-#define SANITIZED_BUILD 1
-#endif
-#ifndef SANITIZED_BUILD
-#define SANITIZED_BUILD 0
-#endif
 
 namespace fs = std::filesystem;
 using testsupport::TempFolder;

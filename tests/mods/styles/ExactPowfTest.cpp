@@ -12,6 +12,10 @@
 
 #include "platform/Parallel.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
+#include "tests/support/SanitizedBuild.h"
+
+// The sanitizers make every power some ten times slower: their builds check every 16th float.
+constexpr uint32_t kEveryFloat = SANITIZED_BUILD ? 16 : 1;
 
 namespace {
 
@@ -57,7 +61,7 @@ TEST(FixedPowf, EveryFloatOfTheTableGivesThePowerFunctionsBits)
     const uint32_t from = bitsOf(0x1p-24f), to = bitsOf(2.0f);
     for (const float y : {1.35f, 0.34f, 2.0f, -1.68f, 0.45454547f, 16.0f}) {
         Count count;
-        compareOver(exactpow::FixedPowf(y), from, to, 1, count);
+        compareOver(exactpow::FixedPowf(y), from, to, kEveryFloat, count);
         EXPECT_EQ(count.wrong.load(), 0u) << "y " << y << ", first at x " << fromBits(count.first.load());
     }
 }
@@ -71,7 +75,7 @@ TEST(FixedPowf, AnyExponentGivesThePowerFunctionsBits)
     for (int k = 0; k < 48; ++k) {
         const float y = k < 8 ? float(k) * 0.25f + 0.125f : exponent(random);
         Count count;
-        compareOver(exactpow::FixedPowf(y), from, to, 97, count);
+        compareOver(exactpow::FixedPowf(y), from, to, 97 * kEveryFloat, count);
         EXPECT_EQ(count.wrong.load(), 0u) << "y " << y << ", first at x " << fromBits(count.first.load());
     }
 }
@@ -106,7 +110,7 @@ TEST(FixedPowf, AwkwardValuesAndRowsOfEveryLengthAreThePowerFunctions)
 TEST(FixedScaledPow, GammaFormsGiveTheBitsOfTheDoublePower)
 {
     const uint32_t from = bitsOf(1e-6f), to = bitsOf(255.0f);
-    constexpr uint32_t stride = 29;
+    constexpr uint32_t stride = 29 * kEveryFloat;
     for (const double e : {0.7692307692307693, 1.3, 2.2, 1.0 / 2.2, 0.1, 10.0, 1.0}) {
         for (const bool dark : {false, true}) {
             const double scale = dark ? -255.0 : 255.0, offset = dark ? 255.0 : 0.0;
