@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "mods/styles/LegacySupport.h"
+#include "mods/tone_color/LumaLanes.h"
 
 ImageModRGBSwap::ImageModRGBSwap(const ColorRGBA& red, const ColorRGBA& green, const ColorRGBA& blue)
     : ImageMod(GrowString("RGB Swap"), GrowString("RGB Swap"))
@@ -50,6 +51,25 @@ std::unique_ptr<StageRows<T>> prepareRGBSwap(const ImageMod& mod, const ImageBuf
     const float red[3] = {R.r * k, R.g * k, R.b * k};
     const float green[3] = {G.r * k, G.g * k, G.b * k};
     const float blue[3] = {B.r * k, B.g * k, B.b * k};
+    if constexpr (std::is_same_v<T, float>) {
+        // Four pixels at a time, with the pixel loop's divisions, products and sums.
+        return tone::blockRows<T>([=](FloatImage& im, int first, int last) {
+            const auto lane = [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
+                const lanes::Float4 ur = r / 255.0f, ug = g / 255.0f, ub = b / 255.0f;
+                r = lanes::clampedSample(lanes::Float4(red[0]) * ur + lanes::Float4(green[0]) * ug + lanes::Float4(blue[0]) * ub);
+                g = lanes::clampedSample(lanes::Float4(red[1]) * ur + lanes::Float4(green[1]) * ug + lanes::Float4(blue[1]) * ub);
+                b = lanes::clampedSample(lanes::Float4(red[2]) * ur + lanes::Float4(green[2]) * ug + lanes::Float4(blue[2]) * ub);
+            };
+            for (int y = first; y < last; ++y)
+                tone::colourInLanes(im.row(y), im.width, im.fPixelWidth, lane, [&](float* p) {
+                    lanes::Float4 r(p[0]), g(p[1]), b(p[2]);
+                    lane(r, g, b);
+                    p[0] = _mm_cvtss_f32(r.v);
+                    p[1] = _mm_cvtss_f32(g.v);
+                    p[2] = _mm_cvtss_f32(b.v);
+                });
+        });
+    }
     return tone::pixelRows<T>([=](ImageBuffer<T>&, T* p, int, int) {
         const float r = legacy::unitOf(p[0]), g = legacy::unitOf(p[1]), b = legacy::unitOf(p[2]);
         for (int c = 0; c < 3; ++c) {

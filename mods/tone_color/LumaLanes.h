@@ -44,10 +44,11 @@ inline void moveToLuminance(Float4& r, Float4& g, Float4& b, Float4 l, Float4 ta
 {
     const Mask inside = (l != 0.0f) & (l != 255.0f);
     const Mask up = target > l;
-    const Float4 upFactor = (target - l) / select(up, Float4(255.0f) - l, 1.0f);
-    const Float4 downFactor = (l - target) / select(up, 1.0f, l);
+    // Each lane divides once, by the divisor of the way it moves: the division the pixel
+    // form makes for it.
+    const Float4 factor = select(up, target - l, l - target) / select(up, Float4(255.0f) - l, l);
     const auto move = [&](Float4 c) {
-        return select(inside, select(up, c + upFactor * (Float4(255.0f) - c), c - downFactor * c), target);
+        return select(inside, select(up, c + factor * (Float4(255.0f) - c), c - factor * c), target);
     };
     r = move(r);
     g = move(g);

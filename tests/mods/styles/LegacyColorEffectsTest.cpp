@@ -317,6 +317,40 @@ TEST(LegacyColorEffects, TwinsAgreeUpToTruncation)
     }
 }
 
+// Float pixels run four at a time; each colour sample must keep the bits of the written
+// matrix: the samples over 255, each output the sum red x r + green x g + blue x b of the
+// scaled colours' components in that order, held to 0..255, alpha untouched, in any lane and
+// in the pixels left over at the end of a row.
+TEST(LegacyColorEffects, RGBSwapFloatRendersBitForBitTheWrittenArithmetic)
+{
+    const ColorRGBA sets[][3] = {
+        {ColorRGBA(181.71553f, 52.205475f, 42.400295f, 255.0f), ColorRGBA(38.2043f, 156.29033f, 67.985504f, 255.0f),
+         ColorRGBA(52.553768f, 70.184723f, 189.19356f, 255.0f)},
+        {kBlue, kGreen, kRed},
+        {ColorRGBA(200.3f, 17.1f, 0.0f, 255.0f), ColorRGBA(0.7f, 99.9f, 31.3f, 255.0f), ColorRGBA(3.0f, 0.0f, 250.1f, 255.0f)}};
+    for (const auto& colours : sets)
+        for (const int channels : {3, 4}) {
+            const FloatImage source = legacytest::awkwardPixels(channels);
+            FloatImage rendered(source), byHand(source);
+            ImageModRGBSwap(colours[0], colours[1], colours[2]).renderFloat(rendered, nullptr);
+            const ColorRGBA &R = colours[0], &G = colours[1], &B = colours[2];
+            const float sums[3] = {R.r + G.r + B.r, R.g + G.g + B.g, R.b + G.b + B.b};
+            const float k = std::min({255.0f / sums[0], 255.0f / sums[1], 255.0f / sums[2]});
+            const float red[3] = {R.r * k, R.g * k, R.b * k};
+            const float green[3] = {G.r * k, G.g * k, G.b * k};
+            const float blue[3] = {B.r * k, B.g * k, B.b * k};
+            for (int y = 0; y < byHand.height; ++y)
+                for (int x = 0; x < byHand.width; ++x) {
+                    float* p = byHand.pixelAt(x, y);
+                    const float r = p[0] / 255.0f, g = p[1] / 255.0f, b = p[2] / 255.0f;
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = clampSample(red[c] * r + green[c] * g + blue[c] * b);
+                }
+            legacytest::expectSameBits(rendered, byHand, std::to_string(channels) + " channels");
+            EXPECT_FALSE(sameSamples(rendered, source));
+        }
+}
+
 // Float pixels run four at a time; each must keep the bits of overlayColor's arithmetic, for
 // colour components that lighten, darken and leave a channel, in any lane and in the pixels
 // left over at the end of a row.
