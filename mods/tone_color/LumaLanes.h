@@ -9,11 +9,13 @@
 
 namespace lanes {
 
-// clampSample on the lanes: into 0..255, NaN to 0.
+// clampSample on the lanes: into 0..255, NaN to 0. The processor's maximum and minimum are
+// the scalar selections exactly: maxps(v, 0) is v > 0 ? v : 0 (NaN and -0 give +0), and
+// minps(low, 255) is low < 255 ? low : 255.
 inline Float4 clampedSample(Float4 v)
 {
-    const Float4 low = select(v > 0.0f, v, 0.0f);
-    return select(low < 255.0f, low, 255.0f);
+    const __m128 low = _mm_max_ps(v.v, _mm_setzero_ps());
+    return Float4(_mm_min_ps(low, _mm_set1_ps(255.0f)));
 }
 
 // Four lanes of 0.299 r + 0.587 g + 0.114 b (Squares: of r², g², b²) in double, taken as floats.
