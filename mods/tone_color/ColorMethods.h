@@ -48,18 +48,9 @@ inline void addColorClampedF(const FloatImage& image, float* pixel, const float*
 
 namespace lanes {
 
-// The "Colorize" method on four pixels of three colour channels, each lane with its own
-// colour k and strength x: the float form's mean, differences, products and clamps, so every
-// lane has the bits of applyColorMethodF.
-inline void colorCast(Float4& r, Float4& g, Float4& b, const Float4* k, Float4 x)
-{
-    const Float4 mean = (k[0] + k[1] + k[2]) * 0.33333334f;
-    r = clampedSample(r + (k[0] - mean) * x);
-    g = clampedSample(g + (k[1] - mean) * x);
-    b = clampedSample(b + (k[2] - mean) * x);
-}
-
-// The "Color Balance" method on four pixels of three colour channels, as colorCast.
+// The "Color Balance" method on four pixels of three colour channels, with colour k and
+// strength x: the float form's products, sums and clamps, so every lane has the bits of
+// applyColorMethodF.
 inline void scaledColor(Float4& r, Float4& g, Float4& b, const Float4* k, Float4 x)
 {
     r = clampedSample(r + x * k[0]);

@@ -52,14 +52,29 @@ inline float strengthAt(float l, float twiceAmount, const Curve& region)
 }
 
 // An unmasked float row of three or more channels under the "Colorize" (Balance false) or
-// "Color Balance" (true) method, four pixels at a time: each lane picks its colour and
-// strength with the sign of its strength as the pixel loop does, and has its bits.
+// "Color Balance" (true) method, four pixels at a time, each lane with the bits of the pixel
+// loop. Colorize: a lane takes the colour where its strength is above 0, the complement
+// otherwise, and the colour's departures from its mean are the same for every pixel, so they
+// are worked out once; the strength's magnitude stands for the pixel loop's s or -s, since
+// the two differ only for a strength of 0, whose product then only adds a zero of one sign or
+// the other, and the 0..255 limit turns either zero sum into +0.
 template <bool Balance, typename One>
 void colorizeRowInLanes(float* row, int width, int channels, const float* direct, const float* complement,
                         float twiceAmount, const Curve& region, One&& one)
 {
-    const lanes::Float4 towards[3] = {direct[0], direct[1], direct[2]};
-    const lanes::Float4 away[3] = {complement[0], complement[1], complement[2]};
+    const auto departures = [](const float* k, lanes::Float4* d) {
+        const float mean = (k[0] + k[1] + k[2]) * 0.33333334f;
+        for (int c = 0; c < 3; ++c)
+            d[c] = lanes::Float4(k[c] - mean);
+    };
+    lanes::Float4 towards[3], away[3];
+    if constexpr (Balance) {
+        for (int c = 0; c < 3; ++c)
+            towards[c] = lanes::Float4(direct[c]);
+    } else {
+        departures(direct, towards);
+        departures(complement, away);
+    }
     tone::colourInLanes(
         row, width, channels,
         [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
@@ -69,11 +84,10 @@ void colorizeRowInLanes(float* row, int width, int channels, const float* direct
                 lanes::scaledColor(r, g, b, towards, s);
             } else {
                 const lanes::Mask use = s > 0.0f;
-                const lanes::Float4 k[3] = {lanes::select(use, towards[0], away[0]),
-                                            lanes::select(use, towards[1], away[1]),
-                                            lanes::select(use, towards[2], away[2])};
-                const lanes::Float4 negated(_mm_xor_ps(s.v, _mm_set1_ps(-0.0f)));
-                lanes::colorCast(r, g, b, k, lanes::select(use, s, negated));
+                const lanes::Float4 x(_mm_andnot_ps(_mm_set1_ps(-0.0f), s.v));
+                r = lanes::clampedSample(r + lanes::select(use, towards[0], away[0]) * x);
+                g = lanes::clampedSample(g + lanes::select(use, towards[1], away[1]) * x);
+                b = lanes::clampedSample(b + lanes::select(use, towards[2], away[2]) * x);
             }
         },
         one);
