@@ -8,6 +8,7 @@
 
 #include "dunmarrow_std_core/graphics/FloatLanes.h"
 #include "mods/CurveLanes.h"
+#include "mods/PixelLanes.h"
 #include "mods/styles/LabCubeRoot.h"
 #include "mods/styles/LegacySupport.h"
 
@@ -107,6 +108,54 @@ constexpr int kRun = 64;
 inline float fractionOrSample(uint8_t v) { return legacy::unitOf(v); }
 inline float fractionOrSample(float v) { return v; }
 
+// Four pixels, their samples as fractions, through Lab and the curves and back, clamped to
+// 0..255.
+inline void labCurvesPixels(Float4& red, Float4& green, Float4& blue, const Curve* curveL, const Curve* curveA,
+                            const Curve* curveB)
+{
+    const Float4 fX = labF(weighted(red, green, blue, 0.412453, 0.35758, 0.180423, 1.0521265581994328, true));
+    const Float4 fY = labF(weighted(red, green, blue, 0.212671, 0.71516, 0.072169, 1.0, false));
+    const Float4 fZ = labF(weighted(red, green, blue, 0.019334, 0.119193, 0.950227, 0.9184811261313391, true));
+    Float4 L = Float4(116.0f) * fY - 16.0f;
+    Float4 A = Float4(500.0f) * (fX - fY);
+    Float4 B = Float4(200.0f) * (fY - fZ);
+    if (curveL)
+        L = lanes::curveValues(*curveL, L * 0.01f) * 100.0f;
+    if (curveA)
+        A = lanes::chromaCurveValues(*curveA, A);
+    if (curveB)
+        B = lanes::chromaCurveValues(*curveB, B);
+    const Float4 fy = L * 0.00862069f + 0.13793103f;
+    const Float4 fx = A * 0.002f + fy;
+    const Float4 fz = fy - B * 0.005f;
+    const Float4 x = labG(fx) * 0.950456f;
+    const Float4 y = labG(fy);
+    const Float4 z = labG(fz) * 1.088754f;
+    red = clampSamples((Float4(3.240479f) * x - Float4(1.53715f) * y - Float4(0.498535f) * z) * 255.0f);
+    green = clampSamples((Float4(-0.969256f) * x + Float4(1.875992f) * y + Float4(0.041556f) * z) * 255.0f);
+    blue = clampSamples((Float4(0.055648f) * x - Float4(0.204043f) * y + Float4(1.057311f) * z) * 255.0f);
+}
+
+// Float pixels of three or four samples straight from the row, four at a time; returns how
+// many pixels it did (a multiple of four), the rest left to the runs.
+int labCurvesFloatPixels(float* p, int width, int channels, const Curve* curveL, const Curve* curveA,
+                         const Curve* curveB)
+{
+    if (channels != 3 && channels != 4)
+        return 0;
+    int x = 0;
+    for (; x + 4 <= width; x += 4, p += 4 * channels) {
+        Float4 red, green, blue, alpha;
+        lanes::loadPixels(p, channels, red, green, blue, alpha);
+        red = red / 255.0f;
+        green = green / 255.0f;
+        blue = blue / 255.0f;
+        labCurvesPixels(red, green, blue, curveL, curveA, curveB);
+        lanes::storePixels(p, channels, red, green, blue, alpha);
+    }
+    return x;
+}
+
 template <typename T>
 void labCurvesRun(T* p, int count, int channels, const Curve* curveL, const Curve* curveA, const Curve* curveB)
 {
@@ -127,27 +176,10 @@ void labCurvesRun(T* p, int count, int channels, const Curve* curveL, const Curv
             green = green / 255.0f;
             blue = blue / 255.0f;
         }
-        const Float4 fX = labF(weighted(red, green, blue, 0.412453, 0.35758, 0.180423, 1.0521265581994328, true));
-        const Float4 fY = labF(weighted(red, green, blue, 0.212671, 0.71516, 0.072169, 1.0, false));
-        const Float4 fZ = labF(weighted(red, green, blue, 0.019334, 0.119193, 0.950227, 0.9184811261313391, true));
-        Float4 L = Float4(116.0f) * fY - 16.0f;
-        Float4 A = Float4(500.0f) * (fX - fY);
-        Float4 B = Float4(200.0f) * (fY - fZ);
-        if (curveL)
-            L = lanes::curveValues(*curveL, L * 0.01f) * 100.0f;
-        if (curveA)
-            A = lanes::chromaCurveValues(*curveA, A);
-        if (curveB)
-            B = lanes::chromaCurveValues(*curveB, B);
-        const Float4 fy = L * 0.00862069f + 0.13793103f;
-        const Float4 fx = A * 0.002f + fy;
-        const Float4 fz = fy - B * 0.005f;
-        const Float4 x = labG(fx) * 0.950456f;
-        const Float4 y = labG(fy);
-        const Float4 z = labG(fz) * 1.088754f;
-        clampSamples((Float4(3.240479f) * x - Float4(1.53715f) * y - Float4(0.498535f) * z) * 255.0f).store(r + i);
-        clampSamples((Float4(-0.969256f) * x + Float4(1.875992f) * y + Float4(0.041556f) * z) * 255.0f).store(g + i);
-        clampSamples((Float4(0.055648f) * x - Float4(0.204043f) * y + Float4(1.057311f) * z) * 255.0f).store(b + i);
+        labCurvesPixels(red, green, blue, curveL, curveA, curveB);
+        red.store(r + i);
+        green.store(g + i);
+        blue.store(b + i);
     }
     T* out = p;
     for (int i = 0; i < count; ++i, out += channels) {
@@ -157,14 +189,24 @@ void labCurvesRun(T* p, int count, int channels, const Curve* curveL, const Curv
     }
 }
 
+template <typename T>
+void labCurvesRow(T* row, int width, int channels, const Curve* curveL, const Curve* curveA, const Curve* curveB)
+{
+    int x = 0;
+    if constexpr (std::is_same_v<T, float>)
+        x = labCurvesFloatPixels(row, width, channels, curveL, curveA, curveB);
+    for (; x < width; x += kRun)
+        labCurvesRun(row + size_t(x) * channels, width - x < kRun ? width - x : kRun, channels, curveL, curveA, curveB);
+}
+
 // The same built for AVX2, whose three-operand forms of the same four-lane operations save
 // the copies between registers. The target enables no FMA, so each operation still rounds
 // on its own.
 template <typename T>
-__attribute__((target("avx2"), flatten)) void labCurvesRunAvx2(T* p, int count, int channels, const Curve* curveL,
-                                                      const Curve* curveA, const Curve* curveB)
+__attribute__((target("avx2"), flatten)) void labCurvesRowAvx2(T* row, int width, int channels, const Curve* curveL,
+                                                               const Curve* curveA, const Curve* curveB)
 {
-    labCurvesRun(p, count, channels, curveL, curveA, curveB);
+    labCurvesRow(row, width, channels, curveL, curveA, curveB);
 }
 
 // The mask is not consulted. Every pixel goes to Lab and back, so out-of-range
@@ -191,13 +233,10 @@ void renderLabCurves(const ImageMod& mod, ImageBuffer<T>& image)
     // Chosen by a check of the processor (not by an ifunc, whose resolver would run before the
     // sanitizers' runtime is ready).
     static const bool avx2 = __builtin_cpu_supports("avx2");
-    void (*run)(T*, int, int, const Curve*, const Curve*, const Curve*) = avx2 ? labCurvesRunAvx2<T> : labCurvesRun<T>;
+    void (*rowOf)(T*, int, int, const Curve*, const Curve*, const Curve*) = avx2 ? labCurvesRowAvx2<T> : labCurvesRow<T>;
     legacy::forEachRowBlock(width, image.height, [&](int first, int last) {
-        for (int y = first; y < last; ++y) {
-            T* row = image.row(y);
-            for (int x = 0; x < width; x += kRun)
-                run(row + size_t(x) * channels, width - x < kRun ? width - x : kRun, channels, curveL, curveA, curveB);
-        }
+        for (int y = first; y < last; ++y)
+            rowOf(image.row(y), width, channels, curveL, curveA, curveB);
     });
 }
 

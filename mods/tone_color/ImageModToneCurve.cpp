@@ -8,6 +8,7 @@
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/CurveLanes.h"
+#include "mods/PixelLanes.h"
 #include "mods/tone_color/ToneKernels.h"
 
 ImageModToneCurve::ImageModToneCurve(float amount, Curve curve, int method)
@@ -162,6 +163,35 @@ struct LumaMove {
     }
 };
 
+// Float pixels of three colour samples (with or without alpha) at one strength v under the
+// Value (2) or Lightness (3) method, straight from the row four at a time; returns how many
+// pixels it did (a multiple of four), the rest left to the runs.
+template <int Method>
+int levelCurvePixels(float* p, int width, int channels, float v, const Curve& curve)
+{
+    int x = 0;
+    const Float4 strength(v);
+    for (; x + 4 <= width; x += 4, p += 4 * channels) {
+        Float4 red, green, blue, alpha;
+        lanes::loadPixels(p, channels, red, green, blue, alpha);
+        red = red * 0.003921569f;
+        green = green * 0.003921569f;
+        blue = blue * 0.003921569f;
+        const Float4 level =
+            Method == 2 ? largest(red, green, blue) : (largest(red, green, blue) + smallest(red, green, blue)) / 2.0f;
+        const Float4 atLevel = lanes::curveValues(curve, level);
+        if constexpr (Method == 2)
+            valueMethod(red, green, blue, atLevel, strength);
+        else
+            lightnessMethod(red, green, blue, atLevel, strength);
+        red = red * 255.0f;
+        green = green * 255.0f;
+        blue = blue * 255.0f;
+        lanes::storePixels(p, channels, red, green, blue, alpha);
+    }
+    return x;
+}
+
 // One row under the Luminance (1), Value (2) or Lightness (3) method.
 template <int Method, typename T>
 void levelCurveRow(ImageBuffer<T>& image, int y, float amount, const ImageModSelector* mask,
@@ -175,7 +205,11 @@ void levelCurveRow(ImageBuffer<T>& image, int y, float amount, const ImageModSel
     const int second = n >= 2 ? 1 : 0, third = n == 3 ? 2 : 0;
     float r[kRun], g[kRun], b[kRun], level[kRun], place[kRun], atLevel[kRun], strength[kRun];
     T* row = image.row(y);
-    for (int x0 = 0; x0 < image.width; x0 += kRun) {
+    int start = 0;
+    if constexpr (Method != 1 && std::is_same_v<T, float>)
+        if (!mask && amount != 0.0f && image.colorChannels == 3 && (channels == 3 || channels == 4))
+            start = levelCurvePixels<Method>(row, image.width, channels, amount, curve);
+    for (int x0 = start; x0 < image.width; x0 += kRun) {
         const int count = std::min(kRun, image.width - x0);
         const T* in = row + size_t(x0) * channels;
         // The curve is read at `place` (the level as a fraction of 255).
