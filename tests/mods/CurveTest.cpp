@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mods/CurveLanes.h"
+#include "tests/mods/tone_color/ToneTestSupport.h"
 
 namespace {
 
@@ -364,28 +365,6 @@ TEST(CurveLanes, ACurveWithoutItsTableGivesItsFirstEntryOrZero)
 }
 
 
-// A chroma through a curve, written out the plain way: the table position (x + 0.5) x 2047 of
-// x = value / 128, the first entry at or below x = -0.5 and the last at or above 0.5.
-float chromaByHand(const Curve& curve, float value)
-{
-    const GrowArray<float>& t = curve.table;
-    const float x = value / 128.0f;
-    float y;
-    if (x >= 0.5f) {
-        y = t[Curve::kTableSize - 1];
-    } else if (!(x > -0.5f)) {
-        y = t[0];
-    } else {
-        const float p = value * 15.9921875f + 1023.5f;
-        int i = static_cast<int>(p);
-        if (i > Curve::kTableSize - 2)
-            i = Curve::kTableSize - 2;
-        const float fi = static_cast<float>(i);
-        y = (fi + 1.0f - p) * t[i] + (p - fi) * t[i + 1];
-    }
-    return (y - 0.5f) * 128.0f;
-}
-
 // Chromas where the read can slip: NaN, infinities, signed zeros, denormals, +-64 (the ends
 // of the table) and the floats either side, every node of the table and points between them,
 // and values far outside.
@@ -423,7 +402,7 @@ TEST(CurveLanes, EveryLaneOfAChromaReadHasTheBitsOfTheWrittenRead)
                 float out[4];
                 lanes::chromaCurveValues(curve, lanes::Float4::load(&x[i])).store(out);
                 for (int k = 0; k < 4; ++k) {
-                    const float expected = chromaByHand(curve, x[i + size_t(k)]);
+                    const float expected = tonetest::chromaThroughCurveByHand(curve, x[i + size_t(k)]);
                     EXPECT_EQ(std::memcmp(&out[k], &expected, sizeof(float)), 0)
                         << "value = " << x[i + size_t(k)] << ": " << out[k] << " instead of " << expected;
                 }

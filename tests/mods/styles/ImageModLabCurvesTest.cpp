@@ -32,26 +32,6 @@ struct LabCurvesByHand {
         return cube > 0.008856f ? cube : static_cast<float>((t - 0.13793103448275862) * 0.1284191601386927);
     }
 
-    static float chroma(const Curve& curve, float value)
-    {
-        const GrowArray<float>& t = curve.table;
-        const float x = value / 128.0f;
-        float y;
-        if (x >= 0.5f) {
-            y = t[Curve::kTableSize - 1];
-        } else if (!(x > -0.5f)) {
-            y = t[0];
-        } else {
-            const float p = value * 15.9921875f + 1023.5f;
-            int i = static_cast<int>(p);
-            if (i > Curve::kTableSize - 2)
-                i = Curve::kTableSize - 2;
-            const float fi = static_cast<float>(i);
-            y = (fi + 1.0f - p) * t[i] + (p - fi) * t[i + 1];
-        }
-        return (y - 0.5f) * 128.0f;
-    }
-
     template <typename T>
     void pixel(T* px) const
     {
@@ -66,9 +46,9 @@ struct LabCurvesByHand {
         if (curveL)
             L = curveL->valueAt(L * 0.01f) * 100.0f;
         if (curveA)
-            a = chroma(*curveA, a);
+            a = tonetest::chromaThroughCurveByHand(*curveA, a);
         if (curveB)
-            b = chroma(*curveB, b);
+            b = tonetest::chromaThroughCurveByHand(*curveB, b);
         const float fy = L * 0.00862069f + 0.13793103f;
         const float fx = a * 0.002f + fy;
         const float fz = fy - b * 0.005f;

@@ -17,6 +17,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "mods/ImageMod.h"
@@ -46,10 +47,22 @@ inline uint64_t fnv1a(const void* bytes, size_t size, uint64_t h = 1469598103934
     return h;
 }
 
+// With oneNaN, every float sample that is not a number counts as one NaN: which of two NaN
+// operands an operation passes on is the compiler's choice, and the sanitizer builds use
+// another compiler.
 template <typename T>
-uint64_t hashOf(const ImageBuffer<T>& image)
+uint64_t hashOf(const ImageBuffer<T>& image, bool oneNaN = false)
 {
     const int32_t shape[3] = {image.width, image.height, image.fPixelWidth};
+    if constexpr (std::is_same_v<T, float>) {
+        if (oneNaN) {
+            uint64_t h = fnv1a(shape, sizeof(shape));
+            const float canonical = std::numeric_limits<float>::quiet_NaN();
+            for (size_t i = 0; i < image.sampleCount(); ++i)
+                h = fnv1a(std::isnan(image.data[i]) ? &canonical : &image.data[i], sizeof(float), h);
+            return h;
+        }
+    }
     return fnv1a(image.data, image.sampleCount() * sizeof(T), fnv1a(shape, sizeof(shape)));
 }
 
@@ -90,7 +103,7 @@ inline ByteImage darkBytes()
 }
 
 template <typename T>
-uint64_t renderHash(ImageMod& mod, const ImageBuffer<T>& source, bool masked)
+uint64_t renderHash(ImageMod& mod, const ImageBuffer<T>& source, bool masked, bool oneNaN = false)
 {
     ImageBuffer<T> image(source);
     tonetest::TestMask mask;
@@ -109,10 +122,10 @@ uint64_t renderHash(ImageMod& mod, const ImageBuffer<T>& source, bool masked)
         context.passIndex = pass;
         tone::renderStep(mod, image, &context);
     }
-    return hashOf(image);
+    return hashOf(image, oneNaN);
 }
 
-inline std::vector<uint64_t> renderAll(ImageMod& mod)
+inline std::vector<uint64_t> renderAll(ImageMod& mod, bool oneNaN = false)
 {
     static const FloatImage float3 = floatPicture(3, 2024);
     static const FloatImage float4 = floatPicture(4, 77);
@@ -120,9 +133,10 @@ inline std::vector<uint64_t> renderAll(ImageMod& mod)
     static const FloatImage awkward = awkwardPicture();
     static const FloatImage darkFloat = floatPicture(3, 31, 0.35f);
     static const ByteImage darkByte = darkBytes();
-    return {renderHash(mod, float3, false), renderHash(mod, float3, true),  renderHash(mod, byte3, false),
-            renderHash(mod, byte3, true),   renderHash(mod, float4, false), renderHash(mod, awkward, false),
-            renderHash(mod, darkFloat, false), renderHash(mod, darkByte, false)};
+    return {renderHash(mod, float3, false, oneNaN),   renderHash(mod, float3, true, oneNaN),
+            renderHash(mod, byte3, false, oneNaN),    renderHash(mod, byte3, true, oneNaN),
+            renderHash(mod, float4, false, oneNaN),   renderHash(mod, awkward, false, oneNaN),
+            renderHash(mod, darkFloat, false, oneNaN), renderHash(mod, darkByte, false, oneNaN)};
 }
 
 // Every Float entry at the top of its slider, each change told to the mod.
@@ -142,8 +156,9 @@ struct Made {
     std::function<std::unique_ptr<ImageMod>()> make;
 };
 
-// Renders every case and checks it against the table (or prints the table).
-inline void check(const std::vector<Made>& cases, const Case* table, size_t tableSize)
+// Renders every case and checks it against the table (or prints the table); oneNaN as in
+// hashOf.
+inline void check(const std::vector<Made>& cases, const Case* table, size_t tableSize, bool oneNaN = false)
 {
     static const char* const kNames[kVariants] = {"float",        "float masked",      "8-bit",
                                                   "8-bit masked", "float, 4 channels", "float, awkward samples",
@@ -152,7 +167,7 @@ inline void check(const std::vector<Made>& cases, const Case* table, size_t tabl
     ASSERT_TRUE(print || cases.size() == tableSize) << "a case has no pinned fingerprint, or a pinned one is gone";
     for (size_t c = 0; c < cases.size(); ++c) {
         std::unique_ptr<ImageMod> mod = cases[c].make();
-        const std::vector<uint64_t> hashes = renderAll(*mod);
+        const std::vector<uint64_t> hashes = renderAll(*mod, oneNaN);
         if (print) {
             std::printf("    {\"%s\", {", cases[c].key.c_str());
             for (size_t k = 0; k < hashes.size(); ++k)

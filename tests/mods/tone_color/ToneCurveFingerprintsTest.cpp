@@ -4,13 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstdlib>
-#include <limits>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "mods/tone_color/ImageModToneCurve.h"
@@ -40,50 +34,6 @@ const pinned::Case kPinned[] = {
     {"Tone Curve RGB lifted 0.6", {0xd4516b3ed3297786ull, 0x8583d98d487c7ac1ull, 0x184522ce7bd2b8d9ull, 0x0573b0b8c77e9f36ull, 0xd98e9cf8bfb55255ull, 0x782ef7717c901ebaull, 0x4eef488276e8e6e3ull, 0xa0e395ce97955989ull}},
 };
 
-// The bits of every sample, except that a sample that is not a number counts as one NaN:
-// which of two NaN operands an operation passes on is the compiler's choice, and the
-// sanitizer builds use another compiler.
-template <typename T>
-uint64_t canonicalHash(const ImageBuffer<T>& image)
-{
-    const int32_t shape[3] = {image.width, image.height, image.fPixelWidth};
-    uint64_t h = pinned::fnv1a(shape, sizeof(shape));
-    const float canonical = std::numeric_limits<float>::quiet_NaN();
-    for (size_t i = 0; i < image.sampleCount(); ++i) {
-        if constexpr (std::is_same_v<T, float>)
-            h = pinned::fnv1a(std::isnan(image.data[i]) ? &canonical : &image.data[i], sizeof(T), h);
-        else
-            h = pinned::fnv1a(&image.data[i], sizeof(T), h);
-    }
-    return h;
-}
-
-template <typename T>
-uint64_t renderHash(ImageMod& mod, const ImageBuffer<T>& source, bool masked)
-{
-    ImageBuffer<T> image(source);
-    tonetest::TestMask mask;
-    mask.byPosition = [](int x, int y) { return float((x * 7 + y * 3) % 11) * 0.1f; };
-    ApplyContext context;
-    context.mask = masked ? &mask : nullptr;
-    tone::renderStep(mod, image, &context);
-    return canonicalHash(image);
-}
-
-// The eight pictures of PinnedRenders.h, hashed as above.
-std::vector<uint64_t> renderAll(ImageMod& mod)
-{
-    static const FloatImage float3 = pinned::floatPicture(3, 2024);
-    static const FloatImage float4 = pinned::floatPicture(4, 77);
-    static const ByteImage byte3 = tonetest::randomByteImage(pinned::kWidth, pinned::kHeight, 3, 4242);
-    static const FloatImage awkward = pinned::awkwardPicture();
-    static const FloatImage darkFloat = pinned::floatPicture(3, 31, 0.35f);
-    static const ByteImage darkByte = pinned::darkBytes();
-    return {renderHash(mod, float3, false), renderHash(mod, float3, true),  renderHash(mod, byte3, false),
-            renderHash(mod, byte3, true),   renderHash(mod, float4, false), renderHash(mod, awkward, false),
-            renderHash(mod, darkFloat, false), renderHash(mod, darkByte, false)};
-}
-
 std::vector<pinned::Made> cases()
 {
     std::vector<pinned::Made> c;
@@ -103,29 +53,11 @@ std::vector<pinned::Made> cases()
     return c;
 }
 
+// Samples that are not numbers count as one NaN (see PinnedRenders.h): the Luminance method
+// passes them on.
 TEST(ToneCurveFingerprints, EveryMethodRendersTheBitsItAlwaysHas)
 {
-    static const char* const kNames[pinned::kVariants] = {"float",        "float masked",      "8-bit",
-                                                          "8-bit masked", "float, 4 channels", "float, awkward samples",
-                                                          "dark float",   "dark 8-bit"};
-    const std::vector<pinned::Made> made = cases();
-    const size_t pinnedCount = sizeof(kPinned) / sizeof(kPinned[0]);
-    const bool print = std::getenv("LUMIYO_PRINT_FINGERPRINTS") != nullptr;
-    ASSERT_TRUE(print || made.size() == pinnedCount) << "a case has no pinned fingerprint, or a pinned one is gone";
-    for (size_t c = 0; c < made.size(); ++c) {
-        std::unique_ptr<ImageMod> mod = made[c].make();
-        const std::vector<uint64_t> hashes = renderAll(*mod);
-        if (print) {
-            std::printf("    {\"%s\", {", made[c].key.c_str());
-            for (size_t k = 0; k < hashes.size(); ++k)
-                std::printf("%s0x%016llxull", k ? ", " : "", static_cast<unsigned long long>(hashes[k]));
-            std::printf("}},\n");
-            continue;
-        }
-        ASSERT_EQ(made[c].key, kPinned[c].key);
-        for (int k = 0; k < pinned::kVariants; ++k)
-            EXPECT_EQ(hashes[k], kPinned[c].hashes[k]) << made[c].key << ", " << kNames[k];
-    }
+    pinned::check(cases(), kPinned, sizeof(kPinned) / sizeof(kPinned[0]), true);
 }
 
 } // namespace

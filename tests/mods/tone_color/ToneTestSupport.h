@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "mods/Curve.h"
 #include "mods/ImageMod.h"
 #include "mods/ImageModSelector.h"
 
@@ -99,6 +100,29 @@ inline FloatImage awkwardSampleImage(int width, int height, int channels)
 inline bool sameBitsOrNaN(float a, float b)
 {
     return std::memcmp(&a, &b, sizeof(float)) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+// A chroma (a* or b* of Lab) through a curve, written out the plain way: the table position
+// (x + 0.5) x 2047 of x = value / 128, the first entry at or below x = -0.5 and the last at or
+// above 0.5, back on the chroma scale.
+inline float chromaThroughCurveByHand(const Curve& curve, float value)
+{
+    const GrowArray<float>& t = curve.table;
+    const float x = value / 128.0f;
+    float y;
+    if (x >= 0.5f) {
+        y = t[Curve::kTableSize - 1];
+    } else if (!(x > -0.5f)) {
+        y = t[0];
+    } else {
+        const float p = value * 15.9921875f + 1023.5f;
+        int i = static_cast<int>(p);
+        if (i > Curve::kTableSize - 2)
+            i = Curve::kTableSize - 2;
+        const float fi = static_cast<float>(i);
+        y = (fi + 1.0f - p) * t[i] + (p - fi) * t[i + 1];
+    }
+    return (y - 0.5f) * 128.0f;
 }
 
 inline FloatImage toFloat(const ByteImage& source)
