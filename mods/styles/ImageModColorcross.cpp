@@ -71,17 +71,7 @@ std::unique_ptr<StageRows<T>> prepareColorcross(const ImageMod& look, const Imag
                            lanes::Float4(keep) * v;
                 };
                 for (int y = first; y < last; ++y)
-                    tone::colourInLanes(
-                        im.row(y), im.width, im.fPixelWidth,
-                        [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
-                            r = lane(0, r);
-                            g = lane(1, g);
-                            b = lane(2, b);
-                        },
-                        [&](float* p) {
-                            for (int k = 0; k < 3; ++k)
-                                p[k] = one(k, p[k]);
-                        });
+                    tone::colourSamplesInLanes(im.row(y), im.width, im.fPixelWidth, lane, one);
             });
         }
     }

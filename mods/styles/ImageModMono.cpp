@@ -95,13 +95,7 @@ std::unique_ptr<StageRows<T>> prepareMono(const ImageModMono& look, const ImageB
                     b = lanes::clampedSample(b * keep + t);
                 };
                 for (int y = first; y < last; ++y)
-                    tone::colourInLanes(im.row(y), im.width, channels, lane, [&](float* p) {
-                        lanes::Float4 r(p[0]), g(p[1]), b(p[2]);
-                        lane(r, g, b);
-                        p[0] = _mm_cvtss_f32(r.v);
-                        p[1] = _mm_cvtss_f32(g.v);
-                        p[2] = _mm_cvtss_f32(b.v);
-                    });
+                    tone::colourInLanes(im.row(y), im.width, channels, lane);
             });
         }
     }

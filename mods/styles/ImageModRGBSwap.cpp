@@ -61,13 +61,7 @@ std::unique_ptr<StageRows<T>> prepareRGBSwap(const ImageMod& mod, const ImageBuf
                 b = lanes::clampedSample(lanes::Float4(red[2]) * ur + lanes::Float4(green[2]) * ug + lanes::Float4(blue[2]) * ub);
             };
             for (int y = first; y < last; ++y)
-                tone::colourInLanes(im.row(y), im.width, im.fPixelWidth, lane, [&](float* p) {
-                    lanes::Float4 r(p[0]), g(p[1]), b(p[2]);
-                    lane(r, g, b);
-                    p[0] = _mm_cvtss_f32(r.v);
-                    p[1] = _mm_cvtss_f32(g.v);
-                    p[2] = _mm_cvtss_f32(b.v);
-                });
+                tone::colourInLanes(im.row(y), im.width, im.fPixelWidth, lane);
         });
     }
     return tone::pixelRows<T>([=](ImageBuffer<T>&, T* p, int, int) {

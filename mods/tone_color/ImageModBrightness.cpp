@@ -50,17 +50,9 @@ std::unique_ptr<StageRows<T>> prepareBrightness(const ImageMod& mod, const Image
                 if (colour == 3 && channels >= 3) {
                     // The three colour channels of four pixels at once.
                     for (int y = first; y < last; ++y)
-                        tone::colourInLanes(
-                            im.row(y), im.width, channels,
-                            [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
-                                r = lane(r);
-                                g = lane(g);
-                                b = lane(b);
-                            },
-                            [&](float* p) {
-                                for (int c = 0; c < 3; ++c)
-                                    p[c] = one(p[c]);
-                            });
+                        tone::colourSamplesInLanes(
+                            im.row(y), im.width, channels, [&](int, lanes::Float4 v) { return lane(v); },
+                            [&](int, float v) { return one(v); });
                     return;
                 }
                 for (int y = first; y < last; ++y)

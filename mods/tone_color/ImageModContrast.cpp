@@ -89,17 +89,9 @@ std::unique_ptr<StageRows<T>> prepareContrast(const ImageMod& mod, const ImageBu
                     if (colour == 3 && channels >= 3) {
                         // The three colour channels of four pixels at once.
                         for (int y = first; y < last; ++y)
-                            tone::colourInLanes(
-                                im.row(y), im.width, channels,
-                                [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
-                                    r = lanes(r);
-                                    g = lanes(g);
-                                    b = lanes(b);
-                                },
-                                [&](float* p) {
-                                    for (int c = 0; c < 3; ++c)
-                                        p[c] = fromTable(p[c]);
-                                });
+                            tone::colourSamplesInLanes(
+                                im.row(y), im.width, channels, [&](int, lanes::Float4 v) { return lanes(v); },
+                                [&](int, float v) { return fromTable(v); });
                         return;
                     }
                     for (int y = first; y < last; ++y)

@@ -108,15 +108,8 @@ void saturateFloatRow(FloatImage& image, int y, float a, const ImageModSelector*
         // One factor for every pixel: four whole pixels at a time, the one to three left over
         // through the same lanes.
         const Float4 f(unmasked);
-        tone::colourInLanes(
-            row, image.width, channels, [&](Float4& r, Float4& g, Float4& b) { saturateLanes<Rms>(r, g, b, f); },
-            [&](float* p) {
-                Float4 r(p[0]), g(p[1]), b(p[2]);
-                saturateLanes<Rms>(r, g, b, f);
-                p[0] = _mm_cvtss_f32(r.v);
-                p[1] = _mm_cvtss_f32(g.v);
-                p[2] = _mm_cvtss_f32(b.v);
-            });
+        tone::colourInLanes(row, image.width, channels,
+                            [&](Float4& r, Float4& g, Float4& b) { saturateLanes<Rms>(r, g, b, f); });
         return;
     }
     alignas(16) float r[kRun], g[kRun], b[kRun], s[kRun];

@@ -151,6 +151,39 @@ void colourInLanes(float* row, int width, int channels, Lanes&& lanes, One&& one
         one(p);
 }
 
+// colourInLanes with the pixels left over through the same lanes, one pixel at a time in the
+// first lane: for lanes whose lanes do not depend on each other.
+template <typename Lanes>
+void colourInLanes(float* row, int width, int channels, Lanes&& lanes)
+{
+    colourInLanes(row, width, channels, lanes, [&](float* p) {
+        lanes::Float4 r(p[0]), g(p[1]), b(p[2]);
+        lanes(r, g, b);
+        p[0] = _mm_cvtss_f32(r.v);
+        p[1] = _mm_cvtss_f32(g.v);
+        p[2] = _mm_cvtss_f32(b.v);
+    });
+}
+
+// Each of the three colour samples of every pixel of a float row through a per-sample map of
+// its channel c: four pixels at a time through lanes(c, Float4), the pixels left over through
+// one(c, float). The two must give the same bits.
+template <typename Lanes, typename One>
+void colourSamplesInLanes(float* row, int width, int channels, Lanes&& lanes, One&& one)
+{
+    colourInLanes(
+        row, width, channels,
+        [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
+            r = lanes(0, r);
+            g = lanes(1, g);
+            b = lanes(2, b);
+        },
+        [&](float* p) {
+            for (int c = 0; c < 3; ++c)
+                p[c] = one(c, p[c]);
+        });
+}
+
 // colourInLanes where four pixels with a sample that is not a finite number go through
 // one(pixel) instead, each on a copy of its three colour samples: which not-a-number a sum of
 // two of them gives depends on the order the compiled sum takes its terms in, which the lanes
