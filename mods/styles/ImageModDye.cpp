@@ -81,6 +81,37 @@ void ImageModDye::HsvDye::apply(const FloatImage& image, float* pixel) const
         pixel[k] = pixel[k] * (1.0f - amount) + unit[k] * 255.0f * amount;
 }
 
+void ImageModDye::HsvDye::applyRows(FloatImage& image, int first, int last) const
+{
+    const int channels = image.fPixelWidth;
+    if (channels < 3) {
+        for (int y = first; y < last; ++y) {
+            float* p = image.row(y);
+            for (int x = 0; x < image.width; ++x, p += channels)
+                apply(image, p);
+        }
+        return;
+    }
+    using lanes::Float4;
+    const Float4 keep(1.0f - amount), share(amount), scale(0.003921569f), zero(0.0f);
+    for (int y = first; y < last; ++y)
+        tone::finiteColourInLanes(
+            image.row(y), image.width, channels,
+            [&](Float4& r, Float4& g, Float4& b) {
+                const Float4 v = lanes::stdMax(r * scale, lanes::stdMax(g * scale, b * scale)) * Float4(value);
+                const Float4 black = lanes::select(v == 0.0f, zero, v);
+                const auto dyed = [&](Float4 c, int k) {
+                    const Float4 unit =
+                        grey ? v : (plain[k] ? black : lanes::select(v == 0.0f, zero, Float4(factor[k]) * v));
+                    return c * keep + unit * Float4(255.0f) * share;
+                };
+                r = dyed(r, 0);
+                g = dyed(g, 1);
+                b = dyed(b, 2);
+            },
+            [&](float* p) { apply(image, p); });
+}
+
 void ImageModDye::HsvDye::apply(const ByteImage& image, uint8_t* pixel) const
 {
     const int n = image.fPixelWidth < 3 ? image.fPixelWidth : 3;
@@ -176,6 +207,8 @@ std::unique_ptr<StageRows<T>> prepareDye(const ImageMod& mod, const ImageBuffer<
     const float colour[3] = {c.r, c.g, c.b};
     if (mod.version == 2) {
         const ImageModDye::HsvDye dye(colour, a);
+        if constexpr (std::is_same_v<T, float>)
+            return tone::blockRows<T>([dye](FloatImage& im, int first, int last) { dye.applyRows(im, first, last); });
         return tone::pixelRows<T>([dye](ImageBuffer<T>& im, T* p, int, int) { dye.apply(im, p); });
     }
     // Darker pixels take the colour's saturation, brighter ones fade toward white.

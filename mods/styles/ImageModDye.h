@@ -28,6 +28,9 @@ public:
         // A pixel of the image.
         void apply(const FloatImage& image, float* pixel) const;
         void apply(const ByteImage& image, uint8_t* pixel) const;
+        // Rows [first, last) of a float image, four pixels at a time where it has three colour
+        // samples, with the bits of apply.
+        void applyRows(FloatImage& image, int first, int last) const;
 
     private:
         float colour[3];

@@ -117,4 +117,30 @@ TEST(ImageModDye, FloatVersionOneRendersBitForBitTheWrittenArithmetic)
             }
 }
 
+// Version 2's float rows against colourising every pixel anew with the colour's HSV, one
+// pixel at a time.
+TEST(ImageModDye, FloatVersionTwoRendersBitForBitColourisingEveryPixel)
+{
+    for (const std::vector<float>& c : colours())
+        for (const float amount : {1.0f, 0.35f, 0.999f, 1e-7f})
+            for (const int channels : {3, 4}) {
+                ImageModDye mod(2, amount, ColorRGBA(c[0], c[1], c[2], 255.0f));
+                FloatImage source = legacytest::awkwardPixels(channels);
+                // Pixels whose largest sample is -0: a value of 0 of either sign gives black.
+                const float negativeZeros[][3] = {{-0.0f, -0.0f, -0.0f}, {-0.0f, -1.0f, -5.0f}, {-3.0f, -0.0f, -0.0f},
+                                                  {-0.0f, -0.0f, -1e-40f}};
+                for (int i = 0; i < 4; ++i)
+                    std::memcpy(source.pixelAt(i, source.height - 1), negativeZeros[i], sizeof negativeZeros[i]);
+                FloatImage rendered(source), byHand(source);
+                mod.renderFloat(rendered, nullptr);
+                for (int y = 0; y < byHand.height; ++y)
+                    for (int x = 0; x < byHand.width; ++x)
+                        colorizePixelF(byHand, byHand.pixelAt(x, y), c.data(), amount);
+                legacytest::expectSameBits(rendered, byHand,
+                                           "colour " + std::to_string(c[0]) + " " + std::to_string(c[1]) + " " +
+                                               std::to_string(c[2]) + ", Amount " + std::to_string(amount) + ", " +
+                                               std::to_string(channels) + " channels");
+            }
+}
+
 } // namespace
