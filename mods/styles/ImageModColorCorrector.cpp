@@ -96,13 +96,6 @@ inline void bandValues(const BandTable& table, Float4 x, Float4 out[3])
                                   lanes::select(inside, Float4(value[band]), Float4(table.rows[0][band])));
 }
 
-// clampSample on the lanes in two steps: max(v, 0) gives v > 0 ? v : 0 (NaN to 0), min(v, 255)
-// gives v < 255 ? v : 255.
-inline Float4 clamped(Float4 v)
-{
-    return Float4(_mm_min_ps(_mm_max_ps(v.v, _mm_setzero_ps()), _mm_set1_ps(255.0f)));
-}
-
 // What a render works out once: each band's shift of the three colour samples (the colour's
 // departure from grey) and the strength its weight is multiplied by.
 struct Shifts {
@@ -152,9 +145,9 @@ void correctFloatRows(FloatImage& image, int first, int last, const Shifts& s, c
                 }
                 for (int repeat = 0; repeat < 3; ++repeat)
                     for (int i = 0; i < 3; ++i) {
-                        r = clamped(r + step[i][0]);
-                        g = clamped(g + step[i][1]);
-                        b = clamped(b + step[i][2]);
+                        r = lanes::clampedSample(r + step[i][0]);
+                        g = lanes::clampedSample(g + step[i][1]);
+                        b = lanes::clampedSample(b + step[i][2]);
                     }
             },
             [&](float* p) { correctPixel(p, channels, s, bands); });
