@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <type_traits>
 
 #include "dunmarrow_std_core/graphics/FloatLanes.h"
@@ -348,6 +349,9 @@ __attribute__((target("avx2"), flatten)) void toneCurveRowAvx2(ImageBuffer<T>& i
     toneCurveRow(image, y, amount, mask, geometry, method, curve);
 }
 
+// The bytes of Auto Exposure's bands.
+constexpr size_t kSerialBytes = size_t(256) << 10;
+
 template <typename T>
 void renderToneCurve(const ImageMod& mod, ImageBuffer<T>& image, const ApplyContext* context)
 {
@@ -363,6 +367,14 @@ void renderToneCurve(const ImageMod& mod, ImageBuffer<T>& image, const ApplyCont
     static const bool avx2 = __builtin_cpu_supports("avx2");
     void (*row)(ImageBuffer<T>&, int, float, const ImageModSelector*, const RenderGeometry*, int, const Curve&) =
         avx2 ? toneCurveRowAvx2<T> : toneCurveRow<T>;
+    // An image of a few rows, such as a band of Auto Exposure (which runs its steps band by
+    // band, the bands in parallel), stays on the calling thread: split further, its rows would
+    // go to other cores' caches.
+    if (size_t(image.width) * size_t(image.height) * size_t(image.fPixelWidth) * sizeof(T) <= kSerialBytes) {
+        for (int y = 0; y < image.height; ++y)
+            row(image, y, amount, mask, geometry, method, *curve);
+        return;
+    }
     tone::forEachRow(image.height, [&](int y) { row(image, y, amount, mask, geometry, method, *curve); });
 }
 

@@ -311,7 +311,7 @@ TEST(ImageModToneCurve, EveryMethodRendersBitForBitTheWrittenArithmetic)
 // The same on float samples where a fast form can slip (NaN, infinities, signed zeros,
 // denormals, samples below 0 and above 255, every table node of the curve with the floats
 // either side), in rows whose length leaves a few samples after the last four, at every
-// channel count.
+// channel count, on images large enough that their rows are split over the threads.
 TEST(ImageModToneCurve, EveryMethodRendersAwkwardFloatSamplesBitForBitTheWrittenArithmetic)
 {
     const char* curves[] = {"0 0 .25 .35 .75 .7 1 1", "0 1 .4 .2 1 0"};
@@ -325,7 +325,7 @@ TEST(ImageModToneCurve, EveryMethodRendersAwkwardFloatSamplesBitForBitTheWritten
                         mask.byPosition = [](int x, int y) { return float((x * 7 + y * 3) % 5) * 0.25f; };
                         const ApplyContext context = maskContext(&mask);
                         const ToneCurveByHand hand{*tone::curveValue(mod, 1), method};
-                        const FloatImage source = tonetest::awkwardSampleImage(1023, 9, channels);
+                        const FloatImage source = tonetest::awkwardSampleImage(1023, 72, channels);
                         FloatImage f(source), fHand(source);
                         mod.renderFloat(f, masked ? &context : nullptr);
                         hand.render(fHand, amount, masked ? &mask : nullptr);
