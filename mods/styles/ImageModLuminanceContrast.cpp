@@ -98,41 +98,55 @@ std::unique_ptr<StageRows<T>> prepareLuminanceContrast(const ImageMod& mod, cons
             return tone::blockRows<T>([=](FloatImage& im, int first, int last) {
                 const int width = im.width;
                 const size_t n = static_cast<size_t>(width);
-                std::vector<float> lumaRow(n), bases(n), powers(n);
-                std::vector<uint8_t> moving(n);
+                std::vector<float> lumaRow(n), baseRow(n), powerRow(n);
+                std::vector<uint32_t> movingRow(n); // all ones where the pixel moves by a power
                 float* const lumas = lumaRow.data();
-                const auto note = [&](int x, float l) {
-                    lumas[x] = l;
-                    bases[size_t(x)] = 1.0f;
-                    moving[size_t(x)] = l != c && contrastBase(l, c, bases[size_t(x)]);
-                };
-                const auto targetOf = [&](int x) {
-                    return moving[size_t(x)] ? contrastFromPower(lumas[x], c, powers[size_t(x)]) : lumas[x];
-                };
+                float* const bases = baseRow.data();
+                float* const powers = powerRow.data();
+                uint32_t* const moving = movingRow.data();
+                const float span = 255.0f - c;
+                const lanes::Float4 centre(_mm_set1_ps(c)), spanLanes(_mm_set1_ps(span));
+                const lanes::Float4 white(_mm_set1_ps(255.0f)), one(_mm_set1_ps(1.0f));
+                // contrastBase's tests of Center and span, which are the same for every pixel.
+                const lanes::Mask spanMoves{_mm_castsi128_ps(_mm_set1_epi32(span > 0.0f ? -1 : 0))};
+                const lanes::Mask centreMoves{_mm_castsi128_ps(_mm_set1_epi32(c > 0.0f ? -1 : 0))};
+                // base > 0 ? base : 0, as maxps selects.
+                const auto atLeastZero = [](lanes::Float4 v) { return lanes::Float4(_mm_max_ps(v.v, _mm_setzero_ps())); };
                 for (int y = first; y < last; ++y) {
                     float* const row = im.row(y);
                     int x = 0;
                     tone::colourInLanes(
                         row, width, channels,
                         [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
-                            alignas(16) float four[4];
-                            lanes::lumaOf<false>(r, g, b).store(four);
-                            for (int k = 0; k < 4; ++k)
-                                note(x + k, four[k]);
+                            const lanes::Float4 l = lanes::lumaOf<false>(r, g, b);
+                            l.store(lumas + x);
+                            const lanes::Mask above = l > centre;
+                            const lanes::Mask moves = (above & spanMoves) | ((l < centre) & centreMoves);
+                            const lanes::Float4 base = lanes::select(
+                                above, atLeastZero((white - l) / spanLanes), atLeastZero(l / centre));
+                            lanes::select(moves, base, one).store(bases + x);
+                            _mm_storeu_ps(reinterpret_cast<float*>(moving + x), moves.v);
                             x += 4;
                         },
-                        [&](float* p) { note(x++, pixelLuma(p, channels)); });
-                    power->row(bases.data(), powers.data(), width);
+                        [&](float* p) {
+                            const float l = pixelLuma(p, channels);
+                            lumas[x] = l;
+                            bases[x] = 1.0f;
+                            moving[x] = l != c && contrastBase(l, c, bases[x]) ? ~0u : 0u;
+                            ++x;
+                        });
+                    power->row(bases, powers, width);
                     x = 0;
                     tone::colourInLanes(
                         row, width, channels,
                         [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
                             const lanes::Float4 l = lanes::Float4::load(lumas + x);
-                            alignas(16) float targets[4];
-                            for (int k = 0; k < 4; ++k)
-                                targets[k] = targetOf(x + k);
+                            const lanes::Float4 p = lanes::Float4::load(powers + x);
+                            const lanes::Mask moved{_mm_loadu_ps(reinterpret_cast<const float*>(moving + x))};
                             x += 4;
-                            const lanes::Float4 target = lanes::Float4::load(targets);
+                            // contrastFromPower in lanes.
+                            const lanes::Float4 target =
+                                lanes::select(moved, lanes::select(l > centre, white - p * spanLanes, p * centre), l);
                             const lanes::Mask moves = lanes::isFinite(target) & (target != l);
                             lanes::Float4 mr = r, mg = g, mb = b;
                             lanes::moveToLuminance(mr, mg, mb, l, target);
@@ -142,7 +156,8 @@ std::unique_ptr<StageRows<T>> prepareLuminanceContrast(const ImageMod& mod, cons
                         },
                         [&](float* p) {
                             const float l = lumas[x];
-                            const float target = targetOf(x++);
+                            const float target = moving[x] ? contrastFromPower(l, c, powers[x]) : l;
+                            ++x;
                             if (std::isfinite(target) && target != l)
                                 im.setLuminance(p, target);
                         });
