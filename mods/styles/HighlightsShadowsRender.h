@@ -235,6 +235,15 @@ inline void moveLuminance4(Float4& red, Float4& green, Float4& blue, Float4 m, c
 inline void bendValueRow(FloatImage& image, int y, const Curve& curve, float s, const ImageModSelector* mask,
                          const RenderGeometry* geometry)
 {
+    if (!mask) {
+        // Every pixel has the weight s, which is not 0: four pixels at a time straight from the row.
+        const Float4 w(s);
+        tone::finiteColourInLanes(
+            image.row(y), image.width, image.fPixelWidth,
+            [&](Float4& r, Float4& g, Float4& b) { bendValue4(r, g, b, w, curve); },
+            [&](float* p) { bendValue(p, curve, s); });
+        return;
+    }
     runInLanes(
         image, y, true, [&](int x) { return mask ? s * tone::maskValue(mask, image, x, y, geometry) : s; },
         [&](Float4& r, Float4& g, Float4& b, Float4 w) { bendValue4(r, g, b, w, curve); },
@@ -245,6 +254,14 @@ inline void bendValueRow(FloatImage& image, int y, const Curve& curve, float s, 
 inline void moveLuminanceRow(FloatImage& image, int y, const Curve& curve, const ImageModSelector* mask,
                              const RenderGeometry* geometry)
 {
+    if (!mask) {
+        const Float4 whole(1.0f);
+        tone::finiteColourInLanes(
+            image.row(y), image.width, image.fPixelWidth,
+            [&](Float4& r, Float4& g, Float4& b) { moveLuminance4(r, g, b, whole, curve); },
+            [&](float* p) { moveLuminance(image, p, curve, 1.0f); });
+        return;
+    }
     runInLanes(
         image, y, false, [&](int x) { return mask ? tone::maskValue(mask, image, x, y, geometry) : 1.0f; },
         [&](Float4& r, Float4& g, Float4& b, Float4 m) { moveLuminance4(r, g, b, m, curve); },
