@@ -95,6 +95,9 @@ void runAiWorkWithProgress(QWidget* parent, const std::string& title, std::strin
         if (box->result() == 0)
             state.cancel.exchange(true);
     }
+    // A Cancel pressed while the work was finishing still counts.
+    if (box->result() == 0)
+        state.cancel.exchange(true);
     box->close();
     box->deleteLater();
 }

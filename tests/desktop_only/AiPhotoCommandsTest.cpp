@@ -3,6 +3,8 @@
 // cancel, a failing model, a missing model or a wrong-shaped one change nothing and say why.
 
 #include <cstring>
+#include <string>
+#include <thread>
 
 #include <QApplication>
 #include <QLabel>
@@ -16,6 +18,7 @@
 #include "desktop_only/DialogWindow.h"
 #include "desktop_only/UndoCommand.h"
 #include "desktop_only/UndoStack.h"
+#include "dunmarrow_std_core/libraries/AiImageCommands.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "tests/support/AiCommandDialogs.h"
 #include "tests/support/FakeImageViewer.h"
@@ -172,6 +175,32 @@ TEST(AiPhotoCommands, CancelChangesNothingAndShowsNoFailure)
     EXPECT_EQ(doc.history.undoCount(), 0);
     EXPECT_EQ(doc.cropRemoved, 0);
     EXPECT_TRUE(watch.title.isEmpty()) << watch.title.toStdString();
+}
+
+// Cancel pressed once the work is done but while its box is still up: the run counts as
+// cancelled, so its result is not taken.
+TEST(AiPhotoCommands, ACancelPressedAsTheWorkFinishesStillCancels)
+{
+    AiRunState state;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            if (box && box->isVisible() && !box->buttons().isEmpty()) {
+                poll.stop();
+                // The box's first turn of the event loop: the worker is let finish first.
+                while (state.progress.load() < 100)
+                    std::this_thread::yield();
+                box->buttons().first()->click();
+                return;
+            }
+        }
+    });
+    poll.start(0);
+    runAiWorkWithProgress(
+        nullptr, "Upscaling", [](int) { return std::string("Working"); }, [&] { state.progress.store(100); }, state);
+    poll.stop();
+    EXPECT_TRUE(state.cancel.load());
 }
 
 TEST(AiPhotoCommands, NoPhotoAndFullSizePhotosAreRefused)

@@ -66,7 +66,7 @@ protected:
         ASSERT_EQ(600 - margins.left - margins.right, 528);
         ASSERT_EQ(400 - margins.top - margins.bottom, 300);
     }
-    // A photo big enough for the run to outlast a timer of 300 ms: many tiles.
+    // A photo of many tiles.
     void openLargePhoto()
     {
         viewer()->setMediaImage(quadrantPhoto(1800, 1200, {200, 0, 0}, {0, 200, 0}, {0, 0, 200}, {90, 90, 90}),
@@ -191,12 +191,20 @@ TEST_F(MainWindowAiCommandsTest, ThePanelsUpscaleEntryPopsUpBothFactorsAtItsCent
 TEST_F(MainWindowAiCommandsTest, ACloseWhileTheModelRunsCancelsItAndClosesAfter)
 {
     openLargePhoto();
-    // While the progress box is up: the close is put off and the run cancelled.
+    // While the progress box is up: the close is put off and the run cancelled. The close
+    // comes at the first turn of the event loop once the command runs its model, however
+    // soon the model would be done.
     bool deferred = false;
-    QTimer::singleShot(300, [&] {
+    QTimer closing;
+    QObject::connect(&closing, &QTimer::timeout, [&] {
+        if (!window->runningAiCommand)
+            return;
+        closing.stop();
         deferred = !window->close() && window->isVisible();
     });
+    closing.start(0);
     run("AI Upscale 2X");
+    closing.stop();
     EXPECT_TRUE(deferred);
     EXPECT_EQ(photoSize(), QSize(1800, 1200));
     EXPECT_EQ(steps(), 0);

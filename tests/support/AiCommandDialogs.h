@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTimer>
 
+#include <memory>
+
 #include "desktop_only/DialogWindow.h"
 
 namespace testsupport {
@@ -37,16 +39,29 @@ struct DialogWatch {
     ~DialogWatch() { delete poll; }
 };
 
-// Presses the progress box's Cancel once it has been up for a moment.
+// Presses the progress box's Cancel at the first turn of the event loop that finds it up,
+// however soon the work behind it would be done; gives up after some 10 s without one.
 inline void cancelProgressSoon()
 {
-    QTimer::singleShot(300, [] {
+    auto* poll = new QTimer(qApp);
+    auto turns = std::make_shared<int>(0);
+    QObject::connect(poll, &QTimer::timeout, [poll, turns] {
+        if (++*turns > 1000) {
+            poll->stop();
+            poll->deleteLater();
+            return;
+        }
         for (QWidget* w : QApplication::topLevelWidgets()) {
             auto* box = qobject_cast<QMessageBox*>(w);
-            if (box && box->isVisible() && !box->buttons().isEmpty())
+            if (box && box->isVisible() && !box->buttons().isEmpty()) {
+                poll->stop();
+                poll->deleteLater();
                 box->buttons().first()->click();
+                return;
+            }
         }
     });
+    poll->start(10);
 }
 
 }  // namespace testsupport
