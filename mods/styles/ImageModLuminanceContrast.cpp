@@ -97,12 +97,18 @@ std::unique_ptr<StageRows<T>> prepareLuminanceContrast(const ImageMod& mod, cons
             const auto power = std::make_shared<const exactpow::FixedPowf>(plain);
             return tone::blockRows<T>([=](FloatImage& im, int first, int last) {
                 const int width = im.width;
+                // A thread's rows of lumas, bases, powers and moves (all ones where the pixel
+                // moves by a power), kept across blocks: the looks' blocks are a few rows.
+                thread_local std::vector<float> scratch;
+                thread_local std::vector<uint32_t> movingRow;
                 const size_t n = static_cast<size_t>(width);
-                std::vector<float> lumaRow(n), baseRow(n), powerRow(n);
-                std::vector<uint32_t> movingRow(n); // all ones where the pixel moves by a power
-                float* const lumas = lumaRow.data();
-                float* const bases = baseRow.data();
-                float* const powers = powerRow.data();
+                if (scratch.size() < 3 * n) {
+                    scratch.resize(3 * n);
+                    movingRow.resize(n);
+                }
+                float* const lumas = scratch.data();
+                float* const bases = lumas + n;
+                float* const powers = bases + n;
                 uint32_t* const moving = movingRow.data();
                 const float span = 255.0f - c;
                 const lanes::Float4 centre(_mm_set1_ps(c)), spanLanes(_mm_set1_ps(span));
