@@ -1,5 +1,6 @@
 #include "mods/styles/ImageModLuminanceContrast.h"
 
+#include <cfloat>
 #include <cmath>
 #include <memory>
 #include <type_traits>
@@ -7,6 +8,7 @@
 
 #include "mods/styles/ExactPowf.h"
 #include "mods/styles/LegacySupport.h"
+#include "mods/styles/RgbLanes.h"
 #include "mods/tone_color/LumaLanes.h"
 
 ImageModLuminanceContrast::ImageModLuminanceContrast(float amount, float center)
@@ -72,6 +74,219 @@ inline float contrastTarget(float l, float c, float k)
     return l;
 }
 
+// An unmasked float render's values, the same for every pixel: the Center, the span above it
+// and the power of the render's exponent.
+struct PlainContrast {
+    float c, span;
+    std::shared_ptr<const exactpow::FixedPowf> power;
+};
+
+// The pixels of a row go through in runs whose lumas, bases and powers stay in the first-level
+// cache between the three steps; a multiple of eight.
+constexpr int kRun = 512;
+
+// contrastBase's test of whether a luma moves by a power.
+inline bool movesByPower(float l, const PlainContrast& s)
+{
+    return (l > s.c && s.span > 0.0f) || (l < s.c && s.c > 0.0f);
+}
+
+// One pixel of a run, the two steps around the power: its luma and base, then its move.
+inline void basePixel(const float* p, int channels, const PlainContrast& s, float& luma, float& base)
+{
+    luma = pixelLuma(p, channels);
+    base = 1.0f;
+    contrastBase(luma, s.c, base);
+}
+
+inline void movePixel(const FloatImage& im, float* p, const PlainContrast& s, float l, float power)
+{
+    const float target = movesByPower(l, s) ? contrastFromPower(l, s.c, power) : l;
+    if (std::isfinite(target) && target != l)
+        im.setLuminance(p, target);
+}
+
+// The pixels from `from` on of a run of n through the two steps one at a time.
+inline void baseTail(const float* p, int from, int n, int channels, const PlainContrast& s, float* lumas, float* bases)
+{
+    for (int i = from; i < n; ++i)
+        basePixel(p + size_t(i) * size_t(channels), channels, s, lumas[i], bases[i]);
+}
+
+inline void moveTail(const FloatImage& im, float* p, int from, int n, const PlainContrast& s, const float* lumas,
+                     const float* powers)
+{
+    const size_t channels = size_t(im.fPixelWidth);
+    for (int i = from; i < n; ++i)
+        movePixel(im, p + size_t(i) * channels, s, lumas[i], powers[i]);
+}
+
+// Four pixels of three or four channels into lanes and back; other counts go one at a time.
+template <int Channels>
+inline void loadPixels(const float* p, __m128& r, __m128& g, __m128& b, __m128& a)
+{
+    if constexpr (Channels == 3)
+        rgblanes::load3(p, r, g, b);
+    else
+        rgblanes::load4(p, r, g, b, a);
+}
+
+template <int Channels>
+inline void storePixels(float* p, __m128 r, __m128 g, __m128 b, __m128 a)
+{
+    if constexpr (Channels == 3)
+        rgblanes::store3(p, r, g, b);
+    else
+        rgblanes::store4(p, r, g, b, a);
+}
+
+// A run of n pixels four at a time, with the arithmetic of the pixel steps above in lanes.
+template <int Channels>
+void contrastRun(const FloatImage& im, float* p, int n, const PlainContrast& s, float* lumas, float* bases, float* powers)
+{
+    using lanes::Float4;
+    using lanes::Mask;
+    const Float4 centre(s.c), span(s.span), white(255.0f), one(1.0f);
+    // contrastBase's tests of Center and span, which are the same for every pixel.
+    const Mask spanMoves{_mm_castsi128_ps(_mm_set1_epi32(s.span > 0.0f ? -1 : 0))};
+    const Mask centreMoves{_mm_castsi128_ps(_mm_set1_epi32(s.c > 0.0f ? -1 : 0))};
+    const int lanesEnd = n & ~3;
+    __m128 r, g, b, a = _mm_setzero_ps();
+    for (int i = 0; i < lanesEnd; i += 4) {
+        loadPixels<Channels>(p + i * Channels, r, g, b, a);
+        const Float4 l = lanes::lumaOf<false>(Float4(r), Float4(g), Float4(b));
+        l.store(lumas + i);
+        const Mask above = l > centre;
+        const Mask moves = (above & spanMoves) | ((l < centre) & centreMoves);
+        // Each lane divides once, by the divisor of its side: the division the pixel step makes.
+        const Float4 base = lanes::select(above, white - l, l) / lanes::select(above, span, centre);
+        // base > 0 ? base : 0, as maxps selects.
+        lanes::select(moves, Float4(_mm_max_ps(base.v, _mm_setzero_ps())), one).store(bases + i);
+    }
+    baseTail(p, lanesEnd, n, Channels, s, lumas, bases);
+    s.power->row(bases, powers, n);
+    for (int i = 0; i < lanesEnd; i += 4) {
+        const Float4 l = Float4::load(lumas + i), pw = Float4::load(powers + i);
+        const Mask above = l > centre;
+        const Mask moves = (above & spanMoves) | ((l < centre) & centreMoves);
+        // contrastFromPower in lanes.
+        const Float4 target = lanes::select(moves, lanes::select(above, white - pw * span, pw * centre), l);
+        const Mask changes = lanes::isFinite(target) & (target != l);
+        // Four pixels that keep their luma keep their samples: nothing is written back.
+        if (_mm_movemask_ps(changes.v) == 0)
+            continue;
+        float* q = p + i * Channels;
+        loadPixels<Channels>(q, r, g, b, a);
+        Float4 mr(r), mg(g), mb(b);
+        lanes::moveToLuminance(mr, mg, mb, l, target);
+        storePixels<Channels>(q, lanes::select(changes, mr, Float4(r)).v, lanes::select(changes, mg, Float4(g)).v,
+                              lanes::select(changes, mb, Float4(b)).v, a);
+    }
+    moveTail(im, p, lanesEnd, n, s, lumas, powers);
+}
+
+// The eight-lane steps of contrastRunAvx2 (lambdas would not take its target): whether a
+// luma moves by a power, and a colour's lanes moved where the pixel changes.
+__attribute__((target("avx2"))) inline __m256 movesOf(__m256 l, __m256 above, __m256 centre, __m256 spanMoves,
+                                                      __m256 centreMoves)
+{
+    return _mm256_or_ps(_mm256_and_ps(above, spanMoves), _mm256_and_ps(_mm256_cmp_ps(l, centre, _CMP_LT_OQ), centreMoves));
+}
+
+__attribute__((target("avx2"))) inline __m256 movedWhere(__m256 changes, __m256 c, __m256 target, __m256 factor,
+                                                         __m256 up, __m256 inside)
+{
+    const __m256 white = _mm256_set1_ps(255.0f);
+    const __m256 moved = _mm256_blendv_ps(
+        target,
+        _mm256_blendv_ps(_mm256_sub_ps(c, _mm256_mul_ps(factor, c)),
+                         _mm256_add_ps(c, _mm256_mul_ps(factor, _mm256_sub_ps(white, c))), up),
+        inside);
+    return _mm256_blendv_ps(c, moved, changes);
+}
+
+// The same built for AVX2, eight pixels at a time: each lane's operations are those of the
+// four-lane form (the target enables no FMA, so each operation still rounds on its own), the
+// lumas in double four lanes to a register.
+template <int Channels>
+__attribute__((target("avx2"))) void contrastRunAvx2(const FloatImage& im, float* p, int n, const PlainContrast& s, float* lumas,
+                                                     float* bases, float* powers)
+{
+    const __m256 centre = _mm256_set1_ps(s.c), span = _mm256_set1_ps(s.span), white = _mm256_set1_ps(255.0f);
+    const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    const __m256 spanMoves = _mm256_castsi256_ps(_mm256_set1_epi32(s.span > 0.0f ? -1 : 0));
+    const __m256 centreMoves = _mm256_castsi256_ps(_mm256_set1_epi32(s.c > 0.0f ? -1 : 0));
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff)), largest = _mm256_set1_ps(FLT_MAX);
+    const int lanesEnd = n & ~7;
+    __m128 r0, g0, b0, a0 = _mm_setzero_ps(), r1, g1, b1, a1 = _mm_setzero_ps();
+    for (int i = 0; i < lanesEnd; i += 8) {
+        const float* q = p + i * Channels;
+        loadPixels<Channels>(q, r0, g0, b0, a0);
+        loadPixels<Channels>(q + 4 * Channels, r1, g1, b1, a1);
+        const __m256 l = _mm256_set_m128(rgblanes::lumaAvx2(r1, g1, b1), rgblanes::lumaAvx2(r0, g0, b0));
+        _mm256_storeu_ps(lumas + i, l);
+        const __m256 above = _mm256_cmp_ps(l, centre, _CMP_GT_OQ);
+        const __m256 base =
+            _mm256_div_ps(_mm256_blendv_ps(l, _mm256_sub_ps(white, l), above), _mm256_blendv_ps(centre, span, above));
+        _mm256_storeu_ps(bases + i, _mm256_blendv_ps(one, _mm256_max_ps(base, zero), movesOf(l, above, centre, spanMoves, centreMoves)));
+    }
+    baseTail(p, lanesEnd, n, Channels, s, lumas, bases);
+    s.power->row(bases, powers, n);
+    for (int i = 0; i < lanesEnd; i += 8) {
+        const __m256 l = _mm256_loadu_ps(lumas + i), pw = _mm256_loadu_ps(powers + i);
+        const __m256 above = _mm256_cmp_ps(l, centre, _CMP_GT_OQ);
+        const __m256 target = _mm256_blendv_ps(
+            l, _mm256_blendv_ps(_mm256_mul_ps(pw, centre), _mm256_sub_ps(white, _mm256_mul_ps(pw, span)), above),
+            movesOf(l, above, centre, spanMoves, centreMoves));
+        const __m256 changes = _mm256_and_ps(_mm256_cmp_ps(_mm256_and_ps(target, magnitude), largest, _CMP_LE_OQ),
+                                             _mm256_cmp_ps(target, l, _CMP_NEQ_UQ));
+        if (_mm256_movemask_ps(changes) == 0)
+            continue;
+        float* q = p + i * Channels;
+        loadPixels<Channels>(q, r0, g0, b0, a0);
+        loadPixels<Channels>(q + 4 * Channels, r1, g1, b1, a1);
+        // moveToLuminance: toward 255 by (target - l) / (255 - l) when the target is above
+        // the luma, toward 0 by (l - target) / l otherwise, to the target at a luma of 0 or 255.
+        const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(l, zero, _CMP_NEQ_UQ), _mm256_cmp_ps(l, white, _CMP_NEQ_UQ));
+        const __m256 up = _mm256_cmp_ps(target, l, _CMP_GT_OQ);
+        const __m256 factor = _mm256_div_ps(_mm256_blendv_ps(_mm256_sub_ps(l, target), _mm256_sub_ps(target, l), up),
+                                            _mm256_blendv_ps(l, _mm256_sub_ps(white, l), up));
+        const __m256 r = movedWhere(changes, _mm256_set_m128(r1, r0), target, factor, up, inside);
+        const __m256 g = movedWhere(changes, _mm256_set_m128(g1, g0), target, factor, up, inside);
+        const __m256 b = movedWhere(changes, _mm256_set_m128(b1, b0), target, factor, up, inside);
+        storePixels<Channels>(q, _mm256_castps256_ps128(r), _mm256_castps256_ps128(g), _mm256_castps256_ps128(b), a0);
+        storePixels<Channels>(q + 4 * Channels, _mm256_extractf128_ps(r, 1), _mm256_extractf128_ps(g, 1),
+                              _mm256_extractf128_ps(b, 1), a1);
+    }
+    moveTail(im, p, lanesEnd, n, s, lumas, powers);
+}
+
+// A float row without a mask through runs of the luma, base and move steps around the power,
+// pixels of three or four channels in lanes; Wide: the AVX2 build.
+template <bool Wide>
+void plainContrastRowOf(FloatImage& im, int y, const PlainContrast& s)
+{
+    const int width = im.width, channels = im.fPixelWidth;
+    float* const row = im.row(y);
+    alignas(32) float lumas[kRun], bases[kRun], powers[kRun];
+    for (int x = 0; x < width; x += kRun) {
+        const int n = width - x < kRun ? width - x : kRun;
+        float* p = row + size_t(x) * size_t(channels);
+        if (channels == 3)
+            Wide ? contrastRunAvx2<3>(im, p, n, s, lumas, bases, powers) : contrastRun<3>(im, p, n, s, lumas, bases, powers);
+        else if (channels == 4)
+            Wide ? contrastRunAvx2<4>(im, p, n, s, lumas, bases, powers) : contrastRun<4>(im, p, n, s, lumas, bases, powers);
+        else {
+            baseTail(p, 0, n, channels, s, lumas, bases);
+            s.power->row(bases, powers, n);
+            moveTail(im, p, 0, n, s, lumas, powers);
+        }
+    }
+}
+
+void plainContrastRow(FloatImage& im, int y, const PlainContrast& s) { plainContrastRowOf<false>(im, y, s); }
+void plainContrastRowAvx2(FloatImage& im, int y, const PlainContrast& s) { plainContrastRowOf<true>(im, y, s); }
+
 template <typename T>
 std::unique_ptr<StageRows<T>> prepareLuminanceContrast(const ImageMod& mod, const ImageBuffer<T>& image,
                                                        const ApplyContext* context)
@@ -91,83 +306,11 @@ std::unique_ptr<StageRows<T>> prepareLuminanceContrast(const ImageMod& mod, cons
     const int channels = image.fPixelWidth;
     if constexpr (std::is_same_v<T, float>) {
         if (!mask && image.colorChannels == 3 && channels >= 3) {
-            // A row at a time: first every pixel's luma and, where it moves, the base of its
-            // power; then the powers of the whole row from the exponent's table; then the
-            // moves, four pixels at a time in lanes, with the arithmetic of the pixel loop below.
-            const auto power = std::make_shared<const exactpow::FixedPowf>(plain);
+            const PlainContrast s{c, 255.0f - c, std::make_shared<const exactpow::FixedPowf>(plain)};
+            const bool wide = rgblanes::avx2();
             return tone::blockRows<T>([=](FloatImage& im, int first, int last) {
-                const int width = im.width;
-                // A thread's rows of lumas, bases, powers and moves (all ones where the pixel
-                // moves by a power), kept across blocks: the looks' blocks are a few rows.
-                thread_local std::vector<float> scratch;
-                thread_local std::vector<uint32_t> movingRow;
-                const size_t n = static_cast<size_t>(width);
-                if (scratch.size() < 3 * n) {
-                    scratch.resize(3 * n);
-                    movingRow.resize(n);
-                }
-                float* const lumas = scratch.data();
-                float* const bases = lumas + n;
-                float* const powers = bases + n;
-                uint32_t* const moving = movingRow.data();
-                const float span = 255.0f - c;
-                const lanes::Float4 centre(_mm_set1_ps(c)), spanLanes(_mm_set1_ps(span));
-                const lanes::Float4 white(_mm_set1_ps(255.0f)), one(_mm_set1_ps(1.0f));
-                // contrastBase's tests of Center and span, which are the same for every pixel.
-                const lanes::Mask spanMoves{_mm_castsi128_ps(_mm_set1_epi32(span > 0.0f ? -1 : 0))};
-                const lanes::Mask centreMoves{_mm_castsi128_ps(_mm_set1_epi32(c > 0.0f ? -1 : 0))};
-                // base > 0 ? base : 0, as maxps selects.
-                const auto atLeastZero = [](lanes::Float4 v) { return lanes::Float4(_mm_max_ps(v.v, _mm_setzero_ps())); };
-                for (int y = first; y < last; ++y) {
-                    float* const row = im.row(y);
-                    int x = 0;
-                    tone::colourInLanes(
-                        row, width, channels,
-                        [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
-                            const lanes::Float4 l = lanes::lumaOf<false>(r, g, b);
-                            l.store(lumas + x);
-                            const lanes::Mask above = l > centre;
-                            const lanes::Mask moves = (above & spanMoves) | ((l < centre) & centreMoves);
-                            const lanes::Float4 base = lanes::select(
-                                above, atLeastZero((white - l) / spanLanes), atLeastZero(l / centre));
-                            lanes::select(moves, base, one).store(bases + x);
-                            _mm_storeu_ps(reinterpret_cast<float*>(moving + x), moves.v);
-                            x += 4;
-                        },
-                        [&](float* p) {
-                            const float l = pixelLuma(p, channels);
-                            lumas[x] = l;
-                            bases[x] = 1.0f;
-                            moving[x] = l != c && contrastBase(l, c, bases[x]) ? ~0u : 0u;
-                            ++x;
-                        });
-                    power->row(bases, powers, width);
-                    x = 0;
-                    tone::colourInLanes(
-                        row, width, channels,
-                        [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
-                            const lanes::Float4 l = lanes::Float4::load(lumas + x);
-                            const lanes::Float4 p = lanes::Float4::load(powers + x);
-                            const lanes::Mask moved{_mm_loadu_ps(reinterpret_cast<const float*>(moving + x))};
-                            x += 4;
-                            // contrastFromPower in lanes.
-                            const lanes::Float4 target =
-                                lanes::select(moved, lanes::select(l > centre, white - p * spanLanes, p * centre), l);
-                            const lanes::Mask moves = lanes::isFinite(target) & (target != l);
-                            lanes::Float4 mr = r, mg = g, mb = b;
-                            lanes::moveToLuminance(mr, mg, mb, l, target);
-                            r = lanes::select(moves, mr, r);
-                            g = lanes::select(moves, mg, g);
-                            b = lanes::select(moves, mb, b);
-                        },
-                        [&](float* p) {
-                            const float l = lumas[x];
-                            const float target = moving[x] ? contrastFromPower(l, c, powers[x]) : l;
-                            ++x;
-                            if (std::isfinite(target) && target != l)
-                                im.setLuminance(p, target);
-                        });
-                }
+                for (int y = first; y < last; ++y)
+                    wide ? plainContrastRowAvx2(im, y, s) : plainContrastRow(im, y, s);
             });
         }
     }

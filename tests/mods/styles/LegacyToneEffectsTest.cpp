@@ -18,6 +18,7 @@
 #include "mods/styles/ImageModLuminanceCurve.h"
 #include "mods/styles/ImageModRGBCombinedCurve.h"
 #include "mods/styles/ImageModShadows.h"
+#include "mods/styles/RgbLanes.h"
 #include "mods/tone_color/ImageModContrast.h"
 #include "mods/tone_color/ImageModSaturation.h"
 #include "tests/mods/styles/LegacyTestSupport.h"
@@ -330,38 +331,62 @@ TEST(LegacyToneEffects, LuminanceCurveFloatRendersBitForBitTheWrittenArithmetic)
 }
 
 // The same for Luminance Contrast: the luma's power curve about the Center, then the pixel
-// moved to it (ImageBuffer::setLuminance) where the target is a number other than the luma.
+// moved to it (ImageBuffer::setLuminance) where the target is a number other than the luma;
+// through the baseline and the AVX2 builds, in rows narrower and wider than a run of pixels.
 TEST(LegacyToneEffects, LuminanceContrastFloatRendersBitForBitTheWrittenArithmetic)
 {
-    for (const float amount : {1.6f, 0.3f, 2.0f})
-        for (const float center : {90.0f, 0.0f, 255.0f})
-            for (const int channels : {3, 4}) {
-                const FloatImage source = legacytest::awkwardPixels(channels);
-                FloatImage rendered(source), byHand(source);
-                ImageModLuminanceContrast(amount, center).renderFloat(rendered, nullptr);
-                const float k = amount < 1.0f ? amount : 1.0f / (2.0f - amount);
-                for (int y = 0; y < byHand.height; ++y)
-                    for (int x = 0; x < byHand.width; ++x) {
-                        float* p = byHand.pixelAt(x, y);
-                        const float l = pixelLuma(p, channels);
-                        float target = l;
-                        if (l > center) {
-                            const float span = 255.0f - center;
-                            if (span > 0.0f) {
-                                const float base = (255.0f - l) / span;
-                                target = 255.0f - std::pow(base > 0.0f ? base : 0.0f, k) * span;
+    struct Restore {
+        ~Restore() { rgblanes::forceBaseline(false); }
+    } restore;
+    const auto source = [](int width, int channels) {
+        if (width < 100)
+            return legacytest::awkwardPixels(channels);
+        // Past the awkward samples, every luma from -8 to 263 in steps of 1/64 and the
+        // pixels either side of the Centers tried.
+        FloatImage image = tonetest::awkwardSampleImage(width, 30, channels);
+        for (int i = 0; i < 17408; ++i) {
+            float* p = image.pixelAt(i % width, 12 + i / width);
+            const float l = -8.0f + float(i) / 64.0f;
+            p[0] = l;
+            p[1] = std::nextafter(l, (i & 1) ? 300.0f : -300.0f);
+            p[2] = l;
+        }
+        return image;
+    };
+    for (const bool baseline : {true, false})
+        for (const float amount : {1.6f, 0.3f, 2.0f})
+            for (const float center : {90.0f, 0.0f, 255.0f, 1e-40f})
+                for (const int channels : {3, 4, 5})
+                    for (const int width : {37, 1037}) {
+                        rgblanes::forceBaseline(baseline);
+                        const FloatImage picture = source(width, channels);
+                        FloatImage rendered(picture), byHand(picture);
+                        ImageModLuminanceContrast(amount, center).renderFloat(rendered, nullptr);
+                        const float k = amount < 1.0f ? amount : 1.0f / (2.0f - amount);
+                        for (int y = 0; y < byHand.height; ++y)
+                            for (int x = 0; x < byHand.width; ++x) {
+                                float* p = byHand.pixelAt(x, y);
+                                const float l = pixelLuma(p, channels);
+                                float target = l;
+                                if (l > center) {
+                                    const float span = 255.0f - center;
+                                    if (span > 0.0f) {
+                                        const float base = (255.0f - l) / span;
+                                        target = 255.0f - std::pow(base > 0.0f ? base : 0.0f, k) * span;
+                                    }
+                                } else if (l < center && center > 0.0f) {
+                                    const float base = l / center;
+                                    target = std::pow(base > 0.0f ? base : 0.0f, k) * center;
+                                }
+                                if (std::isfinite(target) && target != l)
+                                    byHand.setLuminance(p, target);
                             }
-                        } else if (l < center && center > 0.0f) {
-                            const float base = l / center;
-                            target = std::pow(base > 0.0f ? base : 0.0f, k) * center;
-                        }
-                        if (std::isfinite(target) && target != l)
-                            byHand.setLuminance(p, target);
+                        legacytest::expectSameBits(rendered, byHand,
+                                                   std::string(baseline ? "baseline" : "AVX2") + ", amount " +
+                                                       std::to_string(amount) + ", center " + std::to_string(center) +
+                                                       ", " + std::to_string(channels) + " channels, width " +
+                                                       std::to_string(width));
                     }
-                legacytest::expectSameBits(rendered, byHand,
-                               "amount " + std::to_string(amount) + ", center " + std::to_string(center) + ", " +
-                                   std::to_string(channels) + " channels");
-            }
 }
 
 } // namespace
