@@ -7,10 +7,12 @@
 #include <vector>
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/styles/ExactPowf.h"
 #include "mods/styles/LegacySupport.h"
+#include "mods/styles/RgbLanes.h"
 #include "mods/styles/ValueNoise.h"
 #include "mods/tone_color/LumaLanes.h"
 
@@ -246,34 +248,28 @@ inline float rowPlace(int y, int64_t y0, float f) { return std::fabs(static_cast
 // The luma of every pixel of a row (pixelLuma): float pixels of three or more channels four at
 // a time, in double as pixelLuma takes it.
 template <typename T>
-void lumaRow(const T* p, int width, int channels, float* luma)
+void lumaRowBaseline(const T* p, int width, int channels, float* luma)
 {
     int x = 0;
     if constexpr (std::is_same_v<T, float>) {
+        __m128 r, g, b, a;
         if (channels == 3) {
-            // Four pixels in three vectors: r0 g0 b0 r1 | g1 b1 r2 g2 | b2 r3 g3 b3.
             for (; x + 4 <= width; x += 4, p += 12) {
-                const __m128 v0 = _mm_loadu_ps(p), v1 = _mm_loadu_ps(p + 4), v2 = _mm_loadu_ps(p + 8);
-                const __m128 r = _mm_shuffle_ps(v0, _mm_shuffle_ps(v1, v2, _MM_SHUFFLE(1, 1, 2, 2)), _MM_SHUFFLE(2, 0, 3, 0));
-                const __m128 g = _mm_shuffle_ps(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(0, 0, 1, 1)),
-                                                _mm_shuffle_ps(v1, v2, _MM_SHUFFLE(2, 2, 3, 3)), _MM_SHUFFLE(2, 0, 2, 0));
-                const __m128 b = _mm_shuffle_ps(_mm_shuffle_ps(v0, v1, _MM_SHUFFLE(1, 1, 2, 2)),
-                                                _mm_shuffle_ps(v2, v2, _MM_SHUFFLE(3, 3, 0, 0)), _MM_SHUFFLE(2, 0, 2, 0));
+                rgblanes::load3(p, r, g, b);
                 lanes::lumaOf<false>(lanes::Float4(r), lanes::Float4(g), lanes::Float4(b)).store(luma + x);
             }
         } else if (channels == 4) {
             for (; x + 4 <= width; x += 4, p += 16) {
-                __m128 r = _mm_loadu_ps(p), g = _mm_loadu_ps(p + 4), b = _mm_loadu_ps(p + 8), a = _mm_loadu_ps(p + 12);
-                _MM_TRANSPOSE4_PS(r, g, b, a);
+                rgblanes::load4(p, r, g, b, a);
                 lanes::lumaOf<false>(lanes::Float4(r), lanes::Float4(g), lanes::Float4(b)).store(luma + x);
             }
         } else if (channels > 4) {
             const size_t c = size_t(channels);
             for (; x + 4 <= width; x += 4, p += 4 * c) {
-                const lanes::Float4 r(_mm_setr_ps(p[0], p[c], p[2 * c], p[3 * c]));
-                const lanes::Float4 g(_mm_setr_ps(p[1], p[c + 1], p[2 * c + 1], p[3 * c + 1]));
-                const lanes::Float4 b(_mm_setr_ps(p[2], p[c + 2], p[2 * c + 2], p[3 * c + 2]));
-                lanes::lumaOf<false>(r, g, b).store(luma + x);
+                const lanes::Float4 r4(_mm_setr_ps(p[0], p[c], p[2 * c], p[3 * c]));
+                const lanes::Float4 g4(_mm_setr_ps(p[1], p[c + 1], p[2 * c + 1], p[3 * c + 1]));
+                const lanes::Float4 b4(_mm_setr_ps(p[2], p[c + 2], p[2 * c + 2], p[3 * c + 2]));
+                lanes::lumaOf<false>(r4, g4, b4).store(luma + x);
             }
         }
     }
@@ -281,8 +277,48 @@ void lumaRow(const T* p, int width, int channels, float* luma)
         luma[x] = pixelLuma(p, channels);
 }
 
+// The same built for AVX2, each four lumas' doubles in one register; pixels of more than four
+// channels as the baseline build takes them.
+__attribute__((target("avx2"))) void lumaRowAvx2(const float* p, int width, int channels, float* luma)
+{
+    int x = 0;
+    __m128 r, g, b, a;
+    if (channels == 3) {
+        for (; x + 4 <= width; x += 4, p += 12) {
+            rgblanes::load3(p, r, g, b);
+            _mm_storeu_ps(luma + x, rgblanes::lumaAvx2(r, g, b));
+        }
+    } else if (channels == 4) {
+        for (; x + 4 <= width; x += 4, p += 16) {
+            rgblanes::load4(p, r, g, b, a);
+            _mm_storeu_ps(luma + x, rgblanes::lumaAvx2(r, g, b));
+        }
+    }
+    lumaRowBaseline(p, width - x, channels, luma + x);
+}
+
+template <typename T>
+void lumaRow(const T* p, int width, int channels, float* luma)
+{
+    if constexpr (std::is_same_v<T, float>) {
+        if (rgblanes::avx2()) {
+            lumaRowAvx2(p, width, channels, luma);
+            return;
+        }
+    }
+    lumaRowBaseline(p, width, channels, luma);
+}
+
 // The weight of the fractal grain from each pixel's luma, in place:
 // sqrt(max(1 - |(luma - 127.5) / 127.5| 0.7, 0)), four at a time.
+inline void fractalWeight(float* w, int from, int width)
+{
+    for (int x = from; x < width; ++x) {
+        const float away = std::fabs((w[x] - 127.5f) * 0.007843138f);
+        w[x] = std::sqrt(nonNegative(1.0f - away * 0.7f));
+    }
+}
+
 void fractalWeights(float* w, int width)
 {
     const __m128 centre = _mm_set1_ps(127.5f), unit = _mm_set1_ps(0.007843138f), share = _mm_set1_ps(0.7f);
@@ -295,10 +331,23 @@ void fractalWeights(float* w, int width)
         const __m128 v = _mm_max_ps(_mm_sub_ps(one, _mm_mul_ps(away, share)), zero);
         _mm_storeu_ps(w + x, _mm_sqrt_ps(v));
     }
-    for (; x < width; ++x) {
-        const float away = std::fabs((w[x] - 127.5f) * 0.007843138f);
-        w[x] = std::sqrt(nonNegative(1.0f - away * 0.7f));
+    fractalWeight(w, x, width);
+}
+
+// The same eight at a time, for AVX2.
+__attribute__((target("avx2"))) void fractalWeightsAvx2(float* w, int width)
+{
+    const __m256 centre = _mm256_set1_ps(127.5f), unit = _mm256_set1_ps(0.007843138f), share = _mm256_set1_ps(0.7f);
+    const __m256 one = _mm256_set1_ps(1.0f), zero = _mm256_setzero_ps();
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256 away =
+            _mm256_and_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_loadu_ps(w + x), centre), unit), magnitude);
+        const __m256 v = _mm256_max_ps(_mm256_sub_ps(one, _mm256_mul_ps(away, share)), zero);
+        _mm256_storeu_ps(w + x, _mm256_sqrt_ps(v));
     }
+    fractalWeight(w, x, width);
 }
 
 // clampSample on four lanes: max(v, 0) is v > 0 ? v : 0 (NaN to 0), min(low, 255) is
@@ -307,6 +356,14 @@ inline __m128 clampLanes(__m128 v) { return _mm_min_ps(_mm_max_ps(v, _mm_setzero
 
 // Adds add[x] to every sample of pixel x, held to 0..255; float rows of one, three or four
 // channels four samples at a time.
+template <typename T>
+inline void addToPixels(T* p, int from, int width, int channels, const float* add)
+{
+    for (int x = from; x < width; ++x, p += channels)
+        for (int k = 0; k < channels; ++k)
+            storeSample(p[k], clampSample(static_cast<float>(p[k]) + add[x]));
+}
+
 template <typename T>
 void addToRow(T* p, int width, int channels, const float* add)
 {
@@ -327,9 +384,44 @@ void addToRow(T* p, int width, int channels, const float* add)
                 _mm_storeu_ps(p, clampLanes(_mm_add_ps(_mm_loadu_ps(p), _mm_loadu_ps(add + x))));
         }
     }
-    for (; x < width; ++x, p += channels)
-        for (int k = 0; k < channels; ++k)
-            storeSample(p[k], clampSample(static_cast<float>(p[k]) + add[x]));
+    addToPixels(p, x, width, channels, add);
+}
+
+// Eight samples plus a, through clampLanes on eight lanes.
+__attribute__((target("avx2"))) inline void addTo(float* q, __m256 a, __m256 zero, __m256 white)
+{
+    _mm256_storeu_ps(q, _mm256_min_ps(_mm256_max_ps(_mm256_add_ps(_mm256_loadu_ps(q), a), zero), white));
+}
+
+// The same built for AVX2, eight samples at a time: each sample's sum and clamp are those of
+// the baseline build.
+__attribute__((target("avx2"))) void addToRowAvx2(float* p, int width, int channels, const float* add)
+{
+    const __m256 zero = _mm256_setzero_ps(), white = _mm256_set1_ps(255.0f);
+    int x = 0;
+    if (channels == 3) {
+        // Eight pixels' adds spread over their 24 samples.
+        const __m256i first = _mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2);
+        const __m256i second = _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5);
+        const __m256i third = _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7);
+        for (; x + 8 <= width; x += 8, p += 24) {
+            const __m256 a = _mm256_loadu_ps(add + x);
+            addTo(p, _mm256_permutevar8x32_ps(a, first), zero, white);
+            addTo(p + 8, _mm256_permutevar8x32_ps(a, second), zero, white);
+            addTo(p + 16, _mm256_permutevar8x32_ps(a, third), zero, white);
+        }
+    } else if (channels == 4) {
+        const __m256i pair = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+        for (; x + 2 <= width; x += 2, p += 8)
+            addTo(p, _mm256_permutevar8x32_ps(_mm256_castps128_ps256(_mm_loadl_pi(_mm_setzero_ps(),
+                                                                                   reinterpret_cast<const __m64*>(add + x))),
+                                              pair),
+                  zero, white);
+    } else if (channels == 1) {
+        for (; x + 8 <= width; x += 8, p += 8)
+            addTo(p, _mm256_loadu_ps(add + x), zero, white);
+    }
+    addToRow(p, width - x, channels, add + x);
 }
 
 // The additive grains (modes 2 to 4): one grain value per pixel, weighted by how far the
@@ -348,41 +440,65 @@ public:
     void run(ImageBuffer<T>& image, int first, int last) override
     {
         const auto scratch = pool.borrow([&] { return std::make_unique<Scratch>(field); });
-        const int width = image.width, channels = image.fPixelWidth;
-        const float total = field.total();
-        float* g = scratch->grain.data();
-        float* w = scratch->weight.data();
-        for (int y = first; y < last; ++y) {
-            scratch->noise.sum(rowPlace(y, y0, f), g);
-            T* p = image.row(y);
-            lumaRow(p, width, channels, w);
-            if (mode == 2) {
-                for (int x = 0; x < width; ++x) {
-                    g[x] = clampUnit(g[x] / total);
-                    w[x] = nonNegative(1.0f - std::fabs((w[x] - 127.5f) * 0.007843138f));
-                }
-                weightPower().row(w, w, width);
-            } else {
-                // fractalNoise2D's ending: the mean raised to the power 1.35 keeping its sign,
-                // s > 0 ? s^1.35 : -(-s)^1.35, the powers of a row in one go.
-                float* size = scratch->size.data();
-                for (int x = 0; x < width; ++x) {
-                    const float mean = g[x] / total;
-                    g[x] = mean;
-                    size[x] = mean > 0.0f ? mean : -mean;
-                }
-                fractalPower().row(size, size, width);
-                for (int x = 0; x < width; ++x)
-                    g[x] = g[x] > 0.0f ? size[x] : -size[x];
-                fractalWeights(w, width);
-            }
-            for (int x = 0; x < width; ++x)
-                g[x] = g[x] * w[x] * strength * 255.0f;
-            addToRow(p, width, channels, g);
-        }
+        for (int y = first; y < last; ++y)
+            wide ? rowAvx2(image, y, *scratch) : rowOf<false>(image, y, *scratch);
     }
 
 private:
+    struct Scratch;
+
+    // One row; Wide: the steps of the AVX2 build, whose plain loops the compiler widens to
+    // eight lanes.
+    template <bool Wide>
+    void rowOf(ImageBuffer<T>& image, int y, Scratch& scratch) const
+    {
+        const int width = image.width, channels = image.fPixelWidth;
+        const float total = field.total();
+        float* g = scratch.grain.data();
+        float* w = scratch.weight.data();
+        scratch.noise.sum(rowPlace(y, y0, f), g);
+        T* p = image.row(y);
+        if constexpr (Wide)
+            lumaRowAvx2(p, width, channels, w);
+        else
+            lumaRowBaseline(p, width, channels, w);
+        if (mode == 2) {
+            for (int x = 0; x < width; ++x) {
+                g[x] = clampUnit(g[x] / total);
+                w[x] = nonNegative(1.0f - std::fabs((w[x] - 127.5f) * 0.007843138f));
+            }
+            weightPower().row(w, w, width);
+        } else {
+            // fractalNoise2D's ending: the mean raised to the power 1.35 keeping its sign,
+            // s > 0 ? s^1.35 : -(-s)^1.35, the powers of a row in one go.
+            float* size = scratch.size.data();
+            for (int x = 0; x < width; ++x) {
+                const float mean = g[x] / total;
+                g[x] = mean;
+                size[x] = mean > 0.0f ? mean : -mean;
+            }
+            fractalPower().row(size, size, width);
+            for (int x = 0; x < width; ++x)
+                g[x] = g[x] > 0.0f ? size[x] : -size[x];
+            if constexpr (Wide)
+                fractalWeightsAvx2(w, width);
+            else
+                fractalWeights(w, width);
+        }
+        for (int x = 0; x < width; ++x)
+            g[x] = g[x] * w[x] * strength * 255.0f;
+        if constexpr (Wide)
+            addToRowAvx2(p, width, channels, g);
+        else
+            addToRow(p, width, channels, g);
+    }
+
+    __attribute__((target("avx2"), flatten)) void rowAvx2(ImageBuffer<T>& image, int y, Scratch& scratch) const
+    {
+        if constexpr (std::is_same_v<T, float>)
+            rowOf<true>(image, y, scratch);
+    }
+
     struct Scratch {
         typename OctaveField<4>::Rows noise;
         std::vector<float> grain, weight, size;
@@ -395,6 +511,8 @@ private:
     const float strength, f;
     const int64_t y0;
     const OctaveField<4> field;
+    // The AVX2 build of the float rows, where the processor has it.
+    const bool wide = std::is_same_v<T, float> && rgblanes::avx2();
     ScratchPool<Scratch> pool;
 };
 

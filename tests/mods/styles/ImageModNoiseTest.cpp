@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
+#include "mods/styles/RgbLanes.h"
 #include "mods/styles/ValueNoise.h"
 #include "tests/mods/styles/LegacyTestSupport.h"
 
@@ -268,11 +269,17 @@ TEST(ImageModNoise, RendersBitForBitTheWrittenArithmetic)
                         const std::string what = "mode " + std::to_string(mode) + " scale " + std::to_string(scale) +
                                                  " amount " + std::to_string(amount) + " channels " +
                                                  std::to_string(source.fPixelWidth) + (framed ? " framed" : "");
-                        FloatImage rendered(source), byHand(source);
-                        mod.renderFloat(rendered, &c);
+                        FloatImage byHand(source);
                         noiseByHand(byHand, amount, scale, mod.parameterAt(2)->asFloat()->value, mode, x0, y0,
                                     frameWidth, c.contextValue);
-                        ASSERT_TRUE(sameSamples(rendered, byHand)) << what;
+                        // Through the baseline build and, where the processor has it, the AVX2 one.
+                        for (const bool baseline : {true, false}) {
+                            rgblanes::forceBaseline(baseline);
+                            FloatImage rendered(source);
+                            mod.renderFloat(rendered, &c);
+                            rgblanes::forceBaseline(false);
+                            ASSERT_TRUE(sameSamples(rendered, byHand)) << what << (baseline ? " baseline" : "");
+                        }
                         ByteImage bytes = randomByteImage(source.width, source.height, source.fPixelWidth, 5);
                         ByteImage byteHand(bytes);
                         mod.render8(bytes, &c);
