@@ -12,9 +12,112 @@
 #include "mods/ImageModSelector.h"
 #include "mods/ImageModVarAnimator.h"
 #include "mods/photographic/PhotographicSupport.h"
+#include "mods/tone_color/LumaLanes.h"
 #include "mods/tone_color/ToneKernels.h"
 #include "mods/photographic/FrameFalloff.h"
 #include "platform/Parallel.h"
+
+namespace vignette {
+
+using lanes::Float4;
+
+void distanceRatios(const float* squares, float dySquared, float reach, float* ratios, size_t n)
+{
+    size_t i = 0;
+    if (reach > 0.0f) {
+        // The square root and the division of the scalar form, correctly rounded both.
+        const Float4 dy2(dySquared), by(reach);
+        for (; i + 4 <= n; i += 4) {
+            const Float4 d(_mm_sqrt_ps((Float4::load(squares + i) + dy2).v));
+            (d / by).store(ratios + i);
+        }
+    }
+    for (; i < n; ++i)
+        ratios[i] = distanceRatio(std::sqrt(squares[i] + dySquared), reach);
+}
+
+void darkenRow(float* row, const float* change, int width, int channels)
+{
+    int x = 0;
+    float* p = row;
+    const auto darker = [](Float4 samples, Float4 by) { return lanes::clampedSample(samples - by); };
+    // Four pixels at a time, each vector of samples less the changes of the pixels it holds.
+    switch (channels) {
+    case 1:
+        for (; x + 4 <= width; x += 4, p += 4)
+            darker(Float4::load(p), Float4::load(change + x)).store(p);
+        break;
+    case 2:
+        for (; x + 4 <= width; x += 4, p += 8) {
+            const __m128 c = _mm_loadu_ps(change + x);
+            darker(Float4::load(p), Float4(_mm_unpacklo_ps(c, c))).store(p);
+            darker(Float4::load(p + 4), Float4(_mm_unpackhi_ps(c, c))).store(p + 4);
+        }
+        break;
+    case 3:
+        for (; x + 4 <= width; x += 4, p += 12) {
+            const __m128 c = _mm_loadu_ps(change + x);
+            darker(Float4::load(p), Float4(_mm_shuffle_ps(c, c, _MM_SHUFFLE(1, 0, 0, 0)))).store(p);
+            darker(Float4::load(p + 4), Float4(_mm_shuffle_ps(c, c, _MM_SHUFFLE(2, 2, 1, 1)))).store(p + 4);
+            darker(Float4::load(p + 8), Float4(_mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 3, 3, 2)))).store(p + 8);
+        }
+        break;
+    case 4: {
+        // Alpha keeps its bits, whatever they are.
+        const lanes::Mask alpha{_mm_castsi128_ps(_mm_setr_epi32(0, 0, 0, -1))};
+        for (; x < width; ++x, p += 4) {
+            const Float4 samples = Float4::load(p);
+            lanes::select(alpha, samples, darker(samples, Float4(change[x]))).store(p);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    const int colours = std::min(channels, 3);
+    for (; x < width; ++x, p += channels)
+        for (int c = 0; c < colours; ++c)
+            p[c] = clampSample(p[c] - change[x]);
+}
+
+void darkenRow(uint8_t* row, const float* change, int width, int channels)
+{
+    // Runs of pixels: their samples' changes laid out sample by sample (0 for alpha, which
+    // then keeps its value: a byte less 0, held to 0..255 and truncated, is itself), then
+    // sixteen samples at a time through floats and back.
+    constexpr int kRun = 256;
+    alignas(16) float changes[kRun * 4];
+    const int colours = std::min(channels, 3);
+    const __m128i zero = _mm_setzero_si128();
+    for (int x0 = 0; x0 < width; x0 += kRun) {
+        const int count = std::min(kRun, width - x0);
+        float* to = changes;
+        for (int i = 0; i < count; ++i)
+            for (int c = 0; c < channels; ++c)
+                *to++ = c < colours ? change[x0 + i] : 0.0f;
+        const int samples = count * channels;
+        uint8_t* p = row + size_t(x0) * size_t(channels);
+        int s = 0;
+        for (; s + 16 <= samples; s += 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + s));
+            const __m128i low = _mm_unpacklo_epi8(bytes, zero), high = _mm_unpackhi_epi8(bytes, zero);
+            const __m128i words[4] = {_mm_unpacklo_epi16(low, zero), _mm_unpackhi_epi16(low, zero),
+                                      _mm_unpacklo_epi16(high, zero), _mm_unpackhi_epi16(high, zero)};
+            __m128i held[4];
+            for (int k = 0; k < 4; ++k) {
+                const Float4 v(_mm_cvtepi32_ps(words[k]));
+                held[k] = _mm_cvttps_epi32(lanes::clampedSample(v - Float4::load(changes + s + 4 * k)).v);
+            }
+            const __m128i packed =
+                _mm_packus_epi16(_mm_packs_epi32(held[0], held[1]), _mm_packs_epi32(held[2], held[3]));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(p + s), packed);
+        }
+        for (; s < samples; ++s)
+            p[s] = toSample8(clampSample(float(p[s]) - changes[s]));
+    }
+}
+
+} // namespace vignette
 
 namespace {
 
@@ -48,23 +151,44 @@ std::unique_ptr<StageRows<T>> prepareVignette(const ImageModVignette& mod, const
     const int64_t nearest = cx < 0 ? -cx : (cx >= width ? cx - (width - 1) : 0);
     const int64_t farthest = std::max<int64_t>(std::abs(cx), std::abs(int64_t(width - 1) - cx));
     const size_t distances = size_t(farthest - nearest + 1);
+    // The square of each distance along the row is the same in every row.
+    const auto squares = std::make_shared<std::vector<float>>(distances);
+    for (size_t i = 0; i < distances; ++i) {
+        const float dx = float(nearest + int64_t(i));
+        (*squares)[i] = dx * dx;
+    }
+    // Columns [0, left) lie left of the centre column, the rest on it or right of it.
+    const int left = int(std::clamp<int64_t>(cx, 0, width));
     const auto power = std::make_shared<const exactpow::FixedPowf>(k);
     return tone::blockRows<T>([=](ImageBuffer<T>& im, int first, int last) {
-        thread_local std::vector<float> strengths, scratch;
+        thread_local std::vector<float> strengths, scratch, changes;
         if (strengths.size() < distances) {
             strengths.resize(distances);
             scratch.resize(3 * distances);
         }
+        if (changes.size() < size_t(width))
+            changes.resize(size_t(width));
         float* const ratios = scratch.data() + 2 * distances;
+        const bool lanes = !mask && im.fPixelWidth <= 4;
         for (int y = first; y < last; ++y) {
             const float dy = float(int64_t(y) - cy);
-            for (size_t i = 0; i < distances; ++i) {
-                const float dx = float(nearest + int64_t(i));
-                const float d = std::sqrt(dx * dx + dy * dy);
-                ratios[i] = distanceRatio(d, reach);
-            }
+            vignette::distanceRatios(squares->data(), dy * dy, reach, ratios, distances);
             falloffWeights(ratios, strengths.data(), int(distances), *power, scratch.data());
             T* p = im.row(y);
+            if (lanes) {
+                // Each column's change, e x b x 255 with b the Amount, then every sample of
+                // the row less its column's change.
+                const float* e = strengths.data();
+                float* change = changes.data();
+                const int64_t toLeft = cx - nearest;
+                for (int x = 0; x < left; ++x)
+                    change[x] = e[toLeft - x] * amount * 255.0f;
+                const int64_t toRight = -cx - nearest;
+                for (int x = left; x < width; ++x)
+                    change[x] = e[toRight + x] * amount * 255.0f;
+                vignette::darkenRow(p, change, width, im.fPixelWidth);
+                continue;
+            }
             for (int x = 0; x < width; ++x, p += im.fPixelWidth) {
                 const float e = strengths[size_t(std::abs(int64_t(x) - cx) - nearest)];
                 float b = amount;

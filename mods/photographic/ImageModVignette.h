@@ -2,6 +2,9 @@
 // The "Vignette" effect: darkens the frame toward its edges (lightens it for a negative
 // Amount) with a strength rising from 0 at a centre along a power S-curve of the distance.
 
+#include <cstddef>
+#include <cstdint>
+
 #include "mods/ImageMod.h"
 #include "mods/tone_color/StageRows.h"
 
@@ -19,3 +22,16 @@ public:
     std::unique_ptr<StageRows<float>> prepareRows(const FloatImage& image, const ApplyContext* context) const override;
     std::unique_ptr<StageRows<uint8_t>> prepareRows(const ByteImage& image, const ApplyContext* context) const override;
 };
+
+// The steps of a row without a mask, in lanes, with the bits of the pixel walk.
+namespace vignette {
+
+// ratios[i] = distanceRatio(sqrt(squares[i] + dySquared), reach) for n distances.
+void distanceRatios(const float* squares, float dySquared, float reach, float* ratios, size_t n);
+
+// Each of the first min(channels, 3) samples of the width pixels of a row less its pixel's
+// change, held to 0..255 (clampSample, then storeSample); channels 1 to 4.
+void darkenRow(float* row, const float* change, int width, int channels);
+void darkenRow(uint8_t* row, const float* change, int width, int channels);
+
+} // namespace vignette

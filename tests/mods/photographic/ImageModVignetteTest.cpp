@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <string>
@@ -13,9 +14,11 @@
 #include <vector>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
+#include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/ImageModSelector.h"
 #include "mods/ImageModVarAnimator.h"
+#include "mods/photographic/FrameFalloff.h"
 #include "mods/photographic/ImageModVignette.h"
 #include "mods/utility/ImageModCrop.h"
 #include "tests/mods/tone_color/PinnedRenders.h"
@@ -418,6 +421,80 @@ TEST(Vignette, EveryShapeRendersTheBitsItAlwaysHas)
     }
     if (print)
         GTEST_SKIP() << "printed the table";
+}
+
+// ---- the row steps in lanes against the written arithmetic ----
+
+const float kAwkwardSamples[] = {-0.0f, 0.0f, -1.0f, -300.0f, 255.0f, 255.5f, 1000.0f, 1e-40f, -1e-40f,
+                                 1e-6f, 3e38f, -3e38f, std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), std::nanf(""), 0.5f, 254.99998f,
+                                 128.25f, 1.0f, -254.5f};
+constexpr size_t kAwkwardCount = sizeof(kAwkwardSamples) / sizeof(kAwkwardSamples[0]);
+
+bool sameBits(float a, float b) { return std::memcmp(&a, &b, sizeof(float)) == 0; }
+
+TEST(Vignette, RowStepsGiveTheBitsOfTheWrittenArithmetic)
+{
+    // Changes as the strengths make them, and a few no render makes.
+    const float changes[] = {0.0f, -0.0f, 255.0f, -255.0f, 127.5f, 0.3f, -17.25f, 1e-40f, 3e38f,
+                             std::numeric_limits<float>::infinity(), std::nanf(""), 254.99998f, 1.0f};
+    constexpr size_t kChanges = sizeof(changes) / sizeof(changes[0]);
+    for (int channels = 1; channels <= 4; ++channels)
+        for (int width : {1, 2, 3, 4, 5, 7, 8, 9, 12, 13, 37, 300}) {
+            std::vector<float> change(static_cast<size_t>(width)), row(static_cast<size_t>(width * channels));
+            for (int x = 0; x < width; ++x)
+                change[size_t(x)] = changes[size_t(x * 5 + channels) % kChanges];
+            for (size_t i = 0; i < row.size(); ++i)
+                row[i] = kAwkwardSamples[(i * 7 + size_t(width)) % kAwkwardCount];
+            std::vector<float> rendered(row);
+            vignette::darkenRow(rendered.data(), change.data(), width, channels);
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < channels; ++c) {
+                    const size_t i = size_t(x) * size_t(channels) + size_t(c);
+                    const float byHand = c < 3 ? clampSample(row[i] - change[size_t(x)]) : row[i];
+                    ASSERT_TRUE(sameBits(rendered[i], byHand))
+                        << channels << " channels, width " << width << ", pixel " << x << " sample " << c << ": "
+                        << row[i] << " less " << change[size_t(x)] << " gave " << rendered[i];
+                }
+
+            // Every byte value against every change.
+            std::vector<uint8_t> bytes(size_t(width) * size_t(channels));
+            for (size_t start = 0; start < 256; start += bytes.size()) {
+                for (size_t i = 0; i < bytes.size(); ++i)
+                    bytes[i] = uint8_t((start + i * 3) % 256);
+                std::vector<uint8_t> darkened(bytes);
+                vignette::darkenRow(darkened.data(), change.data(), width, channels);
+                for (int x = 0; x < width; ++x)
+                    for (int c = 0; c < channels; ++c) {
+                        const size_t i = size_t(x) * size_t(channels) + size_t(c);
+                        uint8_t byHand = bytes[i];
+                        if (c < 3)
+                            storeSample(byHand, clampSample(float(bytes[i]) - change[size_t(x)]));
+                        ASSERT_EQ(darkened[i], byHand) << channels << " channels, width " << width << ", pixel "
+                                                       << x << " sample " << c << " less " << change[size_t(x)];
+                    }
+            }
+        }
+}
+
+TEST(Vignette, DistanceRatiosGiveTheBitsOfTheWrittenArithmetic)
+{
+    const float reaches[] = {0.0f, -0.0f, 1.0f, 3.7f, 142.84f, 1e-40f, 3e38f, std::numeric_limits<float>::infinity()};
+    for (float reach : reaches)
+        for (float dy : {0.0f, 1.0f, 37.0f, 1999.0f, 1073741824.0f})
+            for (size_t n : {size_t(1), size_t(3), size_t(4), size_t(6), size_t(9), size_t(3001)}) {
+                std::vector<float> squares(n), ratios(n);
+                for (size_t i = 0; i < n; ++i) {
+                    const float dx = float(int64_t(i) * 3 - 2 + (i % 2 ? 1073741824 : 0));
+                    squares[i] = i == 0 ? 0.0f : dx * dx;
+                }
+                vignette::distanceRatios(squares.data(), dy * dy, reach, ratios.data(), n);
+                for (size_t i = 0; i < n; ++i) {
+                    const float byHand = distanceRatio(std::sqrt(squares[i] + dy * dy), reach);
+                    ASSERT_TRUE(sameBits(ratios[i], byHand))
+                        << "reach " << reach << ", dy " << dy << ", n " << n << ", i " << i;
+                }
+            }
 }
 
 } // namespace
