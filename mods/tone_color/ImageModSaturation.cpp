@@ -7,6 +7,7 @@
 #include "dunmarrow_std_core/graphics/FloatLanes.h"
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "mods/tone_color/LumaLanes.h"
 #include "mods/tone_color/StageRows.h"
 #include "mods/tone_color/ToneKernels.h"
@@ -98,12 +99,65 @@ inline void saturateLanes(Float4& red, Float4& green, Float4& blue, Float4 f)
     }
 }
 
+// saturateLanes on eight pixels.
 template <bool Rms>
-void saturateFloatRow(FloatImage& image, int y, float a, const ImageModSelector* mask, const RenderGeometry* geometry)
+__attribute__((target("avx2"), always_inline)) inline void saturateLanes8(__m256& red, __m256& green, __m256& blue,
+                                                                         __m256 f)
+{
+    if constexpr (Rms) {
+        const __m256 l = lanes8::lumaOf<true>(lanes8::clampedSample(red), lanes8::clampedSample(green),
+                                              lanes8::clampedSample(blue));
+        red = lanes8::clampedSample(_mm256_add_ps(l, _mm256_mul_ps(_mm256_sub_ps(red, l), f)));
+        green = lanes8::clampedSample(_mm256_add_ps(l, _mm256_mul_ps(_mm256_sub_ps(green, l), f)));
+        blue = lanes8::clampedSample(_mm256_add_ps(l, _mm256_mul_ps(_mm256_sub_ps(blue, l), f)));
+    } else {
+        const __m256 l = lanes8::lumaOf<false>(red, green, blue);
+        const __m256 rest = _mm256_mul_ps(l, _mm256_sub_ps(_mm256_set1_ps(1.0f), f));
+        red = lanes8::clampedSample(_mm256_add_ps(_mm256_mul_ps(red, f), rest));
+        green = lanes8::clampedSample(_mm256_add_ps(_mm256_mul_ps(green, f), rest));
+        blue = lanes8::clampedSample(_mm256_add_ps(_mm256_mul_ps(blue, f), rest));
+    }
+}
+
+// The unmasked rows of three or four channels, eight pixels at a time; returns the pixels
+// done (the rest go through the four-lane walk).
+template <bool Rms>
+__attribute__((target("avx2"))) int saturateRowAvx2(float* row, int width, int channels, float factor)
+{
+    const __m256 f = _mm256_set1_ps(factor);
+    int x = 0;
+    if (channels == 3) {
+        for (; x + 8 <= width; x += 8, row += 24) {
+            __m256 r, g, b;
+            lanes8::load3(row, r, g, b);
+            saturateLanes8<Rms>(r, g, b, f);
+            lanes8::store3(row, r, g, b);
+        }
+    } else if (channels == 4) {
+        for (; x + 8 <= width; x += 8, row += 32) {
+            __m256 r, g, b, alpha;
+            lanes8::load4(row, r, g, b, alpha);
+            saturateLanes8<Rms>(r, g, b, f);
+            lanes8::store4(row, r, g, b, alpha);
+        }
+    }
+    return x;
+}
+
+template <bool Rms>
+void saturateFloatRow(FloatImage& image, int y, float a, const ImageModSelector* mask, const RenderGeometry* geometry,
+                      bool avx2)
 {
     const int channels = image.fPixelWidth;
     const float unmasked = factorOf(a);
     float* row = image.row(y);
+    if (!mask && avx2) {
+        const Float4 f(unmasked);
+        const int done = saturateRowAvx2<Rms>(row, image.width, channels, unmasked);
+        tone::colourInLanes(row + size_t(done) * size_t(channels), image.width - done, channels,
+                            [&](Float4& r, Float4& g, Float4& b) { saturateLanes<Rms>(r, g, b, f); });
+        return;
+    }
     if (!mask) {
         // One factor for every pixel: four whole pixels at a time, the one to three left over
         // through the same lanes.
@@ -158,10 +212,11 @@ std::unique_ptr<StageRows<float>> ImageModSaturation::prepareRows(const FloatIma
         return prepareSaturation(*this, image, context);
     const ImageModSelector* mask = tone::maskOf(context);
     const RenderGeometry* geometry = tone::geometryOf(context);
+    const bool avx2 = lanes8::avx2Chosen();
     const auto rows = [=](auto rms) {
         return tone::blockRows<float>([=](FloatImage& im, int first, int last) {
             for (int y = first; y < last; ++y)
-                saturateFloatRow<decltype(rms)::value>(im, y, a, mask, geometry);
+                saturateFloatRow<decltype(rms)::value>(im, y, a, mask, geometry, avx2);
         });
     };
     return version == 2 ? rows(std::true_type()) : rows(std::false_type());

@@ -6,8 +6,10 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
 namespace {
@@ -152,35 +154,37 @@ void saturateByHand(FloatImage& image, float amount, int version, const TestMask
         }
 }
 
-// Every triple of these levels, in rows of 169 pixels (two full runs of 64, a tail that is
-// not a multiple of four): ties, each channel the largest and the smallest, the ends of
-// 0..255, samples beyond them, infinities and NaN; then rows of distinct values a little
-// beyond 0..255, where a product or sum taken in another order would round differently.
-// Alpha is distinct per pixel.
+// Every triple of these levels, in rows of 263 pixels (four full runs of 64, a tail that is
+// not a multiple of four or eight): ties, each channel the largest and the smallest, the ends
+// of 0..255, samples beyond them, -0, a denormal, infinities and NaN; then rows of distinct
+// values a little beyond 0..255, where a product or sum taken in another order would round
+// differently. Alpha is distinct per pixel, now and then -0, a denormal or NaN.
 FloatImage saturationLevels(int channels)
 {
     const float inf = std::numeric_limits<float>::infinity();
     const float levels[] = {0.0f, 0.5f, 37.25f, 100.001f, 127.5f, 200.0f, 254.75f, 255.0f, -3.0f,
-                            262.0f, 1e4f, -inf, std::nanf("")};
+                            262.0f, 1e4f, -inf, std::nanf(""), -0.0f, 1e-40f, inf};
     const int n = int(sizeof(levels) / sizeof(levels[0]));
-    FloatImage image(n * n, n + 24, channels);
+    FloatImage image(n * n + 7, n + 120, channels);
     uint32_t state = 2024;
     for (int y = 0; y < image.height; ++y)
-        for (int x = 0; x < n * n; ++x) {
+        for (int x = 0; x < image.width; ++x) {
             float* px = image.pixelAt(x, y);
             for (int c = 0; c < std::min(channels, 3); ++c) {
                 state = state * 1664525u + 1013904223u;
                 px[c] = float(state >> 8) * (270.0f / 16777216.0f) - 7.5f;
             }
-            if (y < n) {
+            if (y < n && x < n * n) {
                 px[0] = levels[y];
                 if (channels >= 3) {
                     px[1] = levels[x / n];
                     px[2] = levels[x % n];
                 }
             }
-            if (channels == 4)
-                px[3] = float(x % 256) + 0.5f;
+            if (channels == 4) {
+                const float odd[3] = {-0.0f, 1e-40f, std::nanf("")};
+                px[3] = x % 37 < 3 ? odd[x % 37] : float(x % 256) + 0.5f;
+            }
         }
     return image;
 }
@@ -188,26 +192,31 @@ FloatImage saturationLevels(int channels)
 TEST(ImageModSaturation, FloatRendersBitForBitTheWrittenArithmetic)
 {
     const float amounts[] = {0.0f, 0.37f, 1.3f, 1.5f, 1.99999f, 2.0f, 3.0f, -0.5f, 1e30f, -1e30f};
-    for (int version : {1, 2})
-        for (int channels : {1, 3, 4})
-            for (float amount : amounts)
-                for (bool masked : {false, true}) {
-                    ImageModSaturation mod(amount, version);
-                    TestMask mask;
-                    mask.byPosition = [](int x, int y) { return float((x * 7 + y * 3) % 5) * 0.25f; };
-                    const ApplyContext context = maskContext(&mask);
-                    const FloatImage source = saturationLevels(channels);
-                    FloatImage rendered(source), byHand(source);
-                    mod.renderFloat(rendered, masked ? &context : nullptr);
-                    // An Amount beyond the entry's 0..2 (a filter file's) renders as that limit.
-                    const float held = amount < 0.0f ? 0.0f : (amount > 2.0f ? 2.0f : amount);
-                    saturateByHand(byHand, held, version, masked ? &mask : nullptr);
-                    const std::string what = "version " + std::to_string(version) + " channels " +
-                                             std::to_string(channels) + " amount " + std::to_string(amount) +
-                                             (masked ? " masked" : "");
-                    EXPECT_TRUE(sameSamples(rendered, byHand)) << what;
-                    EXPECT_FALSE(sameSamples(rendered, source)) << what;
-                }
+    // The eight-lane form where the processor has it, and the four-lane one it falls back on.
+    for (bool baseline : {false, true})
+        for (int version : {1, 2})
+            for (int channels : {1, 3, 4})
+                for (float amount : amounts)
+                    for (bool masked : {false, true}) {
+                        std::optional<lanes8::BaselineForced> forced;
+                        if (baseline)
+                            forced.emplace();
+                        ImageModSaturation mod(amount, version);
+                        TestMask mask;
+                        mask.byPosition = [](int x, int y) { return float((x * 7 + y * 3) % 5) * 0.25f; };
+                        const ApplyContext context = maskContext(&mask);
+                        const FloatImage source = saturationLevels(channels);
+                        FloatImage rendered(source), byHand(source);
+                        mod.renderFloat(rendered, masked ? &context : nullptr);
+                        // An Amount beyond the entry's 0..2 (a filter file's) renders as that limit.
+                        const float held = amount < 0.0f ? 0.0f : (amount > 2.0f ? 2.0f : amount);
+                        saturateByHand(byHand, held, version, masked ? &mask : nullptr);
+                        const std::string what = "version " + std::to_string(version) + " channels " +
+                                                 std::to_string(channels) + " amount " + std::to_string(amount) +
+                                                 (masked ? " masked" : "") + (baseline ? " baseline" : "");
+                        EXPECT_TRUE(sameSamples(rendered, byHand)) << what;
+                        EXPECT_FALSE(sameSamples(rendered, source)) << what;
+                    }
 }
 
 } // namespace
