@@ -5,6 +5,7 @@
 
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/styles/LegacySupport.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "mods/tone_color/LumaLanes.h"
 
 ImageModDye::ImageModDye(int version, float amount, const ColorRGBA& color)
@@ -170,9 +171,11 @@ public:
     {
         const int channels = image.fPixelWidth;
         const Float4 keep(1.0f - dye.amount), amount(dye.amount), one(1.0f);
-        for (int y = first; y < last; ++y)
+        for (int y = first; y < last; ++y) {
+            float* row = image.row(y);
+            const int done = avx2 ? eightAtATime(image, row) : 0;
             tone::finiteColourInLanes(
-                image.row(y), image.width, channels,
+                row + size_t(done) * size_t(channels), image.width - done, channels,
                 [&](Float4& r, Float4& g, Float4& b) {
                     const Float4 v = lanes::lumaOf<false>(r, g, b) / Float4(255.0f) * Float4(dye.value);
                     const Float4 s = (one - v) * Float4(dye.saturation);
@@ -188,12 +191,78 @@ public:
                     b = mixed(b, 2);
                 },
                 [&](float* p) { dye.apply(image, p); });
+        }
     }
 
 private:
     LumaDye dye;
     float fraction;
     int takes[3];
+    bool avx2 = lanes8::avx2Chosen();
+
+    // A channel's share of the value in the hue's sector: 0 the value, 1 t, 2 p, 3 q.
+    __attribute__((target("avx2"), always_inline)) static inline __m256 choiceOf(int which, __m256 v, __m256 s,
+                                                                              __m256 f, __m256 one)
+    {
+        switch (which) {
+        case 0:
+            return v;
+        case 1:
+            return _mm256_mul_ps(_mm256_sub_ps(one, _mm256_mul_ps(_mm256_sub_ps(one, f), s)), v);
+        case 2:
+            return _mm256_mul_ps(_mm256_sub_ps(one, s), v);
+        default:
+            return _mm256_mul_ps(_mm256_sub_ps(one, _mm256_mul_ps(f, s)), v);
+        }
+    }
+
+    // The sample drawn toward its channel of the dye (the value itself where the dye is grey).
+    __attribute__((target("avx2"), always_inline)) static inline __m256 mixed(__m256 c, __m256 choice, __m256 v,
+                                                                           __m256 grey, __m256 keep, __m256 amount)
+    {
+        const __m256 d = _mm256_mul_ps(_mm256_blendv_ps(choice, v, grey), _mm256_set1_ps(255.0f));
+        return _mm256_add_ps(_mm256_mul_ps(c, keep), _mm256_mul_ps(d, amount));
+    }
+
+    // The same steps on eight pixels at a time of a row of three or four channels: the
+    // pixels done. Eight pixels with a sample that is not a finite number go through
+    // LumaDye::apply, as four do in the four-lane walk.
+    __attribute__((target("avx2"))) int eightAtATime(const FloatImage& image, float* row) const
+    {
+        const int channels = image.fPixelWidth;
+        if (channels != 3 && channels != 4)
+            return 0;
+        const __m256 keep = _mm256_set1_ps(1.0f - dye.amount), amount = _mm256_set1_ps(dye.amount);
+        const __m256 one = _mm256_set1_ps(1.0f), f = _mm256_set1_ps(fraction), level = _mm256_set1_ps(255.0f);
+        const __m256 value = _mm256_set1_ps(dye.value), saturation = _mm256_set1_ps(dye.saturation);
+        const int width = image.width;
+        const int step = 8 * channels;
+        const int take0 = takes[0], take1 = takes[1], take2 = takes[2];
+        int x = 0;
+        for (float* p = row; x + 8 <= width; x += 8, p += step) {
+            __m256 r, g, b, alpha;
+            if (channels == 3)
+                lanes8::load3(p, r, g, b);
+            else
+                lanes8::load4(p, r, g, b, alpha);
+            if (!lanes8::allFinite(r, g, b)) {
+                for (int k = 0; k < 8; ++k)
+                    dye.apply(image, p + k * channels);
+                continue;
+            }
+            const __m256 v = _mm256_mul_ps(_mm256_div_ps(lanes8::lumaOf<false>(r, g, b), level), value);
+            const __m256 s = _mm256_mul_ps(_mm256_sub_ps(one, v), saturation);
+            const __m256 grey = _mm256_cmp_ps(s, _mm256_setzero_ps(), _CMP_EQ_OQ);
+            r = mixed(r, choiceOf(take0, v, s, f, one), v, grey, keep, amount);
+            g = mixed(g, choiceOf(take1, v, s, f, one), v, grey, keep, amount);
+            b = mixed(b, choiceOf(take2, v, s, f, one), v, grey, keep, amount);
+            if (channels == 3)
+                lanes8::store3(p, r, g, b);
+            else
+                lanes8::store4(p, r, g, b, alpha);
+        }
+        return x;
+    }
 };
 
 // The mask is not consulted.

@@ -6,10 +6,12 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "tests/mods/styles/LegacyTestSupport.h"
 
 namespace {
@@ -20,7 +22,8 @@ const std::vector<std::vector<float>>& colours()
     static const std::vector<std::vector<float>> c = {
         {255, 0, 0},     {255, 128, 0},  {200, 255, 0}, {0, 255, 0},    {0, 255, 160}, {0, 90, 255},
         {0, 0, 255},     {130, 0, 255},  {255, 0, 200}, {255, 0, 1},    {255, 1, 0},   {40, 160, 220},
-        {128, 128, 128}, {0, 0, 0},      {255, 255, 255}, {300, -20, 10}, {1, 2, 3},   {254.9f, 0.1f, 254.8f}};
+        {128, 128, 128}, {0, 0, 0},      {255, 255, 255}, {300, -20, 10}, {1, 2, 3},   {254.9f, 0.1f, 254.8f},
+        {255, 212.925f, 178.5f}};
     return c;
 }
 
@@ -101,20 +104,26 @@ void lumaDyeByHand(FloatImage& image, const ColorRGBA& colour, float amount)
 
 TEST(ImageModDye, FloatVersionOneRendersBitForBitTheWrittenArithmetic)
 {
-    for (const std::vector<float>& c : colours())
-        for (const float amount : {1.0f, 0.35f, 0.999f, 1e-7f})
-            for (const int channels : {3, 4}) {
-                const ColorRGBA colour(c[0], c[1], c[2], 255.0f);
-                ImageModDye mod(1, amount, colour);
-                const FloatImage source = legacytest::awkwardPixels(channels);
-                FloatImage rendered(source), byHand(source);
-                mod.renderFloat(rendered, nullptr);
-                lumaDyeByHand(byHand, colour, amount);
-                legacytest::expectSameBits(rendered, byHand,
-                                           "colour " + std::to_string(c[0]) + " " + std::to_string(c[1]) + " " +
-                                               std::to_string(c[2]) + ", Amount " + std::to_string(amount) + ", " +
-                                               std::to_string(channels) + " channels");
-            }
+    // The eight-lane rows where the processor has them, and the four-lane ones beside.
+    for (const bool baseline : {false, true})
+        for (const std::vector<float>& c : colours())
+            for (const float amount : {1.0f, 0.35f, 0.999f, 1e-7f})
+                for (const int channels : {3, 4}) {
+                    std::optional<lanes8::BaselineForced> forced;
+                    if (baseline)
+                        forced.emplace();
+                    const ColorRGBA colour(c[0], c[1], c[2], 255.0f);
+                    ImageModDye mod(1, amount, colour);
+                    const FloatImage source = legacytest::awkwardPixels(channels);
+                    FloatImage rendered(source), byHand(source);
+                    mod.renderFloat(rendered, nullptr);
+                    lumaDyeByHand(byHand, colour, amount);
+                    legacytest::expectSameBits(rendered, byHand,
+                                               "colour " + std::to_string(c[0]) + " " + std::to_string(c[1]) + " " +
+                                                   std::to_string(c[2]) + ", Amount " + std::to_string(amount) + ", " +
+                                                   std::to_string(channels) + " channels" +
+                                                   (baseline ? ", four lanes" : ""));
+                }
 }
 
 // Version 2's float rows against colourising every pixel anew with the colour's HSV, one
