@@ -1,5 +1,6 @@
 // The tabled powers against the library's own calls they stand for, on one thread: a row of
-// 4M grain-like values in 0..1 raised to one exponent, and a legacy gamma's double power.
+// 4M grain-like values in 0..1 raised to one exponent, and a legacy gamma's double power,
+// one value at a time and over a row of samples.
 // Counters: "ours_ms" the tabled form, "yardstick_ms" the library's calls, "ratio" the two.
 
 #include <benchmark/benchmark.h>
@@ -73,5 +74,34 @@ void BM_GammaDoublePower(benchmark::State& state)
         });
 }
 BENCHMARK(BM_GammaDoublePower)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// A legacy gamma's row of float samples, held to 0..255 and raised from the top, as the
+// look's later stages hand it over (fractions of levels).
+void BM_GammaSampleRow(benchmark::State& state)
+{
+    const std::vector<float> v = values();
+    std::vector<float> s(v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        s[i] = v[i] * 260.0f - 2.0f;
+    std::vector<float> out(s.size());
+    const double e = 1.0 / (2.0 - 1.3);
+    const exactpow::FixedScaledPow power(e, -255.0, 255.0);
+    benchside::sideBySide(
+        state,
+        [&] {
+            power.sampleRow(s.data(), out.data(), std::ptrdiff_t(s.size()), 255.0, true);
+            benchmark::DoNotOptimize(out.data());
+            return true;
+        },
+        [&] {
+            for (size_t i = 0; i < s.size(); ++i) {
+                const double held = s[i] > 0.0f ? (s[i] < 255.0f ? double(s[i]) : 255.0) : 0.0;
+                out[i] = static_cast<float>(255.0 - 255.0 * std::pow((255.0 - held) / 255.0, e));
+            }
+            benchmark::DoNotOptimize(out.data());
+            return true;
+        });
+}
+BENCHMARK(BM_GammaSampleRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

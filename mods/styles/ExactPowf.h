@@ -107,6 +107,18 @@ public:
         return low == high ? low : byLibrary(x);
     }
 
+    // out[i] = (*this)(x) for x = (fromTop ? 255 - v : v) / 255 in double, v the sample s[i]
+    // held to 0..top (not-a-number as 0): a legacy gamma's samples, four at a time where the
+    // processor has AVX2. out may be s.
+    void sampleRow(const float* s, float* out, std::ptrdiff_t n, double top, bool fromTop) const;
+
+    // The base that sampleRow takes sample s to.
+    static double baseOf(float s, double top, bool fromTop)
+    {
+        const double v = s > 0 ? (s < top ? static_cast<double>(s) : top) : 0.0;
+        return fromTop ? (255.0 - v) / 255.0 : v / 255.0;
+    }
+
 private:
     static constexpr uint64_t kFirstSlot = uint64_t(1023 + PowerTable::kFirstOctave) << PowerTable::kSubBits;
     float byLibrary(double x) const { return static_cast<float>(scale * std::pow(x, y) + offset); }

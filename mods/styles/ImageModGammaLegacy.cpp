@@ -1,12 +1,17 @@
 #include "mods/styles/ImageModGammaLegacy.h"
 
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/styles/LegacySupport.h"
 #include "mods/tone_color/ToneKernels.h"
+
+#include <emmintrin.h>
 
 ImageModGammaLegacy::ImageModGammaLegacy(float amount, int version)
     : ImageMod(GrowString("Gamma"), GrowString("Exposure"))
@@ -44,6 +49,69 @@ std::unique_ptr<StageRows<T>> curveRows(Hold hold, Level level)
     });
 }
 
+// Whether every sample of the row is a whole level 0, 1 ... 255 (a photo from an 8-bit file
+// before any stage has changed it). The bits of +0 up to those of 255 are exactly the
+// non-negative numbers up to 255; -0 and every negative sample have the sign bit set.
+bool wholeLevels(const float* s, std::ptrdiff_t n)
+{
+    const __m128i top = _mm_set1_epi32(0x437F0000);
+    std::ptrdiff_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 v = _mm_loadu_ps(s + i);
+        const __m128i bits = _mm_castps_si128(v);
+        const __m128i outside = _mm_or_si128(_mm_cmpgt_epi32(bits, top), _mm_cmplt_epi32(bits, _mm_setzero_si128()));
+        const __m128 whole = _mm_cmpeq_ps(_mm_cvtepi32_ps(_mm_cvttps_epi32(v)), v);
+        if (_mm_movemask_epi8(outside) != 0 || _mm_movemask_ps(whole) != 0xF)
+            return false;
+    }
+    for (; i < n; ++i) {
+        uint32_t bits;
+        std::memcpy(&bits, s + i, sizeof bits);
+        if (bits > 0x437F0000u || static_cast<float>(static_cast<int>(s[i])) != s[i])
+            return false;
+    }
+    return true;
+}
+
+// A float image's colour samples through the curve f, whose row form row(in, out, n) has its
+// bits: a row of whole levels reads f's table of the 256 levels, any other goes through the
+// row form. Whole rows where every sample is a colour, else through a row of scratch so that
+// alpha stays as it is.
+template <typename F, typename Row>
+std::unique_ptr<StageRows<float>> sampleRows(F f, Row row)
+{
+    const auto levels = std::make_shared<const tone::LevelTable<F>>(f);
+    const auto curve = [f, levels, row](const float* s, float* out, std::ptrdiff_t n) {
+        if (wholeLevels(s, n)) {
+            if (out != s)
+                std::memcpy(out, s, sizeof(float) * size_t(n));
+            levels->apply(out, n, f);
+        } else {
+            row(s, out, n);
+        }
+    };
+    return tone::blockRows<float>([curve](FloatImage& image, int first, int last) {
+        const int channels = image.fPixelWidth;
+        const int colour = image.colorChannels;
+        const std::ptrdiff_t samples = std::ptrdiff_t(image.width) * channels;
+        if (colour >= channels) {
+            for (int y = first; y < last; ++y)
+                curve(image.row(y), image.row(y), samples);
+            return;
+        }
+        thread_local std::vector<float> scratch;
+        if (scratch.size() < size_t(samples))
+            scratch.resize(size_t(samples));
+        for (int y = first; y < last; ++y) {
+            float* p = image.row(y);
+            curve(p, scratch.data(), samples);
+            for (std::ptrdiff_t i = 0; i < samples; i += channels)
+                for (int c = 0; c < colour; ++c)
+                    p[i + c] = scratch[size_t(i + c)];
+        }
+    });
+}
+
 // The mask is not consulted.
 template <typename T>
 std::unique_ptr<StageRows<T>> prepareGammaLegacy(const ImageMod& mod, const ImageBuffer<T>& image)
@@ -65,7 +133,8 @@ std::unique_ptr<StageRows<T>> prepareGammaLegacy(const ImageMod& mod, const Imag
                 return toSample8(255.0 * std::pow(v / 255.0, e));
             });
         } else {
-            return curveRows<T>([](float s) { return s; }, LegacyExposureFloatCurve(a));
+            const LegacyExposureFloatCurve curve(a);
+            return sampleRows(curve, [curve](const float* s, float* out, std::ptrdiff_t n) { curve.row(s, out, n); });
         }
     }
     // Samples below 0 (from unclamped stages before this one) would put a negative base
@@ -79,9 +148,10 @@ std::unique_ptr<StageRows<T>> prepareGammaLegacy(const ImageMod& mod, const Imag
     if constexpr (std::is_same_v<T, uint8_t>) {
         return curveRows<T>(hold, [e](double v) { return toSample8(255.0 * std::pow(v / 255.0, e)); });
     } else {
-        // static_cast<float>(255.0 * std::pow(v / 255.0, e)), from the table where it can be.
+        // static_cast<float>(255.0 * std::pow(hold(s) / 255.0, e)), from the table where it can be.
         const auto power = std::make_shared<const exactpow::FixedScaledPow>(e, 255.0, 0.0);
-        return curveRows<T>(hold, [power](double v) { return (*power)(v / 255.0); });
+        return sampleRows([hold, power](float s) { return (*power)(hold(s) / 255.0); },
+                          [power, top](const float* s, float* out, std::ptrdiff_t n) { power->sampleRow(s, out, n, top, false); });
     }
 }
 
@@ -120,4 +190,10 @@ float LegacyExposureFloatCurve::operator()(float sample) const
 {
     const double v = static_cast<double>(clampSample(sample));
     return (*power)(a > 1.0 ? (255.0 - v) / 255.0 : v / 255.0);
+}
+
+// The same on n samples, clampSample's hold being the row's hold to 0..255.
+void LegacyExposureFloatCurve::row(const float* samples, float* out, std::ptrdiff_t n) const
+{
+    power->sampleRow(samples, out, n, 255.0, a > 1.0);
 }

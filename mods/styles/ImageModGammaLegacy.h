@@ -29,6 +29,8 @@ public:
 struct LegacyExposureFloatCurve {
     explicit LegacyExposureFloatCurve(double a);
     float operator()(float sample) const;
+    // out[i] = (*this)(samples[i]); out may be samples.
+    void row(const float* samples, float* out, std::ptrdiff_t n) const;
 
     double a, e;
     std::shared_ptr<const exactpow::FixedScaledPow> power;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -140,6 +141,64 @@ TEST(FixedScaledPow, GammaFormsGiveTheBitsOfTheDoublePower)
             EXPECT_TRUE(std::isnan(power(x))) << x;
         else
             EXPECT_EQ(bitsOf(power(x)), bitsOf(expected)) << x;
+    }
+}
+
+// A legacy gamma's samples, held and scaled as it writes them, through the row form, in place:
+// every 29th float of 0 up to past 255 in rows of 4096, then awkward samples in rows of every
+// length up to past a stretch.
+TEST(FixedScaledPow, SampleRowsGiveTheBitsOfTheWrittenGamma)
+{
+    struct Form {
+        double top;
+        bool fromTop;
+        double scale, offset;
+    };
+    const Form forms[] = {{255.0, false, 255.0, 0.0}, {HUGE_VAL, false, 255.0, 0.0}, {255.0, true, -255.0, 255.0}};
+    const auto written = [](float s, const Form& f, double e) {
+        const double v = s > 0 ? (s < f.top ? static_cast<double>(s) : f.top) : 0.0;
+        const double x = f.fromTop ? (255.0 - v) / 255.0 : v / 255.0;
+        return static_cast<float>(f.scale * std::pow(x, e) + f.offset);
+    };
+    const uint32_t to = bitsOf(300.0f);
+    constexpr uint32_t stride = 29 * kEveryFloat;
+    constexpr int kRow = 4096;
+    for (const double e : {0.7692307692307693, 1.3, 2.2, 1.0 / 2.2, 0.1, 10.0, 1.0, 1.0 / 1.05}) {
+        for (const Form& f : forms) {
+            const exactpow::FixedScaledPow power(e, f.scale, f.offset);
+            Count count;
+            platform::parallelFor(0, int(to / (uint64_t(kRow) * stride) + 1), [&](int r) {
+                std::vector<float> row(kRow);
+                const uint64_t start = uint64_t(r) * kRow * stride;
+                for (int i = 0; i < kRow; ++i)
+                    row[size_t(i)] = fromBits(uint32_t(std::min<uint64_t>(start + uint64_t(i) * stride, to)));
+                const std::vector<float> samples = row;
+                power.sampleRow(row.data(), row.data(), kRow, f.top, f.fromTop);
+                for (int i = 0; i < kRow; ++i)
+                    if (bitsOf(row[size_t(i)]) != bitsOf(written(samples[size_t(i)], f, e)))
+                        count.add(bitsOf(samples[size_t(i)]));
+            });
+            EXPECT_EQ(count.wrong.load(), 0u) << "e " << e << " top " << f.top << (f.fromTop ? " from the top" : "")
+                                              << ", first at " << fromBits(count.first.load());
+        }
+    }
+    const float inf = std::numeric_limits<float>::infinity();
+    const float awkward[] = {0.0f, -0.0f, 1e-45f, 1e-40f, 0x1p-126f, 1e-6f, 0.5f, 1.0f, 254.99998f, 255.0f, 255.00002f,
+                             300.0f, 3e38f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), -0.25f, -300.0f, 128.0f};
+    const size_t count = sizeof awkward / sizeof awkward[0];
+    for (const double e : {2.2, 1.0 / 2.2}) {
+        for (const Form& f : forms) {
+            const exactpow::FixedScaledPow power(e, f.scale, f.offset);
+            for (size_t n = 0; n <= 300; n += n < 12 ? 1 : 41) {
+                std::vector<float> row(n);
+                for (size_t i = 0; i < n; ++i)
+                    row[i] = awkward[i % count];
+                power.sampleRow(row.data(), row.data(), std::ptrdiff_t(n), f.top, f.fromTop);
+                for (size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(bitsOf(row[i]), bitsOf(written(awkward[i % count], f, e)))
+                        << "row of " << n << " at " << i << ", sample " << awkward[i % count] << ", e " << e;
+            }
+        }
     }
 }
 

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
@@ -144,6 +146,58 @@ TEST(ImageModGammaLegacy, EntriesAndFactory)
     EXPECT_EQ(fresh->version, 2);
     EXPECT_EQ(cloneOf(mod)->version, 1);
     EXPECT_TRUE(cloneOf(mod)->equals(mod));
+}
+
+// Float rows as the curve writes them, sample by sample: rows of whole levels (read from a
+// table of the 256 levels), rows where one sample is not a whole level, and rows of awkward
+// and fractional samples, on 1, 3 and 4 channels (alpha kept), at both versions.
+TEST(ImageModGammaLegacy, FloatRowsGiveTheBitsOfTheWrittenCurve)
+{
+    const auto written = [](float s, float a, int version) {
+        if (version == 2) {
+            const double v = static_cast<double>(clampSample(s));
+            if (a > 1.0f) {
+                const double e = 1.0 / (2.0 - double(a));
+                return static_cast<float>(255.0 - 255.0 * std::pow((255.0 - v) / 255.0, e));
+            }
+            return static_cast<float>(255.0 * std::pow(v / 255.0, 1.0 / double(a)));
+        }
+        const double e = a >= 1.0f ? 2.0 - double(a) : 1.0 / double(a);
+        const double top = e > 1.0 ? 255.0 : HUGE_VAL;
+        const double v = s > 0 ? (s < top ? static_cast<double>(s) : top) : 0.0;
+        return static_cast<float>(255.0 * std::pow(v / 255.0, e));
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    const float awkward[] = {0.0f, -0.0f, 1e-45f, 1e-40f, 0.5f, 1.0f, 254.99998f, 255.0f, 255.00002f, 300.0f, 1020.0f,
+                             3e38f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), -0.25f, -300.0f, 127.5f, 1e-6f};
+    constexpr int kWidth = 67; // not a multiple of four, in pixels or in samples
+    for (const int channels : {1, 3, 4}) {
+        FloatImage image(kWidth, 4, channels);
+        uint32_t state = 7;
+        for (int x = 0; x < kWidth * channels; ++x) {
+            state = state * 1664525u + 1013904223u;
+            image.row(0)[x] = float(state % 256);                             // whole levels
+            image.row(1)[x] = x == kWidth * channels - 1 ? 17.25f : float(x % 256); // one is not
+            image.row(2)[x] = awkward[size_t(x) % (sizeof awkward / sizeof awkward[0])];
+            image.row(3)[x] = float(state >> 8) * 0x1p-24f * 280.0f - 10.0f; // fractions
+        }
+        for (const int version : {1, 2}) {
+            for (const float a : {0.0f, 0.001f, 0.3f, 0.5f, 0.77f, 1.3f, 1.5f, 1.999f, 2.0f}) {
+                FloatImage out = image;
+                ImageModGammaLegacy mod(a, version);
+                mod.renderFloat(out, nullptr);
+                for (int y = 0; y < 4; ++y)
+                    for (int x = 0; x < kWidth * channels; ++x) {
+                        const float s = image.row(y)[x];
+                        const bool alpha = channels == 4 && x % 4 == 3;
+                        const float expected = alpha ? s : written(s, a, version);
+                        ASSERT_EQ(bitsOf(out.row(y)[x]), bitsOf(expected))
+                            << "v" << version << " amount " << a << ", " << channels << " channels, row " << y
+                            << " sample " << x << ": " << s;
+                    }
+            }
+        }
+    }
 }
 
 } // namespace
