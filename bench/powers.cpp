@@ -1,6 +1,6 @@
 // The tabled powers against the library's own calls they stand for, on one thread: a row of
 // 4M grain-like values in 0..1 raised to one exponent, and a legacy gamma's double power,
-// one value at a time and over a row of samples.
+// one value at a time and over a row of samples, and powers of an exponent per value.
 // Counters: "ours_ms" the tabled form, "yardstick_ms" the library's calls, "ratio" the two.
 
 #include <benchmark/benchmark.h>
@@ -103,5 +103,33 @@ void BM_GammaSampleRow(benchmark::State& state)
         });
 }
 BENCHMARK(BM_GammaSampleRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Powers whose exponent changes from value to value, as the tonal grain's do: bases of 0..1
+// under exponents of 0.5 up to 2.5.
+void BM_PowfOfEachExponent(benchmark::State& state)
+{
+    const std::vector<float> x = values();
+    std::vector<float> y(x.size());
+    uint32_t seed = 17;
+    for (float& e : y) {
+        seed = seed * 1664525u + 1013904223u;
+        e = 0.5f + float(seed >> 8) * 0x1p-23f;
+    }
+    std::vector<float> out(x.size());
+    benchside::sideBySide(
+        state,
+        [&] {
+            exactpow::powRow(x.data(), y.data(), out.data(), std::ptrdiff_t(x.size()), 255.0f);
+            benchmark::DoNotOptimize(out.data());
+            return true;
+        },
+        [&] {
+            for (size_t i = 0; i < x.size(); ++i)
+                out[i] = std::pow(x[i], y[i]) * 255.0f;
+            benchmark::DoNotOptimize(out.data());
+            return true;
+        });
+}
+BENCHMARK(BM_PowfOfEachExponent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace

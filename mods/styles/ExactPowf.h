@@ -79,6 +79,16 @@ private:
     PowerTable table;
 };
 
+// out[i] = std::pow(x[i], y[i]) * scale for float x and y, with the library's bits: a power
+// whose exponent changes from value to value (the tonal grain's, one per pixel). Where the
+// processor has AVX2, four at a time: log2 x from a table of 128 points per octave and a
+// series, 2^(y log2 x) from a table of 64 points and a series, within about 2^-37 of x^y,
+// kept where the band of the library's error twice over, with this one, rounds to one value;
+// the library answers elsewhere (a few in a hundred), and for x that is not a positive normal
+// number, y not a number or above 16 in size, and results outside the normal floats.
+// out may be x or y.
+void powRow(const float* x, const float* y, float* out, std::ptrdiff_t n, float scale);
+
 // static_cast<float>(scale * std::pow(x, y) + offset) for double x and one double y, with
 // std::pow in double, bit for bit: the form a legacy gamma takes of each sample.
 class FixedScaledPow {

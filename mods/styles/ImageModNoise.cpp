@@ -566,6 +566,55 @@ inline float tonalSample(T v, float e)
     return std::pow(e > 1.0f && u > 1.0f ? 1.0f : u, e) * 255.0f;
 }
 
+// tonalSample of each colour sample of a float row, under its pixel's exponent e[x]: the bases
+// and exponents of the row laid out sample by sample, held as tonalSample holds them, then the
+// row's powers at once. base and exponent are the task's own, grown to the row's samples.
+void tonalRowFloat(float* p, int width, int channels, int colour, const float* e, std::vector<float>& base,
+                   std::vector<float>& exponent)
+{
+    const size_t n = size_t(width) * size_t(colour);
+    if (base.size() < n) {
+        base.resize(n);
+        exponent.resize(n);
+    }
+    float* u = base.data();
+    float* ex = exponent.data();
+    const bool packed = channels == colour;
+    size_t i = 0;
+    for (int x = 0; x < width; ++x) {
+        const float* s = p + size_t(x) * size_t(channels);
+        for (int k = 0; k < colour; ++k, ++i) {
+            ex[i] = e[x];
+            if (!packed)
+                u[i] = s[k];
+        }
+    }
+    const float* samples = packed ? p : u;
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), white = _mm_set1_ps(255.0f);
+    i = 0;
+    for (; i + 4 <= n; i += 4) {
+        // nonNegative(v / 255): max(w, 0) is w > 0 ? w : 0; then 1 where both it and e pass 1.
+        const __m128 w = _mm_max_ps(_mm_div_ps(_mm_loadu_ps(samples + i), white), zero);
+        const __m128 top = _mm_and_ps(_mm_cmpgt_ps(_mm_loadu_ps(ex + i), one), _mm_cmpgt_ps(w, one));
+        _mm_storeu_ps(u + i, _mm_or_ps(_mm_and_ps(top, one), _mm_andnot_ps(top, w)));
+    }
+    for (; i < n; ++i) {
+        const float w = nonNegative(legacy::unitOf(samples[i]));
+        u[i] = ex[i] > 1.0f && w > 1.0f ? 1.0f : w;
+    }
+    if (packed) {
+        exactpow::powRow(u, ex, p, std::ptrdiff_t(n), 255.0f);
+        return;
+    }
+    exactpow::powRow(u, ex, u, std::ptrdiff_t(n), 255.0f);
+    i = 0;
+    for (int x = 0; x < width; ++x) {
+        float* s = p + size_t(x) * size_t(channels);
+        for (int k = 0; k < colour; ++k)
+            s[k] = u[i++];
+    }
+}
+
 // The tonal grain (mode 1): a power per colour sample, its exponent from the pixel's luma and
 // grain, strongest in the shadows. Alpha and the mask are left alone.
 template <typename T>
@@ -607,6 +656,10 @@ public:
             }
             lumaRow(p, width, channels, e);
             tonalExponents(e, grain, width, strength);
+            if constexpr (std::is_same_v<T, float>) {
+                tonalRowFloat(p, width, channels, colour, e, scratch->base, scratch->power);
+                continue;
+            }
             for (int x = 0; x < width; ++x, p += channels)
                 for (int k = 0; k < colour; ++k)
                     storeSample(p[k], tonalSample(p[k], e[x]));
@@ -617,6 +670,7 @@ private:
     struct Scratch {
         typename OctaveField<3>::Rows noise;
         std::vector<float> grain, exponent;
+        std::vector<float> base, power; // a float row's samples, sample by sample
         PixelMemo memo;
         explicit Scratch(const OctaveField<3>& field)
             : noise(field), grain(size_t(field.width())), exponent(grain.size())

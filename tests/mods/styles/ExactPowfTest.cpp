@@ -202,4 +202,88 @@ TEST(FixedScaledPow, SampleRowsGiveTheBitsOfTheWrittenGamma)
     }
 }
 
+// powRow against the library's own calls, times the scale, in rows of `chunk` values.
+template <typename Fill>
+void comparePowRows(int rows, float scale, Fill fill, Count& count)
+{
+    constexpr size_t chunk = 1u << 14;
+    platform::parallelFor(0, rows, [&](int r) {
+        std::vector<float> x(chunk), y(chunk), out(chunk);
+        fill(r, x, y);
+        exactpow::powRow(x.data(), y.data(), out.data(), std::ptrdiff_t(chunk), scale);
+        for (size_t i = 0; i < chunk; ++i)
+            if (bitsOf(out[i]) != bitsOf(std::pow(x[i], y[i]) * scale))
+                count.add(bitsOf(x[i]));
+    });
+}
+
+// One exponent per row and every 13th float of 2^-30 up to 8 under it; then pairs as the tonal
+// grain makes them, a base up to a little past 1 under an exponent of 0 up to 4, and pairs of
+// any size.
+TEST(PowRow, ExponentsThatChangeFromValueToValueGiveThePowerFunctionsBits)
+{
+    const uint32_t from = bitsOf(0x1p-30f), to = bitsOf(8.0f);
+    const uint32_t stride = 13 * kEveryFloat;
+    const float exponents[] = {1.35f, 0.34f, 2.0f, 1.0f, 0.5f, 3.0f, -1.68f, 0.45454547f, 16.0f, -16.0f, 1e-9f,
+                               0.999999f, 1.000001f, 2.4f, 0.1f, 7.77f, -0.3f, 12.5f};
+    for (const float y : exponents) {
+        Count count;
+        const int rows = int((to - from) / (uint64_t(1u << 14) * stride) + 1);
+        comparePowRows(rows, 255.0f, [&](int r, std::vector<float>& x, std::vector<float>& e) {
+            for (size_t i = 0; i < x.size(); ++i) {
+                x[i] = fromBits(uint32_t(std::min<uint64_t>(from + (uint64_t(r) * x.size() + i) * stride, to)));
+                e[i] = y;
+            }
+        }, count);
+        EXPECT_EQ(count.wrong.load(), 0u) << "y " << y << ", first at x " << fromBits(count.first.load());
+    }
+    Count tonal, any;
+    const int rows = SANITIZED_BUILD ? 256 : 4096;
+    comparePowRows(rows, 255.0f, [](int r, std::vector<float>& x, std::vector<float>& e) {
+        std::mt19937 random(uint32_t(r) + 1);
+        std::uniform_real_distribution<float> base(0.0f, 1.05f), power(0.0f, 4.0f);
+        for (size_t i = 0; i < x.size(); ++i) {
+            x[i] = base(random);
+            e[i] = power(random);
+        }
+    }, tonal);
+    EXPECT_EQ(tonal.wrong.load(), 0u) << "tonal pairs, first at x " << fromBits(tonal.first.load());
+    comparePowRows(rows, 1.0f, [](int r, std::vector<float>& x, std::vector<float>& e) {
+        std::mt19937 random(uint32_t(r) + 7);
+        std::uniform_real_distribution<float> octave(-40.0f, 40.0f), power(-20.0f, 20.0f);
+        for (size_t i = 0; i < x.size(); ++i) {
+            x[i] = std::exp2(octave(random));
+            e[i] = power(random);
+        }
+    }, any);
+    EXPECT_EQ(any.wrong.load(), 0u) << "pairs of any size, first at x " << fromBits(any.first.load());
+}
+
+// Bases and exponents the table cannot take, each beside every other, in rows of every length
+// up to past a stretch, written over the bases and over the exponents.
+TEST(PowRow, AwkwardPairsAndRowsOfEveryLengthAreThePowerFunctions)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float values[] = {0.0f, -0.0f, 1e-45f, 1e-40f, 0x1p-126f, 0.5f, 1.0f, 0x1.fffffep0f, 2.0f, 3e38f, inf, -inf,
+                            nan, -0.25f, -1.0f, 0x1.000002p0f, 255.0f, 1e-30f};
+    const float exponents[] = {0.0f, -0.0f, 1.0f, 0.5f, 2.0f, -1.0f, 1e-9f, 16.0f, 16.5f, -40.0f, inf, -inf, nan, 200.0f};
+    const size_t nx = sizeof values / sizeof values[0], ny = sizeof exponents / sizeof exponents[0];
+    for (size_t n = 0; n <= 300; n += n < 12 ? 1 : 41) {
+        for (const int target : {0, 1, 2}) {
+            std::vector<float> x(n), y(n), out(n);
+            for (size_t i = 0; i < n; ++i) {
+                x[i] = values[i % nx];
+                y[i] = exponents[(i / nx + i) % ny];
+            }
+            float* into = target == 0 ? out.data() : (target == 1 ? x.data() : y.data());
+            const std::vector<float> bases = x, powers = y;
+            exactpow::powRow(x.data(), y.data(), into, std::ptrdiff_t(n), 255.0f);
+            for (size_t i = 0; i < n; ++i)
+                ASSERT_EQ(bitsOf(into[i]), bitsOf(std::pow(bases[i], powers[i]) * 255.0f))
+                    << "row of " << n << " at " << i << ": " << bases[i] << " ^ " << powers[i];
+        }
+    }
+}
+
 } // namespace
