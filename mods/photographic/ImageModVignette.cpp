@@ -3,6 +3,7 @@
 #include "mods/photographic/ImageModVignette.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -126,6 +127,67 @@ using photographic::valueWithin;
 
 enum { EntryAmount = 0, EntrySharpness = 1, EntryRadius = 2, EntryCenter = 3 };
 
+// A row's distances from the centre depend on its own only through dy x dy, so the rows as
+// far above the centre row as below it have the same strengths: the first of two such rows
+// to run keeps its strengths here, and the other reads them instead of working out the
+// powers again. Rows run on several threads in any order: a slot is taken once, and read
+// only once it is written; a row whose pair is still being written works its own out.
+class MirroredStrengths {
+public:
+    MirroredStrengths(int64_t centreRow, int height, size_t distances) : centreRow(centreRow), distances(distances)
+    {
+        if (centreRow < 0 || centreRow >= height || distances == 0)
+            return;
+        // Kept for at most 8M strengths (32 MB); the pairs beyond work theirs out twice.
+        constexpr size_t kMostKept = size_t(8) << 20;
+        pairs = std::min<int64_t>(std::min<int64_t>(centreRow, int64_t(height) - 1 - centreRow),
+                                  int64_t(kMostKept / distances));
+        if (pairs <= 0) {
+            pairs = 0;
+            return;
+        }
+        kept.reset(new float[size_t(pairs) * distances]);
+        states.reset(new std::atomic<uint8_t>[size_t(pairs)]());
+    }
+
+    // The strengths row y's pair has kept, or null.
+    const float* ready(int y) const
+    {
+        const int64_t m = slotOf(y);
+        if (m < 0 || states[size_t(m)].load(std::memory_order_acquire) != kReady)
+            return nullptr;
+        return kept.get() + size_t(m) * distances;
+    }
+
+    // Where row y writes its strengths for its pair, or null when there is no slot for it or
+    // its pair has taken it; publish(y) once they are written.
+    float* claim(int y)
+    {
+        const int64_t m = slotOf(y);
+        uint8_t free = kFree;
+        if (m < 0 || !states[size_t(m)].compare_exchange_strong(free, kWriting, std::memory_order_relaxed))
+            return nullptr;
+        return kept.get() + size_t(m) * distances;
+    }
+
+    void publish(int y) { states[size_t(slotOf(y))].store(kReady, std::memory_order_release); }
+
+private:
+    enum : uint8_t { kFree = 0, kWriting = 1, kReady = 2 };
+    int64_t centreRow;
+    size_t distances;
+    int64_t pairs = 0;
+    std::unique_ptr<float[]> kept;
+    std::unique_ptr<std::atomic<uint8_t>[]> states;
+
+    // The slot of the pair of rows |y - centre| from the centre row, or -1.
+    int64_t slotOf(int y) const
+    {
+        const int64_t m = std::abs(int64_t(y) - centreRow);
+        return m >= 1 && m <= pairs ? m - 1 : -1;
+    }
+};
+
 template <typename T>
 std::unique_ptr<StageRows<T>> prepareVignette(const ImageModVignette& mod, const ImageBuffer<T>& image,
                                               const ApplyContext* context)
@@ -160,6 +222,7 @@ std::unique_ptr<StageRows<T>> prepareVignette(const ImageModVignette& mod, const
     // Columns [0, left) lie left of the centre column, the rest on it or right of it.
     const int left = int(std::clamp<int64_t>(cx, 0, width));
     const auto power = std::make_shared<const exactpow::FixedPowf>(k);
+    const auto mirrored = std::make_shared<MirroredStrengths>(cy, image.height, distances);
     return tone::blockRows<T>([=](ImageBuffer<T>& im, int first, int last) {
         thread_local std::vector<float> strengths, scratch, changes;
         if (strengths.size() < distances) {
@@ -171,14 +234,20 @@ std::unique_ptr<StageRows<T>> prepareVignette(const ImageModVignette& mod, const
         float* const ratios = scratch.data() + 2 * distances;
         const bool lanes = !mask && im.fPixelWidth <= 4;
         for (int y = first; y < last; ++y) {
-            const float dy = float(int64_t(y) - cy);
-            vignette::distanceRatios(squares->data(), dy * dy, reach, ratios, distances);
-            falloffWeights(ratios, strengths.data(), int(distances), *power, scratch.data());
+            const float* e = mirrored->ready(y);
+            if (!e) {
+                float* out = mirrored->claim(y);
+                const float dy = float(int64_t(y) - cy);
+                vignette::distanceRatios(squares->data(), dy * dy, reach, ratios, distances);
+                falloffWeights(ratios, out ? out : strengths.data(), int(distances), *power, scratch.data());
+                if (out)
+                    mirrored->publish(y);
+                e = out ? out : strengths.data();
+            }
             T* p = im.row(y);
             if (lanes) {
                 // Each column's change, e x b x 255 with b the Amount, then every sample of
                 // the row less its column's change.
-                const float* e = strengths.data();
                 float* change = changes.data();
                 const int64_t toLeft = cx - nearest;
                 for (int x = 0; x < left; ++x)
@@ -190,11 +259,11 @@ std::unique_ptr<StageRows<T>> prepareVignette(const ImageModVignette& mod, const
                 continue;
             }
             for (int x = 0; x < width; ++x, p += im.fPixelWidth) {
-                const float e = strengths[size_t(std::abs(int64_t(x) - cx) - nearest)];
+                const float strength = e[size_t(std::abs(int64_t(x) - cx) - nearest)];
                 float b = amount;
                 if (mask)
                     b = tone::maskValue(mask, im, x, y, geometry) * amount;
-                const float change = e * b * 255.0f;
+                const float change = strength * b * 255.0f;
                 for (int c = 0; c < colours; ++c)
                     storeSample(p[c], clampSample(float(p[c]) - change));
             }

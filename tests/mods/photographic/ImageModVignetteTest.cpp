@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include "mods/photographic/FrameFalloff.h"
 #include "mods/photographic/ImageModVignette.h"
 #include "mods/utility/ImageModCrop.h"
+#include "platform/Parallel.h"
 #include "tests/mods/tone_color/PinnedRenders.h"
 
 namespace {
@@ -495,6 +497,105 @@ TEST(Vignette, DistanceRatiosGiveTheBitsOfTheWrittenArithmetic)
                         << "reach " << reach << ", dy " << dy << ", n " << n << ", i " << i;
                 }
             }
+}
+
+// ---- whole renders against the pixel walk, on many threads and on one ----
+
+// The render written out one pixel at a time: each pixel's own distance, ratio and strength
+// (the one-value falloff), its change and the hold to 0..255.
+template <typename T>
+void vignetteByHand(ImageBuffer<T>& image, float amount, float falloff, float radius, float placedX, float placedY,
+                    const ImageModSelector* mask)
+{
+    ImageModVignette mod(amount, falloff, radius);
+    mod.centerEntry->asPixel()->points.items[0] = {placedX, placedY};
+    const FalloffFrame frame = falloffFrame(image.width, image.height, image.scale, nullptr, mod.centerEntry);
+    const float k = falloffExponent(falloff);
+    const float reach = falloffReach(frame, 2.0f * radius);
+    const int colours = std::min(image.fPixelWidth, 3);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const float dx = float(std::abs(int64_t(x) - frame.centreX)), dy = float(int64_t(y) - frame.centreY);
+            const float e = falloffWeight(distanceRatio(std::sqrt(dx * dx + dy * dy), reach), k);
+            float b = amount;
+            if (mask) {
+                if constexpr (std::is_same_v<T, float>)
+                    b = mask->maskValueFloat(image, x, y, nullptr) * amount;
+                else
+                    b = mask->maskValue8(image, x, y, nullptr) * amount;
+            }
+            const float change = e * b * 255.0f;
+            T* p = image.pixelAt(x, y);
+            for (int c = 0; c < colours; ++c)
+                storeSample(p[c], clampSample(float(p[c]) - change));
+        }
+}
+
+template <typename T>
+bool sameImage(const ImageBuffer<T>& a, const ImageBuffer<T>& b)
+{
+    return a.sampleCount() == b.sampleCount() && std::memcmp(a.data, b.data, a.sampleCount() * sizeof(T)) == 0;
+}
+
+TEST(Vignette, LargeRendersOnManyThreadsAndOnOneGiveThePixelWalksBits)
+{
+    struct Case {
+        int width, height, channels;
+        bool bytes, masked;
+        float amount, falloff, radius, cx, cy;
+    };
+    // Centres in the middle (every row above it has its mirror below), off the middle (some
+    // have), above the picture (none has), and on the last row.
+    const Case cases[] = {
+        {1501, 1101, 3, false, false, 1.0f, 50.0f, 1.0f, -1, -1},
+        {1501, 1101, 3, false, false, 0.7f, 80.0f, 0.6f, 900, 300},
+        {1501, 1101, 4, false, false, -0.6f, 20.0f, 1.3f, 200, -40},
+        {1501, 1101, 3, false, true, 0.9f, 50.0f, 0.8f, -1, -1},
+        {999, 777, 3, true, false, 1.0f, 65.0f, 0.9f, -1, -1},
+        {999, 777, 4, true, true, -1.0f, 35.0f, 1.1f, 500, 776},
+    };
+    struct PositionMask : ConstantMask {
+        PositionMask() : ConstantMask(0.0f) {}
+        static float at(int32_t x, int32_t y) { return float((x * 5 + y * 3) % 9) * 0.125f; }
+        float maskValue8(const ByteImage&, int32_t x, int32_t y, const RenderGeometry*) const override
+        {
+            return at(x, y);
+        }
+        float maskValueFloat(const FloatImage&, int32_t x, int32_t y, const RenderGeometry*) const override
+        {
+            return at(x, y);
+        }
+    } mask;
+    for (const Case& c : cases) {
+        const std::string what = std::to_string(c.width) + "x" + std::to_string(c.height) + " " +
+                                 std::to_string(c.channels) + (c.bytes ? " 8-bit" : " float") +
+                                 (c.masked ? " masked" : "") + " centre " + std::to_string(c.cx) + ", " +
+                                 std::to_string(c.cy);
+        const auto check = [&](auto sample) {
+            using T = decltype(sample);
+            const ImageBuffer<T> source = picture<T>(c.width, c.height, c.channels, 4711);
+            ImageBuffer<T> byHand(source);
+            vignetteByHand(byHand, c.amount, c.falloff, c.radius, c.cx, c.cy, c.masked ? &mask : nullptr);
+            for (const bool serial : {false, true}) {
+                ImageModVignette mod(c.amount, c.falloff, c.radius);
+                mod.centerEntry->asPixel()->points.items[0] = {c.cx, c.cy};
+                ApplyContext context;
+                context.mask = c.masked ? &mask : nullptr;
+                ImageBuffer<T> rendered(source);
+                platform::setForceSerial(serial);
+                if constexpr (std::is_same_v<T, float>)
+                    mod.renderFloat(rendered, &context);
+                else
+                    mod.render8(rendered, &context);
+                platform::setForceSerial(false);
+                EXPECT_TRUE(sameImage(rendered, byHand)) << what << (serial ? " on one thread" : " on many");
+            }
+        };
+        if (c.bytes)
+            check(uint8_t());
+        else
+            check(float());
+    }
 }
 
 } // namespace
