@@ -3,10 +3,28 @@
 // sample: the same products and sums in the same order as the one-sample reads, so every lane
 // has their bits (the table reads stay one per lane).
 
+#include <immintrin.h>
+
 #include "dunmarrow_std_core/graphics/FloatLanes.h"
 #include "mods/Curve.h"
 
 namespace lanes {
+
+// Whether the processor runs AVX2 code.
+inline bool hasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Whether the float rows that have an AVX2 build take it: on where the processor has AVX2. A
+// test turns it off to check the baseline rows, which processors without AVX2 run. Read when a
+// render is prepared, on the calling thread.
+inline bool& avx2Rows()
+{
+    static bool on = hasAvx2();
+    return on;
+}
 
 inline Float4 curveValues(const Curve& curve, Float4 x)
 {
@@ -27,6 +45,36 @@ inline Float4 curveValues(const Curve& curve, Float4 x)
     const Float4 fi = toFloat(i);
     const Float4 value = (p - fi) * above + ((fi + 1.0f) - p) * below;
     return select(top, Float4(table[Curve::kTableSize - 1]), select(inside, value, Float4(table[0])));
+}
+
+// The same read on eight samples, for rows built for AVX2 (the caller's target, which enables no
+// FMA): each lane has the bits of valueAt. A lane's two neighbouring entries come in one 64-bit
+// load. table holds the curve's whole table (kTableSize entries).
+__attribute__((target("avx2"))) inline __m256 curveValues8(const float* table, __m256 x)
+{
+    const __m256 top = _mm256_cmp_ps(x, _mm256_set1_ps(1.0f), _CMP_GE_OQ);
+    const __m256 inside = _mm256_andnot_ps(top, _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_GT_OQ)); // NaN is neither
+    const __m256 p = _mm256_mul_ps(x, _mm256_set1_ps(2047.0f));
+    // Lanes at the ends read entries 0 and 1 here and are replaced below; p just below 2047 is
+    // held to the last segment.
+    const __m256i i = _mm256_cvttps_epi32(
+        _mm256_min_ps(_mm256_set1_ps(float(Curve::kTableSize - 2)), _mm256_and_ps(inside, p)));
+    alignas(32) int index[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), i);
+    // (entry, next entry) of lanes a and b in one register.
+    const auto two = [&](int a, int b) {
+        const __m128 low = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + index[a])));
+        return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(table + index[b]));
+    };
+    const __m256 front = _mm256_insertf128_ps(_mm256_castps128_ps256(two(0, 1)), two(4, 5), 1);
+    const __m256 back = _mm256_insertf128_ps(_mm256_castps128_ps256(two(2, 3)), two(6, 7), 1);
+    const __m256 below = _mm256_shuffle_ps(front, back, _MM_SHUFFLE(2, 0, 2, 0));
+    const __m256 above = _mm256_shuffle_ps(front, back, _MM_SHUFFLE(3, 1, 3, 1));
+    const __m256 fi = _mm256_cvtepi32_ps(i);
+    const __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(p, fi), above),
+                                       _mm256_mul_ps(_mm256_sub_ps(_mm256_add_ps(fi, _mm256_set1_ps(1.0f)), p), below));
+    const __m256 ends = _mm256_blendv_ps(_mm256_set1_ps(table[0]), _mm256_set1_ps(table[Curve::kTableSize - 1]), top);
+    return _mm256_blendv_ps(ends, value, inside);
 }
 
 // A chroma (a* or b* of Lab, -64 up to 64 across the table) through a curve on four samples,

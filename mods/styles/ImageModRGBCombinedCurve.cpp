@@ -18,6 +18,23 @@ ImageMod* ImageModRGBCombinedCurve::createInstance() const { return new ImageMod
 
 namespace {
 
+// scaled curve(s / 255) + keep s on eight samples at a time, with the division, curve read,
+// products and sum of the four-lane rows; returns how many samples it did (all but the last
+// samples % 8).
+__attribute__((target("avx2"))) size_t combinedCurveAvx2(float* p, size_t samples, const float* table, float scaled,
+                                                         float keep)
+{
+    const __m256 scale = _mm256_set1_ps(scaled);
+    const __m256 kept = _mm256_set1_ps(keep);
+    size_t i = 0;
+    for (; i + 8 <= samples; i += 8) {
+        const __m256 s = _mm256_loadu_ps(p + i);
+        const __m256 v = lanes::curveValues8(table, _mm256_div_ps(s, _mm256_set1_ps(255.0f)));
+        _mm256_storeu_ps(p + i, _mm256_add_ps(_mm256_mul_ps(scale, v), _mm256_mul_ps(kept, s)));
+    }
+    return i;
+}
+
 // Every sample; the mask is not consulted. The rows hold their own copy of the curve.
 template <typename T>
 std::unique_ptr<StageRows<T>> prepareRGBCombinedCurve(const ImageMod& mod, const ImageBuffer<T>& image)
@@ -47,13 +64,14 @@ std::unique_ptr<StageRows<T>> prepareRGBCombinedCurve(const ImageMod& mod, const
             everySample(im, first, last, memo);
         });
     } else {
-        // Four samples at a time: the same division, curve read and sum as map's.
         const float scaled = 255.0f * a;
         const float keep = 1.0f - a;
-        return tone::blockRows<T>([map, scaled, keep, curve = *curve](ImageBuffer<T>& im, int first, int last) {
+        const bool wide = lanes::avx2Rows() && curve->table.count == Curve::kTableSize;
+        return tone::blockRows<T>([map, scaled, keep, wide, curve = *curve](ImageBuffer<T>& im, int first, int last) {
             const size_t samples = size_t(last - first) * size_t(im.width) * size_t(im.fPixelWidth);
             float* p = im.row(first);
-            size_t i = 0;
+            size_t i = wide ? combinedCurveAvx2(p, samples, curve.table.items, scaled, keep) : 0;
+            // Four samples at a time: the same division, curve read and sum as map's.
             for (; i + 4 <= samples; i += 4) {
                 const lanes::Float4 s = lanes::Float4::load(p + i);
                 (lanes::Float4(scaled) * lanes::curveValues(curve, s / 255.0f) + lanes::Float4(keep) * s).store(p + i);

@@ -286,28 +286,34 @@ TEST(LegacyToneEffects, EntriesFactoriesAndHoverPeriods)
     EXPECT_FALSE(lab.parameterAt(3)->visible);
 }
 
-// Float samples run four at a time through the curve; each must keep the bits of the written
-// form 255 a curve(v / 255) + (1 - a) v, for any sample, in any lane, and in the samples left
-// over at the end of a row.
+// Float samples run eight at a time in the AVX2 rows, four at a time in the baseline rows,
+// through the curve; each must keep the bits of the written form 255 a curve(v / 255) +
+// (1 - a) v, for any sample (those whose v / 255 is just below 1 among them), in any lane,
+// and in the samples left over at the end of a row.
 TEST(LegacyToneEffects, RGBCurveFloatRendersBitForBitTheWrittenArithmetic)
 {
     const Curve curve("0.000000 0.286956 0.600000 0.597826 1.000000 1.000000");
-    for (const float amount : {1.0f, 0.6f, 0.0007f})
-        for (const int channels : {3, 4}) {
-            ImageModRGBCombinedCurve mod(amount, curve);
-            const FloatImage source = tonetest::awkwardSampleImage(37, 181, channels);
-            FloatImage rendered(source);
-            mod.renderFloat(rendered, nullptr);
-            size_t slips = 0;
-            for (size_t i = 0; i < source.sampleCount(); ++i) {
-                const float v = source.data[i];
-                const float expected = 255.0f * amount * curve.valueAt(v / 255.0f) + (1.0f - amount) * v;
-                if (!tonetest::sameBitsOrNaN(expected, rendered.data[i]) && slips++ < 5)
-                    ADD_FAILURE() << "sample " << i << " = " << v << ": " << rendered.data[i] << " instead of "
-                                  << expected << " (amount " << amount << ", " << channels << " channels)";
+    const std::vector<float> edge = tonetest::unitEdgeSamples([](float v) { return v / 255.0f; });
+    for (const bool wide : tonetest::rowBuilds())
+        for (const float amount : {1.0f, 0.6f, 0.0007f})
+            for (const int channels : {3, 4}) {
+                const tonetest::RowBuild build(wide);
+                ImageModRGBCombinedCurve mod(amount, curve);
+                FloatImage source = tonetest::awkwardSampleImage(37, 181, channels);
+                tonetest::placeSamples(source, edge, 7001);
+                FloatImage rendered(source);
+                mod.renderFloat(rendered, nullptr);
+                size_t slips = 0;
+                for (size_t i = 0; i < source.sampleCount(); ++i) {
+                    const float v = source.data[i];
+                    const float expected = 255.0f * amount * curve.valueAt(v / 255.0f) + (1.0f - amount) * v;
+                    if (!tonetest::sameBitsOrNaN(expected, rendered.data[i]) && slips++ < 5)
+                        ADD_FAILURE() << "sample " << i << " = " << v << ": " << rendered.data[i] << " instead of "
+                                      << expected << " (amount " << amount << ", " << channels << " channels, "
+                                      << (wide ? "AVX2" : "baseline") << " rows)";
+                }
+                EXPECT_EQ(slips, 0u);
             }
-            EXPECT_EQ(slips, 0u);
-        }
 }
 
 // Float pixels run four at a time; each must keep the bits of the written form, the luma

@@ -15,6 +15,7 @@
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "mods/Curve.h"
+#include "mods/CurveLanes.h"
 #include "mods/ImageMod.h"
 #include "mods/ImageModSelector.h"
 
@@ -100,6 +101,48 @@ inline FloatImage awkwardSampleImage(int width, int height, int channels)
 inline bool sameBitsOrNaN(float a, float b)
 {
     return std::memcmp(&a, &b, sizeof(float)) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+// The row builds a bit-exact test checks: the baseline rows, and the AVX2 rows where the
+// processor runs them.
+inline std::vector<bool> rowBuilds()
+{
+    return lanes::hasAvx2() ? std::vector<bool>{false, true} : std::vector<bool>{false};
+}
+
+// Renders prepared while it lives take the AVX2 rows (wide) or the baseline rows.
+class RowBuild {
+public:
+    explicit RowBuild(bool wide) : was(lanes::avx2Rows()) { lanes::avx2Rows() = wide && lanes::hasAvx2(); }
+    ~RowBuild() { lanes::avx2Rows() = was; }
+    RowBuild(const RowBuild&) = delete;
+    RowBuild& operator=(const RowBuild&) = delete;
+
+private:
+    bool was;
+};
+
+// The samples next to 255 on either side of the first one that a scaling to 0..1 (a division
+// by 255 or a product with 0.003921569) takes to 1 or above: those just below it read the
+// curve's last segment at a place that may round up to the table's end.
+inline std::vector<float> unitEdgeSamples(float (*scale)(float))
+{
+    float v = 256.0f;
+    while (scale(v) >= 1.0f)
+        v = std::nextafter(v, 0.0f);
+    std::vector<float> out;
+    for (int k = 0; k < 12; ++k, v = std::nextafter(v, 0.0f))
+        out.push_back(v);
+    for (int k = 0; k < 4; ++k)
+        out.push_back(std::nextafter(out[k == 0 ? 0 : out.size() - 1], 300.0f));
+    return out;
+}
+
+// Writes samples into the image from sample index at on.
+inline void placeSamples(FloatImage& image, const std::vector<float>& samples, size_t at)
+{
+    for (size_t k = 0; k < samples.size() && at + k < image.sampleCount(); ++k)
+        image.data[at + k] = samples[k];
 }
 
 // A chroma (a* or b* of Lab) through a curve, written out the plain way: the table position
