@@ -6,6 +6,7 @@
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/CurveLanes.h"
 #include "mods/tone_color/ColorEffectSupport.h"
+#include "mods/tone_color/ColourLanes8.h"
 
 ImageModColorizeCurve::ImageModColorizeCurve(float amount, Curve region, ColorRGBA colour, int method, int version)
     : ImageMod(GrowString("Colorize Curve"), GrowString("Coloring Curve"))
@@ -93,9 +94,94 @@ void colorizeRowInLanes(float* row, int width, int channels, const float* direct
         one);
 }
 
+// The luma 0.299 r + 0.587 g + 0.114 b of four lanes in double, taken as floats.
+__attribute__((target("avx2"))) inline __m128 luma4(__m128 r, __m128 g, __m128 b)
+{
+    const __m256d rr = _mm256_mul_pd(_mm256_set1_pd(0.299), _mm256_cvtps_pd(r));
+    const __m256d gg = _mm256_mul_pd(_mm256_set1_pd(0.587), _mm256_cvtps_pd(g));
+    const __m256d bb = _mm256_mul_pd(_mm256_set1_pd(0.114), _mm256_cvtps_pd(b));
+    return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_add_pd(rr, gg), bb));
+}
+
+// The same on eight lanes.
+__attribute__((target("avx2"))) inline __m256 luma8(__m256 r, __m256 g, __m256 b)
+{
+    const __m128 low = luma4(_mm256_castps256_ps128(r), _mm256_castps256_ps128(g), _mm256_castps256_ps128(b));
+    const __m128 high = luma4(_mm256_extractf128_ps(r, 1), _mm256_extractf128_ps(g, 1), _mm256_extractf128_ps(b, 1));
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+}
+
+// clampSample on eight lanes: maxps(v, 0) is v > 0 ? v : 0 (NaN and -0 give +0), minps(low,
+// 255) is low < 255 ? low : 255.
+__attribute__((target("avx2"))) inline __m256 clamped8(__m256 v)
+{
+    return _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+}
+
+// colorizeRowInLanes on eight pixels at a time, built for AVX2 (which enables no FMA): every
+// lane's luma, curve read, strength, products, sums and limits those of the four-lane form.
+// Returns how many pixels it did (all but the last width % 8).
+template <bool Balance, int Channels>
+__attribute__((target("avx2"))) int colorizeRowAvx2(float* row, int width, const float* direct,
+                                                    const float* complement, float twiceAmount, const float* table)
+{
+    __m256 towards[3], away[3];
+    if constexpr (Balance) {
+        for (int c = 0; c < 3; ++c)
+            towards[c] = away[c] = _mm256_set1_ps(direct[c]);
+    } else {
+        const float mean = (direct[0] + direct[1] + direct[2]) * 0.33333334f;
+        const float meanAway = (complement[0] + complement[1] + complement[2]) * 0.33333334f;
+        for (int c = 0; c < 3; ++c) {
+            towards[c] = _mm256_set1_ps(direct[c] - mean);
+            away[c] = _mm256_set1_ps(complement[c] - meanAway);
+        }
+    }
+    const __m256 twice = _mm256_set1_ps(twiceAmount);
+    int x = 0;
+    for (float* p = row; x + 8 <= width; x += 8, p += 8 * Channels) {
+        lanes::Colour8 c = lanes::loadColour8<Channels>(p);
+        const __m256 l = _mm256_mul_ps(luma8(c.r, c.g, c.b), _mm256_set1_ps(0.003921569f));
+        const __m256 s = _mm256_mul_ps(twice, _mm256_sub_ps(lanes::curveValues8(table, l), _mm256_set1_ps(0.5f)));
+        __m256 k[3];
+        __m256 x8 = s;
+        if constexpr (Balance) {
+            for (int i = 0; i < 3; ++i)
+                k[i] = towards[i];
+        } else {
+            const __m256 use = _mm256_cmp_ps(s, _mm256_setzero_ps(), _CMP_GT_OQ);
+            x8 = _mm256_andnot_ps(_mm256_set1_ps(-0.0f), s);
+            for (int i = 0; i < 3; ++i)
+                k[i] = _mm256_blendv_ps(away[i], towards[i], use);
+        }
+        if constexpr (Balance) {
+            c.r = clamped8(_mm256_add_ps(c.r, _mm256_mul_ps(x8, k[0])));
+            c.g = clamped8(_mm256_add_ps(c.g, _mm256_mul_ps(x8, k[1])));
+            c.b = clamped8(_mm256_add_ps(c.b, _mm256_mul_ps(x8, k[2])));
+        } else {
+            c.r = clamped8(_mm256_add_ps(c.r, _mm256_mul_ps(k[0], x8)));
+            c.g = clamped8(_mm256_add_ps(c.g, _mm256_mul_ps(k[1], x8)));
+            c.b = clamped8(_mm256_add_ps(c.b, _mm256_mul_ps(k[2], x8)));
+        }
+        lanes::storeColour8<Channels>(p, c);
+    }
+    return x;
+}
+
+template <bool Balance>
+int colorizeRowWide(float* row, int width, int channels, const float* direct, const float* complement,
+                    float twiceAmount, const float* table)
+{
+    if (channels == 3)
+        return colorizeRowAvx2<Balance, 3>(row, width, direct, complement, twiceAmount, table);
+    if (channels == 4)
+        return colorizeRowAvx2<Balance, 4>(row, width, direct, complement, twiceAmount, table);
+    return 0;
+}
+
 template <typename T>
 void colorizeRow(int y, const ColorRGBA& colour, ImageBuffer<T>& image, float amount, const Curve& region,
-                 const ImageModSelector* mask, const RenderGeometry* geometry, int method)
+                 const ImageModSelector* mask, const RenderGeometry* geometry, int method, bool wide)
 {
     const float direct[3] = {colour.r, colour.g, colour.b};
     const float complement[3] = {255.0f - colour.r, 255.0f - colour.g, 255.0f - colour.b};
@@ -114,12 +200,23 @@ void colorizeRow(int y, const ColorRGBA& colour, ImageBuffer<T>& image, float am
     };
     if constexpr (std::is_same_v<T, float>) {
         if (!mask && channels >= 3 && (method == ColorMethodColorize || method == ColorMethodColorBalance)) {
-            // The pixels the lanes leave over: the last width % 4 of the row.
+            const bool balance = method == ColorMethodColorBalance;
+            // Eight pixels at a time where the processor can, then four; the pixels the lanes
+            // leave over go one by one.
+            int done = 0;
+            if (wide && region.table.count == Curve::kTableSize)
+                done = balance ? colorizeRowWide<true>(row, image.width, channels, direct, complement, twiceAmount,
+                                                       region.table.items)
+                               : colorizeRowWide<false>(row, image.width, channels, direct, complement, twiceAmount,
+                                                        region.table.items);
+            float* from = row + size_t(done) * size_t(channels);
             const auto rest = [&](float* p) { pixel(p, int((p - row) / channels)); };
-            if (method == ColorMethodColorBalance)
-                colorizeRowInLanes<true>(row, image.width, channels, direct, complement, twiceAmount, region, rest);
+            if (balance)
+                colorizeRowInLanes<true>(from, image.width - done, channels, direct, complement, twiceAmount, region,
+                                         rest);
             else
-                colorizeRowInLanes<false>(row, image.width, channels, direct, complement, twiceAmount, region, rest);
+                colorizeRowInLanes<false>(from, image.width - done, channels, direct, complement, twiceAmount, region,
+                                          rest);
             return;
         }
     }
@@ -142,13 +239,14 @@ std::unique_ptr<StageRows<T>> prepareColorize(const ImageMod& mod, const ImageBu
     const int method = tone::choiceIndex(mod, 3);
     const ImageModSelector* mask = tone::maskOf(context);
     const RenderGeometry* geometry = tone::geometryOf(context);
+    const bool wide = lanes::avx2Rows();
     // The rows hold their own copy of the curve: they may outlive the effect.
     return tone::blockRows<T>([=, curve = *region](ImageBuffer<T>& im, int first, int last) {
         for (int y = first; y < last; ++y) {
             if constexpr (std::is_same_v<T, uint8_t>)
                 ImageModColorizeCurve::colorizeRow8(y, colour, im, amount, curve, mask, geometry, method);
             else
-                ImageModColorizeCurve::colorizeRowFloat(y, colour, im, amount, curve, mask, geometry, method);
+                ImageModColorizeCurve::colorizeRowFloat(y, colour, im, amount, curve, mask, geometry, method, wide);
         }
     });
 }
@@ -159,14 +257,14 @@ void ImageModColorizeCurve::colorizeRow8(int y, const ColorRGBA& colour, ByteIma
                                          const Curve& region, const ImageModSelector* mask,
                                          const RenderGeometry* geometry, int method)
 {
-    colorizeRow(y, colour, image, amount, region, mask, geometry, method);
+    colorizeRow(y, colour, image, amount, region, mask, geometry, method, false);
 }
 
 void ImageModColorizeCurve::colorizeRowFloat(int y, const ColorRGBA& colour, FloatImage& image, float amount,
                                              const Curve& region, const ImageModSelector* mask,
-                                             const RenderGeometry* geometry, int method)
+                                             const RenderGeometry* geometry, int method, bool wide)
 {
-    colorizeRow(y, colour, image, amount, region, mask, geometry, method);
+    colorizeRow(y, colour, image, amount, region, mask, geometry, method, wide);
 }
 
 std::unique_ptr<StageRows<float>> ImageModColorizeCurve::prepareRows(const FloatImage& image, const ApplyContext* context) const

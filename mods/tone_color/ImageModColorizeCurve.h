@@ -29,12 +29,13 @@ public:
     // The "Color" entry (1), or null.
     virtual ModParameter* colorParameter();
 
-    // One row of the render: strength 2 Amount (curve(L) - 0.5), times the mask strength.
+    // One row of the render: strength 2 Amount (curve(L) - 0.5), times the mask strength. wide:
+    // the float rows take their AVX2 build where there is one (the processor must have AVX2).
     static void colorizeRow8(int y, const ColorRGBA& colour, ByteImage& image, float amount, const Curve& region,
                              const ImageModSelector* mask, const RenderGeometry* geometry, int method);
     static void colorizeRowFloat(int y, const ColorRGBA& colour, FloatImage& image, float amount,
                                  const Curve& region, const ImageModSelector* mask, const RenderGeometry* geometry,
-                                 int method);
+                                 int method, bool wide);
     std::unique_ptr<StageRows<float>> prepareRows(const FloatImage& image, const ApplyContext* context) const override;
     std::unique_ptr<StageRows<uint8_t>> prepareRows(const ByteImage& image, const ApplyContext* context) const override;
 };

@@ -107,12 +107,13 @@ TEST(ImageModColorizeNoCurve, AFreshCloneRendersFromItsOwnEntries)
     EXPECT_EQ(mod.parameterAt(2)->asChoice()->optionGroups.items[0].count, 8);
 }
 
-// Float pixels of three or four channels under "Colorize" and "Color Balance" run four at a
-// time without a mask; each must keep the bits of the written form: the luma in double taken
-// as a float, its curve value turned into the strength 2 Amount (h - 0.5), the colour or its
-// complement by the strength's sign (Color Balance always the colour), then the method's
-// products, sums and 0..255 limits, for awkward samples in any lane and in the pixels left
-// over at the end of a row.
+// Float pixels of three or four channels under "Colorize" and "Color Balance" run eight at a
+// time in the AVX2 rows, four at a time in the baseline rows, without a mask; each must keep
+// the bits of the written form: the luma in double taken as a float, its curve value turned
+// into the strength 2 Amount (h - 0.5), the colour or its complement by the strength's sign
+// (Color Balance always the colour), then the method's products, sums and 0..255 limits, for
+// awkward samples in any lane (grey pixels whose scaled luma is just below 1 among them) and in
+// the pixels left over at the end of a row.
 TEST(ImageModColorizeCurve, FloatColorizeAndBalanceRenderBitForBitTheWrittenArithmetic)
 {
     const auto held = [](float v) {
@@ -125,11 +126,34 @@ TEST(ImageModColorizeCurve, FloatColorizeAndBalanceRenderBitForBitTheWrittenArit
     const ColorRGBA colour(200.6055f, 99.515f, 3.5485f, 255.0f);
     const float direct[3] = {200.6055f, 99.515f, 3.5485f};
     const float complement[3] = {255.0f - 200.6055f, 255.0f - 99.515f, 255.0f - 3.5485f};
+    const std::vector<float> edge = unitEdgeSamples([](float v) { return v * 0.003921569f; });
+    // Pixels whose luma sum, taken in another order, rounds to another float: about one pixel
+    // in 16000 of random ones.
+    std::vector<float> reordered;
+    for (uint32_t state = 99; reordered.size() < 3 * 48;) {
+        float v[3];
+        for (float& c : v) {
+            state = state * 1664525u + 1013904223u;
+            c = float(state >> 8) * (275.0f / 16777216.0f) - 10.0f;
+        }
+        const double r = 0.299 * double(v[0]), g = 0.587 * double(v[1]), b = 0.114 * double(v[2]);
+        if (float((r + g) + b) != float(r + (g + b)) || float((r + g) + b) != float((r + b) + g))
+            reordered.insert(reordered.end(), v, v + 3);
+    }
+    for (const bool wide : rowBuilds())
     for (const int method : {int(ColorMethodColorize), int(ColorMethodColorBalance)})
         for (const float amount : {1.0f, 0.37f, 0.81f})
             for (const int channels : {3, 4}) {
+                const RowBuild build(wide);
                 ImageModColorizeCurve mod(amount, region, colour, method, 2);
-                const FloatImage source = awkwardSampleImage(37, 181, channels);
+                FloatImage source = awkwardSampleImage(37, 181, channels);
+                std::vector<float> greys;
+                for (const float v : edge)
+                    greys.insert(greys.end(), size_t(channels), v);
+                placeSamples(source, greys, size_t(channels) * 2001);
+                for (size_t k = 0; k < reordered.size() / 3; ++k)
+                    placeSamples(source, {reordered[3 * k], reordered[3 * k + 1], reordered[3 * k + 2]},
+                                 size_t(channels) * (2101 + k));
                 FloatImage rendered(source), byHand(source);
                 mod.renderFloat(rendered, nullptr);
                 for (size_t i = 0; i < byHand.sampleCount(); i += size_t(channels)) {
@@ -148,7 +172,8 @@ TEST(ImageModColorizeCurve, FloatColorizeAndBalanceRenderBitForBitTheWrittenArit
                     if (!sameBitsOrNaN(byHand.data[i], rendered.data[i]) && slips++ < 5)
                         ADD_FAILURE() << "sample " << i << " = " << source.data[i] << ": " << rendered.data[i]
                                       << " instead of " << byHand.data[i] << " (method " << method << ", amount "
-                                      << amount << ", " << channels << " channels)";
+                                      << amount << ", " << channels << " channels, "
+                                      << (wide ? "AVX2" : "baseline") << " rows)";
                 EXPECT_EQ(slips, 0u);
                 EXPECT_FALSE(sameSamples(rendered, source));
             }
