@@ -5,6 +5,8 @@
 
 #include <immintrin.h>
 
+#include <cstdint>
+
 #include "dunmarrow_std_core/graphics/FloatLanes.h"
 #include "mods/Curve.h"
 
@@ -59,15 +61,18 @@ __attribute__((target("avx2"))) inline __m256 curveValues8(const float* table, _
     // held to the last segment.
     const __m256i i = _mm256_cvttps_epi32(
         _mm256_min_ps(_mm256_set1_ps(float(Curve::kTableSize - 2)), _mm256_and_ps(inside, p)));
-    alignas(32) int index[8];
-    _mm256_store_si256(reinterpret_cast<__m256i*>(index), i);
-    // (entry, next entry) of lanes a and b in one register.
-    const auto two = [&](int a, int b) {
-        const __m128 low = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + index[a])));
-        return _mm_loadh_pi(low, reinterpret_cast<const __m64*>(table + index[b]));
+    // The indices of two lanes at a time as one 64-bit number: half the moves out of the
+    // register that one lane at a time takes (which measured faster than gathers).
+    const __m128i low = _mm256_castsi256_si128(i), high = _mm256_extracti128_si256(i, 1);
+    const uint64_t lanes01 = uint64_t(_mm_cvtsi128_si64(low)), lanes23 = uint64_t(_mm_extract_epi64(low, 1));
+    const uint64_t lanes45 = uint64_t(_mm_cvtsi128_si64(high)), lanes67 = uint64_t(_mm_extract_epi64(high, 1));
+    // (entry, next entry) of both lanes of such a pair in one register.
+    const auto two = [table](uint64_t pair) {
+        const __m128 first = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + uint32_t(pair))));
+        return _mm_loadh_pi(first, reinterpret_cast<const __m64*>(table + (pair >> 32)));
     };
-    const __m256 front = _mm256_insertf128_ps(_mm256_castps128_ps256(two(0, 1)), two(4, 5), 1);
-    const __m256 back = _mm256_insertf128_ps(_mm256_castps128_ps256(two(2, 3)), two(6, 7), 1);
+    const __m256 front = _mm256_insertf128_ps(_mm256_castps128_ps256(two(lanes01)), two(lanes45), 1);
+    const __m256 back = _mm256_insertf128_ps(_mm256_castps128_ps256(two(lanes23)), two(lanes67), 1);
     const __m256 below = _mm256_shuffle_ps(front, back, _MM_SHUFFLE(2, 0, 2, 0));
     const __m256 above = _mm256_shuffle_ps(front, back, _MM_SHUFFLE(3, 1, 3, 1));
     const __m256 fi = _mm256_cvtepi32_ps(i);

@@ -6,6 +6,7 @@
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/CurveLanes.h"
+#include "mods/tone_color/ColourLanes8.h"
 #include "mods/tone_color/ToneKernels.h"
 
 ImageModRGBCurves::ImageModRGBCurves(Curve red, Curve green, Curve blue, Curve rgb, float amount)
@@ -59,6 +60,47 @@ struct ActiveCurves {
     }
 };
 
+// The tables of a render's curve steps, null for a step that is not active.
+using StepTables = std::array<std::array<const float*, 2>, 3>;
+
+// keep c + scaled curve(c x 0.003921569) on eight lanes, with the four-lane rows' products and
+// sums.
+__attribute__((target("avx2"))) inline __m256 curveStep8(const float* table, __m256 c, __m256 keep, __m256 scaled)
+{
+    const __m256 v = lanes::curveValues8(table, _mm256_mul_ps(c, _mm256_set1_ps(0.003921569f)));
+    return _mm256_add_ps(_mm256_mul_ps(keep, c), _mm256_mul_ps(scaled, v));
+}
+
+__attribute__((target("avx2"))) inline __m256 channelSteps8(const std::array<const float*, 2>& steps, __m256 c,
+                                                            __m256 keep, __m256 scaled)
+{
+    for (const float* table : steps)
+        if (table)
+            c = curveStep8(table, c, keep, scaled);
+    return c;
+}
+
+// Every step of the three colour channels on eight pixels at a time in one walk of the row,
+// built for AVX2 (which enables no FMA): each sample goes through its channel's steps in order
+// with the products and sums of the four-lane rows. Returns how many pixels it did (all but
+// the last width % 8).
+template <int Channels>
+__attribute__((target("avx2"))) int curvesRowAvx2(float* row, int width, const StepTables& tables, float keep,
+                                                  float scaled)
+{
+    const __m256 kept = _mm256_set1_ps(keep);
+    const __m256 scale = _mm256_set1_ps(scaled);
+    int x = 0;
+    for (float* p = row; x + 8 <= width; x += 8, p += 8 * Channels) {
+        lanes::Colour8 c = lanes::loadColour8<Channels>(p);
+        c.r = channelSteps8(tables[0], c.r, kept, scale);
+        c.g = channelSteps8(tables[1], c.g, kept, scale);
+        c.b = channelSteps8(tables[2], c.b, kept, scale);
+        lanes::storeColour8<Channels>(p, c);
+    }
+    return x;
+}
+
 template <typename T>
 void curvesRow(const ActiveCurves& curves, float amount, ImageBuffer<T>& image, int y, const ImageModSelector* mask,
                const RenderGeometry* geometry)
@@ -101,27 +143,48 @@ std::unique_ptr<StageRows<T>> prepareCurves(const ImageMod& mod, const ImageBuff
     const RenderGeometry* geometry = tone::geometryOf(context);
     if constexpr (std::is_same_v<T, float>) {
         if (!mask) {
-            // Every pixel mixes by the Amount: four pixels of a channel at a time, with the
+            // Every pixel mixes by the Amount: eight pixels at a time through all their steps
+            // where the processor can, then four pixels of a channel at a time, with the
             // products and sums of curvesRow.
             const float keep = 1.0f - amount;
             const float scaled = amount * 255.0f;
-            return tone::blockRows<T>([curves = ActiveCurves(mod, identity), keep, scaled](FloatImage& im, int first,
-                                                                                             int last) {
+            ActiveCurves curves(mod, identity);
+            bool wide = lanes::avx2Rows();
+            for (int i = 0; i < 3; ++i)
+                for (int step = 0; step < 2; ++step)
+                    if (curves.active[i][step])
+                        wide = wide && curves.steps[i][step].table.count == Curve::kTableSize;
+            return tone::blockRows<T>([curves = std::move(curves), wide, keep, scaled](FloatImage& im, int first,
+                                                                                        int last) {
                 const int channels = im.fPixelWidth;
-                for (int y = first; y < last; ++y)
+                // The rows' own copies of the curves.
+                StepTables tables{};
+                for (int i = 0; i < 3; ++i)
+                    for (int step = 0; step < 2; ++step)
+                        if (curves.active[i][step])
+                            tables[i][step] = curves.steps[i][step].table.items;
+                for (int y = first; y < last; ++y) {
+                    float* row = im.row(y);
+                    int done = 0;
+                    if (wide && channels == 3)
+                        done = curvesRowAvx2<3>(row, im.width, tables, keep, scaled);
+                    else if (wide && channels == 4)
+                        done = curvesRowAvx2<4>(row, im.width, tables, keep, scaled);
+                    float* from = row + size_t(done) * size_t(channels);
                     for (int i = 0; i < 3 && i < channels; ++i)
                         for (int step = 0; step < 2; ++step) {
                             if (!curves.active[i][step])
                                 continue;
                             const Curve& curve = curves.steps[i][step];
                             tone::channelInLanes(
-                                im.row(y), im.width, channels, i,
+                                from, im.width - done, channels, i,
                                 [&](lanes::Float4 c) {
                                     return lanes::Float4(keep) * c +
                                            lanes::Float4(scaled) * lanes::curveValues(curve, c * 0.003921569f);
                                 },
                                 [&](float c) { return keep * c + scaled * curve.valueAt(c * 0.003921569f); });
                         }
+                }
             });
         }
     }

@@ -57,32 +57,49 @@ TEST(ImageModRGBCurves, EntriesAndFactory)
     EXPECT_EQ(mod.animators.count, 3);
 }
 
-// Float samples run four pixels at a time through each channel's curves without a mask; each
-// must keep the bits of the written form, each step (1 - a) c + a 255 curve(c x 0.003921569),
-// for any sample, in any lane, and in the pixels left over at the end of a row.
+// Float samples run eight pixels at a time through all of their channel's curves in the AVX2
+// rows, four pixels of a channel at a time in the baseline rows, without a mask; each must
+// keep the bits of the written form, each step (1 - a) c + a 255 curve(c x 0.003921569), for
+// any sample (those whose scaled value is just below 1 among them), in any lane, and in the
+// pixels left over at the end of a row, whichever channels have curves of their own.
 TEST(ImageModRGBCurves, FloatRendersBitForBitTheWrittenArithmetic)
 {
-    const Curve red("0 0 .3 .5 1 1"), blue("0 .1 1 .9"), rgb("0 0 .5 .4 1 1");
-    for (const float amount : {1.0f, 0.7f})
-        for (const int channels : {3, 4}) {
-            ImageModRGBCurves mod(red, Curve(0), blue, rgb, amount);
-            const FloatImage source = awkwardSampleImage(37, 181, channels);
-            FloatImage rendered(source);
-            mod.renderFloat(rendered, nullptr);
-            size_t slips = 0;
-            for (size_t i = 0; i < source.sampleCount(); ++i) {
-                const int c = int(i % size_t(channels));
-                float v = source.data[i];
-                const Curve* steps[2] = {c == 0 ? &red : (c == 2 ? &blue : nullptr), c < 3 ? &rgb : nullptr};
-                for (const Curve* curve : steps)
-                    if (curve)
-                        v = (1.0f - amount) * v + amount * 255.0f * curve->valueAt(v * 0.003921569f);
-                if (!sameBitsOrNaN(v, rendered.data[i]) && slips++ < 5)
-                    ADD_FAILURE() << "sample " << i << " = " << source.data[i] << ": " << rendered.data[i]
-                                  << " instead of " << v << " (amount " << amount << ", " << channels << " channels)";
-            }
-            EXPECT_EQ(slips, 0u);
-        }
+    const Curve red("0 0 .3 .5 1 1"), green("0 .05 .4 .6 1 .95"), blue("0 .1 1 .9"), rgb("0 0 .5 .4 1 1");
+    const Curve straight(0);
+    const std::vector<float> edge = unitEdgeSamples([](float v) { return v * 0.003921569f; });
+    struct Steps {
+        const Curve* own[3];
+        const Curve* combined;
+    };
+    const Steps settings[] = {{{&red, nullptr, &blue}, &rgb}, {{&red, &green, &blue}, &rgb},
+                              {{nullptr, &green, nullptr}, nullptr}, {{nullptr, nullptr, nullptr}, &rgb}};
+    for (const bool wide : rowBuilds())
+        for (const Steps& steps : settings)
+            for (const float amount : {1.0f, 0.7f})
+                for (const int channels : {3, 4}) {
+                    const RowBuild build(wide);
+                    const auto or_straight = [&](const Curve* c) { return c ? *c : straight; };
+                    ImageModRGBCurves mod(or_straight(steps.own[0]), or_straight(steps.own[1]),
+                                          or_straight(steps.own[2]), or_straight(steps.combined), amount);
+                    FloatImage source = awkwardSampleImage(37, 181, channels);
+                    placeSamples(source, edge, 7003);
+                    FloatImage rendered(source);
+                    mod.renderFloat(rendered, nullptr);
+                    size_t slips = 0;
+                    for (size_t i = 0; i < source.sampleCount(); ++i) {
+                        const int c = int(i % size_t(channels));
+                        float v = source.data[i];
+                        const Curve* order[2] = {c < 3 ? steps.own[c] : nullptr, c < 3 ? steps.combined : nullptr};
+                        for (const Curve* curve : order)
+                            if (curve)
+                                v = (1.0f - amount) * v + amount * 255.0f * curve->valueAt(v * 0.003921569f);
+                        if (!sameBitsOrNaN(v, rendered.data[i]) && slips++ < 5)
+                            ADD_FAILURE() << "sample " << i << " = " << source.data[i] << ": " << rendered.data[i]
+                                          << " instead of " << v << " (amount " << amount << ", " << channels
+                                          << " channels, " << (wide ? "AVX2" : "baseline") << " rows)";
+                    }
+                    EXPECT_EQ(slips, 0u);
+                }
 }
 
 } // namespace
