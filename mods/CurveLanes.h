@@ -1,32 +1,15 @@
 #pragma once
-// Curve reads on four samples at once, for the float pixel loops that read a curve for every
-// sample: the same products and sums in the same order as the one-sample reads, so every lane
-// has their bits (the table reads stay one per lane).
+// Curve reads on four samples at once, and on eight in rows built for AVX2, for the float pixel
+// loops that read a curve for every sample: the same products and sums in the same order as the
+// one-sample reads, so every lane has their bits.
 
 #include <immintrin.h>
 
-#include <cstdint>
-
 #include "dunmarrow_std_core/graphics/FloatLanes.h"
 #include "mods/Curve.h"
+#include "mods/TableLanes8.h"
 
 namespace lanes {
-
-// Whether the processor runs AVX2 code.
-inline bool hasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
-// Whether the float rows that have an AVX2 build take it: on where the processor has AVX2. A
-// test turns it off to check the baseline rows, which processors without AVX2 run. Read when a
-// render is prepared, on the calling thread.
-inline bool& avx2Rows()
-{
-    static bool on = hasAvx2();
-    return on;
-}
 
 inline Float4 curveValues(const Curve& curve, Float4 x)
 {
@@ -50,8 +33,7 @@ inline Float4 curveValues(const Curve& curve, Float4 x)
 }
 
 // The same read on eight samples, for rows built for AVX2 (the caller's target, which enables no
-// FMA): each lane has the bits of valueAt. A lane's two neighbouring entries come in one 64-bit
-// load. table holds the curve's whole table (kTableSize entries).
+// FMA): each lane has the bits of valueAt. table holds the curve's whole table (kTableSize entries).
 __attribute__((target("avx2"))) inline __m256 curveValues8(const float* table, __m256 x)
 {
     const __m256 top = _mm256_cmp_ps(x, _mm256_set1_ps(1.0f), _CMP_GE_OQ);
@@ -61,20 +43,9 @@ __attribute__((target("avx2"))) inline __m256 curveValues8(const float* table, _
     // held to the last segment.
     const __m256i i = _mm256_cvttps_epi32(
         _mm256_min_ps(_mm256_set1_ps(float(Curve::kTableSize - 2)), _mm256_and_ps(inside, p)));
-    // The indices of two lanes at a time as one 64-bit number: half the moves out of the
-    // register that one lane at a time takes (which measured faster than gathers).
-    const __m128i low = _mm256_castsi256_si128(i), high = _mm256_extracti128_si256(i, 1);
-    const uint64_t lanes01 = uint64_t(_mm_cvtsi128_si64(low)), lanes23 = uint64_t(_mm_extract_epi64(low, 1));
-    const uint64_t lanes45 = uint64_t(_mm_cvtsi128_si64(high)), lanes67 = uint64_t(_mm_extract_epi64(high, 1));
-    // (entry, next entry) of both lanes of such a pair in one register.
-    const auto two = [table](uint64_t pair) {
-        const __m128 first = _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(table + uint32_t(pair))));
-        return _mm_loadh_pi(first, reinterpret_cast<const __m64*>(table + (pair >> 32)));
-    };
-    const __m256 front = _mm256_insertf128_ps(_mm256_castps128_ps256(two(lanes01)), two(lanes45), 1);
-    const __m256 back = _mm256_insertf128_ps(_mm256_castps128_ps256(two(lanes23)), two(lanes67), 1);
-    const __m256 below = _mm256_shuffle_ps(front, back, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m256 above = _mm256_shuffle_ps(front, back, _MM_SHUFFLE(3, 1, 3, 1));
+    const TablePairs8 entries = tablePairs8(table, i);
+    const __m256 below = entries.at;
+    const __m256 above = entries.next;
     const __m256 fi = _mm256_cvtepi32_ps(i);
     const __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(p, fi), above),
                                        _mm256_mul_ps(_mm256_sub_ps(_mm256_add_ps(fi, _mm256_set1_ps(1.0f)), p), below));

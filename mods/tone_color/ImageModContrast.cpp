@@ -5,6 +5,7 @@
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
+#include "mods/tone_color/ColourLanes8.h"
 #include "mods/tone_color/ToneKernels.h"
 
 ImageModContrast::ImageModContrast(float amount, float center, int version)
@@ -43,6 +44,24 @@ void ImageModContrast::setVersion(int32_t newVersion)
 
 namespace {
 
+// The three colour samples of eight pixels at a time through the render's table, built for
+// AVX2 (which enables no FMA), each sample with the bits of the four-lane rows. Returns how
+// many pixels it did (all but the last width % 8).
+template <int Channels, typename F>
+__attribute__((target("avx2"))) int contrastRowAvx2(float* row, int width, const tone::SampleCurveTable& table,
+                                                    float center, const F& exact)
+{
+    int x = 0;
+    for (float* p = row; x + 8 <= width; x += 8, p += 8 * Channels) {
+        lanes::Colour8 c = lanes::loadColour8<Channels>(p);
+        c.r = table.lanesAround8(c.r, center, exact);
+        c.g = table.lanesAround8(c.g, center, exact);
+        c.b = table.lanesAround8(c.b, center, exact);
+        lanes::storeColour8<Channels>(p, c);
+    }
+    return x;
+}
+
 template <typename T>
 std::unique_ptr<StageRows<T>> prepareContrast(const ImageMod& mod, const ImageBuffer<T>& image,
                                               const ApplyContext* context)
@@ -72,6 +91,7 @@ std::unique_ptr<StageRows<T>> prepareContrast(const ImageMod& mod, const ImageBu
     if constexpr (std::is_same_v<T, float>)
         table = ContrastFloatCurve(a, center, int64_t(image.width) * image.height).table;
     const auto fromTable = [table, center, exact](float v) { return v == center ? v : (*table)(v, exact); };
+    const bool wide = lanes::avx2Rows();
     if (!mask) {
         // Every pixel has the same exponent: a sample's result depends on its value alone.
         return tone::blockRows<T>([=](ImageBuffer<T>& im, int first, int last) {
@@ -87,11 +107,20 @@ std::unique_ptr<StageRows<T>> prepareContrast(const ImageMod& mod, const ImageBu
                     // Four samples of a channel at a time, each with the bits of fromTable.
                     const auto lanes = [&](lanes::Float4 v) { return table->lanesAround(v, center, exact); };
                     if (colour == 3 && channels >= 3) {
-                        // The three colour channels of four pixels at once.
-                        for (int y = first; y < last; ++y)
+                        // The three colour channels of eight pixels at once where the
+                        // processor can, then of four.
+                        for (int y = first; y < last; ++y) {
+                            float* row = im.row(y);
+                            int done = 0;
+                            if (wide && channels == 3)
+                                done = contrastRowAvx2<3>(row, im.width, *table, center, exact);
+                            else if (wide && channels == 4)
+                                done = contrastRowAvx2<4>(row, im.width, *table, center, exact);
                             tone::colourSamplesInLanes(
-                                im.row(y), im.width, channels, [&](int, lanes::Float4 v) { return lanes(v); },
+                                row + size_t(done) * size_t(channels), im.width - done, channels,
+                                [&](int, lanes::Float4 v) { return lanes(v); },
                                 [&](int, float v) { return fromTable(v); });
+                        }
                         return;
                     }
                     for (int y = first; y < last; ++y)

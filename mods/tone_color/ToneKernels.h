@@ -3,6 +3,7 @@
 // mask query, the contrast curve and its pixel loop, and the per-row kernels of Dynamics.
 
 #include <emmintrin.h>
+#include <immintrin.h>
 
 #include <climits>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include "mods/ImageModVarAnimator.h"
 #include "mods/Curve.h"
 #include "mods/ModParameter.h"
+#include "mods/TableLanes8.h"
 #include "platform/Parallel.h"
 
 namespace tone {
@@ -446,6 +448,35 @@ public:
                 if (direct[index[k]] && in[k] != centre)
                     result[k] = f(in[k]);
             out = lanes::Float4::load(result);
+        }
+        return out;
+    }
+
+    // lanesAround on eight samples, for rows built for AVX2 (the caller's target, which
+    // enables no FMA): the same selections, products and sums lane by lane.
+    template <typename F>
+    __attribute__((target("avx2"))) __m256 lanesAround8(__m256 v, float centre, F f) const
+    {
+        const __m256 low = _mm256_and_ps(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GT_OQ), v);
+        const __m256 top = _mm256_set1_ps(255.0f);
+        const __m256 u = _mm256_mul_ps(_mm256_blendv_ps(top, low, _mm256_cmp_ps(low, top, _CMP_LT_OQ)),
+                                       _mm256_set1_ps(static_cast<float>(kNodesPerLevel)));
+        const __m256i i = _mm256_cvttps_epi32(u);
+        const lanes::TablePairs8 nodes = lanes::tablePairs8(value, i);
+        const __m256 chord =
+            _mm256_add_ps(nodes.at, _mm256_mul_ps(_mm256_sub_ps(nodes.next, nodes.at), _mm256_sub_ps(u, _mm256_cvtepi32_ps(i))));
+        __m256 out = _mm256_blendv_ps(chord, v, _mm256_cmp_ps(v, _mm256_set1_ps(centre), _CMP_EQ_OQ));
+        int any = 0;
+        for (int k = 0; k < 8; ++k)
+            any |= direct[lanes::laneIndex(nodes.pairs, k)];
+        if (any) {
+            alignas(32) float in[8], result[8];
+            _mm256_store_ps(in, v);
+            _mm256_store_ps(result, out);
+            for (int k = 0; k < 8; ++k)
+                if (direct[lanes::laneIndex(nodes.pairs, k)] && in[k] != centre)
+                    result[k] = f(in[k]);
+            out = _mm256_load_ps(result);
         }
         return out;
     }

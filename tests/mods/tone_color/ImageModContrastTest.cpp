@@ -176,33 +176,43 @@ TEST_F(ContrastAfterLut, TheBrightestInputStaysTheBrightestOutput)
     EXPECT_EQ(image.data[0], 0.0f);
 }
 
-// A large float image reads the render's table four samples of a channel at a time; each
-// must keep the bits of the table read one sample at a time (the centre kept, the intervals
-// the table computes exactly computed so), for awkward samples in any lane and in the pixels
-// left over at the end of a row.
+// A large float image reads the render's table eight pixels at a time in the AVX2 rows, four
+// samples of a channel at a time in the baseline rows; each must keep the bits of the table
+// read one sample at a time (the centre kept, the intervals the table computes exactly computed
+// so), for awkward samples (every node of the table with its neighbours among them) in any lane
+// and in the pixels left over at the end of a row.
 TEST(ImageModContrast, LargeFloatImagesReadTheTableBitForBitAsSampleBySample)
 {
-    for (const float amount : {1.9f, 0.35f, 1.3f})
-        for (const int channels : {3, 4}) {
-            const float center = 90.0f;
-            ImageModContrast mod(amount, center, 2);
-            const FloatImage source = awkwardSampleImage(371, 181, channels);
-            ASSERT_GE(int64_t(source.width) * source.height, tone::SampleCurveTable::kMinPixels);
-            FloatImage rendered(source);
-            mod.renderFloat(rendered, nullptr);
-            const float g = tone::contrastExponent(amount);
-            const auto exact = [&](float v) { return v == center ? v : tone::contrastMap(v, center, g, 255.0f); };
-            const tone::SampleCurveTable table(exact);
-            size_t slips = 0;
-            for (size_t i = 0; i < source.sampleCount(); ++i) {
-                const float v = source.data[i];
-                const float expected = i % size_t(channels) == 3 ? v : (v == center ? v : table(v, exact));
-                if (!sameBitsOrNaN(expected, rendered.data[i]) && slips++ < 5)
-                    ADD_FAILURE() << "sample " << i << " = " << v << ": " << rendered.data[i] << " instead of "
-                                  << expected << " (amount " << amount << ", " << channels << " channels)";
+    std::vector<float> nodes;
+    for (int k = 0; k <= tone::SampleCurveTable::kIntervals; ++k) {
+        const float node = float(k) / float(tone::SampleCurveTable::kNodesPerLevel);
+        nodes.insert(nodes.end(), {node, std::nextafter(node, -1.0f), std::nextafter(node, 300.0f)});
+    }
+    for (const bool wide : rowBuilds())
+        for (const float amount : {1.9f, 0.35f, 1.3f})
+            for (const int channels : {3, 4}) {
+                const RowBuild build(wide);
+                const float center = 90.0f;
+                ImageModContrast mod(amount, center, 2);
+                FloatImage source = awkwardSampleImage(371, 181, channels);
+                placeSamples(source, nodes, 20011);
+                ASSERT_GE(int64_t(source.width) * source.height, tone::SampleCurveTable::kMinPixels);
+                FloatImage rendered(source);
+                mod.renderFloat(rendered, nullptr);
+                const float g = tone::contrastExponent(amount);
+                const auto exact = [&](float v) { return v == center ? v : tone::contrastMap(v, center, g, 255.0f); };
+                const tone::SampleCurveTable table(exact);
+                size_t slips = 0;
+                for (size_t i = 0; i < source.sampleCount(); ++i) {
+                    const float v = source.data[i];
+                    const float expected = i % size_t(channels) == 3 ? v : (v == center ? v : table(v, exact));
+                    if (!sameBitsOrNaN(expected, rendered.data[i]) && slips++ < 5)
+                        ADD_FAILURE() << "sample " << i << " = " << v << ": " << rendered.data[i] << " instead of "
+                                      << expected << " (amount " << amount << ", " << channels << " channels, "
+                                      << (wide ? "AVX2" : "baseline") << " rows)";
+                }
+                EXPECT_EQ(slips, 0u);
             }
-            EXPECT_EQ(slips, 0u);
-        }
 }
 
 } // namespace
