@@ -1,28 +1,11 @@
 #pragma once
-// Each of eight lanes' entry of a float table and the entry after it, for rows built for AVX2,
-// and the choice of those rows.
+// Each of eight lanes' entry of a float table and the entry after it, for rows built for AVX2.
 
 #include <immintrin.h>
 
 #include <cstdint>
 
 namespace lanes {
-
-// Whether the processor runs AVX2 code.
-inline bool hasAvx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
-// Whether the float rows that have an AVX2 build take it: on where the processor has AVX2. A
-// test turns it off to check the baseline rows, which processors without AVX2 run. Read when a
-// render is prepared, on the calling thread.
-inline bool& avx2Rows()
-{
-    static bool on = hasAvx2();
-    return on;
-}
 
 // table[index] and table[index + 1] of eight lanes: the two entries of a lane come in one
 // 64-bit load, and the indices leave the register two lanes at a time as one 64-bit number

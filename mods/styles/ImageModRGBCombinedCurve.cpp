@@ -5,6 +5,7 @@
 
 #include "mods/CurveLanes.h"
 #include "mods/styles/LegacySupport.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 
 ImageModRGBCombinedCurve::ImageModRGBCombinedCurve(float amount, Curve curve)
     : ImageMod(GrowString("RGB Curve"), GrowString("RGB Curve"))
@@ -66,7 +67,7 @@ std::unique_ptr<StageRows<T>> prepareRGBCombinedCurve(const ImageMod& mod, const
     } else {
         const float scaled = 255.0f * a;
         const float keep = 1.0f - a;
-        const bool wide = lanes::avx2Rows() && curve->table.count == Curve::kTableSize;
+        const bool wide = lanes8::avx2Chosen() && curve->table.count == Curve::kTableSize;
         return tone::blockRows<T>([map, scaled, keep, wide, curve = *curve](ImageBuffer<T>& im, int first, int last) {
             const size_t samples = size_t(last - first) * size_t(im.width) * size_t(im.fPixelWidth);
             float* p = im.row(first);

@@ -6,7 +6,7 @@
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/CurveLanes.h"
 #include "mods/tone_color/ColorEffectSupport.h"
-#include "mods/tone_color/ColourLanes8.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 
 ImageModColorizeCurve::ImageModColorizeCurve(float amount, Curve region, ColorRGBA colour, int method, int version)
     : ImageMod(GrowString("Colorize Curve"), GrowString("Coloring Curve"))
@@ -94,30 +94,6 @@ void colorizeRowInLanes(float* row, int width, int channels, const float* direct
         one);
 }
 
-// The luma 0.299 r + 0.587 g + 0.114 b of four lanes in double, taken as floats.
-__attribute__((target("avx2"))) inline __m128 luma4(__m128 r, __m128 g, __m128 b)
-{
-    const __m256d rr = _mm256_mul_pd(_mm256_set1_pd(0.299), _mm256_cvtps_pd(r));
-    const __m256d gg = _mm256_mul_pd(_mm256_set1_pd(0.587), _mm256_cvtps_pd(g));
-    const __m256d bb = _mm256_mul_pd(_mm256_set1_pd(0.114), _mm256_cvtps_pd(b));
-    return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_add_pd(rr, gg), bb));
-}
-
-// The same on eight lanes.
-__attribute__((target("avx2"))) inline __m256 luma8(__m256 r, __m256 g, __m256 b)
-{
-    const __m128 low = luma4(_mm256_castps256_ps128(r), _mm256_castps256_ps128(g), _mm256_castps256_ps128(b));
-    const __m128 high = luma4(_mm256_extractf128_ps(r, 1), _mm256_extractf128_ps(g, 1), _mm256_extractf128_ps(b, 1));
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
-}
-
-// clampSample on eight lanes: maxps(v, 0) is v > 0 ? v : 0 (NaN and -0 give +0), minps(low,
-// 255) is low < 255 ? low : 255.
-__attribute__((target("avx2"))) inline __m256 clamped8(__m256 v)
-{
-    return _mm256_min_ps(_mm256_max_ps(v, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
-}
-
 // colorizeRowInLanes on eight pixels at a time, built for AVX2 (which enables no FMA): every
 // lane's luma, curve read, strength, products, sums and limits those of the four-lane form.
 // Returns how many pixels it did (all but the last width % 8).
@@ -140,8 +116,12 @@ __attribute__((target("avx2"))) int colorizeRowAvx2(float* row, int width, const
     const __m256 twice = _mm256_set1_ps(twiceAmount);
     int x = 0;
     for (float* p = row; x + 8 <= width; x += 8, p += 8 * Channels) {
-        lanes::Colour8 c = lanes::loadColour8<Channels>(p);
-        const __m256 l = _mm256_mul_ps(luma8(c.r, c.g, c.b), _mm256_set1_ps(0.003921569f));
+        __m256 r, g, b, a;
+        if constexpr (Channels == 3)
+            lanes8::load3(p, r, g, b);
+        else
+            lanes8::load4(p, r, g, b, a);
+        const __m256 l = _mm256_mul_ps(lanes8::lumaOf<false>(r, g, b), _mm256_set1_ps(0.003921569f));
         const __m256 s = _mm256_mul_ps(twice, _mm256_sub_ps(lanes::curveValues8(table, l), _mm256_set1_ps(0.5f)));
         __m256 k[3];
         __m256 x8 = s;
@@ -155,15 +135,18 @@ __attribute__((target("avx2"))) int colorizeRowAvx2(float* row, int width, const
                 k[i] = _mm256_blendv_ps(away[i], towards[i], use);
         }
         if constexpr (Balance) {
-            c.r = clamped8(_mm256_add_ps(c.r, _mm256_mul_ps(x8, k[0])));
-            c.g = clamped8(_mm256_add_ps(c.g, _mm256_mul_ps(x8, k[1])));
-            c.b = clamped8(_mm256_add_ps(c.b, _mm256_mul_ps(x8, k[2])));
+            r = lanes8::clampedSample(_mm256_add_ps(r, _mm256_mul_ps(x8, k[0])));
+            g = lanes8::clampedSample(_mm256_add_ps(g, _mm256_mul_ps(x8, k[1])));
+            b = lanes8::clampedSample(_mm256_add_ps(b, _mm256_mul_ps(x8, k[2])));
         } else {
-            c.r = clamped8(_mm256_add_ps(c.r, _mm256_mul_ps(k[0], x8)));
-            c.g = clamped8(_mm256_add_ps(c.g, _mm256_mul_ps(k[1], x8)));
-            c.b = clamped8(_mm256_add_ps(c.b, _mm256_mul_ps(k[2], x8)));
+            r = lanes8::clampedSample(_mm256_add_ps(r, _mm256_mul_ps(k[0], x8)));
+            g = lanes8::clampedSample(_mm256_add_ps(g, _mm256_mul_ps(k[1], x8)));
+            b = lanes8::clampedSample(_mm256_add_ps(b, _mm256_mul_ps(k[2], x8)));
         }
-        lanes::storeColour8<Channels>(p, c);
+        if constexpr (Channels == 3)
+            lanes8::store3(p, r, g, b);
+        else
+            lanes8::store4(p, r, g, b, a);
     }
     return x;
 }
@@ -239,7 +222,7 @@ std::unique_ptr<StageRows<T>> prepareColorize(const ImageMod& mod, const ImageBu
     const int method = tone::choiceIndex(mod, 3);
     const ImageModSelector* mask = tone::maskOf(context);
     const RenderGeometry* geometry = tone::geometryOf(context);
-    const bool wide = lanes::avx2Rows();
+    const bool wide = lanes8::avx2Chosen();
     // The rows hold their own copy of the curve: they may outlive the effect.
     return tone::blockRows<T>([=, curve = *region](ImageBuffer<T>& im, int first, int last) {
         for (int y = first; y < last; ++y) {

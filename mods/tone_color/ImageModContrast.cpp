@@ -5,7 +5,7 @@
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
-#include "mods/tone_color/ColourLanes8.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "mods/tone_color/ToneKernels.h"
 
 ImageModContrast::ImageModContrast(float amount, float center, int version)
@@ -53,11 +53,18 @@ __attribute__((target("avx2"))) int contrastRowAvx2(float* row, int width, const
 {
     int x = 0;
     for (float* p = row; x + 8 <= width; x += 8, p += 8 * Channels) {
-        lanes::Colour8 c = lanes::loadColour8<Channels>(p);
-        c.r = table.lanesAround8(c.r, center, exact);
-        c.g = table.lanesAround8(c.g, center, exact);
-        c.b = table.lanesAround8(c.b, center, exact);
-        lanes::storeColour8<Channels>(p, c);
+        __m256 r, g, b, a;
+        if constexpr (Channels == 3)
+            lanes8::load3(p, r, g, b);
+        else
+            lanes8::load4(p, r, g, b, a);
+        r = table.lanesAround8(r, center, exact);
+        g = table.lanesAround8(g, center, exact);
+        b = table.lanesAround8(b, center, exact);
+        if constexpr (Channels == 3)
+            lanes8::store3(p, r, g, b);
+        else
+            lanes8::store4(p, r, g, b, a);
     }
     return x;
 }
@@ -91,7 +98,7 @@ std::unique_ptr<StageRows<T>> prepareContrast(const ImageMod& mod, const ImageBu
     if constexpr (std::is_same_v<T, float>)
         table = ContrastFloatCurve(a, center, int64_t(image.width) * image.height).table;
     const auto fromTable = [table, center, exact](float v) { return v == center ? v : (*table)(v, exact); };
-    const bool wide = lanes::avx2Rows();
+    const bool wide = lanes8::avx2Chosen();
     if (!mask) {
         // Every pixel has the same exponent: a sample's result depends on its value alone.
         return tone::blockRows<T>([=](ImageBuffer<T>& im, int first, int last) {

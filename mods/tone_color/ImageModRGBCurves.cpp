@@ -6,7 +6,7 @@
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/CurveLanes.h"
-#include "mods/tone_color/ColourLanes8.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "mods/tone_color/ToneKernels.h"
 
 ImageModRGBCurves::ImageModRGBCurves(Curve red, Curve green, Curve blue, Curve rgb, float amount)
@@ -92,11 +92,18 @@ __attribute__((target("avx2"))) int curvesRowAvx2(float* row, int width, const S
     const __m256 scale = _mm256_set1_ps(scaled);
     int x = 0;
     for (float* p = row; x + 8 <= width; x += 8, p += 8 * Channels) {
-        lanes::Colour8 c = lanes::loadColour8<Channels>(p);
-        c.r = channelSteps8(tables[0], c.r, kept, scale);
-        c.g = channelSteps8(tables[1], c.g, kept, scale);
-        c.b = channelSteps8(tables[2], c.b, kept, scale);
-        lanes::storeColour8<Channels>(p, c);
+        __m256 r, g, b, a;
+        if constexpr (Channels == 3)
+            lanes8::load3(p, r, g, b);
+        else
+            lanes8::load4(p, r, g, b, a);
+        r = channelSteps8(tables[0], r, kept, scale);
+        g = channelSteps8(tables[1], g, kept, scale);
+        b = channelSteps8(tables[2], b, kept, scale);
+        if constexpr (Channels == 3)
+            lanes8::store3(p, r, g, b);
+        else
+            lanes8::store4(p, r, g, b, a);
     }
     return x;
 }
@@ -149,7 +156,7 @@ std::unique_ptr<StageRows<T>> prepareCurves(const ImageMod& mod, const ImageBuff
             const float keep = 1.0f - amount;
             const float scaled = amount * 255.0f;
             ActiveCurves curves(mod, identity);
-            bool wide = lanes::avx2Rows();
+            bool wide = lanes8::avx2Chosen();
             for (int i = 0; i < 3; ++i)
                 for (int step = 0; step < 2; ++step)
                     if (curves.active[i][step])

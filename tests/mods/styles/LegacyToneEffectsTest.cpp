@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
@@ -19,6 +20,7 @@
 #include "mods/styles/ImageModRGBCombinedCurve.h"
 #include "mods/styles/ImageModShadows.h"
 #include "mods/styles/RgbLanes.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "mods/tone_color/ImageModContrast.h"
 #include "mods/tone_color/ImageModSaturation.h"
 #include "tests/mods/styles/LegacyTestSupport.h"
@@ -294,10 +296,12 @@ TEST(LegacyToneEffects, RGBCurveFloatRendersBitForBitTheWrittenArithmetic)
 {
     const Curve curve("0.000000 0.286956 0.600000 0.597826 1.000000 1.000000");
     const std::vector<float> edge = tonetest::unitEdgeSamples([](float v) { return v / 255.0f; });
-    for (const bool wide : tonetest::rowBuilds())
+    for (const bool wide : {true, false})
         for (const float amount : {1.0f, 0.6f, 0.0007f})
             for (const int channels : {3, 4}) {
-                const tonetest::RowBuild build(wide);
+                std::optional<lanes8::BaselineForced> baseline;
+                if (!wide)
+                    baseline.emplace();
                 ImageModRGBCombinedCurve mod(amount, curve);
                 FloatImage source = tonetest::awkwardSampleImage(37, 181, channels);
                 tonetest::placeSamples(source, edge, 7001);

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "mods/tone_color/ColorMethods.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "mods/tone_color/ImageModColorizeNoCurve.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
@@ -140,11 +143,13 @@ TEST(ImageModColorizeCurve, FloatColorizeAndBalanceRenderBitForBitTheWrittenArit
         if (float((r + g) + b) != float(r + (g + b)) || float((r + g) + b) != float((r + b) + g))
             reordered.insert(reordered.end(), v, v + 3);
     }
-    for (const bool wide : rowBuilds())
+    for (const bool wide : {true, false})
     for (const int method : {int(ColorMethodColorize), int(ColorMethodColorBalance)})
         for (const float amount : {1.0f, 0.37f, 0.81f})
             for (const int channels : {3, 4}) {
-                const RowBuild build(wide);
+                std::optional<lanes8::BaselineForced> baseline;
+                if (!wide)
+                    baseline.emplace();
                 ImageModColorizeCurve mod(amount, region, colour, method, 2);
                 FloatImage source = awkwardSampleImage(37, 181, channels);
                 std::vector<float> greys;

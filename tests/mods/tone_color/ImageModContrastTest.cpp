@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "mods/tone_color/ImageModLUT3D.h"
 #include "mods/tone_color/ToneKernels.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
@@ -188,10 +190,12 @@ TEST(ImageModContrast, LargeFloatImagesReadTheTableBitForBitAsSampleBySample)
         const float node = float(k) / float(tone::SampleCurveTable::kNodesPerLevel);
         nodes.insert(nodes.end(), {node, std::nextafter(node, -1.0f), std::nextafter(node, 300.0f)});
     }
-    for (const bool wide : rowBuilds())
+    for (const bool wide : {true, false})
         for (const float amount : {1.9f, 0.35f, 1.3f})
             for (const int channels : {3, 4}) {
-                const RowBuild build(wide);
+                std::optional<lanes8::BaselineForced> baseline;
+                if (!wide)
+                    baseline.emplace();
                 const float center = 90.0f;
                 ImageModContrast mod(amount, center, 2);
                 FloatImage source = awkwardSampleImage(371, 181, channels);

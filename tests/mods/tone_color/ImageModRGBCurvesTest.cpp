@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
 namespace {
@@ -73,11 +75,13 @@ TEST(ImageModRGBCurves, FloatRendersBitForBitTheWrittenArithmetic)
     };
     const Steps settings[] = {{{&red, nullptr, &blue}, &rgb}, {{&red, &green, &blue}, &rgb},
                               {{nullptr, &green, nullptr}, nullptr}, {{nullptr, nullptr, nullptr}, &rgb}};
-    for (const bool wide : rowBuilds())
+    for (const bool wide : {true, false})
         for (const Steps& steps : settings)
             for (const float amount : {1.0f, 0.7f})
                 for (const int channels : {3, 4}) {
-                    const RowBuild build(wide);
+                    std::optional<lanes8::BaselineForced> baseline;
+                    if (!wide)
+                        baseline.emplace();
                     const auto or_straight = [&](const Curve* c) { return c ? *c : straight; };
                     ImageModRGBCurves mod(or_straight(steps.own[0]), or_straight(steps.own[1]),
                                           or_straight(steps.own[2]), or_straight(steps.combined), amount);

@@ -15,7 +15,6 @@
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "mods/Curve.h"
-#include "mods/CurveLanes.h"
 #include "mods/ImageMod.h"
 #include "mods/ImageModSelector.h"
 
@@ -102,25 +101,6 @@ inline bool sameBitsOrNaN(float a, float b)
 {
     return std::memcmp(&a, &b, sizeof(float)) == 0 || (std::isnan(a) && std::isnan(b));
 }
-
-// The row builds a bit-exact test checks: the baseline rows, and the AVX2 rows where the
-// processor runs them.
-inline std::vector<bool> rowBuilds()
-{
-    return lanes::hasAvx2() ? std::vector<bool>{false, true} : std::vector<bool>{false};
-}
-
-// Renders prepared while it lives take the AVX2 rows (wide) or the baseline rows.
-class RowBuild {
-public:
-    explicit RowBuild(bool wide) : was(lanes::avx2Rows()) { lanes::avx2Rows() = wide && lanes::hasAvx2(); }
-    ~RowBuild() { lanes::avx2Rows() = was; }
-    RowBuild(const RowBuild&) = delete;
-    RowBuild& operator=(const RowBuild&) = delete;
-
-private:
-    bool was;
-};
 
 // The samples next to 255 on either side of the first one that a scaling to 0..1 (a division
 // by 255 or a product with 0.003921569) takes to 1 or above: those just below it read the
