@@ -76,6 +76,26 @@ LANES8_AVX2 void store4(float* p, __m256 r, __m256 g, __m256 b, __m256 a)
     _mm256_storeu_ps(p + 24, _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t2), _mm256_castps_pd(t3))));
 }
 
+// load3 or load4 by the pixel's number of samples (3 or 4), a left alone for three.
+template <int Channels>
+LANES8_AVX2 void loadPixels(const float* p, __m256& r, __m256& g, __m256& b, __m256& a)
+{
+    static_assert(Channels == 3 || Channels == 4, "three or four samples a pixel");
+    if constexpr (Channels == 3)
+        load3(p, r, g, b);
+    else
+        load4(p, r, g, b, a);
+}
+
+template <int Channels>
+LANES8_AVX2 void storePixels(float* p, __m256 r, __m256 g, __m256 b, __m256 a)
+{
+    if constexpr (Channels == 3)
+        store3(p, r, g, b);
+    else
+        store4(p, r, g, b, a);
+}
+
 // clampSample on the lanes: max(v, 0) is v > 0 ? v : 0 (NaN and -0 give +0), then
 // min(low, 255) is low < 255 ? low : 255.
 LANES8_AVX2 __m256 clampedSample(__m256 v)

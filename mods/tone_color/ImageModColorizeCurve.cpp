@@ -116,11 +116,8 @@ __attribute__((target("avx2"))) int colorizeRowAvx2(float* row, int width, const
     const __m256 twice = _mm256_set1_ps(twiceAmount);
     int x = 0;
     for (float* p = row; x + 8 <= width; x += 8, p += 8 * Channels) {
-        __m256 r, g, b, a;
-        if constexpr (Channels == 3)
-            lanes8::load3(p, r, g, b);
-        else
-            lanes8::load4(p, r, g, b, a);
+        __m256 r, g, b, a = _mm256_setzero_ps();
+        lanes8::loadPixels<Channels>(p, r, g, b, a);
         const __m256 l = _mm256_mul_ps(lanes8::lumaOf<false>(r, g, b), _mm256_set1_ps(0.003921569f));
         const __m256 s = _mm256_mul_ps(twice, _mm256_sub_ps(lanes::curveValues8(table, l), _mm256_set1_ps(0.5f)));
         __m256 k[3];
@@ -143,10 +140,7 @@ __attribute__((target("avx2"))) int colorizeRowAvx2(float* row, int width, const
             g = lanes8::clampedSample(_mm256_add_ps(g, _mm256_mul_ps(k[1], x8)));
             b = lanes8::clampedSample(_mm256_add_ps(b, _mm256_mul_ps(k[2], x8)));
         }
-        if constexpr (Channels == 3)
-            lanes8::store3(p, r, g, b);
-        else
-            lanes8::store4(p, r, g, b, a);
+        lanes8::storePixels<Channels>(p, r, g, b, a);
     }
     return x;
 }

@@ -53,18 +53,12 @@ __attribute__((target("avx2"))) int contrastRowAvx2(float* row, int width, const
 {
     int x = 0;
     for (float* p = row; x + 8 <= width; x += 8, p += 8 * Channels) {
-        __m256 r, g, b, a;
-        if constexpr (Channels == 3)
-            lanes8::load3(p, r, g, b);
-        else
-            lanes8::load4(p, r, g, b, a);
+        __m256 r, g, b, a = _mm256_setzero_ps();
+        lanes8::loadPixels<Channels>(p, r, g, b, a);
         r = table.lanesAround8(r, center, exact);
         g = table.lanesAround8(g, center, exact);
         b = table.lanesAround8(b, center, exact);
-        if constexpr (Channels == 3)
-            lanes8::store3(p, r, g, b);
-        else
-            lanes8::store4(p, r, g, b, a);
+        lanes8::storePixels<Channels>(p, r, g, b, a);
     }
     return x;
 }

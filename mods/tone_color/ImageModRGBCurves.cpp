@@ -92,18 +92,12 @@ __attribute__((target("avx2"))) int curvesRowAvx2(float* row, int width, const S
     const __m256 scale = _mm256_set1_ps(scaled);
     int x = 0;
     for (float* p = row; x + 8 <= width; x += 8, p += 8 * Channels) {
-        __m256 r, g, b, a;
-        if constexpr (Channels == 3)
-            lanes8::load3(p, r, g, b);
-        else
-            lanes8::load4(p, r, g, b, a);
+        __m256 r, g, b, a = _mm256_setzero_ps();
+        lanes8::loadPixels<Channels>(p, r, g, b, a);
         r = channelSteps8(tables[0], r, kept, scale);
         g = channelSteps8(tables[1], g, kept, scale);
         b = channelSteps8(tables[2], b, kept, scale);
-        if constexpr (Channels == 3)
-            lanes8::store3(p, r, g, b);
-        else
-            lanes8::store4(p, r, g, b, a);
+        lanes8::storePixels<Channels>(p, r, g, b, a);
     }
     return x;
 }
