@@ -6,8 +6,9 @@
 #include "mods/styles/ImageModColorcross.h"
 #include "mods/styles/ImageModLuminanceContrast.h"
 #include "mods/styles/LegacySupport.h"
-#include "mods/tone_color/LumaLanes.h"
 #include "mods/tone_color/ImageModSaturation.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
+#include "mods/tone_color/LumaLanes.h"
 
 using namespace style;
 
@@ -59,6 +60,55 @@ void ImageModMono::runStages(StageSink& sink, const ApplyContext* context) const
 
 namespace {
 
+// 0.587 g + 0.299 r + 0.114 b of four weighted samples in double, taken as floats.
+LANES8_AVX2 __m128 greyOfFour(__m128 r, __m128 g, __m128 b)
+{
+    const __m256d gr = _mm256_add_pd(_mm256_mul_pd(_mm256_set1_pd(0.587), _mm256_cvtps_pd(g)),
+                                     _mm256_mul_pd(_mm256_set1_pd(0.299), _mm256_cvtps_pd(r)));
+    return _mm256_cvtpd_ps(_mm256_add_pd(gr, _mm256_mul_pd(_mm256_set1_pd(0.114), _mm256_cvtps_pd(b))));
+}
+
+// The grey pass on eight pixels, with the steps of the four-lane body below.
+LANES8_AVX2 void greysOfEight(__m256& r, __m256& g, __m256& b, const ImageModMono::Weights& w, float inverse, float a,
+                              float keep)
+{
+    const __m256 wr = _mm256_mul_ps(r, _mm256_set1_ps(w.red)), wg = _mm256_mul_ps(g, _mm256_set1_ps(w.green)),
+                 wb = _mm256_mul_ps(b, _mm256_set1_ps(w.blue));
+    const __m128 low =
+        greyOfFour(_mm256_castps256_ps128(wr), _mm256_castps256_ps128(wg), _mm256_castps256_ps128(wb));
+    const __m128 high =
+        greyOfFour(_mm256_extractf128_ps(wr, 1), _mm256_extractf128_ps(wg, 1), _mm256_extractf128_ps(wb, 1));
+    const __m256 grey = _mm256_set_m128(high, low);
+    const __m256 t = _mm256_mul_ps(_mm256_mul_ps(grey, _mm256_set1_ps(inverse)), _mm256_set1_ps(a));
+    const __m256 k = _mm256_set1_ps(keep);
+    r = lanes8::clampedSample(_mm256_add_ps(_mm256_mul_ps(r, k), t));
+    g = lanes8::clampedSample(_mm256_add_ps(_mm256_mul_ps(g, k), t));
+    b = lanes8::clampedSample(_mm256_add_ps(_mm256_mul_ps(b, k), t));
+}
+
+// A row of three or four samples a pixel eight pixels at a time (none for other widths);
+// returns the pixels it took, a multiple of eight, the rest the caller's.
+__attribute__((target("avx2"))) int greysInEightLanes(float* row, int width, int channels, const ImageModMono::Weights& w,
+                                                       float inverse, float a, float keep)
+{
+    if (channels != 3 && channels != 4)
+        return 0;
+    int x = 0;
+    for (float* p = row; x + 8 <= width; x += 8, p += 8 * channels) {
+        __m256 r, g, b, alpha;
+        if (channels == 3)
+            lanes8::load3(p, r, g, b);
+        else
+            lanes8::load4(p, r, g, b, alpha);
+        greysOfEight(r, g, b, w, inverse, a, keep);
+        if (channels == 3)
+            lanes8::store3(p, r, g, b);
+        else
+            lanes8::store4(p, r, g, b, alpha);
+    }
+    return x;
+}
+
 // The mask is not consulted. The 8-bit pass truncates each weighted
 // sample before the sum and each result after the 0..255 limit.
 template <typename T>
@@ -75,7 +125,9 @@ std::unique_ptr<StageRows<T>> prepareMono(const ImageModMono& look, const ImageB
     if constexpr (std::is_same_v<T, float>) {
         if (colour == 3 && channels >= 3) {
             // Four pixels at a time: the weighted samples in float, their sum in double two
-            // lanes at a time in the pixel loop's order, the mix in float.
+            // lanes at a time in the pixel loop's order, the mix in float; eight at a time
+            // first where the processor has AVX2.
+            const bool eight = lanes8::avx2Chosen();
             return tone::blockRows<T>([=](FloatImage& im, int first, int last) {
                 const auto lane = [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
                     const lanes::Float4 wr = r * w.red, wg = g * w.green, wb = b * w.blue;
@@ -94,8 +146,11 @@ std::unique_ptr<StageRows<T>> prepareMono(const ImageModMono& look, const ImageB
                     g = lanes::clampedSample(g * keep + t);
                     b = lanes::clampedSample(b * keep + t);
                 };
-                for (int y = first; y < last; ++y)
-                    tone::colourInLanes(im.row(y), im.width, channels, lane);
+                for (int y = first; y < last; ++y) {
+                    float* row = im.row(y);
+                    const int done = eight ? greysInEightLanes(row, im.width, channels, w, inverse, a, keep) : 0;
+                    tone::colourInLanes(row + size_t(done) * size_t(channels), im.width - done, channels, lane);
+                }
             });
         }
     }

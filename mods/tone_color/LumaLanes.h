@@ -1,11 +1,12 @@
 #pragma once
 // Luma and the move of a pixel to a target luma on four float pixels at once, held channel by
-// channel: the same products, sums, divisions and selections as the pixel helpers
-// (pixelLuma, ImageBuffer::setLuminance), so each lane has their bits.
+// channel, and on eight in the AVX2 builds: the same products, sums, divisions and selections
+// as the pixel helpers (pixelLuma, ImageBuffer::setLuminance), so each lane has their bits.
 
 #include <emmintrin.h>
 
 #include "dunmarrow_std_core/graphics/FloatLanes.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 
 namespace lanes {
 
@@ -58,3 +59,29 @@ inline void moveToLuminance(Float4& r, Float4& g, Float4& b, Float4 l, Float4 ta
 }
 
 } // namespace lanes
+
+namespace lanes8 {
+
+// One colour of lanes::moveToLuminance on eight lanes.
+LANES8_AVX2 __m256 movedToLuminance(__m256 c, __m256 factor, __m256 up, __m256 inside, __m256 target)
+{
+    const __m256 raised = _mm256_add_ps(c, _mm256_mul_ps(factor, _mm256_sub_ps(_mm256_set1_ps(255.0f), c)));
+    const __m256 lowered = _mm256_sub_ps(c, _mm256_mul_ps(factor, c));
+    return _mm256_blendv_ps(target, _mm256_blendv_ps(lowered, raised, up), inside);
+}
+
+// lanes::moveToLuminance on eight lanes.
+LANES8_AVX2 void moveToLuminance(__m256& r, __m256& g, __m256& b, __m256 l, __m256 target)
+{
+    const __m256 white = _mm256_set1_ps(255.0f);
+    const __m256 inside =
+        _mm256_and_ps(_mm256_cmp_ps(l, _mm256_setzero_ps(), _CMP_NEQ_UQ), _mm256_cmp_ps(l, white, _CMP_NEQ_UQ));
+    const __m256 up = _mm256_cmp_ps(target, l, _CMP_GT_OQ);
+    const __m256 factor = _mm256_div_ps(_mm256_blendv_ps(_mm256_sub_ps(l, target), _mm256_sub_ps(target, l), up),
+                                        _mm256_blendv_ps(l, _mm256_sub_ps(white, l), up));
+    r = movedToLuminance(r, factor, up, inside, target);
+    g = movedToLuminance(g, factor, up, inside, target);
+    b = movedToLuminance(b, factor, up, inside, target);
+}
+
+} // namespace lanes8

@@ -7,6 +7,7 @@
 #include "mods/styles/ImageModColorcross.h"
 #include "mods/styles/ImageModLuminanceContrast.h"
 #include "mods/tone_color/ImageModSaturation.h"
+#include "tests/mods/styles/LegacyTestSupport.h"
 #include "tests/mods/styles/StyleTestSupport.h"
 
 namespace {
@@ -142,41 +143,57 @@ TEST(ImageModMono, OtherVersionsChainColorcrossSaturationAndContrast)
     EXPECT_EQ(recordStages(current, 1.0f, 0.0f).size(), 0u) << "version 2 is one pixel pass";
 }
 
-// Version 2's float pixels of three or four channels run four at a time; each must keep the
-// bits of the written form: each sample times its weight in float, 0.587 G + 0.299 R + 0.114 B
-// of those in double taken as a float, over the normaliser and times Amount, then each colour
-// sample c becomes clamp(c (1 - a) + grey, 0, 255), alpha untouched, for awkward samples in
-// any lane and in the pixels left over at the end of a row.
+// Version 2's float pixels of three or four channels run four at a time, and eight at a time
+// where the processor has AVX2; each must keep the bits of the written form on either path:
+// each sample times its weight in float, 0.587 G + 0.299 R + 0.114 B of those in double taken
+// as a float, over the normaliser and times Amount, then each colour sample c becomes
+// clamp(c (1 - a) + grey, 0, 255), alpha untouched, for awkward samples in any lane, in the
+// pixels left over at the end of a row (45 pixels a row: 40, 4 and 1), and for pixels whose
+// grey shows the order of its sum.
 TEST(ImageModMono, Version2FloatRendersBitForBitTheWrittenArithmetic)
 {
     const auto held = [](float v) {
         const float low = v > 0.0f ? v : 0.0f;
         return low < 255.0f ? low : 255.0f;
     };
-    for (const float amount : {1.0f, 0.4f})
-        for (const float remix : {0.0f, 13.0f})
-            for (const int channels : {3, 4}) {
-                ImageModMono mod(amount, remix, 2);
-                const FloatImage source = tonetest::awkwardSampleImage(37, 181, channels);
-                FloatImage rendered(source), byHand(source);
-                mod.renderFloat(rendered, nullptr);
-                const ImageModMono::Weights w = ImageModMono::weightsFor(remix);
-                for (size_t i = 0; i < byHand.sampleCount(); i += size_t(channels)) {
-                    float* p = byHand.data + i;
-                    const float red = p[0] * w.red, green = p[1] * w.green, blue = p[2] * w.blue;
-                    const float grey = float(0.587 * double(green) + 0.299 * double(red) + 0.114 * double(blue));
-                    const float t = grey * (1.0f / w.normaliser) * amount;
-                    for (int c = 0; c < 3; ++c)
-                        p[c] = held(p[c] * (1.0f - amount) + t);
-                }
-                size_t slips = 0;
-                for (size_t i = 0; i < source.sampleCount(); ++i)
-                    if (!tonetest::sameBitsOrNaN(byHand.data[i], rendered.data[i]) && slips++ < 5)
-                        ADD_FAILURE() << "sample " << i << " = " << source.data[i] << ": " << rendered.data[i]
-                                      << " instead of " << byHand.data[i] << " (amount " << amount << ", remix "
-                                      << remix << ", " << channels << " channels)";
-                EXPECT_EQ(slips, 0u);
-            }
+    legacytest::onBothLaneWidths([&](const std::string& lanes) {
+        for (const float amount : {1.0f, 0.4f})
+            for (const float remix : {0.0f, 13.0f})
+                for (const int channels : {3, 4})
+                    for (const int width : {37, 45}) {
+                        ImageModMono mod(amount, remix, 2);
+                        const ImageModMono::Weights w = ImageModMono::weightsFor(remix);
+                        FloatImage source = tonetest::awkwardSampleImage(width, 181, channels);
+                        legacytest::SampleSum sum;
+                        sum.channel[0] = 1;
+                        sum.channel[1] = 0;
+                        sum.weight[0] = 0.587;
+                        sum.weight[1] = 0.299;
+                        sum.scale[0] = w.green;
+                        sum.scale[1] = w.red;
+                        sum.scale[2] = w.blue;
+                        legacytest::putOrderSensitivePixels(source, 120, sum);
+                        FloatImage rendered(source), byHand(source);
+                        mod.renderFloat(rendered, nullptr);
+                        for (size_t i = 0; i < byHand.sampleCount(); i += size_t(channels)) {
+                            float* p = byHand.data + i;
+                            const float red = p[0] * w.red, green = p[1] * w.green, blue = p[2] * w.blue;
+                            const float grey =
+                                float(0.587 * double(green) + 0.299 * double(red) + 0.114 * double(blue));
+                            const float t = grey * (1.0f / w.normaliser) * amount;
+                            for (int c = 0; c < 3; ++c)
+                                p[c] = held(p[c] * (1.0f - amount) + t);
+                        }
+                        size_t slips = 0;
+                        for (size_t i = 0; i < source.sampleCount(); ++i)
+                            if (!tonetest::sameBitsOrNaN(byHand.data[i], rendered.data[i]) && slips++ < 5)
+                                ADD_FAILURE() << lanes << ": sample " << i << " = " << source.data[i] << ": "
+                                              << rendered.data[i] << " instead of " << byHand.data[i] << " (amount "
+                                              << amount << ", remix " << remix << ", " << channels << " channels, "
+                                              << width << " wide)";
+                        EXPECT_EQ(slips, 0u);
+                    }
+    });
 }
 
 } // namespace

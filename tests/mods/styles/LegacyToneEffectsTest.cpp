@@ -320,24 +320,32 @@ TEST(LegacyToneEffects, RGBCurveFloatRendersBitForBitTheWrittenArithmetic)
             }
 }
 
-// Float pixels run four at a time; each must keep the bits of the written form, the luma
-// through the curve mixed by Amount, then the pixel moved to it (ImageBuffer::applyLumaCurve),
-// in any lane and in the pixels left over at the end of a row.
+// Float pixels run four at a time, and eight at a time (32 while they last) where the
+// processor has AVX2; each must keep the bits of the written form, the luma through the curve
+// mixed by Amount, then the pixel moved to it (ImageBuffer::applyLumaCurve), on either path, in
+// any lane and in the pixels left over at the end of a row (45 pixels a row: 32, 8, 4 and 1),
+// and for pixels whose luma shows the order of its sum.
 TEST(LegacyToneEffects, LuminanceCurveFloatRendersBitForBitTheWrittenArithmetic)
 {
     const Curve curve("0.000000 0.000000 0.146341 0.146341 0.439024 0.371951 0.695122 0.560976 "
                       "0.878049 0.790650 1.000000 1.000000");
-    for (const float amount : {1.0f, 0.45f})
-        for (const int channels : {3, 4}) {
-            const FloatImage source = legacytest::awkwardPixels(channels);
-            FloatImage rendered(source), byHand(source);
-            ImageModLuminanceCurve(amount, curve).renderFloat(rendered, nullptr);
-            for (int y = 0; y < byHand.height; ++y)
-                for (int x = 0; x < byHand.width; ++x)
-                    byHand.applyLumaCurve(byHand.pixelAt(x, y), curve, amount);
-            legacytest::expectSameBits(rendered, byHand, "amount " + std::to_string(amount) + ", " + std::to_string(channels) +
-                                                 " channels");
-        }
+    legacytest::onBothLaneWidths([&](const std::string& lanes) {
+        for (const float amount : {1.0f, 0.45f})
+            for (const int channels : {3, 4})
+                for (const int width : {37, 45}) {
+                    FloatImage source = legacytest::awkwardPixels(channels, width);
+                    legacytest::putOrderSensitivePixels(source, 120);
+                    FloatImage rendered(source), byHand(source);
+                    ImageModLuminanceCurve(amount, curve).renderFloat(rendered, nullptr);
+                    for (int y = 0; y < byHand.height; ++y)
+                        for (int x = 0; x < byHand.width; ++x)
+                            byHand.applyLumaCurve(byHand.pixelAt(x, y), curve, amount);
+                    legacytest::expectSameBits(rendered, byHand,
+                                               lanes + ", amount " + std::to_string(amount) + ", " +
+                                                   std::to_string(channels) + " channels, " + std::to_string(width) +
+                                                   " wide");
+                }
+    });
 }
 
 // The same for Luminance Contrast: the luma's power curve about the Center, then the pixel

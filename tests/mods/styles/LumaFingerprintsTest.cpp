@@ -11,6 +11,7 @@
 #include "mods/Curve.h"
 #include "mods/styles/ImageModLuminanceCurve.h"
 #include "mods/styles/ImageModMono.h"
+#include "tests/mods/styles/LegacyTestSupport.h"
 #include "tests/mods/tone_color/PinnedRenders.h"
 
 namespace {
@@ -41,7 +42,8 @@ std::vector<pinned::Made> cases()
                              return std::make_unique<ImageModLuminanceCurve>(amount, Curve(curve));
                          }});
     // A flat curve: every pixel's target is the same luma.
-    c.push_back({"Luminance Curve flat", [] { return std::make_unique<ImageModLuminanceCurve>(0.8f, Curve("0 .5 1 .5")); }});
+    c.push_back(
+        {"Luminance Curve flat", [] { return std::make_unique<ImageModLuminanceCurve>(0.8f, Curve("0 .5 1 .5")); }});
     for (const float amount : {1.0f, 0.3f})
         for (const float remix : {7.0f, 42.5f, 91.0f})
             c.push_back({"Mono v2 " + std::to_string(amount) + " " + std::to_string(remix),
@@ -49,9 +51,13 @@ std::vector<pinned::Made> cases()
     return c;
 }
 
+// On the rows' eight-lane (AVX2) builds and on their four-lane forms alike.
 TEST(LumaFingerprints, LuminanceCurveAndMonoRenderTheBitsTheyAlwaysHave)
 {
-    pinned::check(cases(), kPinned, sizeof(kPinned) / sizeof(kPinned[0]), true);
+    legacytest::onBothLaneWidths([](const std::string& lanes) {
+        SCOPED_TRACE(lanes);
+        pinned::check(cases(), kPinned, sizeof(kPinned) / sizeof(kPinned[0]), true);
+    });
 }
 
 } // namespace
