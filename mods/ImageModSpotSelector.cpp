@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "dunmarrow_std_core/graphics/Blur.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/SelectorSupport.h"
@@ -36,6 +38,43 @@ float spotMaskValueWith(float dx, float dy, float distanceFactor, float amount, 
         curve = 1.0f;
     const float m = (1.0f - curve) * amount;
     return inverted ? 1.0f - m : m;
+}
+
+void spotMaskRow(float centreX, float dy, int n, float distanceFactor, float amount, const exactpow::FixedPowf& power,
+                 bool inverted, float* out, float* scratch)
+{
+    // The distances, and the base powerSCurve raises at each (1 where it raises none), four
+    // pixels at a time: x - centreX, the sum of the squares and the square root are the
+    // pixel form's own steps.
+    const __m128 centre = _mm_set1_ps(centreX), dy2 = _mm_set1_ps(dy * dy), factor = _mm_set1_ps(distanceFactor);
+    const __m128 zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f);
+    int x = 0;
+    for (; x + 4 <= n; x += 4) {
+        const __m128 dx = _mm_sub_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3))), centre);
+        const __m128 s = _mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), dy2)), factor);
+        _mm_storeu_ps(out + x, s);
+        const __m128 low = _mm_and_ps(_mm_cmpgt_ps(s, zero), _mm_cmplt_ps(s, half));
+        const __m128 high = _mm_and_ps(_mm_cmpge_ps(s, half), _mm_cmplt_ps(s, one));
+        const __m128 base = _mm_or_ps(_mm_or_ps(_mm_and_ps(low, _mm_mul_ps(two, s)),
+                                                _mm_and_ps(high, _mm_sub_ps(two, _mm_mul_ps(two, s)))),
+                                      _mm_andnot_ps(_mm_or_ps(low, high), one));
+        _mm_storeu_ps(scratch + x, base);
+    }
+    for (; x < n; ++x) {
+        const float dx = float(x) - centreX;
+        const float s = std::sqrt(dx * dx + dy * dy) * distanceFactor;
+        out[x] = s;
+        scratch[x] = s > 0.0f && s < 0.5f ? 2.0f * s : (s >= 0.5f && s < 1.0f ? 2.0f - 2.0f * s : 1.0f);
+    }
+    power.row(scratch, scratch, n);
+    for (x = 0; x < n; ++x) {
+        const float s = out[x];
+        float curve = !(s > 0.0f) ? 0.0f : (s < 0.5f ? 0.5f * scratch[x] : (s >= 1.0f ? 1.0f : 1.0f - 0.5f * scratch[x]));
+        if (curve > 1.0f)
+            curve = 1.0f;
+        const float m = (1.0f - curve) * amount;
+        out[x] = inverted ? 1.0f - m : m;
+    }
 }
 
 // ---- shared by the spots ----

@@ -3,6 +3,7 @@
 // the legacy "Spot Mask" (a centre in full-resolution pixels and a numeric radius).
 
 #include "mods/ImageModSelector.h"
+#include "mods/styles/ExactPowf.h"
 
 // The centre and rim positions of a spot's "Points" entry as last seen. Dragging the centre
 // alone carries the rim point along, so the radius stays.
@@ -72,3 +73,8 @@ float spotMaskValue(float dx, float dy, float distanceFactor, float amount, floa
 // (a render of many pixels computes it once; the value is the same).
 float spotExponent(float sharpness);
 float spotMaskValueWith(float dx, float dy, float distanceFactor, float amount, float exponent, bool inverted);
+// spotMaskValueWith for the n pixels of a row, dx = x - centreX for x = 0 .. n - 1 and one dy,
+// into out[x], the fall-off's powers of the row at once (power: std::pow(v, exponent)).
+// scratch holds n floats.
+void spotMaskRow(float centreX, float dy, int n, float distanceFactor, float amount, const exactpow::FixedPowf& power,
+                 bool inverted, float* out, float* scratch);

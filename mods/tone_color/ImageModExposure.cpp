@@ -3,9 +3,11 @@
 #include <cmath>
 #include <memory>
 #include <type_traits>
+#include <vector>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
+#include "mods/styles/ExactPowf.h"
 #include "mods/tone_color/ToneKernels.h"
 
 ImageModExposure::ImageModExposure(float amount) : ImageMod(GrowString("Exposure"), GrowString("Exposure"))
@@ -18,6 +20,84 @@ ImageModExposure::ImageModExposure(float amount) : ImageMod(GrowString("Exposure
 ImageMod* ImageModExposure::createInstance() const { return new ImageModExposure(1.0f); }
 
 ModParameter* ImageModExposure::amountParameter() { return parameterAt(0); }
+
+namespace {
+
+void exposureMaskedRows(FloatImage& image, float a, const tone::SampleCurveTable* table,
+                        const ExposureFloatCurve::Exact& exact, int first, int last,
+                        const std::function<void(int y, float* strengths)>& strengthsOfRow)
+{
+    static const exactpow::FixedPowf darkWeight(0.4f);
+    const int width = image.width, channels = image.fPixelWidth, colour = image.colorChannels;
+    thread_local std::vector<float> amounts, bases, powers, weights;
+    thread_local std::vector<int> raised, darker;
+    const size_t samples = size_t(width) * size_t(colour > 0 ? colour : 1);
+    if (amounts.size() < size_t(width)) {
+        amounts.resize(size_t(width));
+        weights.resize(size_t(width));
+        raised.resize(size_t(width));
+        darker.resize(size_t(width));
+    }
+    if (bases.size() < samples) {
+        bases.resize(samples);
+        powers.resize(samples);
+    }
+    for (int y = first; y < last; ++y) {
+        float* row = image.row(y);
+        float* e = amounts.data();
+        strengthsOfRow(y, e);
+        for (int x = 0; x < width; ++x)
+            e[x] = 1.0f + (a - 1.0f) * e[x];
+        int nRaised = 0, nDarker = 0;
+        float* base = bases.data();
+        float* power = powers.data();
+        for (int x = 0; x < width; ++x) {
+            float* p = row + size_t(x) * size_t(channels);
+            if (table && e[x] == a) {
+                for (int c = 0; c < colour; ++c)
+                    p[c] = (*table)(p[c], exact);
+            } else if (e[x] < 1.0f || e[x] > 1.0f) {
+                // gammaSampleF's base and power, the power taken below.
+                const float g = gammaPower(e[x]);
+                for (int c = 0; c < colour; ++c, ++base, ++power) {
+                    *base = e[x] < 1.0f ? clampSample(p[c]) / 255.0f : (255.0f - clampSample(p[c])) / 255.0f;
+                    *power = g;
+                }
+                raised[size_t(nRaised++)] = x;
+            }
+            if (e[x] < 1.0f) {
+                weights[size_t(nDarker)] = 1.0f - std::fabs(e[x] - 1.0f);
+                darker[size_t(nDarker++)] = x;
+            }
+        }
+        const std::ptrdiff_t n = base - bases.data();
+        exactpow::powRow(bases.data(), powers.data(), bases.data(), n, 255.0f);
+        const float* q = bases.data();
+        for (int k = 0; k < nRaised; ++k) {
+            const int x = raised[size_t(k)];
+            float* p = row + size_t(x) * size_t(channels);
+            for (int c = 0; c < colour; ++c, ++q)
+                p[c] = e[x] < 1.0f ? *q : 255.0f - *q;
+        }
+        darkWeight.row(weights.data(), weights.data(), nDarker);
+        for (int k = 0; k < nDarker; ++k)
+            image.saturatePixel(row + size_t(darker[size_t(k)]) * size_t(channels), weights[size_t(k)]);
+    }
+}
+
+} // namespace
+
+void renderExposureMaskedRows(FloatImage& image, float a,
+                              const std::function<void(int y, float* strengths)>& strengthsOfRow)
+{
+    // A large float image reads the curve from a table built once for the render.
+    const int64_t pixels = int64_t(image.width) * image.height;
+    const std::unique_ptr<tone::SampleCurveTable> table = std::move(ExposureFloatCurve(a, pixels).table);
+    const ExposureFloatCurve::Exact exact{a, gammaPower(a)};
+    tone::forEachRowBlockOf(image.width, image.height, [&](int first, int last) {
+        exposureMaskedRows(image, a, table.get(), exact, first, last, strengthsOfRow);
+    });
+}
 
 namespace {
 

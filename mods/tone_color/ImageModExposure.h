@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -51,17 +52,26 @@ public:
 // strength(x, y): the Amount is drawn toward 1 by it, and a pixel at full strength reads the
 // curve as the unmasked render does, so a full mask renders as no mask does. Effects that
 // bring a mask of their own share it.
+// renderExposureMasked of a float image whose mask hands over a row of strengths at a time:
+// strengthsOfRow(y, s) sets s[x] for every x of row y. Each pixel's Amount first; then the
+// powers of the row's pixels that take the exact curve, laid out sample by sample and raised at
+// once (their exponents differ from pixel to pixel); then the colour step of the pixels below
+// 1, whose weights are powers of one exponent. Each pixel's arithmetic is the one-pixel form's.
+void renderExposureMaskedRows(FloatImage& image, float a,
+                              const std::function<void(int y, float* strengths)>& strengthsOfRow);
+
 template <typename T, typename Strength>
 void renderExposureMasked(ImageBuffer<T>& image, float a, Strength&& strength)
 {
     const int channels = image.fPixelWidth;
     const int width = image.width;
-    const int64_t pixels = int64_t(image.width) * image.height;
-    const ExposureFloatCurve::Exact exact{a, gammaPower(a)};
-    // A large float image reads the curve from a table built once for the render.
-    std::unique_ptr<tone::SampleCurveTable> table;
-    if constexpr (std::is_same_v<T, float>)
-        table = std::move(ExposureFloatCurve(a, pixels).table);
+    if constexpr (std::is_same_v<T, float>) {
+        renderExposureMaskedRows(image, a, [&](int y, float* s) {
+            for (int x = 0; x < width; ++x)
+                s[x] = strength(x, y);
+        });
+        return;
+    }
     const float plainWeight = exposureDarkWeight(a);
     tone::forEachRowBlockOf(width, image.height, [&](int first, int last) {
         for (int y = first; y < last; ++y) {
@@ -71,12 +81,7 @@ void renderExposureMasked(ImageBuffer<T>& image, float a, Strength&& strength)
                 const float e = 1.0f + (a - 1.0f) * strength(x, y);
                 if (e < 1.0f)
                     weight = std::pow(1.0f - std::fabs(e - 1.0f), 0.4f);
-                if (table && e == a) {
-                    for (int c = 0; c < image.colorChannels; ++c)
-                        p[c] = (*table)(p[c], exact);
-                } else {
-                    image.gamma(p, e);
-                }
+                image.gamma(p, e);
                 if (e < 1.0f)
                     image.saturatePixel(p, weight);
             }

@@ -2,6 +2,9 @@
 
 #include "mods/tone_color/ImageModSpotExposure.h"
 
+#include <type_traits>
+#include <vector>
+
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "mods/ImageModSelector.h"
 #include "mods/ImageModSpotSelector.h"
@@ -36,6 +39,20 @@ void renderThroughSpot(const ImageModSpotExposure& mod, ImageBuffer<T>& image, c
     const RenderGeometry* geometry = tone::geometryOf(context);
     const float exponent = spotExponent(spot.sharpness);
     const float distanceFactor = 0.5f / spot.radius;
+    if constexpr (std::is_same_v<T, float>) {
+        if (!incoming) {
+            // The spot's strengths a row at a time, with the fall-off's powers of the row at once.
+            const exactpow::FixedPowf power(exponent);
+            renderExposureMaskedRows(image, a, [&](int y, float* strengths) {
+                thread_local std::vector<float> scratch;
+                if (scratch.size() < size_t(image.width))
+                    scratch.resize(size_t(image.width));
+                spotMaskRow(spot.centerX, float(y) - spot.centerY, image.width, distanceFactor, spot.amount, power,
+                            spot.inverted, strengths, scratch.data());
+            });
+            return;
+        }
+    }
     renderExposureMasked(image, a, [&](int x, int y) {
         const float own = spotMaskValueWith(float(x) - spot.centerX, float(y) - spot.centerY, distanceFactor,
                                             spot.amount, exponent, spot.inverted);

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <vector>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
@@ -235,5 +238,38 @@ TEST(PositionSelectors, ValuesOutsideTheEntryLimitsStayInRange)
                     ASSERT_TRUE(s >= 0.0f && s <= 1.0f) << m->name.c_str() << " " << v << " at " << x << "," << y;
                 }
         }
+    }
+}
+
+// The spot's fall-off a row at a time against spotMaskValueWith at every pixel of the row, bit
+// for bit: centres inside, outside and between pixels, rows through the centre and far from it,
+// sharp, soft and hardest fall-offs, inverted or not.
+TEST(SpotSelector, RowsOfTheFallOffAreEachPixelsValue)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        float centreX, factor, amount;
+    } spots[] = {{50.0f, 0.5f / 40.0f, 1.0f}, {-30.25f, 0.5f / 900.0f, 0.7f}, {130.5f, 0.5f / 3.0f, 1.0f},
+                 {0.0f, 0.5f / 1e-4f, 0.25f}, {64.0f, 0.0f, 1.0f}, {10.0f, inf, 1.0f}};
+    constexpr int kWidth = 131;
+    std::vector<float> row(kWidth), scratch(kWidth);
+    for (const float sharpness : {0.0f, 0.5f, 0.97f, 1.0f, 0.25f}) {
+        const float exponent = spotExponent(sharpness);
+        const exactpow::FixedPowf power(exponent);
+        for (const auto& spot : spots)
+            for (const float dy : {0.0f, -0.5f, 3.0f, 39.0f, 40.0f, -400.0f, 1e6f})
+                for (const bool inverted : {false, true}) {
+                    spotMaskRow(spot.centreX, dy, kWidth, spot.factor, spot.amount, power, inverted, row.data(),
+                                scratch.data());
+                    for (int x = 0; x < kWidth; ++x) {
+                        const float expected =
+                            spotMaskValueWith(float(x) - spot.centreX, dy, spot.factor, spot.amount, exponent, inverted);
+                        uint32_t a, b;
+                        std::memcpy(&a, &row[size_t(x)], 4);
+                        std::memcpy(&b, &expected, 4);
+                        ASSERT_EQ(a, b) << "x " << x << " dy " << dy << " centre " << spot.centreX << " sharpness "
+                                        << sharpness << (inverted ? " inverted" : "");
+                    }
+                }
     }
 }

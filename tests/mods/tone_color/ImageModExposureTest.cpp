@@ -168,4 +168,46 @@ TEST(ImageModExposure, UnmaskedAndFullyMaskedRendersAgreeBitForBit)
     }
 }
 
+// A masked float render against each pixel written out: the Amount drawn toward 1 by the mask,
+// the curve's table where the pixel's Amount is the render's own and the image is large, the
+// exact gamma elsewhere, then the colour step below 1; on awkward samples, 1, 3 and 4 channels.
+TEST(ImageModExposure, MaskedFloatRowsGiveTheBitsOfEachPixelWrittenOut)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float awkward[] = {0.0f, 255.0f, 127.5f, 1e-40f, -3.0f, 262.0f, 1e6f, inf, -inf, std::nanf(""), 0.5f, -0.0f};
+    for (const int channels : {1, 3, 4}) {
+        for (const int width : {37, 301}) {
+            const int height = width == 37 ? 23 : 230; // the larger reads the curve's table
+            FloatImage source(width, height, channels);
+            uint32_t state = 5;
+            for (size_t i = 0; i < source.sampleCount(); ++i) {
+                state = state * 1664525u + 1013904223u;
+                source.data[i] = (state >> 28) < 2 ? awkward[(state >> 8) % (sizeof awkward / sizeof awkward[0])]
+                                                   : float(state >> 8) * (262.0f / 16777216.0f) - 3.0f;
+            }
+            TestMask mask;
+            mask.byPosition = [](int x, int y) { return float((x * 7 + y * 3) % 11) * 0.1f; };
+            const ApplyContext context = maskContext(&mask);
+            for (const float a : {0.0f, 0.3f, 0.77f, 0.999f, 1.5f, 2.0f}) {
+                FloatImage rendered(source);
+                ImageModExposure(a).renderFloat(rendered, &context);
+                const ExposureFloatCurve curve(a, int64_t(width) * height);
+                ASSERT_EQ(curve.tabulated(), width != 37);
+                FloatImage expected(source);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        float* p = expected.pixelAt(x, y);
+                        const float e = 1.0f + (a - 1.0f) * mask.byPosition(x, y);
+                        for (int c = 0; c < expected.colorChannels; ++c)
+                            p[c] = curve.tabulated() && e == a ? curve(p[c]) : gammaSampleF(p[c], e);
+                        if (e < 1.0f)
+                            saturateSamples(p, channels, expected.colorChannels, std::pow(1.0f - std::fabs(e - 1.0f), 0.4f));
+                    }
+                ASSERT_TRUE(sameSamples(rendered, expected)) << "amount " << a << ", " << channels << " channels, "
+                                                              << width << " wide";
+            }
+        }
+    }
+}
+
 } // namespace
