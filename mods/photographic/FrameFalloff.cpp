@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include <emmintrin.h>
+
 #include "dunmarrow_std_core/graphics/Blur.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 
@@ -76,15 +78,37 @@ float falloffWeight(float t, float k)
 void falloffWeights(const float* t, float* out, int n, const exactpow::FixedPowf& power, float* scratch)
 {
     // powerSCurve(a, k) with a = t x 1.05: 0.5 (2a)^k below a half, 1 - 0.5 (2 - 2a)^k from
-    // a half up to 1; bases of the others are 1 and their powers unused.
+    // a half up to 1; bases of the others are 1 and their powers unused. Four at a time with
+    // the selections of the one-value form.
     float* bases = scratch;
     float* powers = scratch + n;
-    for (int i = 0; i < n; ++i) {
+    const __m128 zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f);
+    const __m128 by = _mm_set1_ps(1.05f);
+    const auto select = [](__m128 mask, __m128 a, __m128 b) { return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b)); };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 ti = _mm_loadu_ps(t + i);
+        const __m128 a = _mm_mul_ps(ti, by);
+        const __m128 raised = _mm_and_ps(_mm_and_ps(_mm_cmpgt_ps(ti, zero), _mm_cmpgt_ps(a, zero)), _mm_cmplt_ps(a, one));
+        const __m128 base = select(_mm_cmplt_ps(a, half), _mm_mul_ps(two, a), _mm_sub_ps(two, _mm_mul_ps(two, a)));
+        _mm_storeu_ps(bases + i, select(raised, base, one));
+    }
+    for (; i < n; ++i) {
         const float a = t[i] * 1.05f;
         bases[i] = !(t[i] > 0.0f) || !(a > 0.0f) || a >= 1.0f ? 1.0f : (a < 0.5f ? 2.0f * a : 2.0f - 2.0f * a);
     }
     power.row(bases, powers, n);
-    for (int i = 0; i < n; ++i) {
+    for (i = 0; i + 4 <= n; i += 4) {
+        const __m128 ti = _mm_loadu_ps(t + i);
+        const __m128 a = _mm_mul_ps(ti, by);
+        const __m128 p = _mm_loadu_ps(powers + i);
+        __m128 e = select(_mm_cmpge_ps(a, one), one, _mm_sub_ps(one, _mm_mul_ps(half, p)));
+        e = select(_mm_cmplt_ps(a, half), _mm_mul_ps(half, p), e);
+        e = _mm_and_ps(_mm_cmpgt_ps(a, zero), e);
+        // e < 1 ? e : 1 is min(e, 1); t not above 0 gives 0.
+        _mm_storeu_ps(out + i, _mm_and_ps(_mm_cmpgt_ps(ti, zero), _mm_min_ps(e, one)));
+    }
+    for (; i < n; ++i) {
         const float a = t[i] * 1.05f;
         float e;
         if (!(t[i] > 0.0f)) {
