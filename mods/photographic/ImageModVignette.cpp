@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
@@ -13,6 +14,7 @@
 #include "mods/ImageModSelector.h"
 #include "mods/ImageModVarAnimator.h"
 #include "mods/photographic/PhotographicSupport.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "mods/tone_color/LumaLanes.h"
 #include "mods/tone_color/ToneKernels.h"
 #include "mods/photographic/FrameFalloff.h"
@@ -22,10 +24,85 @@ namespace vignette {
 
 using lanes::Float4;
 
-void distanceRatios(const float* squares, float dySquared, float reach, float* ratios, size_t n)
+namespace {
+
+// Eight at a time, the same square roots and divisions: the distances done.
+__attribute__((target("avx2"))) size_t distanceRatiosAvx2(const float* squares, float dySquared, float reach,
+                                                          float* ratios, size_t n)
+{
+    const __m256 dy2 = _mm256_set1_ps(dySquared), by = _mm256_set1_ps(reach);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 d = _mm256_sqrt_ps(_mm256_add_ps(_mm256_loadu_ps(squares + i), dy2));
+        _mm256_storeu_ps(ratios + i, _mm256_div_ps(d, by));
+    }
+    return i;
+}
+
+// Eight samples less their changes, held to 0..255 as lanes8::clampedSample holds them.
+__attribute__((target("avx2"), always_inline)) inline __m256 darker(const float* samples, __m256 by)
+{
+    return lanes8::clampedSample(_mm256_sub_ps(_mm256_loadu_ps(samples), by));
+}
+
+// The float walk eight pixels at a time: the pixels done.
+__attribute__((target("avx2"))) int darkenRowAvx2(float* row, const float* change, int width, int channels)
+{
+    int x = 0;
+    float* p = row;
+    switch (channels) {
+    case 1:
+        for (; x + 8 <= width; x += 8, p += 8)
+            _mm256_storeu_ps(p, darker(p, _mm256_loadu_ps(change + x)));
+        break;
+    case 2: {
+        const __m256i low = _mm256_setr_epi32(0, 0, 1, 1, 2, 2, 3, 3), high = _mm256_setr_epi32(4, 4, 5, 5, 6, 6, 7, 7);
+        for (; x + 8 <= width; x += 8, p += 16) {
+            const __m256 c = _mm256_loadu_ps(change + x);
+            _mm256_storeu_ps(p, darker(p, _mm256_permutevar8x32_ps(c, low)));
+            _mm256_storeu_ps(p + 8, darker(p + 8, _mm256_permutevar8x32_ps(c, high)));
+        }
+        break;
+    }
+    case 3: {
+        const __m256i first = _mm256_setr_epi32(0, 0, 0, 1, 1, 1, 2, 2),
+                      second = _mm256_setr_epi32(2, 3, 3, 3, 4, 4, 4, 5),
+                      third = _mm256_setr_epi32(5, 5, 6, 6, 6, 7, 7, 7);
+        for (; x + 8 <= width; x += 8, p += 24) {
+            const __m256 c = _mm256_loadu_ps(change + x);
+            _mm256_storeu_ps(p, darker(p, _mm256_permutevar8x32_ps(c, first)));
+            _mm256_storeu_ps(p + 8, darker(p + 8, _mm256_permutevar8x32_ps(c, second)));
+            _mm256_storeu_ps(p + 16, darker(p + 16, _mm256_permutevar8x32_ps(c, third)));
+        }
+        break;
+    }
+    case 4: {
+        // Two pixels a vector; alpha (lanes 3 and 7) keeps its bits.
+        const __m256i pairs[4] = {_mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1), _mm256_setr_epi32(2, 2, 2, 2, 3, 3, 3, 3),
+                                  _mm256_setr_epi32(4, 4, 4, 4, 5, 5, 5, 5), _mm256_setr_epi32(6, 6, 6, 6, 7, 7, 7, 7)};
+        for (; x + 8 <= width; x += 8, p += 32) {
+            const __m256 c = _mm256_loadu_ps(change + x);
+            for (int k = 0; k < 4; ++k) {
+                const __m256 done = darker(p + 8 * k, _mm256_permutevar8x32_ps(c, pairs[k]));
+                _mm256_storeu_ps(p + 8 * k, _mm256_blend_ps(done, _mm256_loadu_ps(p + 8 * k), 0x88));
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    return x;
+}
+
+} // namespace
+
+void distanceRatios(const float* squares, float dySquared, float reach, float* ratios, size_t n, bool avx2)
 {
     size_t i = 0;
     if (reach > 0.0f) {
+        if (avx2)
+            i = distanceRatiosAvx2(squares, dySquared, reach, ratios, n);
         // The square root and the division of the scalar form, correctly rounded both.
         const Float4 dy2(dySquared), by(reach);
         for (; i + 4 <= n; i += 4) {
@@ -37,10 +114,11 @@ void distanceRatios(const float* squares, float dySquared, float reach, float* r
         ratios[i] = distanceRatio(std::sqrt(squares[i] + dySquared), reach);
 }
 
-void darkenRow(float* row, const float* change, int width, int channels)
+void darkenRow(float* row, const float* change, int width, int channels, bool avx2)
 {
-    int x = 0;
-    float* p = row;
+    const int done = avx2 ? darkenRowAvx2(row, change, width, channels) : 0;
+    int x = done;
+    float* p = row + size_t(done) * size_t(channels);
     const auto darker = [](Float4 samples, Float4 by) { return lanes::clampedSample(samples - by); };
     // Four pixels at a time, each vector of samples less the changes of the pixels it holds.
     switch (channels) {
@@ -223,6 +301,7 @@ std::unique_ptr<StageRows<T>> prepareVignette(const ImageModVignette& mod, const
     const int left = int(std::clamp<int64_t>(cx, 0, width));
     const auto power = std::make_shared<const exactpow::FixedPowf>(k);
     const auto mirrored = std::make_shared<MirroredStrengths>(cy, image.height, distances);
+    const bool avx2 = lanes8::avx2Chosen();
     return tone::blockRows<T>([=](ImageBuffer<T>& im, int first, int last) {
         thread_local std::vector<float> strengths, scratch, changes;
         if (strengths.size() < distances) {
@@ -238,7 +317,7 @@ std::unique_ptr<StageRows<T>> prepareVignette(const ImageModVignette& mod, const
             if (!e) {
                 float* out = mirrored->claim(y);
                 const float dy = float(int64_t(y) - cy);
-                vignette::distanceRatios(squares->data(), dy * dy, reach, ratios, distances);
+                vignette::distanceRatios(squares->data(), dy * dy, reach, ratios, distances, avx2);
                 falloffWeights(ratios, out ? out : strengths.data(), int(distances), *power, scratch.data());
                 if (out)
                     mirrored->publish(y);
@@ -255,7 +334,10 @@ std::unique_ptr<StageRows<T>> prepareVignette(const ImageModVignette& mod, const
                 const int64_t toRight = -cx - nearest;
                 for (int x = left; x < width; ++x)
                     change[x] = e[toRight + x] * amount * 255.0f;
-                vignette::darkenRow(p, change, width, im.fPixelWidth);
+                if constexpr (std::is_same_v<T, float>)
+                    vignette::darkenRow(p, change, width, im.fPixelWidth, avx2);
+                else
+                    vignette::darkenRow(p, change, width, im.fPixelWidth);
                 continue;
             }
             for (int x = 0; x < width; ++x, p += im.fPixelWidth) {

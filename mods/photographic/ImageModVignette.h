@@ -26,12 +26,14 @@ public:
 // The steps of a row without a mask, in lanes, with the bits of the pixel walk.
 namespace vignette {
 
-// ratios[i] = distanceRatio(sqrt(squares[i] + dySquared), reach) for n distances.
-void distanceRatios(const float* squares, float dySquared, float reach, float* ratios, size_t n);
+// ratios[i] = distanceRatio(sqrt(squares[i] + dySquared), reach) for n distances; avx2 (only
+// where lanes8::avx2Chosen()) takes eight at a time.
+void distanceRatios(const float* squares, float dySquared, float reach, float* ratios, size_t n, bool avx2);
 
 // Each of the first min(channels, 3) samples of the width pixels of a row less its pixel's
-// change, held to 0..255 (clampSample, then storeSample); channels 1 to 4.
-void darkenRow(float* row, const float* change, int width, int channels);
+// change, held to 0..255 (clampSample, then storeSample); channels 1 to 4. avx2 as above, for
+// float rows.
+void darkenRow(float* row, const float* change, int width, int channels, bool avx2);
 void darkenRow(uint8_t* row, const float* change, int width, int channels);
 
 } // namespace vignette

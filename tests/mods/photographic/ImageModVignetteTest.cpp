@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "mods/ImageModVarAnimator.h"
 #include "mods/photographic/FrameFalloff.h"
 #include "mods/photographic/ImageModVignette.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "mods/utility/ImageModCrop.h"
 #include "platform/Parallel.h"
 #include "tests/mods/tone_color/PinnedRenders.h"
@@ -448,16 +450,20 @@ TEST(Vignette, RowStepsGiveTheBitsOfTheWrittenArithmetic)
                 change[size_t(x)] = changes[size_t(x * 5 + channels) % kChanges];
             for (size_t i = 0; i < row.size(); ++i)
                 row[i] = kAwkwardSamples[(i * 7 + size_t(width)) % kAwkwardCount];
-            std::vector<float> rendered(row);
-            vignette::darkenRow(rendered.data(), change.data(), width, channels);
-            for (int x = 0; x < width; ++x)
-                for (int c = 0; c < channels; ++c) {
-                    const size_t i = size_t(x) * size_t(channels) + size_t(c);
-                    const float byHand = c < 3 ? clampSample(row[i] - change[size_t(x)]) : row[i];
-                    ASSERT_TRUE(sameBits(rendered[i], byHand))
-                        << channels << " channels, width " << width << ", pixel " << x << " sample " << c << ": "
-                        << row[i] << " less " << change[size_t(x)] << " gave " << rendered[i];
-                }
+            // The four-lane walk, and the eight-lane one where the processor has it.
+            for (const bool avx2 : {false, lanes8::avx2Chosen()}) {
+                std::vector<float> rendered(row);
+                vignette::darkenRow(rendered.data(), change.data(), width, channels, avx2);
+                for (int x = 0; x < width; ++x)
+                    for (int c = 0; c < channels; ++c) {
+                        const size_t i = size_t(x) * size_t(channels) + size_t(c);
+                        const float byHand = c < 3 ? clampSample(row[i] - change[size_t(x)]) : row[i];
+                        ASSERT_TRUE(sameBits(rendered[i], byHand))
+                            << channels << " channels, width " << width << ", pixel " << x << " sample " << c
+                            << ": " << row[i] << " less " << change[size_t(x)] << " gave " << rendered[i]
+                            << (avx2 ? ", eight lanes" : ", four lanes");
+                    }
+            }
 
             // Every byte value against every change.
             std::vector<uint8_t> bytes(size_t(width) * size_t(channels));
@@ -484,17 +490,19 @@ TEST(Vignette, DistanceRatiosGiveTheBitsOfTheWrittenArithmetic)
     const float reaches[] = {0.0f, -0.0f, 1.0f, 3.7f, 142.84f, 1e-40f, 3e38f, std::numeric_limits<float>::infinity()};
     for (float reach : reaches)
         for (float dy : {0.0f, 1.0f, 37.0f, 1999.0f, 1073741824.0f})
-            for (size_t n : {size_t(1), size_t(3), size_t(4), size_t(6), size_t(9), size_t(3001)}) {
+            for (size_t n : {size_t(1), size_t(3), size_t(4), size_t(6), size_t(9), size_t(15), size_t(3001)}) {
                 std::vector<float> squares(n), ratios(n);
                 for (size_t i = 0; i < n; ++i) {
                     const float dx = float(int64_t(i) * 3 - 2 + (i % 2 ? 1073741824 : 0));
                     squares[i] = i == 0 ? 0.0f : dx * dx;
                 }
-                vignette::distanceRatios(squares.data(), dy * dy, reach, ratios.data(), n);
-                for (size_t i = 0; i < n; ++i) {
-                    const float byHand = distanceRatio(std::sqrt(squares[i] + dy * dy), reach);
-                    ASSERT_TRUE(sameBits(ratios[i], byHand))
-                        << "reach " << reach << ", dy " << dy << ", n " << n << ", i " << i;
+                for (const bool avx2 : {false, lanes8::avx2Chosen()}) {
+                    vignette::distanceRatios(squares.data(), dy * dy, reach, ratios.data(), n, avx2);
+                    for (size_t i = 0; i < n; ++i) {
+                        const float byHand = distanceRatio(std::sqrt(squares[i] + dy * dy), reach);
+                        ASSERT_TRUE(sameBits(ratios[i], byHand)) << "reach " << reach << ", dy " << dy << ", n " << n
+                                                                 << ", i " << i << (avx2 ? ", eight lanes" : "");
+                    }
                 }
             }
 }
@@ -577,6 +585,10 @@ TEST(Vignette, LargeRendersOnManyThreadsAndOnOneGiveThePixelWalksBits)
             ImageBuffer<T> byHand(source);
             vignetteByHand(byHand, c.amount, c.falloff, c.radius, c.cx, c.cy, c.masked ? &mask : nullptr);
             for (const bool serial : {false, true}) {
+                // One thread in the four-lane walk, many in the eight-lane one.
+                std::optional<lanes8::BaselineForced> forced;
+                if (serial)
+                    forced.emplace();
                 ImageModVignette mod(c.amount, c.falloff, c.radius);
                 mod.centerEntry->asPixel()->points.items[0] = {c.cx, c.cy};
                 ApplyContext context;
@@ -588,7 +600,7 @@ TEST(Vignette, LargeRendersOnManyThreadsAndOnOneGiveThePixelWalksBits)
                 else
                     mod.render8(rendered, &context);
                 platform::setForceSerial(false);
-                EXPECT_TRUE(sameImage(rendered, byHand)) << what << (serial ? " on one thread" : " on many");
+                EXPECT_TRUE(sameImage(rendered, byHand)) << what << (serial ? " on one thread, four lanes" : " on many");
             }
         };
         if (c.bytes)
