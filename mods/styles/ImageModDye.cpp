@@ -173,7 +173,7 @@ public:
         const Float4 keep(1.0f - dye.amount), amount(dye.amount), one(1.0f);
         for (int y = first; y < last; ++y) {
             float* row = image.row(y);
-            const int done = avx2 ? eightAtATime(image, row) : 0;
+            const int done = avx2 ? eightOfSector(image, row) : 0;
             tone::finiteColourInLanes(
                 row + size_t(done) * size_t(channels), image.width - done, channels,
                 [&](Float4& r, Float4& g, Float4& b) {
@@ -224,9 +224,29 @@ private:
         return _mm256_add_ps(_mm256_mul_ps(c, keep), _mm256_mul_ps(d, amount));
     }
 
+    // eightAtATime for the hue's sector, each channel's share fixed in the code.
+    int eightOfSector(const FloatImage& image, float* row) const
+    {
+        switch (takes[0] * 16 + takes[1] * 4 + takes[2]) {
+        case 0 * 16 + 1 * 4 + 2:
+            return eightAtATime<0, 1, 2>(image, row);
+        case 3 * 16 + 0 * 4 + 2:
+            return eightAtATime<3, 0, 2>(image, row);
+        case 2 * 16 + 0 * 4 + 1:
+            return eightAtATime<2, 0, 1>(image, row);
+        case 2 * 16 + 3 * 4 + 0:
+            return eightAtATime<2, 3, 0>(image, row);
+        case 1 * 16 + 2 * 4 + 0:
+            return eightAtATime<1, 2, 0>(image, row);
+        default:
+            return eightAtATime<0, 2, 3>(image, row);
+        }
+    }
+
     // The same steps on eight pixels at a time of a row of three or four channels: the
     // pixels done. Eight pixels with a sample that is not a finite number go through
     // LumaDye::apply, as four do in the four-lane walk.
+    template <int Take0, int Take1, int Take2>
     __attribute__((target("avx2"))) int eightAtATime(const FloatImage& image, float* row) const
     {
         const int channels = image.fPixelWidth;
@@ -237,7 +257,6 @@ private:
         const __m256 value = _mm256_set1_ps(dye.value), saturation = _mm256_set1_ps(dye.saturation);
         const int width = image.width;
         const int step = 8 * channels;
-        const int take0 = takes[0], take1 = takes[1], take2 = takes[2];
         int x = 0;
         for (float* p = row; x + 8 <= width; x += 8, p += step) {
             __m256 r, g, b, alpha;
@@ -253,9 +272,9 @@ private:
             const __m256 v = _mm256_mul_ps(_mm256_div_ps(lanes8::lumaOf<false>(r, g, b), level), value);
             const __m256 s = _mm256_mul_ps(_mm256_sub_ps(one, v), saturation);
             const __m256 grey = _mm256_cmp_ps(s, _mm256_setzero_ps(), _CMP_EQ_OQ);
-            r = mixed(r, choiceOf(take0, v, s, f, one), v, grey, keep, amount);
-            g = mixed(g, choiceOf(take1, v, s, f, one), v, grey, keep, amount);
-            b = mixed(b, choiceOf(take2, v, s, f, one), v, grey, keep, amount);
+            r = mixed(r, choiceOf(Take0, v, s, f, one), v, grey, keep, amount);
+            g = mixed(g, choiceOf(Take1, v, s, f, one), v, grey, keep, amount);
+            b = mixed(b, choiceOf(Take2, v, s, f, one), v, grey, keep, amount);
             if (channels == 3)
                 lanes8::store3(p, r, g, b);
             else
