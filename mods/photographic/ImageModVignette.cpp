@@ -205,7 +205,7 @@ using photographic::valueWithin;
 
 enum { EntryAmount = 0, EntrySharpness = 1, EntryRadius = 2, EntryCenter = 3 };
 
-// A row's distances from the centre depend on its own only through dy x dy, so the rows as
+// A row's distances from the centre depend on the row only through dy x dy, so the rows as
 // far above the centre row as below it have the same strengths: the first of two such rows
 // to run keeps its strengths here, and the other reads them instead of working out the
 // powers again. Rows run on several threads in any order: a slot is taken once, and read
