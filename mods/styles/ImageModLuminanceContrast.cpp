@@ -4,7 +4,6 @@
 #include <cmath>
 #include <memory>
 #include <type_traits>
-#include <vector>
 
 #include "mods/styles/ExactPowf.h"
 #include "mods/styles/LegacySupport.h"

@@ -22,6 +22,7 @@
 #include "mods/photographic/ImageModGrainFast.h"
 #include "mods/styles/CameraModList.h"
 #include "mods/styles/LegacyModList.h"
+#include "mods/styles/RgbLanes.h"
 #include "mods/tone_color/ToneKernels.h"
 #include "tests/mods/styles/RenderFingerprints.h"
 #include "tests/mods/tone_color/PinnedRenders.h"
@@ -95,6 +96,24 @@ std::vector<Renders> renderAll()
     return out;
 }
 
+void expectPinned(const std::vector<Renders>& renders, const std::string& what)
+{
+    static const char* const kVariants[] = {"float", "float masked", "8-bit", "8-bit masked", "float, 4 channels"};
+    std::map<std::string, std::vector<uint64_t>> pinned;
+    for (const stylefingerprints::Pinned& p : stylefingerprints::kPinned)
+        pinned[p.key] = std::vector<uint64_t>(p.hashes, p.hashes + 5);
+    for (const Renders& r : renders) {
+        const auto it = pinned.find(r.key);
+        if (it == pinned.end()) {
+            ADD_FAILURE() << what << r.key << ": no pinned fingerprint";
+            continue;
+        }
+        for (size_t k = 0; k < r.hashes.size(); ++k)
+            EXPECT_EQ(r.hashes[k], it->second[k]) << what << r.key << ", " << kVariants[k];
+    }
+    EXPECT_EQ(renders.size(), pinned.size()) << "a pinned case is no longer rendered";
+}
+
 TEST(RenderFingerprints, EveryLegacyEffectLookAndGrainRendersTheBitsItAlwaysHas)
 {
     const std::vector<Renders> renders = renderAll();
@@ -107,20 +126,18 @@ TEST(RenderFingerprints, EveryLegacyEffectLookAndGrainRendersTheBitsItAlwaysHas)
         }
         GTEST_SKIP() << "printed the table";
     }
-    static const char* const kVariants[] = {"float", "float masked", "8-bit", "8-bit masked", "float, 4 channels"};
-    std::map<std::string, std::vector<uint64_t>> pinned;
-    for (const stylefingerprints::Pinned& p : stylefingerprints::kPinned)
-        pinned[p.key] = std::vector<uint64_t>(p.hashes, p.hashes + 5);
-    for (const Renders& r : renders) {
-        const auto it = pinned.find(r.key);
-        if (it == pinned.end()) {
-            ADD_FAILURE() << r.key << ": no pinned fingerprint";
-            continue;
-        }
-        for (size_t k = 0; k < r.hashes.size(); ++k)
-            EXPECT_EQ(r.hashes[k], it->second[k]) << r.key << ", " << kVariants[k];
-    }
-    EXPECT_EQ(renders.size(), pinned.size()) << "a pinned case is no longer rendered";
+    expectPinned(renders, "");
+}
+
+// The rows that have an AVX2 build (Luminance Contrast, the additive grain, the grain's lumas)
+// forced onto their baseline builds, as on a processor without AVX2: the same bits.
+TEST(RenderFingerprints, TheBaselineBuildsRenderTheSameBits)
+{
+    struct Restore {
+        ~Restore() { rgblanes::forceBaseline(false); }
+    } restore;
+    rgblanes::forceBaseline(true);
+    expectPinned(renderAll(), "baseline builds: ");
 }
 
 } // namespace
