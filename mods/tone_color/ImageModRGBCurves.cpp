@@ -58,6 +58,14 @@ struct ActiveCurves {
             }
         }
     }
+
+    bool any() const
+    {
+        for (const auto& channel : active)
+            if (channel[0] || channel[1])
+                return true;
+        return false;
+    }
 };
 
 // The tables of a render's curve steps, null for a step that is not active.
@@ -140,6 +148,10 @@ std::unique_ptr<StageRows<T>> prepareCurves(const ImageMod& mod, const ImageBuff
     CurvePointArray identity;
     identity.push(CurvePoint(0.0f, 0.0f));
     identity.push(CurvePoint(1.0f, 1.0f));
+    ActiveCurves curves(mod, identity);
+    // Straight curves leave every sample as it is.
+    if (!curves.any())
+        return nullptr;
     const ImageModSelector* mask = tone::maskOf(context);
     const RenderGeometry* geometry = tone::geometryOf(context);
     if constexpr (std::is_same_v<T, float>) {
@@ -149,7 +161,6 @@ std::unique_ptr<StageRows<T>> prepareCurves(const ImageMod& mod, const ImageBuff
             // products and sums of curvesRow.
             const float keep = 1.0f - amount;
             const float scaled = amount * 255.0f;
-            ActiveCurves curves(mod, identity);
             bool wide = lanes8::avx2Chosen();
             for (int i = 0; i < 3; ++i)
                 for (int step = 0; step < 2; ++step)
@@ -189,7 +200,7 @@ std::unique_ptr<StageRows<T>> prepareCurves(const ImageMod& mod, const ImageBuff
             });
         }
     }
-    return tone::blockRows<T>([curves = ActiveCurves(mod, identity), amount, mask, geometry](
+    return tone::blockRows<T>([curves = std::move(curves), amount, mask, geometry](
                                   ImageBuffer<T>& im, int first, int last) {
         for (int y = first; y < last; ++y)
             curvesRow(curves, amount, im, y, mask, geometry);

@@ -59,6 +59,24 @@ TEST(ImageModRGBCurves, EntriesAndFactory)
     EXPECT_EQ(mod.animators.count, 3);
 }
 
+// Straight curves leave every sample as it is: the render prepares no rows, so a look that
+// runs the effect at its defaults does not walk the image for it.
+TEST(ImageModRGBCurves, StraightCurvesPrepareNoRows)
+{
+    ImageModRGBCurves straight(Curve(0), Curve(0), Curve(0), Curve(0), 1.0f);
+    ImageModRGBCurves red(Curve("0 0 .3 .5 1 1"), Curve(0), Curve(0), Curve(0), 1.0f);
+    const FloatImage f(64, 8, 3);
+    const ByteImage b(64, 8, 4);
+    TestMask mask(0.5f);
+    const ApplyContext masked = maskContext(&mask);
+    for (const ApplyContext* context : {static_cast<const ApplyContext*>(nullptr), &masked}) {
+        EXPECT_EQ(straight.prepareRows(f, context), nullptr);
+        EXPECT_EQ(straight.prepareRows(b, context), nullptr);
+        EXPECT_NE(red.prepareRows(f, context), nullptr);
+        EXPECT_NE(red.prepareRows(b, context), nullptr);
+    }
+}
+
 // Float samples run eight pixels at a time through all of their channel's curves in the AVX2
 // rows, four pixels of a channel at a time in the baseline rows, without a mask; each must
 // keep the bits of the written form, each step (1 - a) c + a 255 curve(c x 0.003921569), for
