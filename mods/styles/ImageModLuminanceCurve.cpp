@@ -20,37 +20,8 @@ ImageMod* ImageModLuminanceCurve::createInstance() const { return new ImageModLu
 
 namespace {
 
-// lanes::curveValues on eight lanes. The two entries a lane reads sit side by side, so each
-// gather fetches them as one 8-byte pair for four lanes, taken in the order 0, 1, 4, 5 and
-// 2, 3, 6, 7 that the shuffles into lower and upper entries put back in place.
-LANES8_AVX2 __m256 curveValues8(const Curve& curve, __m256 x)
-{
-    if (curve.table.count < Curve::kTableSize)
-        return _mm256_set1_ps(curve.table.count > 0 ? curve.table[0] : 0.0f);
-    const float* table = curve.table.items;
-    const __m256 top = _mm256_cmp_ps(x, _mm256_set1_ps(1.0f), _CMP_GE_OQ);
-    // NaN is neither inside nor at the top.
-    const __m256 inside = _mm256_andnot_ps(top, _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_GT_OQ));
-    const __m256 p = _mm256_mul_ps(x, _mm256_set1_ps(2047.0f));
-    // Lanes at the ends read entry 0 here and are replaced below; x just below 1 can round p up
-    // to 2047, which the last segment covers.
-    const __m256 held = _mm256_min_ps(_mm256_set1_ps(float(Curve::kTableSize - 2)), _mm256_and_ps(inside, p));
-    const __m256i i = _mm256_cvttps_epi32(held);
-    const __m256i order = _mm256_permute4x64_epi64(i, _MM_SHUFFLE(3, 1, 2, 0));
-    const auto* pairs = reinterpret_cast<const long long*>(table);
-    const __m256 q0 = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_castsi256_si128(order), 4));
-    const __m256 q1 = _mm256_castsi256_ps(_mm256_i32gather_epi64(pairs, _mm256_extracti128_si256(order, 1), 4));
-    const __m256 below = _mm256_shuffle_ps(q0, q1, _MM_SHUFFLE(2, 0, 2, 0));
-    const __m256 above = _mm256_shuffle_ps(q0, q1, _MM_SHUFFLE(3, 1, 3, 1));
-    const __m256 fi = _mm256_cvtepi32_ps(i);
-    const __m256 value = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(p, fi), above),
-                                       _mm256_mul_ps(_mm256_sub_ps(_mm256_add_ps(fi, _mm256_set1_ps(1.0f)), p), below));
-    return _mm256_blendv_ps(_mm256_blendv_ps(_mm256_set1_ps(table[0]), value, inside),
-                            _mm256_set1_ps(table[Curve::kTableSize - 1]), top);
-}
-
-// Sets of eight pixels of three or four samples (Channels) through a luma curve, with the
-// steps of the four-lane body below.
+// Sets of eight pixels of three or four samples (Channels) through a luma curve whose table is
+// whole, with the steps of the four-lane body below.
 template <int Sets, int Channels>
 LANES8_AVX2 void lumaCurveSets(float* p, const Curve& curve, float scaled, float keep)
 {
@@ -64,7 +35,7 @@ LANES8_AVX2 void lumaCurveSets(float* p, const Curve& curve, float scaled, float
         l[k] = lanes8::lumaOf<false>(r[k], g[k], b[k]);
     }
     for (int k = 0; k < Sets; ++k) {
-        const __m256 y = curveValues8(curve, _mm256_mul_ps(l[k], _mm256_set1_ps(0.003921569f)));
+        const __m256 y = lanes::curveValues8(curve.table.items, _mm256_mul_ps(l[k], _mm256_set1_ps(0.003921569f)));
         target[k] = _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(scaled), y), _mm256_mul_ps(_mm256_set1_ps(keep), l[k]));
     }
     for (int k = 0; k < Sets; ++k) {
@@ -115,7 +86,8 @@ std::unique_ptr<StageRows<T>> prepareLuminanceCurve(const ImageMod& mod, const I
             // eight at a time first where the processor has AVX2.
             const float scaled = a * 255.0f;
             const float keep = 1.0f - a;
-            const bool eight = lanes8::avx2Chosen();
+            // (The eight-lane curve read wants the curve's whole table.)
+            const bool eight = lanes8::avx2Chosen() && curve->table.count >= Curve::kTableSize;
             return tone::blockRows<T>([curve = *curve, a, scaled, keep, eight](FloatImage& im, int first, int last) {
                 const int channels = im.fPixelWidth;
                 for (int y = first; y < last; ++y) {
