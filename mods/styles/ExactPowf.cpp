@@ -174,7 +174,9 @@ __attribute__((noinline)) float oneSample(const FixedScaledPow& power, float s, 
 
 // sampleRow four at a time. The series and the band's ends may be fused; the scale and the
 // offset may not: a band's end goes through the very steps the library's result does, so
-// that ends rounding alike prove the result rounds the same way.
+// that ends rounding alike prove the result rounds the same way. Each stretch in three passes
+// (the bases, their table values, the bands' ends), so that fewer steps of one value wait on
+// each other in flight: one pass measured half as fast.
 __attribute__((target("avx2,fma"))) void sampleRowAvx2(const PowerTable& table, uint64_t firstSlot, const float* s,
                                                        float* out, std::ptrdiff_t n, double top, bool fromTop,
                                                        const FixedScaledPow& scalar, double scale, double offset)
@@ -188,30 +190,30 @@ __attribute__((target("avx2,fma"))) void sampleRowAvx2(const PowerTable& table, 
     const __m256d zero = _mm256_setzero_pd(), held = _mm256_set1_pd(top), levels = _mm256_set1_pd(255.0);
     const __m256d scaleBy = _mm256_set1_pd(scale), offsetBy = _mm256_set1_pd(offset);
     constexpr int kStretch = 256;
-    int pending[kStretch + 4];
-    float pendingS[kStretch + 4];
+    alignas(32) double bases[kStretch], values[kStretch], spreads[kStretch];
+    uint8_t fits[kStretch / 4];
+    float saved[kStretch];
     std::ptrdiff_t i = 0;
     while (i + 4 <= n) {
         const std::ptrdiff_t end = std::min<std::ptrdiff_t>(n & ~std::ptrdiff_t(3), i + kStretch);
-        int waiting = 0;
         for (std::ptrdiff_t j = i; j < end; j += 4) {
-            const __m128 sample = _mm_loadu_ps(s + j);
             // max and min answer their second operand for not-a-number: v > 0 ? v : 0, then
             // v < top ? v : top, as the scalar hold has it.
-            const __m256d v = _mm256_min_pd(_mm256_max_pd(_mm256_cvtps_pd(sample), zero), held);
-            const __m256d x = _mm256_div_pd(fromTop ? _mm256_sub_pd(levels, v) : v, levels);
-            const __m256i bits = _mm256_castpd_si256(x);
+            const __m256d v = _mm256_min_pd(_mm256_max_pd(_mm256_cvtps_pd(_mm_loadu_ps(s + j)), zero), held);
+            _mm256_store_pd(bases + (j - i), _mm256_div_pd(fromTop ? _mm256_sub_pd(levels, v) : v, levels));
+        }
+        for (std::ptrdiff_t j = i; j < end; j += 4) {
+            const __m256i bits = _mm256_castpd_si256(_mm256_load_pd(bases + (j - i)));
             const __m256i slot = _mm256_sub_epi64(_mm256_srli_epi64(bits, 52 - PowerTable::kSubBits), first);
             const __m256i within = _mm256_andnot_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), slot),
                                                        _mm256_cmpgt_epi64(count, slot));
-            const __m256i safe = _mm256_and_si256(slot, within);
-            const __m128i lo = _mm256_castsi256_si128(safe), hi = _mm256_extracti128_si256(safe, 1);
-            const __m128d e0 = _mm_loadu_pd(&entries[size_t(_mm_cvtsi128_si64(lo))].power);
-            const __m128d e1 = _mm_loadu_pd(&entries[size_t(_mm_extract_epi64(lo, 1))].power);
-            const __m128d e2 = _mm_loadu_pd(&entries[size_t(_mm_cvtsi128_si64(hi))].power);
-            const __m128d e3 = _mm_loadu_pd(&entries[size_t(_mm_extract_epi64(hi, 1))].power);
-            const __m256d e02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(e0), e2, 1);
-            const __m256d e13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(e1), e3, 1);
+            fits[(j - i) >> 2] = uint8_t(_mm256_movemask_pd(_mm256_castsi256_pd(within)));
+            alignas(32) int64_t id[4];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(id), _mm256_and_si256(slot, within));
+            const __m256d e02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&entries[id[0]].power)),
+                                                     _mm_loadu_pd(&entries[id[2]].power), 1);
+            const __m256d e13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&entries[id[1]].power)),
+                                                     _mm_loadu_pd(&entries[id[3]].power), 1);
             const __m256d power = _mm256_unpacklo_pd(e02, e13);
             const __m256 packed = _mm256_castpd_ps(_mm256_unpackhi_pd(e02, e13));
             const __m128 inverse = _mm256_castps256_ps128(_mm256_permutevar8x32_ps(packed, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
@@ -223,22 +225,34 @@ __attribute__((target("avx2,fma"))) void sampleRowAvx2(const PowerTable& table, 
             const __m256d series = _mm256_fmadd_pd(
                 _mm256_fmadd_pd(_mm256_fmadd_pd(s5, u, s4), u2, _mm256_fmadd_pd(s3, u, s2)), u2, _mm256_fmadd_pd(s1, u, s0));
             const __m256d value = _mm256_fmadd_pd(power, _mm256_mul_pd(u, series), power);
-            const __m256d spread = _mm256_mul_pd(value, _mm256_cvtps_pd(band));
+            _mm256_store_pd(values + (j - i), value);
+            _mm256_store_pd(spreads + (j - i), _mm256_mul_pd(value, _mm256_cvtps_pd(band)));
+        }
+        // Kept before out, which may be s, is written.
+        const float* kept = s + i;
+        if (out == s) {
+            std::memcpy(saved, s + i, sizeof(float) * size_t(end - i));
+            kept = saved;
+        }
+        for (std::ptrdiff_t j = i; j < end; j += 4) {
+            const __m256d value = _mm256_load_pd(values + (j - i));
+            const __m256d spread = _mm256_load_pd(spreads + (j - i));
             __m256d below = _mm256_mul_pd(scaleBy, _mm256_sub_pd(value, spread));
             __m256d above = _mm256_mul_pd(scaleBy, _mm256_add_pd(value, spread));
             // Two roundings, as the library's result takes them: not one fused step.
             __asm__("" : "+x"(below), "+x"(above));
             const __m128 low = _mm256_cvtpd_ps(_mm256_add_pd(below, offsetBy));
             const __m128 high = _mm256_cvtpd_ps(_mm256_add_pd(above, offsetBy));
-            const int usable = _mm_movemask_ps(_mm_cmpeq_ps(low, high)) & _mm256_movemask_pd(_mm256_castsi256_pd(within));
-            const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(kMissing.lanes[15 ^ usable]));
-            _mm_storeu_ps(pendingS + waiting, _mm_permutevar_ps(sample, order));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(pending + waiting), _mm_add_epi32(order, _mm_set1_epi32(int(j - i))));
-            waiting += kMissing.count[15 ^ usable];
+            fits[(j - i) >> 2] &= uint8_t(_mm_movemask_ps(_mm_cmpeq_ps(low, high)));
             _mm_storeu_ps(out + j, low);
         }
-        for (int k = 0; k < waiting; ++k)
-            out[i + pending[k]] = oneSample(scalar, pendingS[k], top, fromTop);
+        for (std::ptrdiff_t j = i; j < end; j += 4) {
+            const int usable = fits[(j - i) >> 2];
+            if (usable != 15)
+                for (int k = 0; k < 4; ++k)
+                    if (!((usable >> k) & 1))
+                        out[j + k] = oneSample(scalar, kept[j - i + k], top, fromTop);
+        }
         i = end;
     }
     for (; i < n; ++i)
