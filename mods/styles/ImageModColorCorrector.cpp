@@ -6,6 +6,7 @@
 #include "mods/Curve.h"
 #include "mods/CurveLanes.h"
 #include "mods/styles/LegacySupport.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "mods/tone_color/LumaLanes.h"
 
 ImageModColorCorrector::ImageModColorCorrector(float amount, const ColorRGBA& shadows, const ColorRGBA& midtones,
@@ -121,36 +122,82 @@ void correctPixel(T* p, int channels, const Shifts& s, const Curve* bands)
 // correctPixel on four float pixels at once, channel by channel: a sample's steps depend on
 // that sample alone, so each channel's nine clamped sums run in their order on its own lanes,
 // and each band's product with the weight, the same at all three repeats, is taken once.
+void correctFloatRowsBaseline(float* row, int width, int channels, const Shifts& s, const Curve* bands)
+{
+    const BandTable& table = bandTable();
+    tone::colourInLanes(
+        row, width, channels,
+        [&](Float4& r, Float4& g, Float4& b) {
+            const Float4 l = lanes::lumaOf<false>(r, g, b) / Float4(255.0f);
+            Float4 value[3];
+            if (table.whole) {
+                bandValues(table, l, value);
+            } else {
+                for (int i = 0; i < 3; ++i)
+                    value[i] = lanes::curveValues(bands[i], l);
+            }
+            // Each band's product with the weight, taken once for the three repeats, then each
+            // channel's nine clamped sums in their order.
+            Float4 step[3][3];
+            for (int i = 0; i < 3; ++i) {
+                const Float4 weight = Float4(s.strength) * value[i];
+                for (int k = 0; k < 3; ++k)
+                    step[i][k] = Float4(s.shift[i][k]) * weight;
+            }
+            for (int repeat = 0; repeat < 3; ++repeat)
+                for (int i = 0; i < 3; ++i) {
+                    r = lanes::clampedSample(r + step[i][0]);
+                    g = lanes::clampedSample(g + step[i][1]);
+                    b = lanes::clampedSample(b + step[i][2]);
+                }
+        },
+        [&](float* p) { correctPixel(p, channels, s, bands); });
+}
+
+// Eight pixels of Channels samples at a time with the table of the three bands, the steps of
+// the four-lane rows on eight lanes; the pixels left over through the four-lane rows.
+template <int Channels>
+__attribute__((target("avx2"))) void correctFloatRowsAvx2(float* row, int width, const Shifts& s, const Curve* bands)
+{
+    const BandTable& table = bandTable();
+    int x = 0;
+    float* p = row;
+    for (; x + 8 <= width; x += 8, p += 8 * Channels) {
+        __m256 r, g, b, a = _mm256_setzero_ps();
+        lanes8::loadPixels<Channels>(p, r, g, b, a);
+        const __m256 l = _mm256_div_ps(lanes8::lumaOf<false>(r, g, b), _mm256_set1_ps(255.0f));
+        Float4 low[3], high[3];
+        bandValues(table, Float4(_mm256_castps256_ps128(l)), low);
+        bandValues(table, Float4(_mm256_extractf128_ps(l, 1)), high);
+        __m256 step[3][3];
+        for (int i = 0; i < 3; ++i) {
+            const __m256 weight = _mm256_mul_ps(_mm256_set1_ps(s.strength), _mm256_set_m128(high[i].v, low[i].v));
+            for (int k = 0; k < 3; ++k)
+                step[i][k] = _mm256_mul_ps(_mm256_set1_ps(s.shift[i][k]), weight);
+        }
+        for (int repeat = 0; repeat < 3; ++repeat)
+            for (int i = 0; i < 3; ++i) {
+                r = lanes8::clampedSample(_mm256_add_ps(r, step[i][0]));
+                g = lanes8::clampedSample(_mm256_add_ps(g, step[i][1]));
+                b = lanes8::clampedSample(_mm256_add_ps(b, step[i][2]));
+            }
+        lanes8::storePixels<Channels>(p, r, g, b, a);
+    }
+    correctFloatRowsBaseline(p, width - x, Channels, s, bands);
+}
+
 void correctFloatRows(FloatImage& image, int first, int last, const Shifts& s, const Curve* bands)
 {
     const int channels = image.fPixelWidth;
-    const BandTable& table = bandTable();
-    for (int y = first; y < last; ++y)
-        tone::colourInLanes(
-            image.row(y), image.width, channels,
-            [&](Float4& r, Float4& g, Float4& b) {
-                const Float4 l = lanes::lumaOf<false>(r, g, b) / Float4(255.0f);
-                Float4 value[3];
-                if (table.whole) {
-                    bandValues(table, l, value);
-                } else {
-                    for (int i = 0; i < 3; ++i)
-                        value[i] = lanes::curveValues(bands[i], l);
-                }
-                Float4 step[3][3];
-                for (int i = 0; i < 3; ++i) {
-                    const Float4 weight = Float4(s.strength) * value[i];
-                    for (int k = 0; k < 3; ++k)
-                        step[i][k] = Float4(s.shift[i][k]) * weight;
-                }
-                for (int repeat = 0; repeat < 3; ++repeat)
-                    for (int i = 0; i < 3; ++i) {
-                        r = lanes::clampedSample(r + step[i][0]);
-                        g = lanes::clampedSample(g + step[i][1]);
-                        b = lanes::clampedSample(b + step[i][2]);
-                    }
-            },
-            [&](float* p) { correctPixel(p, channels, s, bands); });
+    const bool eight = bandTable().whole && (channels == 3 || channels == 4) && lanes8::avx2Chosen();
+    for (int y = first; y < last; ++y) {
+        if (eight && channels == 3)
+            correctFloatRowsAvx2<3>(image.row(y), image.width, s, bands);
+        else if (eight)
+            correctFloatRowsAvx2<4>(image.row(y), image.width, s, bands);
+        else
+            correctFloatRowsBaseline(image.row(y), image.width, channels, s, bands);
+    }
 }
 
 template <typename T>

@@ -8,12 +8,14 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/Curve.h"
 #include "mods/styles/ImageModColorCorrector.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "tests/mods/styles/LegacyTestSupport.h"
 #include "tests/mods/tone_color/PinnedRenders.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
@@ -119,19 +121,25 @@ TEST(ImageModColorCorrector, FloatRendersBitForBitTheWrittenArithmetic)
                                      {ColorRGBA(255, 0, 0, 255), ColorRGBA(0, 255, 0, 255), ColorRGBA(0, 0, 255, 255)},
                                      {ColorRGBA(-300, 40, 900, 255), ColorRGBA(500, -20, 0, 255), ColorRGBA(0, 0, -1000, 255)},
                                      {ColorRGBA(), ColorRGBA(1, 2, 3, 255), ColorRGBA()}};
-    for (const int channels : {3, 4})
-        for (const auto& colours : settings)
-            for (const float amount : {1.0f, 0.37f, 1e-30f}) {
-                ImageModColorCorrector mod(amount, colours[0], colours[1], colours[2]);
-                const FloatImage source = awkwardLumas(channels);
-                FloatImage rendered(source), byHand(source);
-                mod.renderFloat(rendered, nullptr);
-                correctByHand(byHand, amount, colours);
-                legacytest::expectSameBits(rendered, byHand,
-                                           std::to_string(channels) + " channels, Amount " + std::to_string(amount) +
-                                               ", first colour " + std::to_string(colours[0].r));
-                EXPECT_FALSE(tonetest::sameSamples(rendered, source));
-            }
+    // Both the eight-lane rows (where the processor has AVX2) and the four-lane ones.
+    for (const bool baseline : {false, true})
+        for (const int channels : {3, 4})
+            for (const auto& colours : settings)
+                for (const float amount : {1.0f, 0.37f, 1e-30f}) {
+                    std::optional<lanes8::BaselineForced> forced;
+                    if (baseline)
+                        forced.emplace();
+                    ImageModColorCorrector mod(amount, colours[0], colours[1], colours[2]);
+                    const FloatImage source = awkwardLumas(channels);
+                    FloatImage rendered(source), byHand(source);
+                    mod.renderFloat(rendered, nullptr);
+                    correctByHand(byHand, amount, colours);
+                    legacytest::expectSameBits(rendered, byHand,
+                                               std::to_string(channels) + " channels, Amount " + std::to_string(amount) +
+                                                   ", first colour " + std::to_string(colours[0].r) +
+                                                   (baseline ? ", four lanes" : ""));
+                    EXPECT_FALSE(tonetest::sameSamples(rendered, source));
+                }
 }
 
 } // namespace
