@@ -581,14 +581,25 @@ void tonalRowFloat(float* p, int width, int channels, int colour, const float* e
     float* ex = exponent.data();
     const bool packed = channels == colour;
     size_t i = 0;
-    for (int x = 0; x < width; ++x) {
-        const float* s = p + size_t(x) * size_t(channels);
-        for (int k = 0; k < colour; ++k, ++i) {
-            ex[i] = e[x];
-            if (!packed)
-                u[i] = s[k];
+    int x = 0;
+    if (colour == 3) {
+        // Four pixels' exponents as the twelve of their samples.
+        for (; x + 4 <= width; x += 4, i += 12) {
+            const __m128 four = _mm_loadu_ps(e + x);
+            _mm_storeu_ps(ex + i, _mm_shuffle_ps(four, four, _MM_SHUFFLE(1, 0, 0, 0)));
+            _mm_storeu_ps(ex + i + 4, _mm_shuffle_ps(four, four, _MM_SHUFFLE(2, 2, 1, 1)));
+            _mm_storeu_ps(ex + i + 8, _mm_shuffle_ps(four, four, _MM_SHUFFLE(3, 3, 3, 2)));
         }
     }
+    for (; x < width; ++x)
+        for (int k = 0; k < colour; ++k)
+            ex[size_t(x) * size_t(colour) + size_t(k)] = e[x];
+    if (!packed)
+        for (x = 0, i = 0; x < width; ++x) {
+            const float* s = p + size_t(x) * size_t(channels);
+            for (int k = 0; k < colour; ++k, ++i)
+                u[i] = s[k];
+        }
     const float* samples = packed ? p : u;
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), white = _mm_set1_ps(255.0f);
     i = 0;
