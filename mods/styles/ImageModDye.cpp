@@ -224,6 +224,21 @@ private:
         return _mm256_add_ps(_mm256_mul_ps(c, keep), _mm256_mul_ps(d, amount));
     }
 
+    // The dye of eight finite pixels held channel by channel, in the four-lane walk's steps.
+    template <int Take0, int Take1, int Take2>
+    __attribute__((target("avx2"), always_inline)) static inline void dyeEight(__m256& r, __m256& g, __m256& b,
+                                                                            __m256 keep, __m256 amount, __m256 one,
+                                                                            __m256 f, __m256 level, __m256 value,
+                                                                            __m256 saturation)
+    {
+        const __m256 v = _mm256_mul_ps(_mm256_div_ps(lanes8::lumaOf<false>(r, g, b), level), value);
+        const __m256 s = _mm256_mul_ps(_mm256_sub_ps(one, v), saturation);
+        const __m256 grey = _mm256_cmp_ps(s, _mm256_setzero_ps(), _CMP_EQ_OQ);
+        r = mixed(r, choiceOf(Take0, v, s, f, one), v, grey, keep, amount);
+        g = mixed(g, choiceOf(Take1, v, s, f, one), v, grey, keep, amount);
+        b = mixed(b, choiceOf(Take2, v, s, f, one), v, grey, keep, amount);
+    }
+
     // eightAtATime for the hue's sector, each channel's share fixed in the code.
     int eightOfSector(const FloatImage& image, float* row) const
     {
@@ -258,7 +273,29 @@ private:
         const int width = image.width;
         const int step = 8 * channels;
         int x = 0;
-        for (float* p = row; x + 8 <= width; x += 8, p += step) {
+        // Sixteen at a time where both eights are finite, for two chains of steps at once.
+        for (float* p = row; x + 16 <= width; x += 16, p += 2 * step) {
+            __m256 r0, g0, b0, a0, r1, g1, b1, a1;
+            if (channels == 3) {
+                lanes8::load3(p, r0, g0, b0);
+                lanes8::load3(p + step, r1, g1, b1);
+            } else {
+                lanes8::load4(p, r0, g0, b0, a0);
+                lanes8::load4(p + step, r1, g1, b1, a1);
+            }
+            if (!lanes8::allFinite(r0, g0, b0) || !lanes8::allFinite(r1, g1, b1))
+                break;
+            dyeEight<Take0, Take1, Take2>(r0, g0, b0, keep, amount, one, f, level, value, saturation);
+            dyeEight<Take0, Take1, Take2>(r1, g1, b1, keep, amount, one, f, level, value, saturation);
+            if (channels == 3) {
+                lanes8::store3(p, r0, g0, b0);
+                lanes8::store3(p + step, r1, g1, b1);
+            } else {
+                lanes8::store4(p, r0, g0, b0, a0);
+                lanes8::store4(p + step, r1, g1, b1, a1);
+            }
+        }
+        for (float* p = row + size_t(x) * size_t(channels); x + 8 <= width; x += 8, p += step) {
             __m256 r, g, b, alpha;
             if (channels == 3)
                 lanes8::load3(p, r, g, b);
@@ -269,12 +306,7 @@ private:
                     dye.apply(image, p + k * channels);
                 continue;
             }
-            const __m256 v = _mm256_mul_ps(_mm256_div_ps(lanes8::lumaOf<false>(r, g, b), level), value);
-            const __m256 s = _mm256_mul_ps(_mm256_sub_ps(one, v), saturation);
-            const __m256 grey = _mm256_cmp_ps(s, _mm256_setzero_ps(), _CMP_EQ_OQ);
-            r = mixed(r, choiceOf(Take0, v, s, f, one), v, grey, keep, amount);
-            g = mixed(g, choiceOf(Take1, v, s, f, one), v, grey, keep, amount);
-            b = mixed(b, choiceOf(Take2, v, s, f, one), v, grey, keep, amount);
+            dyeEight<Take0, Take1, Take2>(r, g, b, keep, amount, one, f, level, value, saturation);
             if (channels == 3)
                 lanes8::store3(p, r, g, b);
             else
