@@ -19,6 +19,7 @@
 
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/photographic/ImageModVignette.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "mods/tone_color/ImageModBrightness.h"
 #include "mods/tone_color/ImageModColorizeCurve.h"
 #include "mods/tone_color/ImageModContrast.h"
@@ -166,6 +167,16 @@ const Pinned kPinned[] = {
     {"Vignette -0.5 70 1.5", {0x6d6ea1177e4c0af6ull, 0x1e7d3cfd9d5c00d9ull, 0xf1f095532ad73613ull, 0x6abc76f77b53ef7cull, 0x8eb72b622d2217e7ull, 0x3ce47947aa71b6a3ull, 0x42b60a477f1ec968ull}},
 };
 
+void expectPinned(const std::vector<Renders>& renders, const char* way)
+{
+    ASSERT_EQ(renders.size(), sizeof(kPinned) / sizeof(kPinned[0]));
+    for (size_t i = 0; i < renders.size(); ++i) {
+        EXPECT_EQ(renders[i].key, kPinned[i].key);
+        for (size_t k = 0; k < renders[i].hashes.size(); ++k)
+            EXPECT_EQ(renders[i].hashes[k], kPinned[i].hashes[k]) << way << renders[i].key << ", way " << k;
+    }
+}
+
 TEST(PixelEffectFingerprints, EveryCaseRendersTheBitsItAlwaysHas)
 {
     const std::vector<Renders> renders = renderAll();
@@ -178,12 +189,15 @@ TEST(PixelEffectFingerprints, EveryCaseRendersTheBitsItAlwaysHas)
         }
         GTEST_SKIP() << "printed the table";
     }
-    ASSERT_EQ(renders.size(), sizeof(kPinned) / sizeof(kPinned[0]));
-    for (size_t i = 0; i < renders.size(); ++i) {
-        EXPECT_EQ(renders[i].key, kPinned[i].key);
-        for (size_t k = 0; k < renders[i].hashes.size(); ++k)
-            EXPECT_EQ(renders[i].hashes[k], kPinned[i].hashes[k]) << renders[i].key << ", way " << k;
-    }
+    expectPinned(renders, "");
+}
+
+// The rows that have an AVX2 build forced onto their baseline builds, as on a processor
+// without AVX2: the same bits.
+TEST(PixelEffectFingerprints, TheBaselineBuildsRenderTheSameBits)
+{
+    const lanes8::BaselineForced baseline;
+    expectPinned(renderAll(), "baseline builds: ");
 }
 
 } // namespace
