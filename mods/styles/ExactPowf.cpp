@@ -98,6 +98,41 @@ constexpr MissingLanes missingLanes()
 }
 constexpr MissingLanes kMissing = missingLanes();
 
+// The six terms of a table's series on four lanes, and the power of four lanes from it:
+// power (1 + u (s0 + u (s1 + ...))), the series in three short chains instead of one long one.
+struct SeriesLanes {
+    __m256d s0, s1, s2, s3, s4, s5;
+    __attribute__((target("avx2,fma"), always_inline)) explicit SeriesLanes(const PowerTable& table)
+        : s0(_mm256_set1_pd(table.series[0])), s1(_mm256_set1_pd(table.series[1])), s2(_mm256_set1_pd(table.series[2])),
+          s3(_mm256_set1_pd(table.series[3])), s4(_mm256_set1_pd(table.series[4])), s5(_mm256_set1_pd(table.series[5]))
+    {
+    }
+    __attribute__((target("avx2,fma"), always_inline)) __m256d power(__m256d power, __m256d u) const
+    {
+        const __m256d u2 = _mm256_mul_pd(u, u);
+        const __m256d s = _mm256_fmadd_pd(_mm256_fmadd_pd(_mm256_fmadd_pd(s5, u, s4), u2, _mm256_fmadd_pd(s3, u, s2)), u2,
+                                          _mm256_fmadd_pd(s1, u, s0));
+        return _mm256_fmadd_pd(power, _mm256_mul_pd(u, s), power);
+    }
+};
+
+// The entries of four slots: each is 16 bytes, the power, then the inverse and the band as two
+// floats; lane k's inverse is float 2k of the second halves, its band float 2k + 1.
+template <typename Slot>
+__attribute__((target("avx2,fma"), always_inline)) inline void entryLanes(const PowerTable::Entry* entries,
+                                                                          const Slot id[4], __m256d& power,
+                                                                          __m128& inverse, __m128& band)
+{
+    const __m256d e02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&entries[id[0]].power)),
+                                             _mm_loadu_pd(&entries[id[2]].power), 1);
+    const __m256d e13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&entries[id[1]].power)),
+                                             _mm_loadu_pd(&entries[id[3]].power), 1);
+    power = _mm256_unpacklo_pd(e02, e13);
+    const __m256 packed = _mm256_castpd_ps(_mm256_unpackhi_pd(e02, e13));
+    inverse = _mm256_castps256_ps128(_mm256_permutevar8x32_ps(packed, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
+    band = _mm256_castps256_ps128(_mm256_permutevar8x32_ps(packed, _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7)));
+}
+
 // Four at a time; lanes outside the table or near a rounding midpoint as the scalar form has
 // them. The fused steps only make the value nearer x^y: the band still holds.
 __attribute__((target("avx2,fma"))) void rowAvx2(const PowerTable& table, uint32_t firstSlot, float y, const float* x,
@@ -106,9 +141,7 @@ __attribute__((target("avx2,fma"))) void rowAvx2(const PowerTable& table, uint32
     const PowerTable::Entry* entries = table.entries.data();
     const __m128i first = _mm_set1_epi32(int(firstSlot));
     const __m128i count = _mm_set1_epi32(int(table.entries.size()));
-    const __m256d s0 = _mm256_set1_pd(table.series[0]), s1 = _mm256_set1_pd(table.series[1]),
-                  s2 = _mm256_set1_pd(table.series[2]), s3 = _mm256_set1_pd(table.series[3]),
-                  s4 = _mm256_set1_pd(table.series[4]), s5 = _mm256_set1_pd(table.series[5]);
+    const SeriesLanes series(table);
     // The loop has no branch on the data: the lanes the library must answer are packed, each
     // stretch, into a list of places and values (kept before out, which may be x, is written),
     // so that a lane near a midpoint does not throw away the groups already in flight.
@@ -125,28 +158,15 @@ __attribute__((target("avx2,fma"))) void rowAvx2(const PowerTable& table, uint32
             // Slots run from -13184 to 52351: as signed numbers, below 0 or from count up fail.
             const __m128i within = _mm_and_si128(_mm_cmpgt_epi32(count, slot), _mm_cmpgt_epi32(slot, _mm_set1_epi32(-1)));
             const __m128i safe = _mm_and_si128(slot, within);
-            // Each entry is 16 bytes: the power, then the inverse and the band as two floats.
-            const __m128d e0 = _mm_loadu_pd(&entries[uint32_t(_mm_cvtsi128_si32(safe))].power);
-            const __m128d e1 = _mm_loadu_pd(&entries[uint32_t(_mm_extract_epi32(safe, 1))].power);
-            const __m128d e2 = _mm_loadu_pd(&entries[uint32_t(_mm_extract_epi32(safe, 2))].power);
-            const __m128d e3 = _mm_loadu_pd(&entries[uint32_t(_mm_extract_epi32(safe, 3))].power);
-            const __m256d e02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(e0), e2, 1);
-            const __m256d e13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(e1), e3, 1);
-            const __m256d power = _mm256_unpacklo_pd(e02, e13);
-            // Lane k's inverse is float 2k of the other half, its band float 2k + 1.
-            const __m256 packed = _mm256_castpd_ps(_mm256_unpackhi_pd(e02, e13));
-            const __m128 inverse = _mm256_castps256_ps128(_mm256_permutevar8x32_ps(packed, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
-            const __m128 band = _mm256_castps256_ps128(_mm256_permutevar8x32_ps(packed, _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7)));
+            alignas(16) uint32_t id[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(id), safe);
+            __m256d power;
+            __m128 inverse, band;
+            entryLanes(entries, id, power, inverse, band);
             const __m128 m = _mm_castsi128_ps(
                 _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007fffff)), _mm_set1_epi32(0x3f800000)));
             const __m256d u = _mm256_fmsub_pd(_mm256_cvtps_pd(m), _mm256_cvtps_pd(inverse), _mm256_set1_pd(1.0));
-            // The series in three short chains instead of one long one.
-            const __m256d u2 = _mm256_mul_pd(u, u);
-            const __m256d low2 = _mm256_fmadd_pd(s1, u, s0);
-            const __m256d mid2 = _mm256_fmadd_pd(s3, u, s2);
-            const __m256d high2 = _mm256_fmadd_pd(s5, u, s4);
-            const __m256d s = _mm256_fmadd_pd(_mm256_fmadd_pd(high2, u2, mid2), u2, low2);
-            const __m256d v = _mm256_fmadd_pd(power, _mm256_mul_pd(u, s), power);
+            const __m256d v = series.power(power, u);
             const __m256d spread = _mm256_mul_pd(v, _mm256_cvtps_pd(band));
             const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(v, spread));
             const __m128 high = _mm256_cvtpd_ps(_mm256_add_pd(v, spread));
@@ -184,9 +204,7 @@ __attribute__((target("avx2,fma"))) void sampleRowAvx2(const PowerTable& table, 
     const PowerTable::Entry* entries = table.entries.data();
     const __m256i first = _mm256_set1_epi64x(int64_t(firstSlot));
     const __m256i count = _mm256_set1_epi64x(int64_t(table.entries.size()));
-    const __m256d s0 = _mm256_set1_pd(table.series[0]), s1 = _mm256_set1_pd(table.series[1]),
-                  s2 = _mm256_set1_pd(table.series[2]), s3 = _mm256_set1_pd(table.series[3]),
-                  s4 = _mm256_set1_pd(table.series[4]), s5 = _mm256_set1_pd(table.series[5]);
+    const SeriesLanes series(table);
     const __m256d zero = _mm256_setzero_pd(), held = _mm256_set1_pd(top), levels = _mm256_set1_pd(255.0);
     const __m256d scaleBy = _mm256_set1_pd(scale), offsetBy = _mm256_set1_pd(offset);
     constexpr int kStretch = 256;
@@ -210,21 +228,12 @@ __attribute__((target("avx2,fma"))) void sampleRowAvx2(const PowerTable& table, 
             fits[(j - i) >> 2] = uint8_t(_mm256_movemask_pd(_mm256_castsi256_pd(within)));
             alignas(32) int64_t id[4];
             _mm256_store_si256(reinterpret_cast<__m256i*>(id), _mm256_and_si256(slot, within));
-            const __m256d e02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&entries[id[0]].power)),
-                                                     _mm_loadu_pd(&entries[id[2]].power), 1);
-            const __m256d e13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(&entries[id[1]].power)),
-                                                     _mm_loadu_pd(&entries[id[3]].power), 1);
-            const __m256d power = _mm256_unpacklo_pd(e02, e13);
-            const __m256 packed = _mm256_castpd_ps(_mm256_unpackhi_pd(e02, e13));
-            const __m128 inverse = _mm256_castps256_ps128(_mm256_permutevar8x32_ps(packed, _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6)));
-            const __m128 band = _mm256_castps256_ps128(_mm256_permutevar8x32_ps(packed, _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7)));
+            __m256d power;
+            __m128 inverse, band;
+            entryLanes(entries, id, power, inverse, band);
             const __m256d m = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi64x(0x000fffffffffffffll)),
                                                                   _mm256_set1_epi64x(0x3ff0000000000000ll)));
-            const __m256d u = _mm256_fmsub_pd(m, _mm256_cvtps_pd(inverse), _mm256_set1_pd(1.0));
-            const __m256d u2 = _mm256_mul_pd(u, u);
-            const __m256d series = _mm256_fmadd_pd(
-                _mm256_fmadd_pd(_mm256_fmadd_pd(s5, u, s4), u2, _mm256_fmadd_pd(s3, u, s2)), u2, _mm256_fmadd_pd(s1, u, s0));
-            const __m256d value = _mm256_fmadd_pd(power, _mm256_mul_pd(u, series), power);
+            const __m256d value = series.power(power, _mm256_fmsub_pd(m, _mm256_cvtps_pd(inverse), _mm256_set1_pd(1.0)));
             _mm256_store_pd(values + (j - i), value);
             _mm256_store_pd(spreads + (j - i), _mm256_mul_pd(value, _mm256_cvtps_pd(band)));
         }
