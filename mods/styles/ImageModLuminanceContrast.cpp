@@ -8,6 +8,7 @@
 #include "mods/styles/ExactPowf.h"
 #include "mods/styles/LegacySupport.h"
 #include "mods/styles/RgbLanes.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "mods/tone_color/LumaLanes.h"
 
 ImageModLuminanceContrast::ImageModLuminanceContrast(float amount, float center)
@@ -184,24 +185,12 @@ void contrastRun(const FloatImage& im, float* p, int n, const PlainContrast& s, 
     moveTail(im, p, lanesEnd, n, s, lumas, powers);
 }
 
-// The eight-lane steps of contrastRunAvx2 (lambdas would not take its target): whether a
-// luma moves by a power, and a colour's lanes moved where the pixel changes.
+// contrastBase's test of whether a luma moves by a power, on the eight lanes of
+// contrastRunAvx2 (a lambda would not take its target).
 __attribute__((target("avx2"))) inline __m256 movesOf(__m256 l, __m256 above, __m256 centre, __m256 spanMoves,
                                                       __m256 centreMoves)
 {
     return _mm256_or_ps(_mm256_and_ps(above, spanMoves), _mm256_and_ps(_mm256_cmp_ps(l, centre, _CMP_LT_OQ), centreMoves));
-}
-
-__attribute__((target("avx2"))) inline __m256 movedWhere(__m256 changes, __m256 c, __m256 target, __m256 factor,
-                                                         __m256 up, __m256 inside)
-{
-    const __m256 white = _mm256_set1_ps(255.0f);
-    const __m256 moved = _mm256_blendv_ps(
-        target,
-        _mm256_blendv_ps(_mm256_sub_ps(c, _mm256_mul_ps(factor, c)),
-                         _mm256_add_ps(c, _mm256_mul_ps(factor, _mm256_sub_ps(white, c))), up),
-        inside);
-    return _mm256_blendv_ps(c, moved, changes);
 }
 
 // The same built for AVX2, eight pixels at a time: each lane's operations are those of the
@@ -222,7 +211,7 @@ __attribute__((target("avx2"))) void contrastRunAvx2(const FloatImage& im, float
         const float* q = p + i * Channels;
         loadPixels<Channels>(q, r0, g0, b0, a0);
         loadPixels<Channels>(q + 4 * Channels, r1, g1, b1, a1);
-        const __m256 l = _mm256_set_m128(rgblanes::lumaAvx2(r1, g1, b1), rgblanes::lumaAvx2(r0, g0, b0));
+        const __m256 l = _mm256_set_m128(lanes8::lumaOfFour<false>(r1, g1, b1), lanes8::lumaOfFour<false>(r0, g0, b0));
         _mm256_storeu_ps(lumas + i, l);
         const __m256 above = _mm256_cmp_ps(l, centre, _CMP_GT_OQ);
         const __m256 base =
@@ -244,15 +233,11 @@ __attribute__((target("avx2"))) void contrastRunAvx2(const FloatImage& im, float
         float* q = p + i * Channels;
         loadPixels<Channels>(q, r0, g0, b0, a0);
         loadPixels<Channels>(q + 4 * Channels, r1, g1, b1, a1);
-        // moveToLuminance: toward 255 by (target - l) / (255 - l) when the target is above
-        // the luma, toward 0 by (l - target) / l otherwise, to the target at a luma of 0 or 255.
-        const __m256 inside = _mm256_and_ps(_mm256_cmp_ps(l, zero, _CMP_NEQ_UQ), _mm256_cmp_ps(l, white, _CMP_NEQ_UQ));
-        const __m256 up = _mm256_cmp_ps(target, l, _CMP_GT_OQ);
-        const __m256 factor = _mm256_div_ps(_mm256_blendv_ps(_mm256_sub_ps(l, target), _mm256_sub_ps(target, l), up),
-                                            _mm256_blendv_ps(l, _mm256_sub_ps(white, l), up));
-        const __m256 r = movedWhere(changes, _mm256_set_m128(r1, r0), target, factor, up, inside);
-        const __m256 g = movedWhere(changes, _mm256_set_m128(g1, g0), target, factor, up, inside);
-        const __m256 b = movedWhere(changes, _mm256_set_m128(b1, b0), target, factor, up, inside);
+        __m256 r = _mm256_set_m128(r1, r0), g = _mm256_set_m128(g1, g0), b = _mm256_set_m128(b1, b0);
+        lanes8::moveToLuminance(r, g, b, l, target);
+        r = _mm256_blendv_ps(_mm256_set_m128(r1, r0), r, changes);
+        g = _mm256_blendv_ps(_mm256_set_m128(g1, g0), g, changes);
+        b = _mm256_blendv_ps(_mm256_set_m128(b1, b0), b, changes);
         storePixels<Channels>(q, _mm256_castps256_ps128(r), _mm256_castps256_ps128(g), _mm256_castps256_ps128(b), a0);
         storePixels<Channels>(q + 4 * Channels, _mm256_extractf128_ps(r, 1), _mm256_extractf128_ps(g, 1),
                               _mm256_extractf128_ps(b, 1), a1);
@@ -306,7 +291,7 @@ std::unique_ptr<StageRows<T>> prepareLuminanceContrast(const ImageMod& mod, cons
     if constexpr (std::is_same_v<T, float>) {
         if (!mask && image.colorChannels == 3 && channels >= 3) {
             const PlainContrast s{c, 255.0f - c, std::make_shared<const exactpow::FixedPowf>(plain)};
-            const bool wide = rgblanes::avx2();
+            const bool wide = lanes8::avx2Chosen();
             return tone::blockRows<T>([=](FloatImage& im, int first, int last) {
                 for (int y = first; y < last; ++y)
                     wide ? plainContrastRowAvx2(im, y, s) : plainContrastRow(im, y, s);

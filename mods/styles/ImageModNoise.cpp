@@ -14,6 +14,7 @@
 #include "mods/styles/LegacySupport.h"
 #include "mods/styles/RgbLanes.h"
 #include "mods/styles/ValueNoise.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "mods/tone_color/LumaLanes.h"
 
 ImageModNoise::ImageModNoise(float amount, float scale, float offset, int version)
@@ -286,12 +287,12 @@ __attribute__((target("avx2"))) void lumaRowAvx2(const float* p, int width, int 
     if (channels == 3) {
         for (; x + 4 <= width; x += 4, p += 12) {
             rgblanes::load3(p, r, g, b);
-            _mm_storeu_ps(luma + x, rgblanes::lumaAvx2(r, g, b));
+            _mm_storeu_ps(luma + x, lanes8::lumaOfFour<false>(r, g, b));
         }
     } else if (channels == 4) {
         for (; x + 4 <= width; x += 4, p += 16) {
             rgblanes::load4(p, r, g, b, a);
-            _mm_storeu_ps(luma + x, rgblanes::lumaAvx2(r, g, b));
+            _mm_storeu_ps(luma + x, lanes8::lumaOfFour<false>(r, g, b));
         }
     }
     lumaRowBaseline(p, width - x, channels, luma + x);
@@ -301,7 +302,7 @@ template <typename T>
 void lumaRow(const T* p, int width, int channels, float* luma)
 {
     if constexpr (std::is_same_v<T, float>) {
-        if (rgblanes::avx2()) {
+        if (lanes8::avx2Chosen()) {
             lumaRowAvx2(p, width, channels, luma);
             return;
         }
@@ -512,7 +513,7 @@ private:
     const int64_t y0;
     const OctaveField<4> field;
     // The AVX2 build of the float rows, where the processor has it.
-    const bool wide = std::is_same_v<T, float> && rgblanes::avx2();
+    const bool wide = std::is_same_v<T, float> && lanes8::avx2Chosen();
     ScratchPool<Scratch> pool;
 };
 

@@ -1,12 +1,8 @@
 #pragma once
 // Four float pixels of three or four channels read from a row into red, green and blue lanes
-// and written back, the luma of such lanes in the AVX2 builds of the pixel rows, and the
-// choice between those builds and the baseline ones.
-
-#include <atomic>
+// and written back, every sample keeping its bits.
 
 #include <emmintrin.h>
-#include <immintrin.h>
 
 namespace rgblanes {
 
@@ -52,34 +48,5 @@ inline void store4(float* p, __m128 r, __m128 g, __m128 b, __m128 a)
     _mm_storeu_ps(p + 8, b);
     _mm_storeu_ps(p + 12, a);
 }
-
-// 0.299 r + 0.587 g + 0.114 b of four lanes in double, in that order, taken as floats: the
-// bits of pixelLuma, with the four doubles in one register. Only for functions built for AVX2.
-__attribute__((target("avx2"))) inline __m128 lumaAvx2(__m128 r, __m128 g, __m128 b)
-{
-    const __m256d rr = _mm256_mul_pd(_mm256_set1_pd(0.299), _mm256_cvtps_pd(r));
-    const __m256d gg = _mm256_mul_pd(_mm256_set1_pd(0.587), _mm256_cvtps_pd(g));
-    const __m256d bb = _mm256_mul_pd(_mm256_set1_pd(0.114), _mm256_cvtps_pd(b));
-    return _mm256_cvtpd_ps(_mm256_add_pd(_mm256_add_pd(rr, gg), bb));
-}
-
-// Whether this process may take the AVX2 builds: the processor has AVX2 and no test has asked
-// for the baseline builds. Chosen by a check of the processor (not by an ifunc, whose
-// resolver would run before the sanitizers' runtime is ready).
-inline std::atomic<bool>& baselineForced()
-{
-    static std::atomic<bool> forced{false};
-    return forced;
-}
-
-inline bool avx2()
-{
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has && !baselineForced().load(std::memory_order_relaxed);
-}
-
-// For the tests, which render through both builds: renders prepared while this is true take
-// the baseline builds.
-inline void forceBaseline(bool forced) { baselineForced().store(forced, std::memory_order_relaxed); }
 
 } // namespace rgblanes

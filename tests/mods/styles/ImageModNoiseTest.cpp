@@ -4,12 +4,13 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <string>
 #include <type_traits>
 
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
-#include "mods/styles/RgbLanes.h"
 #include "mods/styles/ValueNoise.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "tests/mods/styles/LegacyTestSupport.h"
 
 namespace {
@@ -274,10 +275,11 @@ TEST(ImageModNoise, RendersBitForBitTheWrittenArithmetic)
                                     frameWidth, c.contextValue);
                         // Through the baseline build and, where the processor has it, the AVX2 one.
                         for (const bool baseline : {true, false}) {
-                            rgblanes::forceBaseline(baseline);
+                            std::optional<lanes8::BaselineForced> forced;
+                            if (baseline)
+                                forced.emplace();
                             FloatImage rendered(source);
                             mod.renderFloat(rendered, &c);
-                            rgblanes::forceBaseline(false);
                             ASSERT_TRUE(sameSamples(rendered, byHand)) << what << (baseline ? " baseline" : "");
                         }
                         ByteImage bytes = randomByteImage(source.width, source.height, source.fPixelWidth, 5);

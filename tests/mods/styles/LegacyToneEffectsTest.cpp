@@ -19,7 +19,6 @@
 #include "mods/styles/ImageModLuminanceCurve.h"
 #include "mods/styles/ImageModRGBCombinedCurve.h"
 #include "mods/styles/ImageModShadows.h"
-#include "mods/styles/RgbLanes.h"
 #include "mods/tone_color/ColourLanesAvx2.h"
 #include "mods/tone_color/ImageModContrast.h"
 #include "mods/tone_color/ImageModSaturation.h"
@@ -353,9 +352,6 @@ TEST(LegacyToneEffects, LuminanceCurveFloatRendersBitForBitTheWrittenArithmetic)
 // through the baseline and the AVX2 builds, in rows narrower and wider than a run of pixels.
 TEST(LegacyToneEffects, LuminanceContrastFloatRendersBitForBitTheWrittenArithmetic)
 {
-    struct Restore {
-        ~Restore() { rgblanes::forceBaseline(false); }
-    } restore;
     const auto source = [](int width, int channels) {
         if (width < 100)
             return legacytest::awkwardPixels(channels);
@@ -376,7 +372,9 @@ TEST(LegacyToneEffects, LuminanceContrastFloatRendersBitForBitTheWrittenArithmet
             for (const float center : {90.0f, 0.0f, 255.0f, 1e-40f})
                 for (const int channels : {3, 4, 5})
                     for (const int width : {37, 1037}) {
-                        rgblanes::forceBaseline(baseline);
+                        std::optional<lanes8::BaselineForced> forced;
+                        if (baseline)
+                            forced.emplace();
                         const FloatImage picture = source(width, channels);
                         FloatImage rendered(picture), byHand(picture);
                         ImageModLuminanceContrast(amount, center).renderFloat(rendered, nullptr);

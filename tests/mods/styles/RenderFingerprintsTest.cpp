@@ -22,7 +22,6 @@
 #include "mods/photographic/ImageModGrainFast.h"
 #include "mods/styles/CameraModList.h"
 #include "mods/styles/LegacyModList.h"
-#include "mods/styles/RgbLanes.h"
 #include "mods/tone_color/ColourLanesAvx2.h"
 #include "mods/tone_color/ToneKernels.h"
 #include "tests/mods/styles/RenderFingerprints.h"
@@ -130,16 +129,12 @@ TEST(RenderFingerprints, EveryLegacyEffectLookAndGrainRendersTheBitsItAlwaysHas)
     expectPinned(renders, "");
 }
 
-// The rows that have an AVX2 build (Luminance Contrast, the additive grain, the grain's lumas,
-// and those chosen by lanes8: Saturation, Dye, the curve reads of RGB Curve, Coloring Curve and
-// R,G,B Curves, Contrast's table) forced onto their baseline builds, as on a processor without
-// AVX2: the same bits.
+// Every row whose AVX2 build is chosen by lanes8::avx2Chosen (Luminance Contrast, the additive
+// grain, the grain's lumas, Saturation, Dye, the curve reads of RGB Curve, Coloring Curve and
+// R,G,B Curves, Contrast's table among them) forced onto its baseline build, as on a
+// processor without AVX2: the same bits.
 TEST(RenderFingerprints, TheBaselineBuildsRenderTheSameBits)
 {
-    struct Restore {
-        ~Restore() { rgblanes::forceBaseline(false); }
-    } restore;
-    rgblanes::forceBaseline(true);
     const lanes8::BaselineForced baseline;
     expectPinned(renderAll(), "baseline builds: ");
 }
