@@ -79,15 +79,6 @@ __attribute__((target("avx2"))) inline __m256 curveStep8(const float* table, __m
     return _mm256_add_ps(_mm256_mul_ps(keep, c), _mm256_mul_ps(scaled, v));
 }
 
-__attribute__((target("avx2"))) inline __m256 channelSteps8(const std::array<const float*, 2>& steps, __m256 c,
-                                                            __m256 keep, __m256 scaled)
-{
-    for (const float* table : steps)
-        if (table)
-            c = curveStep8(table, c, keep, scaled);
-    return c;
-}
-
 // Every step of the three colour channels on eight pixels at a time in one walk of the row,
 // built for AVX2 (which enables no FMA): each sample goes through its channel's steps in order
 // with the products and sums of the four-lane rows. Returns how many pixels it did (all but
@@ -102,9 +93,16 @@ __attribute__((target("avx2"))) int curvesRowAvx2(float* row, int width, const S
     for (float* p = row; x + 8 <= width; x += 8, p += 8 * Channels) {
         __m256 r, g, b, a = _mm256_setzero_ps();
         lanes8::loadPixels<Channels>(p, r, g, b, a);
-        r = channelSteps8(tables[0], r, kept, scale);
-        g = channelSteps8(tables[1], g, kept, scale);
-        b = channelSteps8(tables[2], b, kept, scale);
+        // The three channels' first steps, then their second: the channels do not depend on
+        // each other, and reads of one overlap those of the others.
+        for (int step = 0; step < 2; ++step) {
+            if (tables[0][step])
+                r = curveStep8(tables[0][step], r, kept, scale);
+            if (tables[1][step])
+                g = curveStep8(tables[1][step], g, kept, scale);
+            if (tables[2][step])
+                b = curveStep8(tables[2][step], b, kept, scale);
+        }
         lanes8::storePixels<Channels>(p, r, g, b, a);
     }
     return x;
