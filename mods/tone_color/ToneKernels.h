@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <type_traits>
 
 #include "dunmarrow_std_core/graphics/FloatLanes.h"
@@ -413,6 +414,12 @@ public:
             }
             direct[i] = exact ? 1 : 0;
         }
+        // Each interval's two nodes side by side, the first not a number where the interval is
+        // computed exactly: one load gives an eight-lane read both, and its mark.
+        for (int i = 0; i <= kIntervals; ++i) {
+            nodePairs[2 * i] = direct[i] ? std::numeric_limits<float>::quiet_NaN() : value[i];
+            nodePairs[2 * i + 1] = value[i + 1];
+        }
     }
 
     // f(v) within 0.002 of a level; f is the function the table was built from.
@@ -462,19 +469,19 @@ public:
         const __m256 u = _mm256_mul_ps(_mm256_blendv_ps(top, low, _mm256_cmp_ps(low, top, _CMP_LT_OQ)),
                                        _mm256_set1_ps(static_cast<float>(kNodesPerLevel)));
         const __m256i i = _mm256_cvttps_epi32(u);
-        const lanes::TablePairs8 nodes = lanes::tablePairs8(value, i);
+        const lanes::TablePairs8 nodes = lanes::tablePairs8(nodePairs, _mm256_slli_epi32(i, 1));
         const __m256 chord =
             _mm256_add_ps(nodes.at, _mm256_mul_ps(_mm256_sub_ps(nodes.next, nodes.at), _mm256_sub_ps(u, _mm256_cvtepi32_ps(i))));
         __m256 out = _mm256_blendv_ps(chord, v, _mm256_cmp_ps(v, _mm256_set1_ps(centre), _CMP_EQ_OQ));
-        int any = 0;
-        for (int k = 0; k < 8; ++k)
-            any |= direct[lanes::laneIndex(nodes.pairs, k)];
-        if (any) {
+        // Lanes in an interval computed exactly read a first node that is not a number (and
+        // only they: a node that is not a number makes its intervals exact).
+        const int marked = _mm256_movemask_ps(_mm256_cmp_ps(nodes.at, nodes.at, _CMP_UNORD_Q));
+        if (marked) {
             alignas(32) float in[8], result[8];
             _mm256_store_ps(in, v);
             _mm256_store_ps(result, out);
             for (int k = 0; k < 8; ++k)
-                if (direct[lanes::laneIndex(nodes.pairs, k)] && in[k] != centre)
+                if ((marked >> k & 1) && in[k] != centre)
                     result[k] = f(in[k]);
             out = _mm256_load_ps(result);
         }
@@ -484,6 +491,7 @@ public:
 private:
     float value[kIntervals + 2];
     uint8_t direct[kIntervals + 1];
+    float nodePairs[2 * (kIntervals + 1)];
 };
 
 // The contrast exponent of an amount: e below 1, 1 / (2 - e) from 1 on.
