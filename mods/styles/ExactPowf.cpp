@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "mods/tone_color/ColourLanesAvx2.h"
+
 #if defined(__x86_64__)
 #include <immintrin.h>
 #define EXACTPOW_AVX2 1
@@ -70,13 +72,15 @@ namespace {
 
 #if EXACTPOW_AVX2
 
+// The processor has AVX2 and FMA, and no test has forced the baseline forms of the eight-lane
+// rows (which these follow, so that the plain forms run under the same switch).
 bool processorHasIt()
 {
     static const bool has = [] {
         __builtin_cpu_init();
         return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     }();
-    return has;
+    return has && lanes8::avx2Chosen();
 }
 
 // For each set of lanes of four, those lanes in order, then lane 0 to fill four places.

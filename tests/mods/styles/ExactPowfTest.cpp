@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <random>
 #include <vector>
 
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "platform/Parallel.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
 #include "tests/support/SanitizedBuild.h"
@@ -88,21 +90,26 @@ TEST(FixedPowf, AwkwardValuesAndRowsOfEveryLengthAreThePowerFunctions)
     const float values[] = {0.0f,  -0.0f, 1e-45f,  1e-40f, 0x1p-126f,  0x1p-24f, 0x1.fffffep-25f, 0.5f,
                             1.0f,  0x1.fffffep0f, 2.0f, 3e38f, inf,  -inf, nan, -0.25f, -1.0f, 0x1.000002p0f};
     const float exponents[] = {0.0f, -0.0f, 1.0f, 0.5f, 2.0f, -1.0f, 1e-9f, 16.0f, 16.5f, -40.0f, inf, -inf, nan};
-    for (const float y : exponents) {
-        const exactpow::FixedPowf power(y);
-        for (const float x : values) {
-            const float expected = std::pow(x, y);
-            EXPECT_EQ(bitsOf(power(x)), bitsOf(expected)) << x << " ^ " << y;
-        }
-        // Rows of each length up to past a stretch, written over their own input.
-        const size_t count = sizeof values / sizeof values[0];
-        for (size_t n = 0; n <= 300; n += n < 12 ? 1 : 41) {
-            std::vector<float> row(n);
-            for (size_t i = 0; i < n; ++i)
-                row[i] = values[i % count];
-            power.row(row.data(), row.data(), std::ptrdiff_t(n));
-            for (size_t i = 0; i < n; ++i)
-                ASSERT_EQ(bitsOf(row[i]), bitsOf(std::pow(values[i % count], y))) << "row of " << n << " at " << i;
+    for (const bool baseline : {false, true}) {
+        for (const float y : exponents) {
+            std::optional<lanes8::BaselineForced> forced;
+            if (baseline)
+                forced.emplace();
+            const exactpow::FixedPowf power(y);
+            for (const float x : values) {
+                const float expected = std::pow(x, y);
+                EXPECT_EQ(bitsOf(power(x)), bitsOf(expected)) << x << " ^ " << y;
+            }
+            // Rows of each length up to past a stretch, written over their own input.
+            const size_t count = sizeof values / sizeof values[0];
+            for (size_t n = 0; n <= 300; n += n < 12 ? 1 : 41) {
+                std::vector<float> row(n);
+                for (size_t i = 0; i < n; ++i)
+                    row[i] = values[i % count];
+                power.row(row.data(), row.data(), std::ptrdiff_t(n));
+                for (size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(bitsOf(row[i]), bitsOf(std::pow(values[i % count], y))) << "row of " << n << " at " << i;
+            }
         }
     }
 }
@@ -163,40 +170,52 @@ TEST(FixedScaledPow, SampleRowsGiveTheBitsOfTheWrittenGamma)
     const uint32_t to = bitsOf(300.0f);
     constexpr uint32_t stride = 29 * kEveryFloat;
     constexpr int kRow = 4096;
-    for (const double e : {0.7692307692307693, 1.3, 2.2, 1.0 / 2.2, 0.1, 10.0, 1.0, 1.0 / 1.05}) {
-        for (const Form& f : forms) {
-            const exactpow::FixedScaledPow power(e, f.scale, f.offset);
-            Count count;
-            platform::parallelFor(0, int(to / (uint64_t(kRow) * stride) + 1), [&](int r) {
-                std::vector<float> row(kRow);
-                const uint64_t start = uint64_t(r) * kRow * stride;
-                for (int i = 0; i < kRow; ++i)
-                    row[size_t(i)] = fromBits(uint32_t(std::min<uint64_t>(start + uint64_t(i) * stride, to)));
-                const std::vector<float> samples = row;
-                power.sampleRow(row.data(), row.data(), kRow, f.top, f.fromTop);
-                for (int i = 0; i < kRow; ++i)
-                    if (bitsOf(row[size_t(i)]) != bitsOf(written(samples[size_t(i)], f, e)))
-                        count.add(bitsOf(samples[size_t(i)]));
-            });
-            EXPECT_EQ(count.wrong.load(), 0u) << "e " << e << " top " << f.top << (f.fromTop ? " from the top" : "")
-                                              << ", first at " << fromBits(count.first.load());
+    // The four-lane form where the processor has it, and the plain one.
+    for (const bool baseline : {false, true}) {
+        for (const double e : {0.7692307692307693, 1.3, 2.2, 1.0 / 2.2, 0.1, 10.0, 1.0, 1.0 / 1.05}) {
+            for (const Form& f : forms) {
+                std::optional<lanes8::BaselineForced> forced;
+                if (baseline)
+                    forced.emplace();
+                const exactpow::FixedScaledPow power(e, f.scale, f.offset);
+                Count count;
+                platform::parallelFor(0, int(to / (uint64_t(kRow) * stride) + 1), [&](int r) {
+                    std::vector<float> row(kRow);
+                    const uint64_t start = uint64_t(r) * kRow * stride;
+                    for (int i = 0; i < kRow; ++i)
+                        row[size_t(i)] = fromBits(uint32_t(std::min<uint64_t>(start + uint64_t(i) * stride, to)));
+                    const std::vector<float> samples = row;
+                    power.sampleRow(row.data(), row.data(), kRow, f.top, f.fromTop);
+                    for (int i = 0; i < kRow; ++i)
+                        if (bitsOf(row[size_t(i)]) != bitsOf(written(samples[size_t(i)], f, e)))
+                            count.add(bitsOf(samples[size_t(i)]));
+                });
+                EXPECT_EQ(count.wrong.load(), 0u) << "e " << e << " top " << f.top << (f.fromTop ? " from the top" : "")
+                                                  << (baseline ? ", plain form" : "") << ", first at "
+                                                  << fromBits(count.first.load());
+            }
         }
     }
     const float inf = std::numeric_limits<float>::infinity();
     const float awkward[] = {0.0f, -0.0f, 1e-45f, 1e-40f, 0x1p-126f, 1e-6f, 0.5f, 1.0f, 254.99998f, 255.0f, 255.00002f,
                              300.0f, 3e38f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), -0.25f, -300.0f, 128.0f};
     const size_t count = sizeof awkward / sizeof awkward[0];
-    for (const double e : {2.2, 1.0 / 2.2}) {
-        for (const Form& f : forms) {
-            const exactpow::FixedScaledPow power(e, f.scale, f.offset);
-            for (size_t n = 0; n <= 300; n += n < 12 ? 1 : 41) {
-                std::vector<float> row(n);
-                for (size_t i = 0; i < n; ++i)
-                    row[i] = awkward[i % count];
-                power.sampleRow(row.data(), row.data(), std::ptrdiff_t(n), f.top, f.fromTop);
-                for (size_t i = 0; i < n; ++i)
-                    ASSERT_EQ(bitsOf(row[i]), bitsOf(written(awkward[i % count], f, e)))
-                        << "row of " << n << " at " << i << ", sample " << awkward[i % count] << ", e " << e;
+    for (const bool baseline : {false, true}) {
+        for (const double e : {2.2, 1.0 / 2.2}) {
+            for (const Form& f : forms) {
+                std::optional<lanes8::BaselineForced> forced;
+                if (baseline)
+                    forced.emplace();
+                const exactpow::FixedScaledPow power(e, f.scale, f.offset);
+                for (size_t n = 0; n <= 300; n += n < 12 ? 1 : 41) {
+                    std::vector<float> row(n);
+                    for (size_t i = 0; i < n; ++i)
+                        row[i] = awkward[i % count];
+                    power.sampleRow(row.data(), row.data(), std::ptrdiff_t(n), f.top, f.fromTop);
+                    for (size_t i = 0; i < n; ++i)
+                        ASSERT_EQ(bitsOf(row[i]), bitsOf(written(awkward[i % count], f, e)))
+                            << "row of " << n << " at " << i << ", sample " << awkward[i % count] << ", e " << e;
+                }
             }
         }
     }
@@ -269,19 +288,24 @@ TEST(PowRow, AwkwardPairsAndRowsOfEveryLengthAreThePowerFunctions)
                             nan, -0.25f, -1.0f, 0x1.000002p0f, 255.0f, 1e-30f};
     const float exponents[] = {0.0f, -0.0f, 1.0f, 0.5f, 2.0f, -1.0f, 1e-9f, 16.0f, 16.5f, -40.0f, inf, -inf, nan, 200.0f};
     const size_t nx = sizeof values / sizeof values[0], ny = sizeof exponents / sizeof exponents[0];
-    for (size_t n = 0; n <= 300; n += n < 12 ? 1 : 41) {
-        for (const int target : {0, 1, 2}) {
-            std::vector<float> x(n), y(n), out(n);
-            for (size_t i = 0; i < n; ++i) {
-                x[i] = values[i % nx];
-                y[i] = exponents[(i / nx + i) % ny];
+    for (const bool baseline : {false, true}) {
+        for (size_t n = 0; n <= 300; n += n < 12 ? 1 : 41) {
+            std::optional<lanes8::BaselineForced> forced;
+            if (baseline)
+                forced.emplace();
+            for (const int target : {0, 1, 2}) {
+                std::vector<float> x(n), y(n), out(n);
+                for (size_t i = 0; i < n; ++i) {
+                    x[i] = values[i % nx];
+                    y[i] = exponents[(i / nx + i) % ny];
+                }
+                float* into = target == 0 ? out.data() : (target == 1 ? x.data() : y.data());
+                const std::vector<float> bases = x, powers = y;
+                exactpow::powRow(x.data(), y.data(), into, std::ptrdiff_t(n), 255.0f);
+                for (size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(bitsOf(into[i]), bitsOf(std::pow(bases[i], powers[i]) * 255.0f))
+                        << "row of " << n << " at " << i << ": " << bases[i] << " ^ " << powers[i];
             }
-            float* into = target == 0 ? out.data() : (target == 1 ? x.data() : y.data());
-            const std::vector<float> bases = x, powers = y;
-            exactpow::powRow(x.data(), y.data(), into, std::ptrdiff_t(n), 255.0f);
-            for (size_t i = 0; i < n; ++i)
-                ASSERT_EQ(bitsOf(into[i]), bitsOf(std::pow(bases[i], powers[i]) * 255.0f))
-                    << "row of " << n << " at " << i << ": " << bases[i] << " ^ " << powers[i];
         }
     }
 }
