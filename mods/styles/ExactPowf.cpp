@@ -1,6 +1,7 @@
 #include "mods/styles/ExactPowf.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "mods/tone_color/ColourLanesAvx2.h"
@@ -146,6 +147,7 @@ __attribute__((target("avx2,fma"))) void rowAvx2(const PowerTable& table, uint32
     const __m128i first = _mm_set1_epi32(int(firstSlot));
     const __m128i count = _mm_set1_epi32(int(table.entries.size()));
     const SeriesLanes series(table);
+    const __m128 positive = _mm_castsi128_ps(_mm_set1_epi32(y > 0.0f ? -1 : 0));
     // The loop has no branch on the data: the lanes the library must answer are packed, each
     // stretch, into a list of places and values (kept before out, which may be x, is written),
     // so that a lane near a midpoint does not throw away the groups already in flight.
@@ -174,12 +176,15 @@ __attribute__((target("avx2,fma"))) void rowAvx2(const PowerTable& table, uint32
             const __m256d spread = _mm256_mul_pd(v, _mm256_cvtps_pd(band));
             const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(v, spread));
             const __m128 high = _mm256_cvtpd_ps(_mm256_add_pd(v, spread));
-            const int usable = _mm_movemask_ps(_mm_and_ps(_mm_cmpeq_ps(low, high), _mm_castsi128_ps(within)));
+            // +0 to a positive power is +0, as the library has it: photos' blacks are many.
+            const __m128 zero = _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, _mm_setzero_si128())), positive);
+            const int usable =
+                _mm_movemask_ps(_mm_or_ps(_mm_and_ps(_mm_cmpeq_ps(low, high), _mm_castsi128_ps(within)), zero));
             const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(kMissing.lanes[15 ^ usable]));
             _mm_storeu_ps(pendingX + waiting, _mm_permutevar_ps(_mm_castsi128_ps(bits), order));
             _mm_storeu_si128(reinterpret_cast<__m128i*>(pending + waiting), _mm_add_epi32(order, _mm_set1_epi32(int(j - i))));
             waiting += kMissing.count[15 ^ usable];
-            _mm_storeu_ps(out + j, low);
+            _mm_storeu_ps(out + j, _mm_andnot_ps(zero, low));
         }
         for (int k = 0; k < waiting; ++k)
             out[i + pending[k]] = std::pow(pendingX[k], y);
@@ -203,8 +208,10 @@ __attribute__((noinline)) float oneSample(const FixedScaledPow& power, float s, 
 // each other in flight: one pass measured half as fast.
 __attribute__((target("avx2,fma"))) void sampleRowAvx2(const PowerTable& table, uint64_t firstSlot, const float* s,
                                                        float* out, std::ptrdiff_t n, double top, bool fromTop,
-                                                       const FixedScaledPow& scalar, double scale, double offset)
+                                                       const FixedScaledPow& scalar, double y, double scale,
+                                                       double offset)
 {
+    const __m256d positive = _mm256_castsi256_pd(_mm256_set1_epi64x(y > 0.0 ? -1 : 0));
     const PowerTable::Entry* entries = table.entries.data();
     const __m256i first = _mm256_set1_epi64x(int64_t(firstSlot));
     const __m256i count = _mm256_set1_epi64x(int64_t(table.entries.size()));
@@ -229,7 +236,11 @@ __attribute__((target("avx2,fma"))) void sampleRowAvx2(const PowerTable& table, 
             const __m256i slot = _mm256_sub_epi64(_mm256_srli_epi64(bits, 52 - PowerTable::kSubBits), first);
             const __m256i within = _mm256_andnot_si256(_mm256_cmpgt_epi64(_mm256_setzero_si256(), slot),
                                                        _mm256_cmpgt_epi64(count, slot));
-            fits[(j - i) >> 2] = uint8_t(_mm256_movemask_pd(_mm256_castsi256_pd(within)));
+            // +0 to a positive power is +0, as the library has it: the blacks of a photo, and its
+            // whites from the top, are many.
+            const __m256d plusZero =
+                _mm256_and_pd(_mm256_castsi256_pd(_mm256_cmpeq_epi64(bits, _mm256_setzero_si256())), positive);
+            fits[(j - i) >> 2] = uint8_t(_mm256_movemask_pd(_mm256_or_pd(_mm256_castsi256_pd(within), plusZero)));
             alignas(32) int64_t id[4];
             _mm256_store_si256(reinterpret_cast<__m256i*>(id), _mm256_and_si256(slot, within));
             __m256d power;
@@ -238,8 +249,8 @@ __attribute__((target("avx2,fma"))) void sampleRowAvx2(const PowerTable& table, 
             const __m256d m = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi64x(0x000fffffffffffffll)),
                                                                   _mm256_set1_epi64x(0x3ff0000000000000ll)));
             const __m256d value = series.power(power, _mm256_fmsub_pd(m, _mm256_cvtps_pd(inverse), _mm256_set1_pd(1.0)));
-            _mm256_store_pd(values + (j - i), value);
-            _mm256_store_pd(spreads + (j - i), _mm256_mul_pd(value, _mm256_cvtps_pd(band)));
+            _mm256_store_pd(values + (j - i), _mm256_andnot_pd(plusZero, value));
+            _mm256_store_pd(spreads + (j - i), _mm256_andnot_pd(plusZero, _mm256_mul_pd(value, _mm256_cvtps_pd(band))));
         }
         // Kept before out, which may be s, is written.
         const float* kept = s + i;
@@ -380,9 +391,13 @@ __attribute__((target("avx2,fma"))) void powRowAvx2(const float* x, const float*
             const __m256d spread = _mm256_mul_pd(v, band);
             const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(v, spread));
             const __m128 high = _mm256_cvtpd_ps(_mm256_add_pd(v, spread));
-            const int usable = _mm_movemask_ps(_mm_cmpeq_ps(low, high)) & _mm256_movemask_pd(inRange) & fits[(j - i) >> 2];
+            // +0 to a positive power is +0, as the library has it: photos' blacks are many.
+            const __m128i plusZero = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + j)), _mm_setzero_si128());
+            const __m128 exact = _mm_and_ps(_mm_castsi128_ps(plusZero), _mm_cmpgt_ps(_mm_loadu_ps(y + j), _mm_setzero_ps()));
+            const int usable = ((_mm_movemask_ps(_mm_cmpeq_ps(low, high)) & _mm256_movemask_pd(inRange) & fits[(j - i) >> 2]) |
+                                _mm_movemask_ps(exact));
             fits[(j - i) >> 2] = uint8_t(usable);
-            _mm_storeu_ps(out + j, _mm_mul_ps(low, scaleBy));
+            _mm_storeu_ps(out + j, _mm_mul_ps(_mm_andnot_ps(exact, low), scaleBy));
         }
         for (std::ptrdiff_t j = i; j < end; j += 4) {
             const int usable = fits[(j - i) >> 2];
@@ -403,6 +418,17 @@ __attribute__((target("avx2,fma"))) void powRowAvx2(const float* x, const float*
 
 void FixedPowf::row(const float* x, float* out, std::ptrdiff_t n) const
 {
+    if (std::isinf(y)) {
+        // The powers an infinite exponent has by the C standard's rules, which the library
+        // keeps (a contrast at its steepest raises every base to one): 0 or infinity as the
+        // base is inside or outside -1 .. 1, 1 at its ends; not-a-number from the library.
+        const float inside = y > 0.0f ? 0.0f : HUGE_VALF, outside = y > 0.0f ? HUGE_VALF : 0.0f;
+        for (std::ptrdiff_t i = 0; i < n; ++i) {
+            const float size = std::fabs(x[i]);
+            out[i] = size < 1.0f ? inside : (size > 1.0f ? outside : (size == 1.0f ? 1.0f : std::pow(x[i], y)));
+        }
+        return;
+    }
 #if EXACTPOW_AVX2
     if (!table.entries.empty() && processorHasIt()) {
         rowAvx2(table, kFirstSlot, y, x, out, n);
@@ -417,7 +443,7 @@ void FixedScaledPow::sampleRow(const float* s, float* out, std::ptrdiff_t n, dou
 {
 #if EXACTPOW_AVX2
     if (!table.entries.empty() && processorHasIt()) {
-        sampleRowAvx2(table, kFirstSlot, s, out, n, top, fromTop, *this, scale, offset);
+        sampleRowAvx2(table, kFirstSlot, s, out, n, top, fromTop, *this, y, scale, offset);
         return;
     }
 #endif

@@ -201,7 +201,7 @@ TEST(FixedScaledPow, SampleRowsGiveTheBitsOfTheWrittenGamma)
                              300.0f, 3e38f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), -0.25f, -300.0f, 128.0f};
     const size_t count = sizeof awkward / sizeof awkward[0];
     for (const bool baseline : {false, true}) {
-        for (const double e : {2.2, 1.0 / 2.2}) {
+        for (const double e : {2.2, 1.0 / 2.2, 0.0, -1.5}) {
             for (const Form& f : forms) {
                 std::optional<lanes8::BaselineForced> forced;
                 if (baseline)
