@@ -205,7 +205,7 @@ __attribute__((noinline)) float oneSample(const FixedScaledPow& power, float s, 
 // offset may not: a band's end goes through the very steps the library's result does, so
 // that ends rounding alike prove the result rounds the same way. Each stretch in three passes
 // (the bases, their table values, the bands' ends), so that fewer steps of one value wait on
-// each other in flight: one pass measured half as fast.
+// each other in flight: one pass measured about a sixth slower.
 __attribute__((target("avx2,fma"))) void sampleRowAvx2(const PowerTable& table, uint64_t firstSlot, const float* s,
                                                        float* out, std::ptrdiff_t n, double top, bool fromTop,
                                                        const FixedScaledPow& scalar, double y, double scale,
