@@ -45,13 +45,25 @@ namespace {
 thread_local uint32_t threadRandState = 1u;
 }
 
-int32_t threadRand15()
-{
-    threadRandState = threadRandState * 214013u + 2531011u;
-    return static_cast<int32_t>((threadRandState >> 16) & 0x7FFFu);
-}
+int32_t threadRand15() { return rand15Next(threadRandState); }
 
 void seedThreadRand15(uint32_t seed) { threadRandState = seed; }
+
+uint32_t threadRand15State() { return threadRandState; }
+
+uint32_t rand15Skip(uint32_t state, uint64_t n)
+{
+    // A draw is the map s -> a s + c (mod 2^32); n of them, a^n s + c (a^(n-1) + ... + 1),
+    // by squaring the map for each bit of n.
+    uint32_t a = 214013u, c = 2531011u;
+    for (; n; n >>= 1) {
+        if (n & 1u)
+            state = a * state + c;
+        c = a * c + c;
+        a = a * a;
+    }
+    return state;
+}
 
 namespace {
 const Curve grainCurveA("0 0 .1 1 .25 1 .5 1 .75 1 .95 1 1 0");

@@ -63,6 +63,18 @@ void clearTileCopyBuffer();
 int32_t threadRand15();
 // Restarts the calling thread's sequence (tests compare renders with it).
 void seedThreadRand15(uint32_t seed);
+// The calling thread's state now. An effect that shares its draws out among worker threads
+// starts each share where the sequence would be (rand15Skip), then moves the thread's own
+// sequence on with seedThreadRand15 as if it had drawn them all itself.
+uint32_t threadRand15State();
+// The state n draws after this one, in steps that grow with log n.
+uint32_t rand15Skip(uint32_t state, uint64_t n);
+// One draw of the same sequence from a state of one's own.
+inline int32_t rand15Next(uint32_t& state)
+{
+    state = state * 214013u + 2531011u;
+    return static_cast<int32_t>((state >> 16) & 0x7FFFu);
+}
 
 // Blocks until the steady clock passes now + seconds (whole microseconds); zero or
 // negative returns at once.

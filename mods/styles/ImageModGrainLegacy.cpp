@@ -1,12 +1,15 @@
 #include "mods/styles/ImageModGrainLegacy.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <vector>
 
 #include "dunmarrow_std_core/data/Globals.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/styles/LegacySupport.h"
+#include "platform/Parallel.h"
 
 ImageModGrainLegacy::ImageModGrainLegacy(float amount, float scale, float uniformity)
     : ImageMod(GrowString("Grain Legacy"), GrowString(""))
@@ -65,6 +68,29 @@ inline float falloff(float t)
     return 1.0f - 1.4285713f * (1.0f - t) * (1.0f - t);
 }
 
+// One grain's kernel rows [firstRow, endRow) and columns [firstColumn, endColumn) blended
+// towards its colour, sample by sample; C channels, or `channels` where C is 0.
+template <int C, typename T>
+void stampGrain(ImageBuffer<T>& image, int channels, const float* kernel, int k, int gx, int gy, int firstRow,
+                int endRow, int firstColumn, int endColumn, const float* grain)
+{
+    const int step = C ? C : channels;
+    for (int py = firstRow; py < endRow; ++py) {
+        const float* weights = kernel + size_t(py - gy) * size_t(k);
+        T* p = image.row(py) + size_t(gx + firstColumn) * size_t(step);
+        for (int a = firstColumn; a < endColumn; ++a, p += step) {
+            const float kv = weights[a];
+            for (int c = 0; c < step; ++c) {
+                const float v = (1.0f - kv) * static_cast<float>(p[c]) + kv * grain[c];
+                if constexpr (std::is_same_v<T, uint8_t>)
+                    p[c] = toSample8(v);
+                else
+                    p[c] = v;
+            }
+        }
+    }
+}
+
 template <typename T>
 void renderGrainLegacy(const ImageModGrainLegacy& mod, ImageBuffer<T>& image, const ApplyContext* context)
 {
@@ -111,94 +137,159 @@ void renderGrainLegacy(const ImageModGrainLegacy& mod, ImageBuffer<T>& image, co
     }
 
     const float strengthScale = 200.0f * A;
-    const ImageBuffer<T> copy(image);
-    const float jitter = 0.4f * R;
-    const float band = static_cast<float>(mod.tileMargin(frameWidth, frameHeight, m)) * 1.05f;
     const int channels = image.fPixelWidth;
     const int width = image.width, height = image.height;
+    // The grains take their colours from the picture as it came.
+    ImageBuffer<T> copy(width, height, channels);
+    const size_t rowSamples = size_t(width) * size_t(channels);
+    platform::parallelFor(0, height, [&](int y) { std::memcpy(copy.row(y), image.row(y), rowSamples * sizeof(T)); });
+    const float jitter = 0.4f * R;
+    const float band = static_cast<float>(mod.tileMargin(frameWidth, frameHeight, m)) * 1.05f;
     const GrowArray<float>& table = grainNoiseTable;
     const int64_t tableSize = table.count;
-    std::vector<float> grain(static_cast<size_t>(channels));
 
-    const float startY = static_cast<float>(-std::fmod(static_cast<double>(yo), static_cast<double>(R))) - R;
-    const float startX = static_cast<float>(-std::fmod(static_cast<double>(xo), static_cast<double>(R))) - R;
-    for (float y = startY; y < static_cast<float>(height); y += R) {
-        for (float x = startX; x < static_cast<float>(width); x += R) {
-            const int ix = static_cast<int>(x + 0.5f);
-            const int iy = static_cast<int>(y + 0.5f);
-            const int64_t position = (int64_t(iy) + yo) * int64_t(frameWidth) + int64_t(ix) + xo;
-            int64_t seed = legacy::truncToInt64(
-                static_cast<double>(static_cast<float>(position) + 200.0f * U + 2.0f * S + strengthScale));
-            if (seed < 0)
-                seed = 0;
+    // The grains' places, added up step by step as the walk across and down takes them (to
+    // where a step no longer moves the sum, on a picture far wider than any camera's).
+    const auto places = [R](float from, int to) {
+        std::vector<float> p;
+        for (float v = from; v < static_cast<float>(to) && (p.empty() || v != p.back()); v += R)
+            p.push_back(v);
+        return p;
+    };
+    const std::vector<float> xs = places(static_cast<float>(-std::fmod(static_cast<double>(xo), static_cast<double>(R))) - R, width);
+    const std::vector<float> ys = places(static_cast<float>(-std::fmod(static_cast<double>(yo), static_cast<double>(R))) - R, height);
+    const auto centreOf = [](float v) { return static_cast<int>(v + 0.5f); };
 
-            // Grains in the band along the buffer's edges draw from the fixed table keyed by
-            // their place in the whole picture, so neighbouring tiles agree where they meet;
-            // the others from the thread's own generator (never the C library's shared one).
-            const bool inBand = R > 1.0f && tableSize > 0 &&
-                                (static_cast<float>(iy) < band || static_cast<float>(iy) > height - band - k ||
-                                 static_cast<float>(ix) < band || static_cast<float>(ix) > width - band - k);
-            float d[5];
-            for (int i = 0; i < 5; ++i) {
-                if (inBand)
-                    d[i] = table[static_cast<int32_t>((seed + 1 + i) % tableSize)];
-                else
-                    d[i] = static_cast<float>(threadRand15() % 10000) * 0.0001f;
-            }
+    // Grains in the band along the buffer's edges draw from the fixed table keyed by their
+    // place in the whole picture, so neighbouring tiles agree where they meet; the others
+    // from the calling thread's generator (never the C library's shared one), five draws each.
+    const bool banded = R > 1.0f && tableSize > 0;
+    const auto rowInBand = [&](int iy) {
+        return static_cast<float>(iy) < band || static_cast<float>(iy) > height - band - k;
+    };
+    const auto columnInBand = [&](int ix) {
+        return static_cast<float>(ix) < band || static_cast<float>(ix) > width - band - k;
+    };
+    int64_t drawnColumns = 0;
+    for (const float x : xs)
+        drawnColumns += !(banded && columnInBand(centreOf(x)));
+    // Where the sequence stands at each row of grains, as the walk would have it: the
+    // stamps are shared out in blocks of pixel rows, and each block redraws the rows of
+    // grains that reach it from there.
+    std::vector<uint32_t> rowState(ys.size() + 1);
+    rowState[0] = threadRand15State();
+    for (size_t j = 0; j < ys.size(); ++j) {
+        const bool allBand = banded && rowInBand(centreOf(ys[j]));
+        rowState[j + 1] = rand15Skip(rowState[j], allBand ? 0u : uint64_t(drawnColumns) * 5u);
+    }
 
-            const int gx = static_cast<int>(static_cast<float>(ix) - jitter + 2.0f * jitter * d[0]);
-            const int gy = static_cast<int>(static_cast<float>(iy) - jitter + 2.0f * jitter * d[1]);
-            int cx = gx + n, cy = gy + n;
-            cx = cx < 0 ? 0 : (cx >= width ? width - 1 : cx);
-            cy = cy < 0 ? 0 : (cy >= height ? height - 1 : cy);
-            const T* centre = copy.pixelAt(cx, cy);
-            const float L = legacy::unitFor<T>(pixelLuma(centre, channels));
-            float w = 1.0f;
-            if (L < 0.14f) {
-                const float t = 7.142857f * L - 1.0f;
-                w = 1.0f - t * t;
-            } else if (L > 0.86f) {
-                const float t = 7.142857f * (L - 0.72f) - 1.0f;
-                w = 1.0f - t * t;
-            }
-            float s;
-            if (U <= 0.5f) {
-                s = (std::pow(d[2], 3.0f - 4.0f * U) * 0.85f + 0.15f) * strengthScale;
-            } else {
-                const float u = 2.0f * U - 1.0f;
-                s = (d[2] * 0.85f + 0.15f) * strengthScale * (1.0f - u) + 0.5f * strengthScale * u;
-            }
-            s *= w;
-            if (d[3] > 0.5f)
-                s = -s;
-            for (int c = 0; c < channels; ++c)
-                grain[size_t(c)] = static_cast<float>(centre[c]) + s;
+    // Below the middle Uniformity the strength is a power of a draw: the generator's draws
+    // are 10000 values, their powers worked out once.
+    const bool uneven = U <= 0.5f;
+    const float evenness = 3.0f - 4.0f * U;
+    std::vector<float> powers(uneven ? 10000 : 0);
+    for (size_t i = 0; i < powers.size(); ++i)
+        powers[i] = std::pow(static_cast<float>(i) * 0.0001f, evenness);
 
-            const float* kernel =
-                kernels.data() + size_t(static_cast<int>(d[4] * 3.0f * 0.999f)) * size_t(k) * size_t(k);
-            for (int b = 0; b < k; ++b) {
-                const int py = gy + b;
-                if (py < 0 || py >= height)
-                    continue;
-                for (int a = 0; a < k; ++a) {
-                    const int px = gx + a;
-                    if (px < 0 || px >= width)
-                        continue;
-                    const float kv = kernel[size_t(b) * size_t(k) + size_t(a)];
-                    T* p = image.pixelAt(px, py);
-                    for (int c = 0; c < channels; ++c) {
-                        const float v = (1.0f - kv) * static_cast<float>(p[c]) + kv * grain[size_t(c)];
-                        if constexpr (std::is_same_v<T, uint8_t>)
-                            p[c] = toSample8(v);
-                        else
-                            p[c] = v;
+    // Blocks of at least twice a kernel's height (what a block draws again of its neighbours'
+    // rows of grains stays below half its own), about eight per thread.
+    const int blockRows = std::max(2 * k + 8, (height + 8 * platform::hardwareConcurrency() - 1) /
+                                                  (8 * platform::hardwareConcurrency()));
+    const int blocks = (height + blockRows - 1) / blockRows;
+    platform::parallelFor(0, blocks, [&](int b) {
+        const int top = b * blockRows, bottom = std::min(height, top + blockRows);
+        std::vector<float> grain(static_cast<size_t>(channels));
+        for (size_t j = 0; j < ys.size(); ++j) {
+            const int iy = centreOf(ys[j]);
+            // A kernel starts within jitter (and a truncation) of its grain's centre.
+            if (static_cast<float>(iy) - jitter - 2.0f >= static_cast<float>(bottom) ||
+                static_cast<float>(iy) + jitter + static_cast<float>(k) + 1.0f < static_cast<float>(top))
+                continue;
+            uint32_t state = rowState[j];
+            for (const float xp : xs) {
+                const int ix = centreOf(xp);
+                float d[5];
+                float strength = 0.0f; // d[2]'s power, where Uniformity asks for one
+                if (banded && (rowInBand(iy) || columnInBand(ix))) {
+                    const int64_t position = (int64_t(iy) + yo) * int64_t(frameWidth) + int64_t(ix) + xo;
+                    int64_t seed = legacy::truncToInt64(
+                        static_cast<double>(static_cast<float>(position) + 200.0f * U + 2.0f * S + strengthScale));
+                    if (seed < 0)
+                        seed = 0;
+                    for (int i = 0; i < 5; ++i)
+                        d[i] = table[static_cast<int32_t>((seed + 1 + i) % tableSize)];
+                    if (uneven)
+                        strength = std::pow(d[2], evenness);
+                } else {
+                    int drawn[5];
+                    for (int i = 0; i < 5; ++i) {
+                        drawn[i] = rand15Next(state) % 10000;
+                        d[i] = static_cast<float>(drawn[i]) * 0.0001f;
                     }
+                    if (uneven)
+                        strength = powers[size_t(drawn[2])];
+                }
+
+                const int gx = static_cast<int>(static_cast<float>(ix) - jitter + 2.0f * jitter * d[0]);
+                const int gy = static_cast<int>(static_cast<float>(iy) - jitter + 2.0f * jitter * d[1]);
+                const int firstRow = std::max(gy, top), endRow = std::min(gy + k, bottom);
+                if (firstRow >= endRow)
+                    continue;
+                int cx = gx + n, cy = gy + n;
+                cx = cx < 0 ? 0 : (cx >= width ? width - 1 : cx);
+                cy = cy < 0 ? 0 : (cy >= height ? height - 1 : cy);
+                const T* centre = copy.pixelAt(cx, cy);
+                const float L = legacy::unitFor<T>(pixelLuma(centre, channels));
+                float w = 1.0f;
+                if (L < 0.14f) {
+                    const float t = 7.142857f * L - 1.0f;
+                    w = 1.0f - t * t;
+                } else if (L > 0.86f) {
+                    const float t = 7.142857f * (L - 0.72f) - 1.0f;
+                    w = 1.0f - t * t;
+                }
+                float s;
+                if (uneven) {
+                    s = (strength * 0.85f + 0.15f) * strengthScale;
+                } else {
+                    const float u = 2.0f * U - 1.0f;
+                    s = (d[2] * 0.85f + 0.15f) * strengthScale * (1.0f - u) + 0.5f * strengthScale * u;
+                }
+                s *= w;
+                if (d[3] > 0.5f)
+                    s = -s;
+                for (int c = 0; c < channels; ++c)
+                    grain[size_t(c)] = static_cast<float>(centre[c]) + s;
+
+                const float* kernel =
+                    kernels.data() + size_t(static_cast<int>(d[4] * 3.0f * 0.999f)) * size_t(k) * size_t(k);
+                // Each pixel takes the grains over it in the walk's order: rows of grains
+                // from the top, each from the left.
+                const int firstColumn = std::max(0, -gx), endColumn = std::min(k, width - gx);
+                if (channels == 3)
+                    stampGrain<3>(image, channels, kernel, k, gx, gy, firstRow, endRow, firstColumn, endColumn, grain.data());
+                else if (channels == 4)
+                    stampGrain<4>(image, channels, kernel, k, gx, gy, firstRow, endRow, firstColumn, endColumn, grain.data());
+                else
+                    stampGrain<0>(image, channels, kernel, k, gx, gy, firstRow, endRow, firstColumn, endColumn, grain.data());
+            }
+        }
+        if constexpr (!std::is_same_v<T, uint8_t>) {
+            // Held to 0..255 once every grain is in, not-a-number as 255.
+            for (int y = top; y < bottom; ++y) {
+                float* p = image.row(y);
+                for (size_t i = 0; i < rowSamples; ++i) {
+                    const float v = p[i];
+                    if (!(v <= 255.0f))
+                        p[i] = 255.0f;
+                    else if (v < 0.0f)
+                        p[i] = 0.0f;
                 }
             }
         }
-    }
-    if constexpr (!std::is_same_v<T, uint8_t>)
-        image.clamp(0.0f, 255.0f);
+    });
+    // The thread's sequence goes on as if it had drawn every grain itself.
+    seedThreadRand15(rowState.back());
 }
 
 } // namespace

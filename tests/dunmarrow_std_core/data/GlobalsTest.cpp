@@ -29,6 +29,37 @@ TEST(Globals, GrainNoiseTableFollowsTheSeededGenerator)
     }
 }
 
+TEST(Globals, SkippingDrawsLandsWhereDrawingThemDoes)
+{
+    // The C runtime's sequence from seed 1: 41, 18467, 6334, ...
+    uint32_t state = 1u;
+    EXPECT_EQ(rand15Next(state), 41);
+    EXPECT_EQ(rand15Next(state), 18467);
+    EXPECT_EQ(rand15Next(state), 6334);
+    for (const uint32_t start : {1u, 7u, 0u, 0xfffffffeu, 2531011u}) {
+        SCOPED_TRACE(start);
+        uint32_t drawn = start;
+        uint64_t count = 0;
+        for (const uint64_t n : {0ull, 1ull, 2ull, 3ull, 5ull, 64ull, 1000ull, 123457ull, 4000001ull}) {
+            for (; count < n; ++count)
+                rand15Next(drawn);
+            EXPECT_EQ(rand15Skip(start, n), drawn) << n;
+        }
+        // The sequence's period is 2^32 states: a whole period, and one beyond it.
+        EXPECT_EQ(rand15Skip(start, 1ull << 32), start);
+        uint32_t one = start;
+        rand15Next(one);
+        EXPECT_EQ(rand15Skip(start, (1ull << 32) + 1), one);
+    }
+    // The thread's own sequence reads and moves on through the same states.
+    seedThreadRand15(99u);
+    EXPECT_EQ(threadRand15State(), 99u);
+    uint32_t mine = 99u;
+    EXPECT_EQ(threadRand15(), rand15Next(mine));
+    EXPECT_EQ(threadRand15State(), mine);
+    seedThreadRand15(1u);
+}
+
 TEST(Globals, GrainCurvesHoldTheirPoints)
 {
     ASSERT_EQ(grainCurve1().pointCount(), 7);

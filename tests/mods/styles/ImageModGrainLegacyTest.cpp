@@ -3,12 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "dunmarrow_std_core/data/Globals.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
 #include "mods/ImageModVarAnimator.h"
 #include "tests/mods/styles/LegacyTestSupport.h"
+#include "tests/mods/tone_color/PinnedRenders.h"
 
 namespace {
 
@@ -134,6 +139,106 @@ TEST(ImageModGrainLegacy, EntriesFactoryAndHoverPeriods)
     std::unique_ptr<ImageMod> fresh(mod.createInstance());
     EXPECT_EQ(fresh->version, 3);
     EXPECT_EQ(fresh->parameterAt(2)->asFloat()->value, 50.0f);
+}
+
+// Renders large enough to be cut into many row blocks, pinned from the walk that stamped one
+// grain after another on the calling thread: every sample, and where the thread's sequence
+// stands after the render, as it always was. The frames reach kernels from 1 x 1 to 61 x 61,
+// the edge band's table draws, regions of a larger frame and a half-size preview.
+struct LargeGrain {
+    const char* what;
+    int width, height, channels;
+    bool bytes;
+    float amount, scale, uniformity;
+    int frameWidth, frameHeight, regionX, regionY; // a frame of 0 x 0: no geometry
+    float previewScale;
+    uint64_t hash;
+    uint32_t stateAfter;
+};
+
+const LargeGrain kLargeGrains[] = {
+    {"defaults, float", 1200, 800, 3, false, 25.0f, 25.0f, 50.0f, 0, 0, 0, 0, 1.0f, 0x1b081993d2238646ull, 3267973005u},
+    {"defaults, 8-bit", 1200, 800, 3, true, 25.0f, 25.0f, 50.0f, 0, 0, 0, 0, 1.0f, 0x309639e5e9f634a0ull, 3267973005u},
+    {"strong and even, 4 channels", 1100, 900, 4, false, 80.0f, 100.0f, 20.0f, 0, 0, 0, 0, 1.0f, 0x110d1dfb9e9c638bull, 444802931u},
+    {"uneven, 8-bit 4 channels", 700, 1300, 4, true, 100.0f, 60.0f, 90.0f, 0, 0, 0, 0, 1.0f, 0x1ad0dfb4f864b901ull, 2216188369u},
+    {"smallest grains, grey", 900, 700, 1, false, 60.0f, 1.0f, 0.0f, 0, 0, 0, 0, 1.0f, 0x4ff617a225ce639bull, 4192479929u},
+    {"region of a large frame", 900, 700, 3, false, 70.0f, 100.0f, 50.0f, 24000, 16000, 5000, 3001, 1.0f, 0x689fc8d8a41579d4ull, 1793865881u},
+    {"region, 8-bit", 800, 600, 3, true, 50.0f, 40.0f, 75.0f, 12000, 9000, 777, 4321, 1.0f, 0x3cbbcf1eade65d14ull, 1704252737u},
+    {"half-size preview", 1000, 700, 3, false, 40.0f, 80.0f, 30.0f, 4000, 2800, 0, 0, 0.5f, 0xc95ead978b3924d5ull, 2322416225u},
+};
+
+// Whole levels and fractions, with a dark corner and a bright one so that the grains'
+// shadow and highlight weights are reached.
+FloatImage grainPicture(int width, int height, int channels)
+{
+    FloatImage image(width, height, channels);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < channels; ++c) {
+                float v = float((x * 7 + y * 13 + c * 61) % 256);
+                if ((x + 3 * y) % 5 == 0)
+                    v += 0.375f;
+                if (x < width / 8 && y < height / 8)
+                    v *= 0.1f;
+                if (x > width - width / 8 && y > height - height / 8)
+                    v = 240.0f + v / 16.0f;
+                image.pixelAt(x, y)[c] = v;
+            }
+    return image;
+}
+
+ByteImage bytesOf(const FloatImage& f)
+{
+    ByteImage b(f.width, f.height, f.fPixelWidth);
+    for (size_t i = 0; i < f.sampleCount(); ++i)
+        b.data[i] = uint8_t(f.data[i]);
+    return b;
+}
+
+template <typename T>
+void renderLarge(const LargeGrain& g, ImageBuffer<T>& image)
+{
+    ImageModGrainLegacy mod(g.amount, g.scale, g.uniformity);
+    RenderGeometry geometry;
+    geometry.outputWidth = g.frameWidth;
+    geometry.outputHeight = g.frameHeight;
+    geometry.regionX = g.regionX;
+    geometry.regionY = g.regionY;
+    geometry.scale = g.previewScale;
+    ApplyContext context;
+    context.geometry = &geometry;
+    const bool framed = g.frameWidth > 0;
+    if constexpr (std::is_same_v<T, uint8_t>)
+        mod.render8(image, framed ? &context : nullptr);
+    else
+        mod.renderFloat(image, framed ? &context : nullptr);
+}
+
+TEST(ImageModGrainLegacy, LargeRendersGiveTheBitsOfTheGrainByGrainWalk)
+{
+    const bool print = std::getenv("LUMIYO_PRINT_FINGERPRINTS") != nullptr;
+    for (const LargeGrain& g : kLargeGrains) {
+        SCOPED_TRACE(g.what);
+        const FloatImage picture = grainPicture(g.width, g.height, g.channels);
+        seedThreadRand15(1u);
+        uint64_t hash;
+        if (g.bytes) {
+            ByteImage image = bytesOf(picture);
+            renderLarge(g, image);
+            hash = pinned::hashOf(image);
+        } else {
+            FloatImage image(picture);
+            renderLarge(g, image);
+            hash = pinned::hashOf(image);
+        }
+        const uint32_t after = threadRand15State();
+        if (print) {
+            std::printf("    {\"%s\", ..., 0x%016llxull, %uu},\n", g.what, static_cast<unsigned long long>(hash), after);
+            continue;
+        }
+        EXPECT_EQ(hash, g.hash);
+        EXPECT_EQ(after, g.stateAfter);
+    }
 }
 
 } // namespace
