@@ -132,4 +132,37 @@ void BM_PowfOfEachExponent(benchmark::State& state)
 }
 BENCHMARK(BM_PowfOfEachExponent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The same powers of bases known ahead: the 256 levels of an 8-bit photo over 255, as the
+// tonal grain takes a row of whole levels.
+void BM_PowfOfKnownBases(benchmark::State& state)
+{
+    const size_t n = values().size();
+    float levels[256];
+    for (int k = 0; k < 256; ++k)
+        levels[k] = float(k) / 255.0f;
+    const exactpow::KnownBases bases(levels, 256);
+    std::vector<uint8_t> which(n);
+    std::vector<float> y(n), out(n);
+    uint32_t seed = 17;
+    for (size_t i = 0; i < n; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        y[i] = 0.5f + float(seed >> 8) * 0x1p-23f;
+        which[i] = uint8_t((i * 7 + i / 3) % 256);
+    }
+    benchside::sideBySide(
+        state,
+        [&] {
+            exactpow::powRow(bases, which.data(), y.data(), out.data(), std::ptrdiff_t(n), 255.0f);
+            benchmark::DoNotOptimize(out.data());
+            return true;
+        },
+        [&] {
+            for (size_t i = 0; i < n; ++i)
+                out[i] = std::pow(levels[which[i]], y[i]) * 255.0f;
+            benchmark::DoNotOptimize(out.data());
+            return true;
+        });
+}
+BENCHMARK(BM_PowfOfKnownBases)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 } // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "mods/tone_color/ColourLanesAvx2.h"
 
@@ -306,110 +307,176 @@ const PowerLanes& powerLanes()
     return lanes;
 }
 
-// The library's error as a + b |y log2 x| (see FixedPowf), twice over, with this one's:
-// log2's series leaves out r^5 / (5 ln 2) < 2^-41.8 per unit of y (y up to 16), 2^f's series
-// (f ln 2)^5 / 120 < 2^-44, and the roundings of both well below 2^-46.
-constexpr double kLaneBandBase = 2.0 * 1.69 * 0x1p-34 + 0x1p-37;
-constexpr double kLaneBandPerUnit = 2.0 * 1.2685 * 0x1p-33;
+// A stretch of powRow's values: y log2 x of each, whether the lanes may use it (x a positive
+// normal number, |y| up to 16), and the lanes of x = +0 under a positive y, whose power is +0
+// as the library has it (photos' blacks are many): those marked, or those whose y log2 x is
+// -infinity under an exponent the lanes take.
+constexpr int kRowStretch = 256;
+struct PowerStretch {
+    alignas(32) double products[kRowStretch];
+    uint8_t fits[kRowStretch / 4];
+    uint8_t zeros[kRowStretch / 4];
+};
 
-// Each stretch in two passes, y log2 x and then its power, so that the processor has fewer
-// steps of one value waiting on each other in flight (one pass of both measured slower than
-// the library).
-__attribute__((target("avx2,fma"))) void powRowAvx2(const float* x, const float* y, float* out, std::ptrdiff_t n,
-                                                    float scale)
+// The lanes whose |y| is up to 16, not a number failing.
+__attribute__((target("avx2,fma"), always_inline)) inline __m128 smallExponents(__m128 yf)
+{
+    return _mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), yf), _mm_set1_ps(16.0f));
+}
+
+// y log2 x of x[i, end), log2 x from the table of 128 points per octave and four terms of its
+// series.
+__attribute__((target("avx2,fma"), always_inline)) inline void logsOfValues(const float* x, const float* y,
+                                                                            std::ptrdiff_t i, std::ptrdiff_t end,
+                                                                            PowerStretch& stretch)
 {
     const PowerLanes& t = powerLanes();
     const double ln2 = 0.6931471805599453;
     const __m256d c1 = _mm256_set1_pd(1.0 / ln2), c2 = _mm256_set1_pd(-1.0 / (2.0 * ln2)),
                   c3 = _mm256_set1_pd(1.0 / (3.0 * ln2)), c4 = _mm256_set1_pd(-1.0 / (4.0 * ln2));
+    const __m256d one = _mm256_set1_pd(1.0);
+    for (std::ptrdiff_t j = i; j < end; j += 4) {
+        const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + j));
+        const __m128 yf = _mm_loadu_ps(y + j);
+        // Positive normal x: its bits less the smallest normal's, as signed numbers, from 0
+        // up to below those of infinity (negative x wraps below 0 or above).
+        const __m128i above = _mm_sub_epi32(bits, _mm_set1_epi32(0x00800000));
+        const __m128i normal = _mm_andnot_si128(_mm_cmpgt_epi32(_mm_setzero_si128(), above),
+                                                _mm_cmpgt_epi32(_mm_set1_epi32(0x7f000000), above));
+        stretch.fits[(j - i) >> 2] = uint8_t(_mm_movemask_ps(_mm_and_ps(_mm_castsi128_ps(normal), smallExponents(yf))));
+        const __m128 plusZero = _mm_castsi128_ps(_mm_cmpeq_epi32(bits, _mm_setzero_si128()));
+        stretch.zeros[(j - i) >> 2] =
+            uint8_t(_mm_movemask_ps(_mm_and_ps(plusZero, _mm_cmpgt_ps(yf, _mm_setzero_ps()))));
+        alignas(16) int id[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(id), _mm_and_si128(_mm_srli_epi32(bits, 16), _mm_set1_epi32(127)));
+        const __m128 inverse = _mm_setr_ps(t.inverse[id[0]], t.inverse[id[1]], t.inverse[id[2]], t.inverse[id[3]]);
+        const __m256d logc =
+            _mm256_setr_pd(t.logOfCentre[id[0]], t.logOfCentre[id[1]], t.logOfCentre[id[2]], t.logOfCentre[id[3]]);
+        const __m256d octave = _mm256_cvtepi32_pd(_mm_sub_epi32(_mm_srli_epi32(bits, 23), _mm_set1_epi32(127)));
+        const __m128 m = _mm_castsi128_ps(
+            _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007fffff)), _mm_set1_epi32(0x3f800000)));
+        // m inverse is exact in double for two floats' 24 bits.
+        const __m256d r = _mm256_fmsub_pd(_mm256_cvtps_pd(m), _mm256_cvtps_pd(inverse), one);
+        const __m256d r2 = _mm256_mul_pd(r, r);
+        const __m256d series = _mm256_fmadd_pd(_mm256_fmadd_pd(c4, r, c3), r2, _mm256_fmadd_pd(c2, r, c1));
+        const __m256d log2x = _mm256_fmadd_pd(r, series, _mm256_add_pd(octave, logc));
+        _mm256_store_pd(stretch.products + (j - i), _mm256_mul_pd(_mm256_cvtps_pd(yf), log2x));
+    }
+}
+
+// The same for bases known ahead, by their places in the table: their log2 is -infinity for
+// +0 and not-a-number for the others that are not positive normal numbers, whose powers the
+// lanes never keep.
+__attribute__((target("avx2,fma"), always_inline)) inline void logsOfKnownBases(const KnownBases& bases,
+                                                                                const uint8_t* which, const float* y,
+                                                                                std::ptrdiff_t i, std::ptrdiff_t end,
+                                                                                PowerStretch& stretch)
+{
+    const double* logs = bases.logData();
+    for (std::ptrdiff_t j = i; j < end; j += 4) {
+        const __m128 yf = _mm_loadu_ps(y + j);
+        stretch.fits[(j - i) >> 2] = uint8_t(_mm_movemask_ps(smallExponents(yf)));
+        stretch.zeros[(j - i) >> 2] = 0;
+        const __m256d log2x =
+            _mm256_setr_pd(logs[which[j]], logs[which[j + 1]], logs[which[j + 2]], logs[which[j + 3]]);
+        _mm256_store_pd(stretch.products + (j - i), _mm256_mul_pd(_mm256_cvtps_pd(yf), log2x));
+    }
+}
+
+// The library's error as a + b |y log2 x| (see FixedPowf), twice over, with this one's:
+// log2's series leaves out r^5 / (5 ln 2) < 2^-41.8 per unit of y (y up to 16), 2^f's series
+// (f ln 2)^5 / 120 < 2^-44, and the roundings of both well below 2^-46. A known base's log2
+// is nearer still.
+constexpr double kLaneBandBase = 2.0 * 1.69 * 0x1p-34 + 0x1p-37;
+constexpr double kLaneBandPerUnit = 2.0 * 1.2685 * 0x1p-33;
+
+// 2^(y log2 x) * scale of the stretch's values into out[i, end) where its band rounds to one
+// float; the lanes where it does not leave fits for the library to answer.
+__attribute__((target("avx2,fma"), always_inline)) inline void powersOfStretch(PowerStretch& stretch, float* out,
+                                                                               std::ptrdiff_t i, std::ptrdiff_t end,
+                                                                               float scale)
+{
+    const PowerLanes& t = powerLanes();
+    const double ln2 = 0.6931471805599453;
     const __m256d e1 = _mm256_set1_pd(ln2), e2 = _mm256_set1_pd(ln2 * ln2 / 2.0),
                   e3 = _mm256_set1_pd(ln2 * ln2 * ln2 / 6.0), e4 = _mm256_set1_pd(ln2 * ln2 * ln2 * ln2 / 24.0);
     const __m256d one = _mm256_set1_pd(1.0);
     const __m128 scaleBy = _mm_set1_ps(scale);
-    constexpr int kStretch = 256;
-    alignas(32) double products[kStretch];
-    uint8_t fits[kStretch / 4];
-    float savedX[kStretch], savedY[kStretch];
+    for (std::ptrdiff_t j = i; j < end; j += 4) {
+        const __m256d ty = _mm256_load_pd(stretch.products + (j - i));
+        // 2^ty = 2^(k / 64) 2^f, f = ty - k / 64 within 1/128; results among the normal floats.
+        const __m256d z = _mm256_mul_pd(ty, _mm256_set1_pd(64.0));
+        const __m256d k = _mm256_round_pd(z, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+        const __m256d f = _mm256_mul_pd(_mm256_sub_pd(z, k), _mm256_set1_pd(1.0 / 64.0));
+        const __m256d inRange = _mm256_and_pd(_mm256_cmp_pd(ty, _mm256_set1_pd(-125.0), _CMP_GT_OQ),
+                                              _mm256_cmp_pd(ty, _mm256_set1_pd(127.0), _CMP_LT_OQ));
+        const __m128i ki = _mm256_cvtpd_epi32(_mm256_and_pd(k, inRange)); // lanes out of range take 2^0
+        alignas(16) int sd[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(sd), _mm_and_si128(ki, _mm_set1_epi32(63)));
+        const __m256d step = _mm256_setr_pd(t.steps[sd[0]], t.steps[sd[1]], t.steps[sd[2]], t.steps[sd[3]]);
+        const __m256i whole = _mm256_slli_epi64(_mm256_cvtepi32_epi64(_mm_srai_epi32(ki, 6)), 52);
+        const __m256d power2 = _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(step), whole));
+        const __m256d f2 = _mm256_mul_pd(f, f);
+        const __m256d expSeries =
+            _mm256_fmadd_pd(_mm256_fmadd_pd(_mm256_fmadd_pd(e4, f, e3), f2, _mm256_fmadd_pd(e2, f, e1)), f, one);
+        const __m256d v = _mm256_mul_pd(power2, expSeries);
+        const __m256d absTy = _mm256_andnot_pd(_mm256_set1_pd(-0.0), ty);
+        const __m256d band = _mm256_fmadd_pd(absTy, _mm256_set1_pd(kLaneBandPerUnit), _mm256_set1_pd(kLaneBandBase));
+        const __m256d spread = _mm256_mul_pd(v, band);
+        const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(v, spread));
+        const __m128 high = _mm256_cvtpd_ps(_mm256_add_pd(v, spread));
+        const int fits = stretch.fits[(j - i) >> 2];
+        const int infinite = _mm256_movemask_pd(_mm256_cmp_pd(ty, _mm256_set1_pd(-HUGE_VAL), _CMP_EQ_OQ));
+        const int zeros = stretch.zeros[(j - i) >> 2] | (infinite & fits);
+        const __m128 exact = _mm_castsi128_ps(
+            _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(zeros), _mm_setr_epi32(1, 2, 4, 8)), _mm_setzero_si128()));
+        const int usable = (_mm_movemask_ps(_mm_cmpeq_ps(low, high)) & _mm256_movemask_pd(inRange) & fits) | zeros;
+        stretch.fits[(j - i) >> 2] = uint8_t(usable);
+        _mm_storeu_ps(out + j, _mm_mul_ps(_mm_andnot_ps(exact, low), scaleBy));
+    }
+}
+
+// Each stretch in two passes, y log2 x and then its power, so that the processor has fewer
+// steps of one value waiting on each other in flight (one pass of both measured slower than
+// the library). The bases are x, or with kKnown those of the table at which; the library
+// answers the lanes' misses from what the stretch kept of them.
+template <bool kKnown>
+__attribute__((target("avx2,fma"))) void powRowAvx2(const KnownBases* bases, const uint8_t* which, const float* x,
+                                                    const float* y, float* out, std::ptrdiff_t n, float scale)
+{
+    PowerStretch stretch;
+    float savedX[kRowStretch], savedY[kRowStretch];
+    const auto baseOf = [&](std::ptrdiff_t i) { return kKnown ? bases->base(which[i]) : x[i]; };
     std::ptrdiff_t i = 0;
     while (i + 4 <= n) {
-        const std::ptrdiff_t end = std::min<std::ptrdiff_t>(n & ~std::ptrdiff_t(3), i + kStretch);
-        for (std::ptrdiff_t j = i; j < end; j += 4) {
-            const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + j));
-            const __m128 yf = _mm_loadu_ps(y + j);
-            // Positive normal x: its bits less the smallest normal's, as signed numbers, from 0
-            // up to below those of infinity (negative x wraps below 0 or above).
-            const __m128i above = _mm_sub_epi32(bits, _mm_set1_epi32(0x00800000));
-            const __m128i normal = _mm_andnot_si128(_mm_cmpgt_epi32(_mm_setzero_si128(), above),
-                                                    _mm_cmpgt_epi32(_mm_set1_epi32(0x7f000000), above));
-            // |y| up to 16, not a number failing.
-            const __m128 small = _mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), yf), _mm_set1_ps(16.0f));
-            fits[(j - i) >> 2] = uint8_t(_mm_movemask_ps(_mm_and_ps(_mm_castsi128_ps(normal), small)));
-            alignas(16) int id[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(id), _mm_and_si128(_mm_srli_epi32(bits, 16), _mm_set1_epi32(127)));
-            const __m128 inverse = _mm_setr_ps(t.inverse[id[0]], t.inverse[id[1]], t.inverse[id[2]], t.inverse[id[3]]);
-            const __m256d logc =
-                _mm256_setr_pd(t.logOfCentre[id[0]], t.logOfCentre[id[1]], t.logOfCentre[id[2]], t.logOfCentre[id[3]]);
-            const __m256d octave = _mm256_cvtepi32_pd(_mm_sub_epi32(_mm_srli_epi32(bits, 23), _mm_set1_epi32(127)));
-            const __m128 m = _mm_castsi128_ps(
-                _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007fffff)), _mm_set1_epi32(0x3f800000)));
-            // m inverse is exact in double for two floats' 24 bits.
-            const __m256d r = _mm256_fmsub_pd(_mm256_cvtps_pd(m), _mm256_cvtps_pd(inverse), one);
-            const __m256d r2 = _mm256_mul_pd(r, r);
-            const __m256d series = _mm256_fmadd_pd(_mm256_fmadd_pd(c4, r, c3), r2, _mm256_fmadd_pd(c2, r, c1));
-            const __m256d log2x = _mm256_fmadd_pd(r, series, _mm256_add_pd(octave, logc));
-            _mm256_store_pd(products + (j - i), _mm256_mul_pd(_mm256_cvtps_pd(yf), log2x));
-        }
+        const std::ptrdiff_t end = std::min<std::ptrdiff_t>(n & ~std::ptrdiff_t(3), i + kRowStretch);
+        if constexpr (kKnown)
+            logsOfKnownBases(*bases, which, y, i, end, stretch);
+        else
+            logsOfValues(x, y, i, end, stretch);
         // Kept before out, which may be x or y, is written.
-        const float* keptX = x + i;
+        const float* keptX = kKnown ? nullptr : x + i;
         const float* keptY = y + i;
         if (out == x || out == y) {
-            std::memcpy(savedX, x + i, sizeof(float) * size_t(end - i));
+            if (!kKnown) {
+                std::memcpy(savedX, x + i, sizeof(float) * size_t(end - i));
+                keptX = savedX;
+            }
             std::memcpy(savedY, y + i, sizeof(float) * size_t(end - i));
-            keptX = savedX;
             keptY = savedY;
         }
+        powersOfStretch(stretch, out, i, end, scale);
         for (std::ptrdiff_t j = i; j < end; j += 4) {
-            const __m256d ty = _mm256_load_pd(products + (j - i));
-            // 2^ty = 2^(k / 64) 2^f, f = ty - k / 64 within 1/128; results among the normal floats.
-            const __m256d z = _mm256_mul_pd(ty, _mm256_set1_pd(64.0));
-            const __m256d k = _mm256_round_pd(z, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-            const __m256d f = _mm256_mul_pd(_mm256_sub_pd(z, k), _mm256_set1_pd(1.0 / 64.0));
-            const __m256d inRange = _mm256_and_pd(_mm256_cmp_pd(ty, _mm256_set1_pd(-125.0), _CMP_GT_OQ),
-                                                  _mm256_cmp_pd(ty, _mm256_set1_pd(127.0), _CMP_LT_OQ));
-            const __m128i ki = _mm256_cvtpd_epi32(_mm256_and_pd(k, inRange)); // lanes out of range take 2^0
-            alignas(16) int sd[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(sd), _mm_and_si128(ki, _mm_set1_epi32(63)));
-            const __m256d step = _mm256_setr_pd(t.steps[sd[0]], t.steps[sd[1]], t.steps[sd[2]], t.steps[sd[3]]);
-            const __m256i whole = _mm256_slli_epi64(_mm256_cvtepi32_epi64(_mm_srai_epi32(ki, 6)), 52);
-            const __m256d power2 = _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(step), whole));
-            const __m256d f2 = _mm256_mul_pd(f, f);
-            const __m256d expSeries =
-                _mm256_fmadd_pd(_mm256_fmadd_pd(_mm256_fmadd_pd(e4, f, e3), f2, _mm256_fmadd_pd(e2, f, e1)), f, one);
-            const __m256d v = _mm256_mul_pd(power2, expSeries);
-            const __m256d absTy = _mm256_andnot_pd(_mm256_set1_pd(-0.0), ty);
-            const __m256d band = _mm256_fmadd_pd(absTy, _mm256_set1_pd(kLaneBandPerUnit), _mm256_set1_pd(kLaneBandBase));
-            const __m256d spread = _mm256_mul_pd(v, band);
-            const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(v, spread));
-            const __m128 high = _mm256_cvtpd_ps(_mm256_add_pd(v, spread));
-            // +0 to a positive power is +0, as the library has it: photos' blacks are many.
-            const __m128i plusZero = _mm_cmpeq_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(x + j)), _mm_setzero_si128());
-            const __m128 exact = _mm_and_ps(_mm_castsi128_ps(plusZero), _mm_cmpgt_ps(_mm_loadu_ps(y + j), _mm_setzero_ps()));
-            const int usable = ((_mm_movemask_ps(_mm_cmpeq_ps(low, high)) & _mm256_movemask_pd(inRange) & fits[(j - i) >> 2]) |
-                                _mm_movemask_ps(exact));
-            fits[(j - i) >> 2] = uint8_t(usable);
-            _mm_storeu_ps(out + j, _mm_mul_ps(_mm_andnot_ps(exact, low), scaleBy));
-        }
-        for (std::ptrdiff_t j = i; j < end; j += 4) {
-            const int usable = fits[(j - i) >> 2];
+            const int usable = stretch.fits[(j - i) >> 2];
             if (usable != 15)
                 for (int k = 0; k < 4; ++k)
                     if (!((usable >> k) & 1))
-                        out[j + k] = std::pow(keptX[j - i + k], keptY[j - i + k]) * scale;
+                        out[j + k] = std::pow(kKnown ? baseOf(j + k) : keptX[j - i + k], keptY[j - i + k]) * scale;
         }
         i = end;
     }
     for (; i < n; ++i)
-        out[i] = std::pow(x[i], y[i]) * scale;
+        out[i] = std::pow(baseOf(i), y[i]) * scale;
 }
 
 #endif
@@ -455,12 +522,37 @@ void powRow(const float* x, const float* y, float* out, std::ptrdiff_t n, float 
 {
 #if EXACTPOW_AVX2
     if (processorHasIt()) {
-        powRowAvx2(x, y, out, n, scale);
+        powRowAvx2<false>(nullptr, nullptr, x, y, out, n, scale);
         return;
     }
 #endif
     for (std::ptrdiff_t i = 0; i < n; ++i)
         out[i] = std::pow(x[i], y[i]) * scale;
+}
+
+KnownBases::KnownBases(const float* bases, int count)
+{
+    count = std::clamp(count, 0, 256);
+    for (int i = 0; i < 256; ++i) {
+        const float b = i < count ? bases[i] : 0.0f;
+        values[i] = b;
+        if (std::isnormal(b) && b > 0.0f)
+            logs[i] = static_cast<double>(std::log2(static_cast<long double>(b)));
+        else
+            logs[i] = b == 0.0f && !std::signbit(b) ? -HUGE_VAL : std::numeric_limits<double>::quiet_NaN();
+    }
+}
+
+void powRow(const KnownBases& bases, const uint8_t* which, const float* y, float* out, std::ptrdiff_t n, float scale)
+{
+#if EXACTPOW_AVX2
+    if (processorHasIt()) {
+        powRowAvx2<true>(&bases, which, nullptr, y, out, n, scale);
+        return;
+    }
+#endif
+    for (std::ptrdiff_t i = 0; i < n; ++i)
+        out[i] = std::pow(bases.base(which[i]), y[i]) * scale;
 }
 
 } // namespace exactpow

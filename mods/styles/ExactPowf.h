@@ -89,6 +89,27 @@ private:
 // out may be x or y.
 void powRow(const float* x, const float* y, float* out, std::ptrdiff_t n, float scale);
 
+// Up to 256 bases known before a row (the levels of an 8-bit photo), each with its log2 to
+// double precision, so that powers of them skip working out the logarithm.
+class KnownBases {
+public:
+    // Places from count up to 256 hold +0.
+    KnownBases(const float* bases, int count);
+    float base(int i) const { return values[i]; }
+    const float* baseData() const { return values; }
+    // log2 of each base that is a positive normal number, -infinity for +0, not-a-number for
+    // the others (which the library answers).
+    const double* logData() const { return logs; }
+
+private:
+    float values[256];
+    double logs[256];
+};
+
+// out[i] = std::pow(bases.base(which[i]), y[i]) * scale, as powRow has it. out may be y.
+void powRow(const KnownBases& bases, const uint8_t* which, const float* y, float* out, std::ptrdiff_t n,
+            float scale);
+
 // static_cast<float>(scale * std::pow(x, y) + offset) for double x and one double y, with
 // std::pow in double, bit for bit: the form a legacy gamma takes of each sample.
 class FixedScaledPow {

@@ -567,16 +567,53 @@ inline float tonalSample(T v, float e)
     return std::pow(e > 1.0f && u > 1.0f ? 1.0f : u, e) * 255.0f;
 }
 
+// Whether every sample of s[0, n) is a whole level 0 … 255 (a photo from an 8-bit file),
+// each then written to level as a byte; stops at the first that is not.
+bool wholeLevels(const float* s, size_t n, uint8_t* level)
+{
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 v = _mm_loadu_ps(s + i);
+        const __m128i k = _mm_cvttps_epi32(v);
+        const __m128 within = _mm_and_ps(_mm_cmpge_ps(v, _mm_setzero_ps()), _mm_cmple_ps(v, _mm_set1_ps(255.0f)));
+        const __m128 whole = _mm_and_ps(_mm_cmpeq_ps(v, _mm_cvtepi32_ps(k)), within);
+        if (_mm_movemask_ps(whole) != 15)
+            return false;
+        const int four = _mm_cvtsi128_si32(_mm_packus_epi16(_mm_packs_epi32(k, k), _mm_setzero_si128()));
+        std::memcpy(level + i, &four, sizeof four);
+    }
+    for (; i < n; ++i) {
+        if (!(s[i] >= 0.0f && s[i] <= 255.0f && s[i] == static_cast<float>(static_cast<int>(s[i]))))
+            return false;
+        level[i] = static_cast<uint8_t>(s[i]);
+    }
+    return true;
+}
+
+// The bases of the 256 levels as tonalSample takes them (level / 255, never held: a level's
+// base is at most 1).
+const exactpow::KnownBases& levelBases()
+{
+    static const exactpow::KnownBases bases = [] {
+        float b[256];
+        for (int k = 0; k < 256; ++k)
+            b[k] = nonNegative(legacy::unitOf(static_cast<float>(k)));
+        return exactpow::KnownBases(b, 256);
+    }();
+    return bases;
+}
+
 // tonalSample of each colour sample of a float row, under its pixel's exponent e[x]: the bases
 // and exponents of the row laid out sample by sample, held as tonalSample holds them, then the
-// row's powers at once. base and exponent are the task's own, grown to the row's samples.
+// row's powers at once. base, exponent and level are the task's own, grown to the row's samples.
 void tonalRowFloat(float* p, int width, int channels, int colour, const float* e, std::vector<float>& base,
-                   std::vector<float>& exponent)
+                   std::vector<float>& exponent, std::vector<uint8_t>& level)
 {
     const size_t n = size_t(width) * size_t(colour);
     if (base.size() < n) {
         base.resize(n);
         exponent.resize(n);
+        level.resize(n);
     }
     float* u = base.data();
     float* ex = exponent.data();
@@ -602,6 +639,21 @@ void tonalRowFloat(float* p, int width, int channels, int colour, const float* e
                 u[i] = s[k];
         }
     const float* samples = packed ? p : u;
+    const auto scatter = [&] {
+        size_t j = 0;
+        for (int x = 0; x < width; ++x) {
+            float* s = p + size_t(x) * size_t(channels);
+            for (int k = 0; k < colour; ++k)
+                s[k] = u[j++];
+        }
+    };
+    // A row of whole levels knows its bases' logarithms ahead.
+    if (wholeLevels(samples, n, level.data())) {
+        exactpow::powRow(levelBases(), level.data(), ex, packed ? p : u, std::ptrdiff_t(n), 255.0f);
+        if (!packed)
+            scatter();
+        return;
+    }
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), white = _mm_set1_ps(255.0f);
     i = 0;
     for (; i + 4 <= n; i += 4) {
@@ -619,12 +671,7 @@ void tonalRowFloat(float* p, int width, int channels, int colour, const float* e
         return;
     }
     exactpow::powRow(u, ex, u, std::ptrdiff_t(n), 255.0f);
-    i = 0;
-    for (int x = 0; x < width; ++x) {
-        float* s = p + size_t(x) * size_t(channels);
-        for (int k = 0; k < colour; ++k)
-            s[k] = u[i++];
-    }
+    scatter();
 }
 
 // The tonal grain (mode 1): a power per colour sample, its exponent from the pixel's luma and
@@ -669,7 +716,7 @@ public:
             lumaRow(p, width, channels, e);
             tonalExponents(e, grain, width, strength);
             if constexpr (std::is_same_v<T, float>) {
-                tonalRowFloat(p, width, channels, colour, e, scratch->base, scratch->power);
+                tonalRowFloat(p, width, channels, colour, e, scratch->base, scratch->power, scratch->level);
                 continue;
             }
             for (int x = 0; x < width; ++x, p += channels)
@@ -683,6 +730,7 @@ private:
         typename OctaveField<3>::Rows noise;
         std::vector<float> grain, exponent;
         std::vector<float> base, power; // a float row's samples, sample by sample
+        std::vector<uint8_t> level;
         PixelMemo memo;
         explicit Scratch(const OctaveField<3>& field)
             : noise(field), grain(size_t(field.width())), exponent(grain.size())

@@ -310,4 +310,66 @@ TEST(PowRow, AwkwardPairsAndRowsOfEveryLengthAreThePowerFunctions)
     }
 }
 
+// Bases known ahead: the 256 levels of an 8-bit photo as the tonal grain takes them (level /
+// 255), and a table with awkward bases among them, each under every exponent of the tonal
+// grain's range and awkward ones, in rows of every length, written elsewhere and over the
+// exponents; both forms.
+TEST(PowRow, KnownBasesGiveThePowerFunctionsBits)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    float levels[256], awkward[256];
+    for (int k = 0; k < 256; ++k)
+        levels[k] = float(k) / 255.0f;
+    const float odd[] = {0.0f, -0.0f, 1e-45f, 1e-40f, 0x1p-126f, 1.0f, 3e38f, inf, -inf, nan, -0.25f, 1e-30f, 7.5f};
+    for (int k = 0; k < 256; ++k)
+        awkward[k] = k < int(sizeof odd / sizeof odd[0]) ? odd[k]
+                                                         : std::exp2(float(k % 60) - 30.0f) * (1.0f + float(k) / 512.0f);
+    const exactpow::KnownBases tables[] = {exactpow::KnownBases(levels, 256), exactpow::KnownBases(awkward, 256),
+                                           exactpow::KnownBases(levels, 3)};
+    const float exponents[] = {0.0f, -0.0f, 1.0f,  0.5f,   2.0f, -1.0f, -1.5f,
+                               1e-9f, 16.0f, 16.5f, -16.0f, inf,  -inf,  nan};
+    const size_t ny = sizeof exponents / sizeof exponents[0];
+    for (const bool baseline : {false, true}) {
+        std::optional<lanes8::BaselineForced> forced;
+        if (baseline)
+            forced.emplace();
+        for (size_t t = 0; t < 3; ++t) {
+            const exactpow::KnownBases& bases = tables[t];
+            // Every level under a spread of the grain's exponents, 0 up to 4.
+            std::mt19937 random(uint32_t(t) + 11);
+            std::uniform_real_distribution<float> power(0.0f, 4.0f);
+            const size_t n = SANITIZED_BUILD ? 1u << 16 : 1u << 22;
+            std::vector<uint8_t> which(n);
+            std::vector<float> y(n), out(n);
+            for (size_t i = 0; i < n; ++i) {
+                which[i] = uint8_t(i * 7 + i / 256);
+                y[i] = power(random);
+            }
+            exactpow::powRow(bases, which.data(), y.data(), out.data(), std::ptrdiff_t(n), 255.0f);
+            size_t wrong = 0;
+            for (size_t i = 0; i < n; ++i)
+                wrong += bitsOf(out[i]) != bitsOf(std::pow(bases.base(which[i]), y[i]) * 255.0f);
+            EXPECT_EQ(wrong, 0u) << "table " << t << (baseline ? ", baseline" : "");
+            // Awkward exponents, rows of every length, out over the exponents or not.
+            for (size_t m = 0; m <= 300; m += m < 12 ? 1 : 41)
+                for (const bool over : {false, true}) {
+                    std::vector<uint8_t> w(m);
+                    std::vector<float> e(m), into(m);
+                    for (size_t i = 0; i < m; ++i) {
+                        w[i] = uint8_t(i * 37 % 256);
+                        e[i] = exponents[(i / 7 + i) % ny];
+                    }
+                    const std::vector<float> powers = e;
+                    float* target = over ? e.data() : into.data();
+                    exactpow::powRow(bases, w.data(), e.data(), target, std::ptrdiff_t(m), 255.0f);
+                    for (size_t i = 0; i < m; ++i)
+                        ASSERT_EQ(bitsOf(target[i]), bitsOf(std::pow(bases.base(w[i]), powers[i]) * 255.0f))
+                            << "table " << t << ", row of " << m << " at " << i << ": " << bases.base(w[i]) << " ^ "
+                            << powers[i];
+                }
+        }
+    }
+}
+
 } // namespace

@@ -248,10 +248,27 @@ FloatImage awkwardPicture(int width, int height, int channels)
     return image;
 }
 
+// Whole levels 0 … 255 as a photo from an 8-bit file holds them, -0 among them; with
+// oneFraction, every third row also holds one sample between two levels.
+FloatImage levelPicture(int width, int height, int channels, bool oneFraction)
+{
+    FloatImage image(width, height, channels);
+    uint32_t state = 5;
+    for (size_t i = 0; i < image.sampleCount(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        image.data[i] = (state >> 27) == 0 ? -0.0f : float(state >> 24);
+    }
+    if (oneFraction)
+        for (int y = 0; y < height; y += 3)
+            image.row(y)[(y * 5) % (width * channels)] = 100.25f;
+    return image;
+}
+
 TEST(ImageModNoise, RendersBitForBitTheWrittenArithmetic)
 {
     // Tall enough for many row blocks and many lattice rows; a region inside a wider frame.
-    const FloatImage floats[] = {awkwardPicture(37, 97, 4), awkwardPicture(29, 61, 3), awkwardPicture(23, 41, 1)};
+    const FloatImage floats[] = {awkwardPicture(37, 97, 4), awkwardPicture(29, 61, 3), awkwardPicture(23, 41, 1),
+                                 levelPicture(31, 53, 3, false), levelPicture(19, 47, 4, true)};
     for (const FloatImage& source : floats)
         for (const int mode : {1, 2, 3, 4})
             for (const float scale : {0.0f, 6.5f, 20.0f, 63.0f, 100.0f, 140.0f})
