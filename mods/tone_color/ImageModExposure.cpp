@@ -8,6 +8,7 @@
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/styles/ExactPowf.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "mods/tone_color/ToneKernels.h"
 
 ImageModExposure::ImageModExposure(float amount) : ImageMod(GrowString("Exposure"), GrowString("Exposure"))
@@ -22,6 +23,212 @@ ImageMod* ImageModExposure::createInstance() const { return new ImageModExposure
 ModParameter* ImageModExposure::amountParameter() { return parameterAt(0); }
 
 namespace {
+
+// One row of a masked float render on its way through: each pixel's Amount, the bases and
+// powers of the samples that take the exact gamma (laid out sample by sample), the pixels they
+// belong to, and the pixels below 1 with the bases of their colour step's weights.
+struct MaskedRow {
+    float* row;
+    const float* e;
+    int width, channels, colour;
+    float a;
+    const tone::SampleCurveTable* table;
+    const ExposureFloatCurve::Exact& exact;
+    float* bases;
+    float* powers;
+    int* raised;
+    float* weights;
+    int* darker;
+    std::ptrdiff_t samples = 0;
+    int nRaised = 0, nDarker = 0;
+
+    // Pixel x's gamma: the table's curve at once where its Amount is the render's, or its
+    // samples' bases and power laid out for the row's powers.
+    void gatherGamma(int x)
+    {
+        float* p = row + size_t(x) * size_t(channels);
+        if (table && e[x] == a) {
+            for (int c = 0; c < colour; ++c)
+                p[c] = (*table)(p[c], exact);
+        } else if (e[x] < 1.0f || e[x] > 1.0f) {
+            // gammaSampleF's base and power, the power taken below.
+            const float g = gammaPower(e[x]);
+            for (int c = 0; c < colour; ++c, ++samples) {
+                bases[samples] = e[x] < 1.0f ? clampSample(p[c]) / 255.0f : (255.0f - clampSample(p[c])) / 255.0f;
+                powers[samples] = g;
+            }
+            raised[nRaised++] = x;
+        }
+    }
+
+    void gatherDarker(int x)
+    {
+        if (e[x] < 1.0f) {
+            weights[nDarker] = 1.0f - std::fabs(e[x] - 1.0f);
+            darker[nDarker++] = x;
+        }
+    }
+
+    // The k-th raised pixel takes its powers (q, 255 x the power of each sample).
+    void writeBack(int k, const float* q) const
+    {
+        const int x = raised[k];
+        float* p = row + size_t(x) * size_t(channels);
+        for (int c = 0; c < colour; ++c)
+            p[c] = e[x] < 1.0f ? q[c] : 255.0f - q[c];
+    }
+};
+
+#if defined(__x86_64__) || defined(__i386__)
+#define EXPOSURE_AVX2 1
+
+// Eight pixels of three or four samples as red, green and blue lanes in the pixels' order
+// (load4 gives them in the order 0 2 4 6 1 3 5 7), the fourth samples as load4 gives them.
+template <int Channels>
+LANES8_AVX2 void loadInOrder(const float* p, __m256& r, __m256& g, __m256& b, __m256& alpha)
+{
+    lanes8::loadPixels<Channels>(p, r, g, b, alpha);
+    if constexpr (Channels == 4) {
+        const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+        r = _mm256_permutevar8x32_ps(r, order);
+        g = _mm256_permutevar8x32_ps(g, order);
+        b = _mm256_permutevar8x32_ps(b, order);
+    }
+}
+
+template <int Channels>
+LANES8_AVX2 void storeInOrder(float* p, __m256 r, __m256 g, __m256 b, __m256 alpha)
+{
+    if constexpr (Channels == 4) {
+        const __m256i order = _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7);
+        r = _mm256_permutevar8x32_ps(r, order);
+        g = _mm256_permutevar8x32_ps(g, order);
+        b = _mm256_permutevar8x32_ps(b, order);
+    }
+    lanes8::storePixels<Channels>(p, r, g, b, alpha);
+}
+
+// gammaSampleF's base of eight samples: c / 255 below 1, (255 - c) / 255 above, c clamped.
+LANES8_AVX2 __m256 gammaBase(__m256 v, __m256 below)
+{
+    const __m256 top = _mm256_set1_ps(255.0f), c = lanes8::clampedSample(v);
+    return _mm256_blendv_ps(_mm256_div_ps(_mm256_sub_ps(top, c), top), _mm256_div_ps(c, top), below);
+}
+
+// The gather of a row eight pixels at a time: where all eight take the exact gamma, their bases
+// and powers in lanes; where none does, nothing; the rest pixel by pixel. The same for the
+// weights of the colour step.
+template <int Channels>
+__attribute__((target("avx2"))) void gatherRowAvx2(MaskedRow& m)
+{
+    const __m256 one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f);
+    const __m256 own = _mm256_set1_ps(m.a), sign = _mm256_set1_ps(-0.0f);
+    const __m256 tabled = m.table ? _mm256_castsi256_ps(_mm256_set1_epi32(-1)) : _mm256_setzero_ps();
+    int x = 0;
+    for (; x + 8 <= m.width; x += 8) {
+        const __m256 e = _mm256_loadu_ps(m.e + x);
+        const __m256 below = _mm256_cmp_ps(e, one, _CMP_LT_OQ);
+        const __m256 fromTable = _mm256_and_ps(tabled, _mm256_cmp_ps(e, own, _CMP_EQ_OQ));
+        const __m256 raised = _mm256_andnot_ps(fromTable, _mm256_or_ps(below, _mm256_cmp_ps(e, one, _CMP_GT_OQ)));
+        if (_mm256_movemask_ps(raised) == 0xFF) {
+            const __m256 g = _mm256_blendv_ps(_mm256_div_ps(one, _mm256_sub_ps(two, e)), _mm256_div_ps(one, e), below);
+            float* p = m.row + size_t(x) * Channels;
+            __m256 r, gr, b, alpha = _mm256_setzero_ps();
+            loadInOrder<Channels>(p, r, gr, b, alpha);
+            lanes8::store3(m.bases + m.samples, gammaBase(r, below), gammaBase(gr, below), gammaBase(b, below));
+            lanes8::store3(m.powers + m.samples, g, g, g);
+            m.samples += 24;
+            for (int i = 0; i < 8; ++i)
+                m.raised[m.nRaised + i] = x + i;
+            m.nRaised += 8;
+        } else if (_mm256_movemask_ps(_mm256_or_ps(raised, fromTable)) != 0) {
+            for (int i = 0; i < 8; ++i)
+                m.gatherGamma(x + i);
+        }
+        const int belowLanes = _mm256_movemask_ps(below);
+        if (belowLanes == 0xFF) {
+            _mm256_storeu_ps(m.weights + m.nDarker, _mm256_sub_ps(one, _mm256_andnot_ps(sign, _mm256_sub_ps(e, one))));
+            for (int i = 0; i < 8; ++i)
+                m.darker[m.nDarker + i] = x + i;
+            m.nDarker += 8;
+        } else if (belowLanes != 0) {
+            for (int i = 0; i < 8; ++i)
+                m.gatherDarker(x + i);
+        }
+    }
+    for (; x < m.width; ++x) {
+        m.gatherGamma(x);
+        m.gatherDarker(x);
+    }
+}
+
+// The raised pixels take their powers, eight neighbours at a time where they are neighbours.
+template <int Channels>
+__attribute__((target("avx2"))) void writeBackAvx2(const MaskedRow& m, const float* q)
+{
+    const __m256 one = _mm256_set1_ps(1.0f), top = _mm256_set1_ps(255.0f);
+    int k = 0;
+    while (k < m.nRaised) {
+        const int x = m.raised[k];
+        if (k + 8 <= m.nRaised && m.raised[k + 7] == x + 7) {
+            const __m256 below = _mm256_cmp_ps(_mm256_loadu_ps(m.e + x), one, _CMP_LT_OQ);
+            __m256 r, g, b, alpha = _mm256_setzero_ps();
+            lanes8::load3(q, r, g, b);
+            float* p = m.row + size_t(x) * Channels;
+            if constexpr (Channels == 4) {
+                __m256 unused;
+                lanes8::load4(p, unused, unused, unused, alpha);
+            }
+            storeInOrder<Channels>(p, _mm256_blendv_ps(_mm256_sub_ps(top, r), r, below),
+                                   _mm256_blendv_ps(_mm256_sub_ps(top, g), g, below),
+                                   _mm256_blendv_ps(_mm256_sub_ps(top, b), b, below), alpha);
+            k += 8;
+            q += 24;
+            continue;
+        }
+        m.writeBack(k, q);
+        ++k;
+        q += 3;
+    }
+}
+
+// The colour step of the pixels below 1 (saturateSamples), eight neighbours at a time.
+template <int Channels>
+__attribute__((target("avx2"))) void saturateDarkerAvx2(const MaskedRow& m)
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    int k = 0;
+    while (k < m.nDarker) {
+        const int x = m.darker[k];
+        float* p = m.row + size_t(x) * Channels;
+        if (k + 8 <= m.nDarker && m.darker[k + 7] == x + 7) {
+            const __m256 w = _mm256_loadu_ps(m.weights + k);
+            __m256 r, g, b, alpha = _mm256_setzero_ps();
+            loadInOrder<Channels>(p, r, g, b, alpha);
+            const __m256 rest = _mm256_mul_ps(lanes8::lumaOf<false>(r, g, b), _mm256_sub_ps(one, w));
+            storeInOrder<Channels>(p, lanes8::clampedSample(_mm256_add_ps(_mm256_mul_ps(r, w), rest)),
+                                   lanes8::clampedSample(_mm256_add_ps(_mm256_mul_ps(g, w), rest)),
+                                   lanes8::clampedSample(_mm256_add_ps(_mm256_mul_ps(b, w), rest)), alpha);
+            k += 8;
+            continue;
+        }
+        saturateSamples(p, Channels, 3, m.weights[k]);
+        ++k;
+    }
+}
+
+template <int Channels>
+void laneSteps(MaskedRow& m, const exactpow::FixedPowf& darkWeight)
+{
+    gatherRowAvx2<Channels>(m);
+    exactpow::powRow(m.bases, m.powers, m.bases, m.samples, 255.0f);
+    writeBackAvx2<Channels>(m, m.bases);
+    darkWeight.row(m.weights, m.weights, m.nDarker);
+    saturateDarkerAvx2<Channels>(m);
+}
+#else
+#define EXPOSURE_AVX2 0
+#endif
 
 void exposureMaskedRows(FloatImage& image, float a, const tone::SampleCurveTable* table,
                         const ExposureFloatCurve::Exact& exact, int first, int last,
@@ -42,46 +249,36 @@ void exposureMaskedRows(FloatImage& image, float a, const tone::SampleCurveTable
         bases.resize(samples);
         powers.resize(samples);
     }
+    // Eight pixels at a time where the processor has AVX2 and the pixels are colours.
+    const bool lanes = EXPOSURE_AVX2 && lanes8::avx2Chosen() && colour == 3 && (channels == 3 || channels == 4);
     for (int y = first; y < last; ++y) {
-        float* row = image.row(y);
         float* e = amounts.data();
         strengthsOfRow(y, e);
         for (int x = 0; x < width; ++x)
             e[x] = 1.0f + (a - 1.0f) * e[x];
-        int nRaised = 0, nDarker = 0;
-        float* base = bases.data();
-        float* power = powers.data();
+        MaskedRow m{image.row(y), e,           width,        channels,      colour,         a,
+                    table,        exact,       bases.data(), powers.data(), raised.data(),  weights.data(),
+                    darker.data()};
+#if EXPOSURE_AVX2
+        if (lanes) {
+            if (channels == 3)
+                laneSteps<3>(m, darkWeight);
+            else
+                laneSteps<4>(m, darkWeight);
+            continue;
+        }
+#endif
         for (int x = 0; x < width; ++x) {
-            float* p = row + size_t(x) * size_t(channels);
-            if (table && e[x] == a) {
-                for (int c = 0; c < colour; ++c)
-                    p[c] = (*table)(p[c], exact);
-            } else if (e[x] < 1.0f || e[x] > 1.0f) {
-                // gammaSampleF's base and power, the power taken below.
-                const float g = gammaPower(e[x]);
-                for (int c = 0; c < colour; ++c, ++base, ++power) {
-                    *base = e[x] < 1.0f ? clampSample(p[c]) / 255.0f : (255.0f - clampSample(p[c])) / 255.0f;
-                    *power = g;
-                }
-                raised[size_t(nRaised++)] = x;
-            }
-            if (e[x] < 1.0f) {
-                weights[size_t(nDarker)] = 1.0f - std::fabs(e[x] - 1.0f);
-                darker[size_t(nDarker++)] = x;
-            }
+            m.gatherGamma(x);
+            m.gatherDarker(x);
         }
-        const std::ptrdiff_t n = base - bases.data();
-        exactpow::powRow(bases.data(), powers.data(), bases.data(), n, 255.0f);
-        const float* q = bases.data();
-        for (int k = 0; k < nRaised; ++k) {
-            const int x = raised[size_t(k)];
-            float* p = row + size_t(x) * size_t(channels);
-            for (int c = 0; c < colour; ++c, ++q)
-                p[c] = e[x] < 1.0f ? *q : 255.0f - *q;
-        }
-        darkWeight.row(weights.data(), weights.data(), nDarker);
-        for (int k = 0; k < nDarker; ++k)
-            image.saturatePixel(row + size_t(darker[size_t(k)]) * size_t(channels), weights[size_t(k)]);
+        exactpow::powRow(m.bases, m.powers, m.bases, m.samples, 255.0f);
+        const float* q = m.bases;
+        for (int k = 0; k < m.nRaised; ++k, q += colour)
+            m.writeBack(k, q);
+        darkWeight.row(m.weights, m.weights, m.nDarker);
+        for (int k = 0; k < m.nDarker; ++k)
+            image.saturatePixel(m.row + size_t(m.darker[k]) * size_t(channels), m.weights[k]);
     }
 }
 

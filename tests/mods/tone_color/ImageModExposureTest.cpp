@@ -4,9 +4,12 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <optional>
 
 #include "mods/ImageModVarAnimator.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "platform/Parallel.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
@@ -205,6 +208,63 @@ TEST(ImageModExposure, MaskedFloatRowsGiveTheBitsOfEachPixelWrittenOut)
                     }
                 ASSERT_TRUE(sameSamples(rendered, expected)) << "amount " << a << ", " << channels << " channels, "
                                                               << width << " wide";
+            }
+        }
+    }
+}
+
+// The masked float rows, eight pixels at a time and in the baseline form, against each pixel
+// written out, under masks whose strengths come in runs: whole runs of eight pixels that take
+// the exact gamma, the curve's table or nothing, runs broken one pixel short or long, and
+// strengths that change at every pixel, with awkward samples and 3 and 4 channels.
+TEST(ImageModExposure, MaskedFloatRowsInLanesGiveTheBitsOfEachPixelWrittenOut)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    const float awkward[] = {0.0f,  255.0f, 127.5f, 1e-40f, -3.0f, 262.0f, 1e6f, inf, -inf, std::nanf(""), 0.5f,
+                             -0.0f, 1e-45f, 254.99998f, 0.00001f};
+    const int width = 301, height = 230; // large enough to read the curve's table
+    const std::function<float(int, int)> masks[] = {
+        [](int, int) { return 0.37f; },
+        [](int x, int) { return float(x) / 300.0f; },
+        [](int x, int y) { return (x / 7 + y) % 3 == 0 ? 1.0f : ((x / 9 + y) % 4 == 0 ? 0.0f : 0.61f); },
+        [](int x, int y) { return (x / 8 + y) % 3 == 0 ? 1.0f : ((x + y) % 17 == 0 ? 0.0f : 0.2f); },
+        [](int x, int y) { return float((x * 7 + y * 3) % 11) * 0.1f; },
+    };
+    for (const int channels : {3, 4}) {
+        FloatImage source(width, height, channels);
+        uint32_t state = 11;
+        for (size_t i = 0; i < source.sampleCount(); ++i) {
+            state = state * 1664525u + 1013904223u;
+            source.data[i] = (state >> 28) < 3 ? awkward[(state >> 8) % (sizeof awkward / sizeof awkward[0])]
+                                               : float(state >> 8) * (262.0f / 16777216.0f) - 3.0f;
+        }
+        for (size_t m = 0; m < sizeof masks / sizeof masks[0]; ++m) {
+            TestMask mask;
+            mask.byPosition = masks[m];
+            const ApplyContext context = maskContext(&mask);
+            for (const float a : {0.0f, 0.3f, 0.999f, 1.0001f, 1.5f, 2.0f}) {
+                const ExposureFloatCurve curve(a, int64_t(width) * height);
+                ASSERT_TRUE(curve.tabulated());
+                FloatImage expected(source);
+                for (int y = 0; y < height; ++y)
+                    for (int x = 0; x < width; ++x) {
+                        float* p = expected.pixelAt(x, y);
+                        const float e = 1.0f + (a - 1.0f) * mask.byPosition(x, y);
+                        for (int c = 0; c < expected.colorChannels; ++c)
+                            p[c] = e == a ? curve(p[c]) : gammaSampleF(p[c], e);
+                        if (e < 1.0f)
+                            saturateSamples(p, channels, expected.colorChannels, std::pow(1.0f - std::fabs(e - 1.0f), 0.4f));
+                    }
+                for (const bool baseline : {false, true}) {
+                    std::optional<lanes8::BaselineForced> forced;
+                    if (baseline)
+                        forced.emplace();
+                    FloatImage rendered(source);
+                    ImageModExposure(a).renderFloat(rendered, &context);
+                    ASSERT_TRUE(sameSamples(rendered, expected))
+                        << "amount " << a << ", mask " << m << ", " << channels << " channels"
+                        << (baseline ? ", baseline" : "");
+                }
             }
         }
     }
