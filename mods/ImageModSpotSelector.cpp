@@ -2,6 +2,7 @@
 
 #include "mods/ImageModSpotSelector.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <emmintrin.h>
@@ -40,16 +41,19 @@ float spotMaskValueWith(float dx, float dy, float distanceFactor, float amount, 
     return inverted ? 1.0f - m : m;
 }
 
-void spotMaskRow(float centreX, float dy, int n, float distanceFactor, float amount, const exactpow::FixedPowf& power,
-                 bool inverted, float* out, float* scratch)
+namespace {
+
+// spotMaskRow over the pixels x0 .. x1 - 1 of the row.
+void spotMaskSpan(float centreX, float dy, int x0, int x1, float distanceFactor, float amount,
+                  const exactpow::FixedPowf& power, bool inverted, float* out, float* scratch)
 {
     // The distances, and the base powerSCurve raises at each (1 where it raises none), four
     // pixels at a time: x - centreX, the sum of the squares and the square root are the
     // pixel form's own steps.
     const __m128 centre = _mm_set1_ps(centreX), dy2 = _mm_set1_ps(dy * dy), factor = _mm_set1_ps(distanceFactor);
     const __m128 zero = _mm_setzero_ps(), half = _mm_set1_ps(0.5f), one = _mm_set1_ps(1.0f), two = _mm_set1_ps(2.0f);
-    int x = 0;
-    for (; x + 4 <= n; x += 4) {
+    int x = x0;
+    for (; x + 4 <= x1; x += 4) {
         const __m128 dx = _mm_sub_ps(_mm_cvtepi32_ps(_mm_add_epi32(_mm_set1_epi32(x), _mm_setr_epi32(0, 1, 2, 3))), centre);
         const __m128 s = _mm_mul_ps(_mm_sqrt_ps(_mm_add_ps(_mm_mul_ps(dx, dx), dy2)), factor);
         _mm_storeu_ps(out + x, s);
@@ -60,14 +64,14 @@ void spotMaskRow(float centreX, float dy, int n, float distanceFactor, float amo
                                       _mm_andnot_ps(_mm_or_ps(low, high), one));
         _mm_storeu_ps(scratch + x, base);
     }
-    for (; x < n; ++x) {
+    for (; x < x1; ++x) {
         const float dx = float(x) - centreX;
         const float s = std::sqrt(dx * dx + dy * dy) * distanceFactor;
         out[x] = s;
         scratch[x] = s > 0.0f && s < 0.5f ? 2.0f * s : (s >= 0.5f && s < 1.0f ? 2.0f - 2.0f * s : 1.0f);
     }
-    power.row(scratch, scratch, n);
-    for (x = 0; x < n; ++x) {
+    power.row(scratch + x0, scratch + x0, x1 - x0);
+    for (x = x0; x < x1; ++x) {
         const float s = out[x];
         float curve = !(s > 0.0f) ? 0.0f : (s < 0.5f ? 0.5f * scratch[x] : (s >= 1.0f ? 1.0f : 1.0f - 0.5f * scratch[x]));
         if (curve > 1.0f)
@@ -75,6 +79,28 @@ void spotMaskRow(float centreX, float dy, int n, float distanceFactor, float amo
         const float m = (1.0f - curve) * amount;
         out[x] = inverted ? 1.0f - m : m;
     }
+}
+
+} // namespace
+
+void spotMaskRow(float centreX, float dy, int n, float distanceFactor, float amount, const exactpow::FixedPowf& power,
+                 bool inverted, float* out, float* scratch)
+{
+    // A centre on a pixel or halfway between two, inside the row: pixels x and 2 centreX - x
+    // lie the same whole or half number of pixels either side of it (exactly, for rows shorter
+    // than 2^22), so the left side copies the right side's values where the row holds them.
+    const float twice = 2.0f * centreX;
+    if (!(centreX > 0.0f && centreX < float(n) && n <= (1 << 22) && twice == std::floor(twice))) {
+        spotMaskSpan(centreX, dy, 0, n, distanceFactor, amount, power, inverted, out, scratch);
+        return;
+    }
+    const int m = int(twice);
+    const int right = (m + 1) / 2;                        // the first pixel at or right of the centre
+    const int unpaired = std::min(right, std::max(0, m - n + 1)); // left pixels whose pair is past the end
+    spotMaskSpan(centreX, dy, right, n, distanceFactor, amount, power, inverted, out, scratch);
+    spotMaskSpan(centreX, dy, 0, unpaired, distanceFactor, amount, power, inverted, out, scratch);
+    for (int x = unpaired; x < right; ++x)
+        out[x] = out[m - x];
 }
 
 // ---- shared by the spots ----

@@ -273,3 +273,33 @@ TEST(SpotSelector, RowsOfTheFallOffAreEachPixelsValue)
                 }
     }
 }
+
+// A centre on a pixel or halfway between two lets a row's left side take the right side's
+// values: each pixel's own value all the same, with the pair past the row's end, a centre a
+// quarter off a pixel, one on the first pixel or the last, and a row of a photo's width.
+TEST(SpotSelector, RowsMirroredAboutTheCentreAreEachPixelsValue)
+{
+    const struct {
+        int width;
+        float centreX;
+    } rows[] = {{131, 100.0f}, {131, 65.5f}, {131, 20.5f}, {131, 20.25f}, {131, 0.5f}, {131, 1.0f},
+                {131, 130.0f}, {131, 129.5f}, {6000, 3000.0f}, {6000, 4500.5f}, {5, 2.0f}, {2, 0.5f}};
+    for (const float sharpness : {0.0f, 0.5f, 0.97f}) {
+        const float exponent = spotExponent(sharpness);
+        const exactpow::FixedPowf power(exponent);
+        for (const auto& r : rows)
+            for (const float factor : {0.5f / 40.0f, 0.5f / 1500.0f})
+                for (const float dy : {0.0f, 7.0f, -30.5f}) {
+                    std::vector<float> row(size_t(r.width)), scratch(size_t(r.width));
+                    spotMaskRow(r.centreX, dy, r.width, factor, 0.8f, power, false, row.data(), scratch.data());
+                    for (int x = 0; x < r.width; ++x) {
+                        const float expected = spotMaskValueWith(float(x) - r.centreX, dy, factor, 0.8f, exponent, false);
+                        uint32_t a, b;
+                        std::memcpy(&a, &row[size_t(x)], 4);
+                        std::memcpy(&b, &expected, 4);
+                        ASSERT_EQ(a, b) << "x " << x << " of " << r.width << ", centre " << r.centreX << ", dy " << dy
+                                        << ", sharpness " << sharpness;
+                    }
+                }
+    }
+}
