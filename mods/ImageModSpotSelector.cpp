@@ -103,6 +103,16 @@ void spotMaskRow(float centreX, float dy, int n, float distanceFactor, float amo
         out[x] = out[m - x];
 }
 
+int spotMirrorRows(float centreY, int height)
+{
+    // dy = y - centreY is then a whole or half number below 2^22 in size, held exactly, and the
+    // pair's dy its negative.
+    const float twice = 2.0f * centreY;
+    if (height > (1 << 22) || !(centreY > 0.0f && centreY < float(height)) || twice != std::floor(twice))
+        return -1;
+    return int(twice);
+}
+
 // ---- shared by the spots ----
 
 ModParameter spotPointsEntry()

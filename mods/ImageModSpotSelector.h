@@ -78,3 +78,7 @@ float spotMaskValueWith(float dx, float dy, float distanceFactor, float amount, 
 // scratch holds n floats.
 void spotMaskRow(float centreX, float dy, int n, float distanceFactor, float amount, const exactpow::FixedPowf& power,
                  bool inverted, float* out, float* scratch);
+// Where a spot's centre row lies on a row or halfway between two inside an image of the given
+// height, twice it: rows y and that less y are as far above the centre as below, and their
+// fall-off rows are the same to the bit. -1 elsewhere.
+int spotMirrorRows(float centreY, int height);

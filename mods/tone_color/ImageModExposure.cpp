@@ -232,7 +232,8 @@ void laneSteps(MaskedRow& m, const exactpow::FixedPowf& darkWeight)
 
 void exposureMaskedRows(FloatImage& image, float a, const tone::SampleCurveTable* table,
                         const ExposureFloatCurve::Exact& exact, int first, int last,
-                        const std::function<void(int y, float* strengths)>& strengthsOfRow)
+                        const std::function<void(int y, float* strengths)>& strengthsOfRow, const int* order,
+                        int mirrorRows)
 {
     static const exactpow::FixedPowf darkWeight(0.4f);
     const int width = image.width, channels = image.fPixelWidth, colour = image.colorChannels;
@@ -251,11 +252,17 @@ void exposureMaskedRows(FloatImage& image, float a, const tone::SampleCurveTable
     }
     // Eight pixels at a time where the processor has AVX2 and the pixels are colours.
     const bool lanes = EXPOSURE_AVX2 && lanes8::avx2Chosen() && colour == 3 && (channels == 3 || channels == 4);
-    for (int y = first; y < last; ++y) {
+    int previous = -1;
+    for (int k = first; k < last; ++k) {
+        const int y = order ? order[k] : k;
         float* e = amounts.data();
-        strengthsOfRow(y, e);
-        for (int x = 0; x < width; ++x)
-            e[x] = 1.0f + (a - 1.0f) * e[x];
+        // The second row of a pair keeps the first's Amounts.
+        if (!(order && previous >= 0 && previous + y == mirrorRows)) {
+            strengthsOfRow(y, e);
+            for (int x = 0; x < width; ++x)
+                e[x] = 1.0f + (a - 1.0f) * e[x];
+        }
+        previous = y;
         MaskedRow m{image.row(y), e,           width,        channels,      colour,         a,
                     table,        exact,       bases.data(), powers.data(), raised.data(),  weights.data(),
                     darker.data()};
@@ -285,14 +292,29 @@ void exposureMaskedRows(FloatImage& image, float a, const tone::SampleCurveTable
 } // namespace
 
 void renderExposureMaskedRows(FloatImage& image, float a,
-                              const std::function<void(int y, float* strengths)>& strengthsOfRow)
+                              const std::function<void(int y, float* strengths)>& strengthsOfRow, int mirrorRows)
 {
     // A large float image reads the curve from a table built once for the render.
     const int64_t pixels = int64_t(image.width) * image.height;
     const std::unique_ptr<tone::SampleCurveTable> table = std::move(ExposureFloatCurve(a, pixels).table);
     const ExposureFloatCurve::Exact exact{a, gammaPower(a)};
+    // Rows whose strengths mirror each other run one after the other: each row of a pair comes
+    // in at its upper row's place.
+    std::vector<int> order;
+    if (mirrorRows >= 0) {
+        order.reserve(size_t(image.height));
+        for (int y = 0; y < image.height; ++y) {
+            const int64_t pair = int64_t(mirrorRows) - y;
+            if (pair < y && pair >= 0)
+                continue;
+            order.push_back(y);
+            if (pair > y && pair < image.height)
+                order.push_back(int(pair));
+        }
+    }
     tone::forEachRowBlockOf(image.width, image.height, [&](int first, int last) {
-        exposureMaskedRows(image, a, table.get(), exact, first, last, strengthsOfRow);
+        exposureMaskedRows(image, a, table.get(), exact, first, last, strengthsOfRow,
+                           order.empty() ? nullptr : order.data(), mirrorRows);
     });
 }
 

@@ -53,12 +53,15 @@ public:
 // curve as the unmasked render does, so a full mask renders as no mask does. Effects that
 // bring a mask of their own share it.
 // renderExposureMasked of a float image whose mask hands over a row of strengths at a time:
-// strengthsOfRow(y, s) sets s[x] for every x of row y. Each pixel's Amount first; then the
+// strengthsOfRow(y, s) sets s[x] for every x of row y. Where mirrorRows is not negative, rows y
+// and mirrorRows - y have the same strengths (a spot's, about its centre): each such pair is
+// rendered by one thread one after the other, and the second takes the first's strengths. Each pixel's Amount first; then the
 // powers of the row's pixels that take the exact curve, laid out sample by sample and raised at
 // once (their exponents differ from pixel to pixel); then the colour step of the pixels below
 // 1, whose weights are powers of one exponent. Each pixel's arithmetic is the one-pixel form's.
 void renderExposureMaskedRows(FloatImage& image, float a,
-                              const std::function<void(int y, float* strengths)>& strengthsOfRow);
+                              const std::function<void(int y, float* strengths)>& strengthsOfRow,
+                              int mirrorRows = -1);
 
 template <typename T, typename Strength>
 void renderExposureMasked(ImageBuffer<T>& image, float a, Strength&& strength)

@@ -41,7 +41,8 @@ void renderThroughSpot(const ImageModSpotExposure& mod, ImageBuffer<T>& image, c
     const float distanceFactor = 0.5f / spot.radius;
     if constexpr (std::is_same_v<T, float>) {
         if (!incoming) {
-            // The spot's strengths a row at a time, with the fall-off's powers of the row at once.
+            // The spot's strengths a row at a time, with the fall-off's powers of the row at once,
+            // once for each pair of rows either side of the centre.
             const exactpow::FixedPowf power(exponent);
             renderExposureMaskedRows(image, a, [&](int y, float* strengths) {
                 thread_local std::vector<float> scratch;
@@ -49,7 +50,7 @@ void renderThroughSpot(const ImageModSpotExposure& mod, ImageBuffer<T>& image, c
                     scratch.resize(size_t(image.width));
                 spotMaskRow(spot.centerX, float(y) - spot.centerY, image.width, distanceFactor, spot.amount, power,
                             spot.inverted, strengths, scratch.data());
-            });
+            }, spotMirrorRows(spot.centerY, image.height));
             return;
         }
     }

@@ -274,6 +274,19 @@ TEST(SpotSelector, RowsOfTheFallOffAreEachPixelsValue)
     }
 }
 
+// Rows pair up about a centre on a row or halfway between two, inside the image only.
+TEST(SpotSelector, MirrorRowsOfACentreOnTheRowsGrid)
+{
+    const struct {
+        float centreY;
+        int height, mirror;
+    } cases[] = {{2000.0f, 4000, 4000}, {17.5f, 40, 35}, {0.5f, 40, 1},       {39.5f, 40, 79},
+                 {13.25f, 40, -1},      {0.0f, 40, -1},  {40.0f, 40, -1},     {-3.0f, 40, -1},
+                 {std::nanf(""), 40, -1}, {std::numeric_limits<float>::infinity(), 40, -1}, {3.0f, (1 << 22) + 1, -1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(spotMirrorRows(c.centreY, c.height), c.mirror) << c.centreY << " of " << c.height;
+}
+
 // A centre on a pixel or halfway between two lets a row's left side take the right side's
 // values: each pixel's own value all the same, with the pair past the row's end, a centre a
 // quarter off a pixel, one on the first pixel or the last, and a row of a photo's width.

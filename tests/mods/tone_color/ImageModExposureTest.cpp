@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -266,6 +267,43 @@ TEST(ImageModExposure, MaskedFloatRowsInLanesGiveTheBitsOfEachPixelWrittenOut)
                         << (baseline ? ", baseline" : "");
                 }
             }
+        }
+    }
+}
+
+// Rows whose strengths mirror each other about a row (or between two) take their pair's
+// Amounts: every row still gets its own bits, with the centre at the middle, halfway between
+// two rows, near the top and bottom edges and past the bottom, and rows of a width that runs
+// to no whole eight.
+TEST(ImageModExposure, MaskedFloatRowsMirroredAboutARowGiveEachRowsOwnBits)
+{
+    const int width = 45, height = 61;
+    FloatImage source(width, height, 3);
+    for (size_t i = 0; i < source.sampleCount(); ++i)
+        source.data[i] = float((i * 37) % 263) - 4.0f;
+    for (const int mirror : {60, 61, 1, 2, 119, 118, 150, 0}) {
+        // Strengths of |2 y - mirror| and x, so a row given its wrong pair has other strengths.
+        const auto strength = [mirror](int x, int y) {
+            const int apart = std::abs(2 * y - mirror);
+            return float((apart * 5 + x * 3) % 23) / 22.0f;
+        };
+        for (const float a : {0.4f, 1.7f}) {
+            FloatImage rendered(source);
+            renderExposureMaskedRows(rendered, a, [&](int y, float* s) {
+                for (int x = 0; x < width; ++x)
+                    s[x] = strength(x, y);
+            }, mirror);
+            FloatImage expected(source);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x) {
+                    float* p = expected.pixelAt(x, y);
+                    const float e = 1.0f + (a - 1.0f) * strength(x, y);
+                    for (int c = 0; c < 3; ++c)
+                        p[c] = gammaSampleF(p[c], e);
+                    if (e < 1.0f)
+                        saturateSamples(p, 3, 3, std::pow(1.0f - std::fabs(e - 1.0f), 0.4f));
+                }
+            ASSERT_TRUE(sameSamples(rendered, expected)) << "mirror " << mirror << ", amount " << a;
         }
     }
 }
