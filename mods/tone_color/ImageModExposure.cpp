@@ -112,7 +112,7 @@ LANES8_AVX2 void storeInOrder(float* p, __m256 r, __m256 g, __m256 b, __m256 alp
 LANES8_AVX2 __m256 gammaBase(__m256 v, __m256 below)
 {
     const __m256 top = _mm256_set1_ps(255.0f), c = lanes8::clampedSample(v);
-    return _mm256_blendv_ps(_mm256_div_ps(_mm256_sub_ps(top, c), top), _mm256_div_ps(c, top), below);
+    return _mm256_div_ps(_mm256_blendv_ps(_mm256_sub_ps(top, c), c, below), top);
 }
 
 // The gather of a row eight pixels at a time: where all eight take the exact gamma, their bases
@@ -131,7 +131,8 @@ __attribute__((target("avx2"))) void gatherRowAvx2(MaskedRow& m)
         const __m256 fromTable = _mm256_and_ps(tabled, _mm256_cmp_ps(e, own, _CMP_EQ_OQ));
         const __m256 raised = _mm256_andnot_ps(fromTable, _mm256_or_ps(below, _mm256_cmp_ps(e, one, _CMP_GT_OQ)));
         if (_mm256_movemask_ps(raised) == 0xFF) {
-            const __m256 g = _mm256_blendv_ps(_mm256_div_ps(one, _mm256_sub_ps(two, e)), _mm256_div_ps(one, e), below);
+            // gammaPower: 1 / e below 1, 1 / (2 - e) above.
+            const __m256 g = _mm256_div_ps(one, _mm256_blendv_ps(_mm256_sub_ps(two, e), e, below));
             float* p = m.row + size_t(x) * Channels;
             __m256 r, gr, b, alpha = _mm256_setzero_ps();
             loadInOrder<Channels>(p, r, gr, b, alpha);
