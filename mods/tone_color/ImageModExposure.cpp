@@ -124,39 +124,54 @@ __attribute__((target("avx2"))) void gatherRowAvx2(MaskedRow& m)
     const __m256 one = _mm256_set1_ps(1.0f), two = _mm256_set1_ps(2.0f);
     const __m256 own = _mm256_set1_ps(m.a), sign = _mm256_set1_ps(-0.0f);
     const __m256 tabled = m.table ? _mm256_castsi256_ps(_mm256_set1_epi32(-1)) : _mm256_setzero_ps();
+    // The counts in locals (the stores through the row's arrays would otherwise make them be
+    // read back from m at every step), handed to m around the pixel-by-pixel steps.
+    float* const bases = m.bases;
+    float* const powers = m.powers;
+    std::ptrdiff_t samples = m.samples;
+    int nRaised = m.nRaised, nDarker = m.nDarker;
+    const __m256i steps = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     int x = 0;
     for (; x + 8 <= m.width; x += 8) {
         const __m256 e = _mm256_loadu_ps(m.e + x);
         const __m256 below = _mm256_cmp_ps(e, one, _CMP_LT_OQ);
         const __m256 fromTable = _mm256_and_ps(tabled, _mm256_cmp_ps(e, own, _CMP_EQ_OQ));
         const __m256 raised = _mm256_andnot_ps(fromTable, _mm256_or_ps(below, _mm256_cmp_ps(e, one, _CMP_GT_OQ)));
+        const __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(x), steps);
         if (_mm256_movemask_ps(raised) == 0xFF) {
             // gammaPower: 1 / e below 1, 1 / (2 - e) above.
             const __m256 g = _mm256_div_ps(one, _mm256_blendv_ps(_mm256_sub_ps(two, e), e, below));
-            float* p = m.row + size_t(x) * Channels;
+            const float* p = m.row + size_t(x) * Channels;
             __m256 r, gr, b, alpha = _mm256_setzero_ps();
             loadInOrder<Channels>(p, r, gr, b, alpha);
-            lanes8::store3(m.bases + m.samples, gammaBase(r, below), gammaBase(gr, below), gammaBase(b, below));
-            lanes8::store3(m.powers + m.samples, g, g, g);
-            m.samples += 24;
-            for (int i = 0; i < 8; ++i)
-                m.raised[m.nRaised + i] = x + i;
-            m.nRaised += 8;
+            lanes8::store3(bases + samples, gammaBase(r, below), gammaBase(gr, below), gammaBase(b, below));
+            lanes8::store3(powers + samples, g, g, g);
+            samples += 24;
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(m.raised + nRaised), xs);
+            nRaised += 8;
         } else if (_mm256_movemask_ps(_mm256_or_ps(raised, fromTable)) != 0) {
+            m.samples = samples;
+            m.nRaised = nRaised;
             for (int i = 0; i < 8; ++i)
                 m.gatherGamma(x + i);
+            samples = m.samples;
+            nRaised = m.nRaised;
         }
         const int belowLanes = _mm256_movemask_ps(below);
         if (belowLanes == 0xFF) {
-            _mm256_storeu_ps(m.weights + m.nDarker, _mm256_sub_ps(one, _mm256_andnot_ps(sign, _mm256_sub_ps(e, one))));
-            for (int i = 0; i < 8; ++i)
-                m.darker[m.nDarker + i] = x + i;
-            m.nDarker += 8;
+            _mm256_storeu_ps(m.weights + nDarker, _mm256_sub_ps(one, _mm256_andnot_ps(sign, _mm256_sub_ps(e, one))));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(m.darker + nDarker), xs);
+            nDarker += 8;
         } else if (belowLanes != 0) {
+            m.nDarker = nDarker;
             for (int i = 0; i < 8; ++i)
                 m.gatherDarker(x + i);
+            nDarker = m.nDarker;
         }
     }
+    m.samples = samples;
+    m.nRaised = nRaised;
+    m.nDarker = nDarker;
     for (; x < m.width; ++x) {
         m.gatherGamma(x);
         m.gatherDarker(x);
