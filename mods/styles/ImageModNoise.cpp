@@ -531,6 +531,27 @@ inline float tonalExponent(float luma, float g, float strength)
     return m >= 1.0f ? 2.0f - m : 1.0f / m;
 }
 
+// tonalExponents eight at a time, each lane's steps those of the four-lane form.
+__attribute__((target("avx2"))) int tonalExponentsAvx2(float* e, const float* grain, int width, float strength)
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), white = _mm256_set1_ps(255.0f);
+    const __m256 s = _mm256_set1_ps(strength);
+    const __m256d by = _mm256_set1_pd(0.7), plus = _mm256_set1_pd(0.3);
+    int x = 0;
+    for (; x + 8 <= width; x += 8) {
+        const __m256 dark = _mm256_sub_ps(white, _mm256_min_ps(_mm256_max_ps(_mm256_loadu_ps(e + x), zero), white));
+        const __m256 t = _mm256_mul_ps(_mm256_mul_ps(dark, dark), _mm256_set1_ps(1.5378702e-05f));
+        const __m256d low = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(t)), by), plus);
+        const __m256d high = _mm256_add_pd(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(t, 1)), by), plus);
+        const __m256 shadow = _mm256_set_m128(_mm256_cvtpd_ps(high), _mm256_cvtpd_ps(low));
+        const __m256 g = _mm256_max_ps(_mm256_set1_ps(-1.0f), _mm256_min_ps(one, _mm256_loadu_ps(grain + x)));
+        const __m256 m = _mm256_max_ps(_mm256_add_ps(_mm256_mul_ps(shadow, _mm256_mul_ps(g, s)), one), zero);
+        const __m256 above = _mm256_cmp_ps(m, one, _CMP_GE_OQ);
+        _mm256_storeu_ps(e + x, _mm256_blendv_ps(_mm256_div_ps(one, m), _mm256_sub_ps(_mm256_set1_ps(2.0f), m), above));
+    }
+    return x;
+}
+
 // tonalExponent of a row in place, each luma under the row's grain clamped to -1..1 (three
 // octaves, not normalised), four at a time with its bits: the shadow weight in double as
 // the single form takes it.
@@ -541,7 +562,7 @@ void tonalExponents(float* e, const float* grain, int width, float strength)
     const auto shadowOf = [](__m128d t) {
         return _mm_add_pd(_mm_mul_pd(t, _mm_set1_pd(0.7)), _mm_set1_pd(0.3));
     };
-    int x = 0;
+    int x = lanes8::avx2Chosen() ? tonalExponentsAvx2(e, grain, width, strength) : 0;
     for (; x + 4 <= width; x += 4) {
         // clampSample of the luma: max(v, 0) is v > 0 ? v : 0, min(low, 255) low < 255 ? low : 255.
         const __m128 dark = _mm_sub_ps(white, _mm_min_ps(_mm_max_ps(_mm_loadu_ps(e + x), zero), white));
