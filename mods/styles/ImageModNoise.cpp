@@ -1,6 +1,7 @@
 #include "mods/styles/ImageModNoise.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -204,13 +205,13 @@ inline bool flatRow(const float* values, int width)
 {
     uint32_t first;
     std::memcpy(&first, values, sizeof first);
-    bool flat = true;
     for (int x = 1; x < width; ++x) {
         uint32_t b;
         std::memcpy(&b, values + x, sizeof b);
-        flat &= b == first;
+        if (b != first)
+            return false;
     }
-    return flat;
+    return true;
 }
 
 // What a render of the grain works out once: the pattern's frequency and origin.
@@ -588,11 +589,31 @@ inline float tonalSample(T v, float e)
     return std::pow(e > 1.0f && u > 1.0f ? 1.0f : u, e) * 255.0f;
 }
 
+// wholeLevels eight at a time: how far it got, or SIZE_MAX at a sample that is not a level.
+__attribute__((target("avx2"))) size_t wholeLevelsAvx2(const float* s, size_t n, uint8_t* level)
+{
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 v = _mm256_loadu_ps(s + i);
+        const __m256i k = _mm256_cvttps_epi32(v);
+        const __m256 within = _mm256_and_ps(_mm256_cmp_ps(v, _mm256_setzero_ps(), _CMP_GE_OQ),
+                                            _mm256_cmp_ps(v, _mm256_set1_ps(255.0f), _CMP_LE_OQ));
+        const __m256 whole = _mm256_and_ps(_mm256_cmp_ps(v, _mm256_cvtepi32_ps(k), _CMP_EQ_OQ), within);
+        if (_mm256_movemask_ps(whole) != 255)
+            return SIZE_MAX;
+        const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(k), _mm256_extracti128_si256(k, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(level + i), _mm_packus_epi16(words, words));
+    }
+    return i;
+}
+
 // Whether every sample of s[0, n) is a whole level 0 … 255 (a photo from an 8-bit file),
 // each then written to level as a byte; stops at the first that is not.
 bool wholeLevels(const float* s, size_t n, uint8_t* level)
 {
     size_t i = 0;
+    if (lanes8::avx2Chosen() && (i = wholeLevelsAvx2(s, n, level)) == SIZE_MAX)
+        return false;
     for (; i + 4 <= n; i += 4) {
         const __m128 v = _mm_loadu_ps(s + i);
         const __m128i k = _mm_cvttps_epi32(v);
