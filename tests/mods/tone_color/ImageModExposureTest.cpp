@@ -172,6 +172,40 @@ TEST(ImageModExposure, UnmaskedAndFullyMaskedRendersAgreeBitForBit)
     }
 }
 
+// Samples from a linear congruential sequence: one in 16 x awkwardIn16 from awkward, the rest
+// spread over -3 .. 259.
+FloatImage awkwardImage(int width, int height, int channels, uint32_t state, const float* awkward, size_t count,
+                        uint32_t awkwardIn16)
+{
+    FloatImage image(width, height, channels);
+    for (size_t i = 0; i < image.sampleCount(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        image.data[i] = (state >> 28) < awkwardIn16 ? awkward[(state >> 8) % count]
+                                                    : float(state >> 8) * (262.0f / 16777216.0f) - 3.0f;
+    }
+    return image;
+}
+
+// A masked float render of Exposure at Amount a, each pixel written out: the Amount drawn
+// toward 1 by the pixel's strength, the curve's table where it is the render's own Amount and
+// the image is large, the exact gamma elsewhere, then the colour step below 1.
+FloatImage maskedWrittenOut(const FloatImage& source, float a, const std::function<float(int, int)>& strength)
+{
+    const ExposureFloatCurve curve(a, int64_t(source.width) * source.height);
+    FloatImage expected(source);
+    for (int y = 0; y < source.height; ++y)
+        for (int x = 0; x < source.width; ++x) {
+            float* p = expected.pixelAt(x, y);
+            const float e = 1.0f + (a - 1.0f) * strength(x, y);
+            for (int c = 0; c < expected.colorChannels; ++c)
+                p[c] = curve.tabulated() && e == a ? curve(p[c]) : gammaSampleF(p[c], e);
+            if (e < 1.0f)
+                saturateSamples(p, expected.fPixelWidth, expected.colorChannels,
+                                std::pow(1.0f - std::fabs(e - 1.0f), 0.4f));
+        }
+    return expected;
+}
+
 // A masked float render against each pixel written out: the Amount drawn toward 1 by the mask,
 // the curve's table where the pixel's Amount is the render's own and the image is large, the
 // exact gamma elsewhere, then the colour step below 1; on awkward samples, 1, 3 and 4 channels.
@@ -182,13 +216,8 @@ TEST(ImageModExposure, MaskedFloatRowsGiveTheBitsOfEachPixelWrittenOut)
     for (const int channels : {1, 3, 4}) {
         for (const int width : {37, 301}) {
             const int height = width == 37 ? 23 : 230; // the larger reads the curve's table
-            FloatImage source(width, height, channels);
-            uint32_t state = 5;
-            for (size_t i = 0; i < source.sampleCount(); ++i) {
-                state = state * 1664525u + 1013904223u;
-                source.data[i] = (state >> 28) < 2 ? awkward[(state >> 8) % (sizeof awkward / sizeof awkward[0])]
-                                                   : float(state >> 8) * (262.0f / 16777216.0f) - 3.0f;
-            }
+            const FloatImage source =
+                awkwardImage(width, height, channels, 5, awkward, sizeof awkward / sizeof awkward[0], 2);
             TestMask mask;
             mask.byPosition = [](int x, int y) { return float((x * 7 + y * 3) % 11) * 0.1f; };
             const ApplyContext context = maskContext(&mask);
@@ -197,16 +226,7 @@ TEST(ImageModExposure, MaskedFloatRowsGiveTheBitsOfEachPixelWrittenOut)
                 ImageModExposure(a).renderFloat(rendered, &context);
                 const ExposureFloatCurve curve(a, int64_t(width) * height);
                 ASSERT_EQ(curve.tabulated(), width != 37);
-                FloatImage expected(source);
-                for (int y = 0; y < height; ++y)
-                    for (int x = 0; x < width; ++x) {
-                        float* p = expected.pixelAt(x, y);
-                        const float e = 1.0f + (a - 1.0f) * mask.byPosition(x, y);
-                        for (int c = 0; c < expected.colorChannels; ++c)
-                            p[c] = curve.tabulated() && e == a ? curve(p[c]) : gammaSampleF(p[c], e);
-                        if (e < 1.0f)
-                            saturateSamples(p, channels, expected.colorChannels, std::pow(1.0f - std::fabs(e - 1.0f), 0.4f));
-                    }
+                const FloatImage expected = maskedWrittenOut(source, a, mask.byPosition);
                 ASSERT_TRUE(sameSamples(rendered, expected)) << "amount " << a << ", " << channels << " channels, "
                                                               << width << " wide";
             }
@@ -232,13 +252,8 @@ TEST(ImageModExposure, MaskedFloatRowsInLanesGiveTheBitsOfEachPixelWrittenOut)
         [](int x, int y) { return float((x * 7 + y * 3) % 11) * 0.1f; },
     };
     for (const int channels : {3, 4}) {
-        FloatImage source(width, height, channels);
-        uint32_t state = 11;
-        for (size_t i = 0; i < source.sampleCount(); ++i) {
-            state = state * 1664525u + 1013904223u;
-            source.data[i] = (state >> 28) < 3 ? awkward[(state >> 8) % (sizeof awkward / sizeof awkward[0])]
-                                               : float(state >> 8) * (262.0f / 16777216.0f) - 3.0f;
-        }
+        const FloatImage source =
+            awkwardImage(width, height, channels, 11, awkward, sizeof awkward / sizeof awkward[0], 3);
         for (size_t m = 0; m < sizeof masks / sizeof masks[0]; ++m) {
             TestMask mask;
             mask.byPosition = masks[m];
@@ -246,16 +261,7 @@ TEST(ImageModExposure, MaskedFloatRowsInLanesGiveTheBitsOfEachPixelWrittenOut)
             for (const float a : {0.0f, 0.3f, 0.999f, 1.0001f, 1.5f, 2.0f}) {
                 const ExposureFloatCurve curve(a, int64_t(width) * height);
                 ASSERT_TRUE(curve.tabulated());
-                FloatImage expected(source);
-                for (int y = 0; y < height; ++y)
-                    for (int x = 0; x < width; ++x) {
-                        float* p = expected.pixelAt(x, y);
-                        const float e = 1.0f + (a - 1.0f) * mask.byPosition(x, y);
-                        for (int c = 0; c < expected.colorChannels; ++c)
-                            p[c] = e == a ? curve(p[c]) : gammaSampleF(p[c], e);
-                        if (e < 1.0f)
-                            saturateSamples(p, channels, expected.colorChannels, std::pow(1.0f - std::fabs(e - 1.0f), 0.4f));
-                    }
+                const FloatImage expected = maskedWrittenOut(source, a, mask.byPosition);
                 for (const bool baseline : {false, true}) {
                     std::optional<lanes8::BaselineForced> forced;
                     if (baseline)
@@ -293,17 +299,7 @@ TEST(ImageModExposure, MaskedFloatRowsMirroredAboutARowGiveEachRowsOwnBits)
                 for (int x = 0; x < width; ++x)
                     s[x] = strength(x, y);
             }, mirror);
-            FloatImage expected(source);
-            for (int y = 0; y < height; ++y)
-                for (int x = 0; x < width; ++x) {
-                    float* p = expected.pixelAt(x, y);
-                    const float e = 1.0f + (a - 1.0f) * strength(x, y);
-                    for (int c = 0; c < 3; ++c)
-                        p[c] = gammaSampleF(p[c], e);
-                    if (e < 1.0f)
-                        saturateSamples(p, 3, 3, std::pow(1.0f - std::fabs(e - 1.0f), 0.4f));
-                }
-            ASSERT_TRUE(sameSamples(rendered, expected)) << "mirror " << mirror << ", amount " << a;
+            ASSERT_TRUE(sameSamples(rendered, maskedWrittenOut(source, a, strength))) << "mirror " << mirror << ", amount " << a;
         }
     }
 }
