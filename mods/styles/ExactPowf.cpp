@@ -250,8 +250,13 @@ __attribute__((target("avx2,fma"))) void sampleRowAvx2(const PowerTable& table, 
             const __m256d m = _mm256_castsi256_pd(_mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi64x(0x000fffffffffffffll)),
                                                                   _mm256_set1_epi64x(0x3ff0000000000000ll)));
             const __m256d value = series.power(power, _mm256_fmsub_pd(m, _mm256_cvtps_pd(inverse), _mm256_set1_pd(1.0)));
-            _mm256_store_pd(values + (j - i), _mm256_andnot_pd(plusZero, value));
-            _mm256_store_pd(spreads + (j - i), _mm256_andnot_pd(plusZero, _mm256_mul_pd(value, _mm256_cvtps_pd(band))));
+            // 1 to any power is 1: a photo's blacks from the top, whose results the offset
+            // takes back to about 0, where a band's ends would round apart.
+            const __m256d unit = _mm256_castsi256_pd(_mm256_cmpeq_epi64(bits, _mm256_set1_epi64x(0x3ff0000000000000ll)));
+            const __m256d exact = _mm256_or_pd(plusZero, unit);
+            _mm256_store_pd(values + (j - i),
+                            _mm256_or_pd(_mm256_andnot_pd(exact, value), _mm256_and_pd(unit, _mm256_set1_pd(1.0))));
+            _mm256_store_pd(spreads + (j - i), _mm256_andnot_pd(exact, _mm256_mul_pd(value, _mm256_cvtps_pd(band))));
         }
         // Kept before out, which may be s, is written.
         const float* kept = s + i;

@@ -118,6 +118,9 @@ public:
 
     float operator()(double x) const
     {
+        // 1 to any power is 1, whose result the offset may take back to about 0.
+        if (x == 1.0)
+            return static_cast<float>(scale * 1.0 + offset);
         uint64_t bits;
         std::memcpy(&bits, &x, sizeof bits);
         const uint64_t slot = (bits >> (52 - PowerTable::kSubBits)) - kFirstSlot;
