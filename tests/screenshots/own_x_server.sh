@@ -29,9 +29,11 @@ trap 'exit 143' TERM
 # closes it; when it fails to start, the pipe closes empty. It never resets: by default
 # an X server resets when its last client leaves, and drops a connection still being set
 # up at that moment ("could not connect to display"), as the program's is when it starts
-# while a script's xdotool calls come and go looking for its window.
+# while a script's xdotool calls come and go looking for its window. It repeats no key
+# (-r): xdotool holds a key down from its press to its release, which a loaded machine may
+# stretch past the repeat delay, and a key that came twice would toggle a window back.
 mkfifo "$dir/display" || exit 1
-Xvfb -displayfd 3 -noreset -screen 0 "$geometry" -nolisten tcp 3> "$dir/display" > "$dir/server.txt" 2>&1 &
+Xvfb -displayfd 3 -noreset -r -screen 0 "$geometry" -nolisten tcp 3> "$dir/display" > "$dir/server.txt" 2>&1 &
 server=$!
 read -r number < "$dir/display"
 if [ -z "${number:-}" ]; then

@@ -60,15 +60,15 @@ stamp "second batch queued"
 
 # The queue window once it shows rows (their cancel rings): the photo still being
 # processed and the second batch, without the first batch's second photo.
-xdotool windowfocus --sync "$window"
-xdotool key q
-sleep 1
-shoot_until 30 "$out/queue.png" cancel_rings_over 20
+show_queue_rows 20 "$out/queue.png"
 
-# The poll every 500 ms empties the window once the queue is idle; a message of a failure
-# would show then.
-shoot_until 300 "$out/done.png" no_cancel_rings
-sleep 1.5
+# The queue's end: the large photo of the first batch and both of the second written, and
+# the tray's cancel button gone (a run that wrote the first batch's small photo as well
+# writes the second batch's small one last).
+written() {
+    [ -s "$out/batch/p1_batch.jpg" ] && [ -s "$out/batch/p1_batch (2).jpg" ] && [ -s "$out/batch/p2_batch.jpg" ]
+}
+queue_ended() { written && ! processing_shown "$1"; }
+shoot_until 300 "$out/done.png" queue_ended || echo "the render queue had not ended after 300 s" >&2
 xdotool search --onlyvisible --name '^Processing Error$' > "$out/errors" 2>/dev/null
-import -window root "$out/done.png"
 exit 0

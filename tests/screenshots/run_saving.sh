@@ -82,10 +82,8 @@ answer_until_gone "$dialog" "Choose Save Options" || exit 1
 files=$(wait_for_window "Save File As") || exit 1
 wait_for_quiet $pid || exit 1
 type_and_answer "$files" "$out/exports/pic" "Save File As" || exit 1
-xdotool windowfocus --sync "$window"
-xdotool key q
 # The shot of the queue is the first that shows its rows.
-shoot_until 30 "$out/queue.png" cancel_rings_over 20
+show_queue_rows 20 "$out/queue.png"
 three_exports() { [ "$(ls "$out/exports" | grep -c '\.png$')" -ge 3 ]; }
 wait_up_to 120 three_exports
 # The poll every 500 ms empties the window once the queue is idle; the shot after it is

@@ -9,8 +9,8 @@
 #
 # Writes into the output folder: in/ (p1.png .. p8.png, each of its own size), filter.lyf,
 # batch/ (what both batches wrote), first-files (what batch/ held once the second batch
-# was queued), queue.png (the queue window with the rows of both), done.png (after both
-# finished), stdout.txt and stderr.txt.
+# was queued), queue.png (the queue window with its rows, while the first runs), done.png
+# (after both finished), stdout.txt and stderr.txt.
 set -u
 program="$1"
 out="$2"
@@ -33,14 +33,11 @@ batch_folder "$out/in" "$out/batch" || exit 1
 batch_folder "$out/in" "$out/batch" || exit 1
 ls "$out/batch" > "$out/first-files"
 
-# The queue window once it shows rows (their cancel rings). Its rows come from a poll every
-# 500 ms, so the shot waits for two polls after the second batch was queued: the rows of
-# both batches, while the first runs.
-xdotool windowfocus --sync "$window"
-xdotool key q
-sleep 1
-shoot_until 30 "$out/queue.png" cancel_rings_over 20
+# The queue window once it shows rows (their cancel rings), while the first batch runs.
+show_queue_rows 20 "$out/queue.png"
 
-# The poll every 500 ms empties the window once the queue is idle (a busy machine may take
-# minutes over sixteen large photos).
-shoot_until 300 "$out/done.png" no_cancel_rings
+# The queue's end: all sixteen files written and the tray's cancel button gone (a busy
+# machine may take minutes over sixteen large photos).
+written() { [ "$(ls "$out/batch" | grep -c '\.jpg$')" -ge 16 ]; }
+queue_ended() { written && ! processing_shown "$1"; }
+shoot_until 300 "$out/done.png" queue_ended || echo "the render queue had not ended after 300 s" >&2

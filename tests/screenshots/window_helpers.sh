@@ -287,6 +287,37 @@ batch_folder() {
 cancel_rings_over() { colour_count_over "$1" 1600x1000+0+0 'rgb(192,80,70)' 4% "$2"; }
 no_cancel_rings() { ! cancel_rings_over 0 "$1"; }
 
+# True when the shot $1 shows the tray's cancel button of the program's window ($window),
+# which the queue's poll shows while a run goes on and hides once the run has ended (after
+# the message of a failure, which stays until answered). The button is 18 x 18, 11 pixels
+# from the tray's right edge and 3 from its bottom (the tray spans the window less the
+# 224-pixel panel, 5 pixels in from either side): a white cross where it shows.
+processing_shown() (
+    eval "$(xdotool getwindowgeometry --shell "$window")"
+    [ "$(brightest_in 14x14+$((X + WIDTH - 257))+$((Y + HEIGHT - 20)) "$1")" -gt 128 ]
+)
+
+# Shows the render queue window of the program's window ($window) with "Q", which toggles
+# it, and shoots the screen into $2 until the shot shows more than $1 pixels of the rows'
+# cancel rings; fails when they do not show. The key is pressed again only while the run
+# goes on and no ring at all shows (the window still hidden: a key pressed while the
+# window is taking back its focus from a dialog is lost), so a window already showing its
+# first rows stays up.
+show_queue_rows() {
+    presses=0
+    while [ $presses -lt 3 ]; do
+        xdotool windowfocus --sync "$window"
+        xdotool key q
+        presses=$((presses + 1))
+        if shoot_until 15 "$2" cancel_rings_over 0; then
+            shoot_until 30 "$2" cancel_rings_over "$1"
+            return
+        fi
+        processing_shown "$2" || return 1
+    done
+    return 1
+}
+
 # Opens the photo $1 through the Load Photo dialog (Ctrl+O) of the main window $window of
 # the program $pid.
 open_photo() {
