@@ -369,9 +369,9 @@ __attribute__((target("avx2,fma"), always_inline)) inline void logsOfValues(cons
     }
 }
 
-// The same for bases known ahead, by their places in the table: their log2 is -infinity for
-// +0 and not-a-number for the others that are not positive normal numbers, whose powers the
-// lanes never keep.
+// The same for bases known ahead, by their places in the table (which[0] the stretch's first):
+// their log2 is -infinity for +0 and not-a-number for the others that are not positive normal
+// numbers, whose powers the lanes never keep.
 __attribute__((target("avx2,fma"), always_inline)) inline void logsOfKnownBases(const KnownBases& bases,
                                                                                 const uint8_t* which, const float* y,
                                                                                 std::ptrdiff_t i, std::ptrdiff_t end,
@@ -382,8 +382,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline void logsOfKnownBases(
         const __m128 yf = _mm_loadu_ps(y + j);
         stretch.fits[(j - i) >> 2] = uint8_t(_mm_movemask_ps(smallExponents(yf)));
         stretch.zeros[(j - i) >> 2] = 0;
-        const __m256d log2x =
-            _mm256_setr_pd(logs[which[j]], logs[which[j + 1]], logs[which[j + 2]], logs[which[j + 3]]);
+        const uint8_t* w = which + (j - i);
+        const __m256d log2x = _mm256_setr_pd(logs[w[0]], logs[w[1]], logs[w[2]], logs[w[3]]);
         _mm256_store_pd(stretch.products + (j - i), _mm256_mul_pd(_mm256_cvtps_pd(yf), log2x));
     }
 }
@@ -441,22 +441,57 @@ __attribute__((target("avx2,fma"), always_inline)) inline void powersOfStretch(P
     }
 }
 
+// Whether every x[0, n) (n a multiple of 4) is a level over 255, k / 255 for a whole k from 0
+// to 255 (a photo from an 8-bit file, or its complement), with k written to level.
+__attribute__((target("avx2,fma"), always_inline)) inline bool levelsOf(const float* x, std::ptrdiff_t n,
+                                                                      uint8_t* level)
+{
+    const __m256 levels = _mm256_set1_ps(255.0f);
+    std::ptrdiff_t j = 0;
+    for (; j + 8 <= n; j += 8) {
+        const __m256 v = _mm256_loadu_ps(x + j);
+        const __m256i k = _mm256_cvtps_epi32(_mm256_mul_ps(v, levels));
+        const __m256 back = _mm256_div_ps(_mm256_cvtepi32_ps(k), levels);
+        // The same bits (so not -0 for +0), and k within 0 .. 255 (not a number gives none).
+        const __m256i same = _mm256_cmpeq_epi32(_mm256_castps_si256(back), _mm256_castps_si256(v));
+        const __m256i within = _mm256_cmpeq_epi32(_mm256_and_si256(k, _mm256_set1_epi32(~255)), _mm256_setzero_si256());
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(_mm256_and_si256(same, within))) != 255)
+            return false;
+        const __m128i words = _mm_packs_epi32(_mm256_castsi256_si128(k), _mm256_extracti128_si256(k, 1));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(level + j), _mm_packus_epi16(words, words));
+    }
+    for (; j < n; ++j) {
+        if (!(x[j] >= 0.0f && x[j] <= 1.0f))
+            return false;
+        const long k = std::lrint(x[j] * 255.0f);
+        const float back = static_cast<float>(k) / 255.0f;
+        if (std::memcmp(&back, x + j, sizeof back) != 0)
+            return false;
+        level[j] = static_cast<uint8_t>(k);
+    }
+    return true;
+}
+
 // Each stretch in two passes, y log2 x and then its power, so that the processor has fewer
 // steps of one value waiting on each other in flight (one pass of both measured slower than
 // the library). The bases are x, or with kKnown those of the table at which; the library
-// answers the lanes' misses from what the stretch kept of them.
+// answers the lanes' misses from what the stretch kept of them. A stretch of x that are all
+// levels over 255 reads their logarithms from levelBases.
 template <bool kKnown>
 __attribute__((target("avx2,fma"))) void powRowAvx2(const KnownBases* bases, const uint8_t* which, const float* x,
                                                     const float* y, float* out, std::ptrdiff_t n, float scale)
 {
     PowerStretch stretch;
     float savedX[kRowStretch], savedY[kRowStretch];
+    uint8_t levels[kRowStretch];
     const auto baseOf = [&](std::ptrdiff_t i) { return kKnown ? bases->base(which[i]) : x[i]; };
     std::ptrdiff_t i = 0;
     while (i + 4 <= n) {
         const std::ptrdiff_t end = std::min<std::ptrdiff_t>(n & ~std::ptrdiff_t(3), i + kRowStretch);
         if constexpr (kKnown)
-            logsOfKnownBases(*bases, which, y, i, end, stretch);
+            logsOfKnownBases(*bases, which + i, y, i, end, stretch);
+        else if (levelsOf(x + i, end - i, levels))
+            logsOfKnownBases(levelBases(), levels, y, i, end, stretch);
         else
             logsOfValues(x, y, i, end, stretch);
         // Kept before out, which may be x or y, is written.
@@ -546,6 +581,17 @@ KnownBases::KnownBases(const float* bases, int count)
         else
             logs[i] = b == 0.0f && !std::signbit(b) ? -HUGE_VAL : std::numeric_limits<double>::quiet_NaN();
     }
+}
+
+const KnownBases& levelBases()
+{
+    static const KnownBases bases = [] {
+        float b[256];
+        for (int k = 0; k < 256; ++k)
+            b[k] = static_cast<float>(k) / 255.0f;
+        return KnownBases(b, 256);
+    }();
+    return bases;
 }
 
 void powRow(const KnownBases& bases, const uint8_t* which, const float* y, float* out, std::ptrdiff_t n, float scale)

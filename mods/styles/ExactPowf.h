@@ -106,6 +106,9 @@ private:
     double logs[256];
 };
 
+// The 256 levels of an 8-bit photo over 255, k / 255 in single precision.
+const KnownBases& levelBases();
+
 // out[i] = std::pow(bases.base(which[i]), y[i]) * scale, as powRow has it. out may be y.
 void powRow(const KnownBases& bases, const uint8_t* which, const float* y, float* out, std::ptrdiff_t n,
             float scale);

@@ -632,19 +632,6 @@ bool wholeLevels(const float* s, size_t n, uint8_t* level)
     return true;
 }
 
-// The bases of the 256 levels as tonalSample takes them (level / 255, never held: a level's
-// base is at most 1).
-const exactpow::KnownBases& levelBases()
-{
-    static const exactpow::KnownBases bases = [] {
-        float b[256];
-        for (int k = 0; k < 256; ++k)
-            b[k] = nonNegative(legacy::unitOf(static_cast<float>(k)));
-        return exactpow::KnownBases(b, 256);
-    }();
-    return bases;
-}
-
 // tonalSample of each colour sample of a float row, under its pixel's exponent e[x]: the bases
 // and exponents of the row laid out sample by sample, held as tonalSample holds them, then the
 // row's powers at once. base, exponent and level are the task's own, grown to the row's samples.
@@ -691,7 +678,8 @@ void tonalRowFloat(float* p, int width, int channels, int colour, const float* e
     };
     // A row of whole levels knows its bases' logarithms ahead.
     if (wholeLevels(samples, n, level.data())) {
-        exactpow::powRow(levelBases(), level.data(), ex, packed ? p : u, std::ptrdiff_t(n), 255.0f);
+        // The levels over 255 are the bases tonalSample takes them to (never held: at most 1).
+        exactpow::powRow(exactpow::levelBases(), level.data(), ex, packed ? p : u, std::ptrdiff_t(n), 255.0f);
         if (!packed)
             scatter();
         return;

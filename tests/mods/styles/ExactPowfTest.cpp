@@ -372,4 +372,49 @@ TEST(PowRow, KnownBasesGiveThePowerFunctionsBits)
     }
 }
 
+// Values that are levels over 255 (a photo from an 8-bit file, or 255 less one, over 255):
+// stretches of them only, stretches with one value a float beside a level, with -0 for +0, or
+// not a number, under the tonal grain's exponents and awkward ones; written elsewhere, over
+// the bases and over the exponents; both forms.
+TEST(PowRow, LevelsOver255AmongTheValuesGiveThePowerFunctionsBits)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float awkward[] = {0.0f, -0.0f, 1.0f, 0.5f, 2.0f, -1.0f, 1e-9f, 16.0f, 16.5f, -16.0f, nan};
+    for (const bool baseline : {false, true}) {
+        std::optional<lanes8::BaselineForced> forced;
+        if (baseline)
+            forced.emplace();
+        for (const int odd : {0, 1, 2, 3}) {
+            for (const int target : {0, 1, 2}) {
+                const size_t n = 2003;
+                std::mt19937 random(uint32_t(odd * 3 + target) + 5);
+                std::uniform_real_distribution<float> power(0.0f, 4.0f);
+                std::vector<float> x(n), y(n), out(n);
+                for (size_t i = 0; i < n; ++i) {
+                    x[i] = float((i * 7 + i / 256) % 256) / 255.0f;
+                    y[i] = i % 13 == 0 ? awkward[(i / 13) % (sizeof awkward / sizeof awkward[0])] : power(random);
+                }
+                // One value in some stretches is not a level over 255, under an odd power (of
+                // which -0 and +0 have powers of opposite signs).
+                for (size_t i = 100; i < n; i += 700) {
+                    y[i] = (i / 700) % 2 ? 1.0f : -1.0f;
+                    if (odd == 1)
+                        x[i] = std::nextafter(x[i], 2.0f);
+                    else if (odd == 2)
+                        x[i] = -0.0f;
+                    else if (odd == 3)
+                        x[i] = nan;
+                }
+                float* into = target == 0 ? out.data() : (target == 1 ? x.data() : y.data());
+                const std::vector<float> bases = x, powers = y;
+                exactpow::powRow(x.data(), y.data(), into, std::ptrdiff_t(n), 255.0f);
+                for (size_t i = 0; i < n; ++i)
+                    ASSERT_EQ(bitsOf(into[i]), bitsOf(std::pow(bases[i], powers[i]) * 255.0f))
+                        << "case " << odd << ", target " << target << (baseline ? ", baseline" : "") << " at " << i
+                        << ": " << bases[i] << " ^ " << powers[i];
+            }
+        }
+    }
+}
+
 } // namespace
