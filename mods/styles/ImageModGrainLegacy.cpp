@@ -75,6 +75,8 @@ void stampGrain(ImageBuffer<T>& image, int channels, const float* kernel, int k,
                 int endRow, int firstColumn, int endColumn, const float* grain)
 {
     const int step = C ? C : channels;
+    if (firstColumn >= endColumn) // a grain wholly left or right of the buffer
+        return;
     for (int py = firstRow; py < endRow; ++py) {
         const float* weights = kernel + size_t(py - gy) * size_t(k);
         T* p = image.row(py) + size_t(gx + firstColumn) * size_t(step);
