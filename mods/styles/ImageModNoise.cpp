@@ -632,6 +632,37 @@ bool wholeLevels(const float* s, size_t n, uint8_t* level)
     return true;
 }
 
+// Whether every pixel of a row has its three colour samples of one value to the bit (a black
+// and white picture), each pixel's value then written to grey; stops at the first that has not.
+bool greyRow(const float* p, int width, int channels, float* grey)
+{
+    for (int x = 0; x < width; ++x, p += channels) {
+        uint32_t s[3];
+        std::memcpy(s, p, sizeof s);
+        if (s[0] != s[1] || s[0] != s[2])
+            return false;
+        grey[x] = p[0];
+    }
+    return true;
+}
+
+// The bases of tonalSample, held as it holds them, of samples s[0, n) under exponents ex.
+void tonalBases(const float* s, const float* ex, float* u, size_t n)
+{
+    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), white = _mm_set1_ps(255.0f);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        // nonNegative(v / 255): max(w, 0) is w > 0 ? w : 0; then 1 where both it and e pass 1.
+        const __m128 w = _mm_max_ps(_mm_div_ps(_mm_loadu_ps(s + i), white), zero);
+        const __m128 top = _mm_and_ps(_mm_cmpgt_ps(_mm_loadu_ps(ex + i), one), _mm_cmpgt_ps(w, one));
+        _mm_storeu_ps(u + i, _mm_or_ps(_mm_and_ps(top, one), _mm_andnot_ps(top, w)));
+    }
+    for (; i < n; ++i) {
+        const float w = nonNegative(legacy::unitOf(s[i]));
+        u[i] = ex[i] > 1.0f && w > 1.0f ? 1.0f : w;
+    }
+}
+
 // tonalSample of each colour sample of a float row, under its pixel's exponent e[x]: the bases
 // and exponents of the row laid out sample by sample, held as tonalSample holds them, then the
 // row's powers at once. base, exponent and level are the task's own, grown to the row's samples.
@@ -646,6 +677,21 @@ void tonalRowFloat(float* p, int width, int channels, int colour, const float* e
     }
     float* u = base.data();
     float* ex = exponent.data();
+    // A grey pixel's three samples have one power: a row of them takes a third of the powers.
+    if (colour == 3 && greyRow(p, width, channels, u)) {
+        const size_t w = size_t(width);
+        if (wholeLevels(u, w, level.data())) {
+            exactpow::powRow(exactpow::levelBases(), level.data(), e, u, std::ptrdiff_t(w), 255.0f);
+        } else {
+            tonalBases(u, e, u, w);
+            exactpow::powRow(u, e, u, std::ptrdiff_t(w), 255.0f);
+        }
+        for (int x = 0; x < width; ++x) {
+            float* s = p + size_t(x) * size_t(channels);
+            s[0] = s[1] = s[2] = u[x];
+        }
+        return;
+    }
     const bool packed = channels == colour;
     size_t i = 0;
     int x = 0;
@@ -684,18 +730,7 @@ void tonalRowFloat(float* p, int width, int channels, int colour, const float* e
             scatter();
         return;
     }
-    const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), white = _mm_set1_ps(255.0f);
-    i = 0;
-    for (; i + 4 <= n; i += 4) {
-        // nonNegative(v / 255): max(w, 0) is w > 0 ? w : 0; then 1 where both it and e pass 1.
-        const __m128 w = _mm_max_ps(_mm_div_ps(_mm_loadu_ps(samples + i), white), zero);
-        const __m128 top = _mm_and_ps(_mm_cmpgt_ps(_mm_loadu_ps(ex + i), one), _mm_cmpgt_ps(w, one));
-        _mm_storeu_ps(u + i, _mm_or_ps(_mm_and_ps(top, one), _mm_andnot_ps(top, w)));
-    }
-    for (; i < n; ++i) {
-        const float w = nonNegative(legacy::unitOf(samples[i]));
-        u[i] = ex[i] > 1.0f && w > 1.0f ? 1.0f : w;
-    }
+    tonalBases(samples, ex, u, n);
     if (packed) {
         exactpow::powRow(u, ex, p, std::ptrdiff_t(n), 255.0f);
         return;

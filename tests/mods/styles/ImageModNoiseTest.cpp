@@ -264,11 +264,36 @@ FloatImage levelPicture(int width, int height, int channels, bool oneFraction)
     return image;
 }
 
+// A black and white picture: every pixel's colour samples one value (awkward ones and, with
+// levels, whole levels), but for one pixel in every fourth row whose blue differs, and one in
+// every fourth row after the second whose green is -0 beside a red and blue of +0, which are
+// not the same bits.
+FloatImage greyPicture(int width, int height, int channels, bool levels)
+{
+    FloatImage image = levels ? levelPicture(width, height, channels, false) : awkwardPicture(width, height, channels);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            float* p = image.pixelAt(x, y);
+            p[1] = p[2] = p[0];
+        }
+    for (int y = 0; y < height; y += 4) {
+        float* odd = image.pixelAt((y * 7) % width, y);
+        odd[2] = odd[0] == 17.0f ? 18.0f : 17.0f;
+        if (y + 2 < height) {
+            float* zeros = image.pixelAt((y * 3 + 1) % width, y + 2);
+            zeros[0] = zeros[2] = 0.0f;
+            zeros[1] = -0.0f;
+        }
+    }
+    return image;
+}
+
 TEST(ImageModNoise, RendersBitForBitTheWrittenArithmetic)
 {
     // Tall enough for many row blocks and many lattice rows; a region inside a wider frame.
     const FloatImage floats[] = {awkwardPicture(37, 97, 4), awkwardPicture(29, 61, 3), awkwardPicture(23, 41, 1),
-                                 levelPicture(31, 53, 3, false), levelPicture(19, 47, 4, true)};
+                                 levelPicture(31, 53, 3, false), levelPicture(19, 47, 4, true),
+                                 greyPicture(35, 57, 3, false), greyPicture(21, 43, 4, true), greyPicture(40, 9, 3, true)};
     for (const FloatImage& source : floats)
         for (const int mode : {1, 2, 3, 4})
             for (const float scale : {0.0f, 6.5f, 20.0f, 63.0f, 100.0f, 140.0f})
