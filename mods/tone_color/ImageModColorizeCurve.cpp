@@ -94,6 +94,109 @@ void colorizeRowInLanes(float* row, int width, int channels, const float* direct
         one);
 }
 
+// The "Color Filter" method's constants for one colour channel, for the pixels that take the
+// colour (Direct) and those that take its complement: the lift (k - 127.5) 0.007843138 of a
+// component above 127.5, the fall 127.5 - k of the others, and which of the two it is.
+struct FilterChannel {
+    float lift[2], fall[2];
+    bool up[2];
+};
+
+inline void filterChannels(const float* direct, const float* complement, FilterChannel* out)
+{
+    for (int c = 0; c < 3; ++c) {
+        const float k[2] = {complement[c], direct[c]};
+        for (int d = 0; d < 2; ++d) {
+            out[c].lift[d] = (k[d] - 127.5f) * 0.007843138f;
+            out[c].fall[d] = 127.5f - k[d];
+            out[c].up[d] = k[d] > 127.5f;
+        }
+    }
+}
+
+inline lanes::Mask laneMask(bool on) { return lanes::Mask{_mm_castsi128_ps(_mm_set1_epi32(on ? -1 : 0))}; }
+
+// An unmasked float row of three or more channels under the "Color Filter" method, four pixels
+// at a time, each lane with the bits of the pixel loop: the colour where the strength s is
+// above 0 with x = s, the complement with x = -s otherwise, and then overlayColor's steps with
+// the branch of each channel taken per lane, since the colour and its complement fall on the
+// two sides of 127.5. A lane whose x is zero keeps its samples as they are, outside 0..255
+// too, as overlayColor returns before it clamps anything.
+template <typename One>
+void colorFilterRowInLanes(float* row, int width, int channels, const float* direct, const float* complement,
+                           float twiceAmount, const Curve& region, One&& one)
+{
+    FilterChannel k[3];
+    filterChannels(direct, complement, k);
+    lanes::Float4 lift[3][2], fall[3][2];
+    lanes::Mask up[3][2];
+    for (int c = 0; c < 3; ++c)
+        for (int d = 0; d < 2; ++d) {
+            lift[c][d] = lanes::Float4(k[c].lift[d]);
+            fall[c][d] = lanes::Float4(k[c].fall[d]);
+            up[c][d] = laneMask(k[c].up[d]);
+        }
+    tone::colourInLanes(
+        row, width, channels,
+        [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
+            const lanes::Float4 l = lanes::lumaOf<false>(r, g, b) * 0.003921569f;
+            const lanes::Float4 s = lanes::Float4(twiceAmount) * (lanes::curveValues(region, l) - 0.5f);
+            const lanes::Mask use = s > 0.0f;
+            const lanes::Float4 x(_mm_xor_ps(s.v, _mm_andnot_ps(use.v, _mm_set1_ps(-0.0f))));
+            const lanes::Mask still = x == 0.0f;
+            const auto channel = [&](int c, lanes::Float4 v) {
+                const lanes::Float4 raised = v + select(use, lift[c][1], lift[c][0]) * x * (lanes::Float4(255.0f) - v);
+                const lanes::Float4 lowered = v - v * x * select(use, fall[c][1], fall[c][0]) * 0.007843138f;
+                const lanes::Mask rises{_mm_or_ps(_mm_and_ps(use.v, up[c][1].v), _mm_andnot_ps(use.v, up[c][0].v))};
+                return select(still, v, lanes::clampedSample(select(rises, raised, lowered)));
+            };
+            r = channel(0, r);
+            g = channel(1, g);
+            b = channel(2, b);
+        },
+        one);
+}
+
+// colorFilterRowInLanes on eight pixels at a time, built for AVX2 (which enables no FMA), with
+// the same steps in every lane. Returns how many pixels it did (all but the last width % 8).
+template <int Channels>
+__attribute__((target("avx2"))) int colorFilterRowAvx2(float* row, int width, const float* direct,
+                                                       const float* complement, float twiceAmount, const float* table)
+{
+    FilterChannel k[3];
+    filterChannels(direct, complement, k);
+    __m256 lift[3][2], fall[3][2], up[3][2];
+    for (int c = 0; c < 3; ++c)
+        for (int d = 0; d < 2; ++d) {
+            lift[c][d] = _mm256_set1_ps(k[c].lift[d]);
+            fall[c][d] = _mm256_set1_ps(k[c].fall[d]);
+            up[c][d] = _mm256_castsi256_ps(_mm256_set1_epi32(k[c].up[d] ? -1 : 0));
+        }
+    const __m256 twice = _mm256_set1_ps(twiceAmount), white = _mm256_set1_ps(255.0f),
+                 step = _mm256_set1_ps(0.007843138f), sign = _mm256_set1_ps(-0.0f);
+    int done = 0;
+    for (float* p = row; done + 8 <= width; done += 8, p += 8 * Channels) {
+        __m256 rgb[3], a = _mm256_setzero_ps();
+        lanes8::loadPixels<Channels>(p, rgb[0], rgb[1], rgb[2], a);
+        const __m256 l = _mm256_mul_ps(lanes8::lumaOf<false>(rgb[0], rgb[1], rgb[2]), _mm256_set1_ps(0.003921569f));
+        const __m256 s = _mm256_mul_ps(twice, _mm256_sub_ps(lanes::curveValues8(table, l), _mm256_set1_ps(0.5f)));
+        const __m256 use = _mm256_cmp_ps(s, _mm256_setzero_ps(), _CMP_GT_OQ);
+        const __m256 x = _mm256_xor_ps(s, _mm256_andnot_ps(use, sign));
+        const __m256 still = _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_EQ_OQ);
+        for (int c = 0; c < 3; ++c) {
+            const __m256 v = rgb[c];
+            const __m256 raised = _mm256_add_ps(
+                v, _mm256_mul_ps(_mm256_mul_ps(_mm256_blendv_ps(lift[c][0], lift[c][1], use), x), _mm256_sub_ps(white, v)));
+            const __m256 lowered = _mm256_sub_ps(
+                v, _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(v, x), _mm256_blendv_ps(fall[c][0], fall[c][1], use)), step));
+            const __m256 rises = _mm256_blendv_ps(up[c][0], up[c][1], use);
+            rgb[c] = _mm256_blendv_ps(lanes8::clampedSample(_mm256_blendv_ps(lowered, raised, rises)), v, still);
+        }
+        lanes8::storePixels<Channels>(p, rgb[0], rgb[1], rgb[2], a);
+    }
+    return done;
+}
+
 // colorizeRowInLanes on eight pixels at a time, built for AVX2 (which enables no FMA): every
 // lane's luma, curve read, strength, products, sums and limits those of the four-lane form.
 // Returns how many pixels it did (all but the last width % 8).
@@ -145,15 +248,45 @@ __attribute__((target("avx2"))) int colorizeRowAvx2(float* row, int width, const
     return x;
 }
 
-template <bool Balance>
+// The eight-lane row of a method that has one (Colorize, Color Balance, Color Filter).
+template <int Method, int Channels>
+int methodRowAvx2(float* row, int width, const float* direct, const float* complement, float twiceAmount,
+                  const float* table)
+{
+    if constexpr (Method == ColorMethodColorFilter)
+        return colorFilterRowAvx2<Channels>(row, width, direct, complement, twiceAmount, table);
+    else
+        return colorizeRowAvx2<Method == ColorMethodColorBalance, Channels>(row, width, direct, complement,
+                                                                              twiceAmount, table);
+}
+
+template <int Method>
 int colorizeRowWide(float* row, int width, int channels, const float* direct, const float* complement,
                     float twiceAmount, const float* table)
 {
     if (channels == 3)
-        return colorizeRowAvx2<Balance, 3>(row, width, direct, complement, twiceAmount, table);
+        return methodRowAvx2<Method, 3>(row, width, direct, complement, twiceAmount, table);
     if (channels == 4)
-        return colorizeRowAvx2<Balance, 4>(row, width, direct, complement, twiceAmount, table);
+        return methodRowAvx2<Method, 4>(row, width, direct, complement, twiceAmount, table);
     return 0;
+}
+
+// The lanes of a method: eight pixels at a time where the processor can, then four; the
+// pixels the lanes leave over go one by one through pixel.
+template <int Method, typename Pixel>
+void methodRowInLanes(float* row, int width, int channels, const float* direct, const float* complement,
+                      float twiceAmount, const Curve& region, bool wide, Pixel&& pixel)
+{
+    int done = 0;
+    if (wide && region.table.count == Curve::kTableSize)
+        done = colorizeRowWide<Method>(row, width, channels, direct, complement, twiceAmount, region.table.items);
+    float* from = row + size_t(done) * size_t(channels);
+    const auto rest = [&](float* p) { pixel(p, int((p - row) / channels)); };
+    if constexpr (Method == ColorMethodColorFilter)
+        colorFilterRowInLanes(from, width - done, channels, direct, complement, twiceAmount, region, rest);
+    else
+        colorizeRowInLanes<Method == ColorMethodColorBalance>(from, width - done, channels, direct, complement,
+                                                               twiceAmount, region, rest);
 }
 
 template <typename T>
@@ -176,25 +309,27 @@ void colorizeRow(int y, const ColorRGBA& colour, ImageBuffer<T>& image, float am
             applyColorMethodF(image, p, useColour ? direct : complement, useColour ? s : -s, method);
     };
     if constexpr (std::is_same_v<T, float>) {
-        if (!mask && channels >= 3 && (method == ColorMethodColorize || method == ColorMethodColorBalance)) {
-            const bool balance = method == ColorMethodColorBalance;
-            // Eight pixels at a time where the processor can, then four; the pixels the lanes
-            // leave over go one by one.
-            int done = 0;
-            if (wide && region.table.count == Curve::kTableSize)
-                done = balance ? colorizeRowWide<true>(row, image.width, channels, direct, complement, twiceAmount,
-                                                       region.table.items)
-                               : colorizeRowWide<false>(row, image.width, channels, direct, complement, twiceAmount,
-                                                        region.table.items);
-            float* from = row + size_t(done) * size_t(channels);
-            const auto rest = [&](float* p) { pixel(p, int((p - row) / channels)); };
-            if (balance)
-                colorizeRowInLanes<true>(from, image.width - done, channels, direct, complement, twiceAmount, region,
-                                         rest);
-            else
-                colorizeRowInLanes<false>(from, image.width - done, channels, direct, complement, twiceAmount, region,
-                                          rest);
-            return;
+        if (!mask && channels >= 3) {
+            switch (method) {
+            case ColorMethodColorize:
+                methodRowInLanes<ColorMethodColorize>(row, image.width, channels, direct, complement, twiceAmount,
+                                                      region, wide, pixel);
+                return;
+            case ColorMethodColorBalance:
+                methodRowInLanes<ColorMethodColorBalance>(row, image.width, channels, direct, complement,
+                                                          twiceAmount, region, wide, pixel);
+                return;
+            case ColorMethodColorFilter:
+                // overlayColor works on the image's colour channels, which must be the three.
+                if (image.colorChannels == 3) {
+                    methodRowInLanes<ColorMethodColorFilter>(row, image.width, channels, direct, complement,
+                                                             twiceAmount, region, wide, pixel);
+                    return;
+                }
+                break;
+            default:
+                break;
+            }
         }
     }
     T* p = row;

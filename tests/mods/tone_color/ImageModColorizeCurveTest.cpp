@@ -184,4 +184,123 @@ TEST(ImageModColorizeCurve, FloatColorizeAndBalanceRenderBitForBitTheWrittenArit
             }
 }
 
+// The "Color Filter" method written out pixel by pixel: the strength 2 Amount (h - 0.5) from
+// the luma's curve value, the colour where it is above 0 and the complement with the negated
+// strength otherwise, nothing at all for a strength of zero (samples outside 0..255 stay as
+// they are), then per channel a lift toward 255 for a colour component above 127.5, a fall
+// toward 0 for the rest, each in its own order of products, held to 0..255.
+void colorFilterByHand(FloatImage& image, float amount, const Curve& region, const float* direct,
+                       const float* complement, int* strengths)
+{
+    const size_t channels = size_t(image.fPixelWidth);
+    for (size_t i = 0; i < image.sampleCount(); i += channels) {
+        float* p = image.data + i;
+        const float l = float(0.299 * double(p[0]) + 0.587 * double(p[1]) + 0.114 * double(p[2]));
+        const float s = 2.0f * amount * (region.valueAt(l * 0.003921569f) - 0.5f);
+        ++strengths[s > 0.0f ? 0 : s == 0.0f ? 1 : 2];
+        const bool towards = s > 0.0f;
+        const float* k = towards ? direct : complement;
+        const float x = towards ? s : -s;
+        if (x == 0.0f)
+            continue;
+        for (int c = 0; c < 3; ++c) {
+            float v = p[c];
+            if (k[c] > 127.5f)
+                v = v + (k[c] - 127.5f) * 0.007843138f * x * (255.0f - v);
+            else
+                v = v - v * x * (127.5f - k[c]) * 0.007843138f;
+            const float low = v > 0.0f ? v : 0.0f;
+            p[c] = low < 255.0f ? low : 255.0f;
+        }
+    }
+}
+
+// Float rows of three or four channels under "Color Filter" run eight pixels at a time in
+// the AVX2 rows and four at a time in the baseline rows; every sample must keep the bits of
+// the pixel-by-pixel form, for awkward samples (NaN, infinities, signed zeros, denormals,
+// values outside 0..255) in any lane and in the pixels left over at a row's end, colour
+// components on either side of 127.5 and exactly on it, strengths of exactly zero among
+// others in the same lanes, and amounts outside the slider a filter file may carry.
+TEST(ImageModColorizeCurve, FloatColorFilterRowsRenderBitForBitTheWrittenArithmetic)
+{
+    // The first curve starts and ends at exactly .5: black, negative and NaN lumas and those
+    // at 255 and above get a strength of zero, the others not.
+    const Curve regions[2] = {Curve("0 .5 .3 .9 .62 .1 1 .5"), Curve("0 .5 1 .5")};
+    const ColorRGBA colours[] = {
+        ColorRGBA(200.6055f, 127.5f, 3.5485f, 255.0f),
+        ColorRGBA(std::nextafter(127.5f, 200.0f), std::nextafter(127.5f, 0.0f), 255.0f, 255.0f),
+        ColorRGBA(136.41609f, 92.0903f, 53.848454f, 255.0f),
+        ColorRGBA(300.0f, -20.0f, std::nanf(""), 255.0f),
+    };
+    const float amounts[] = {1.0f, 0.37f, 0.81f, 0.0f, -0.6f, 1.7f, 1e-40f, INFINITY};
+    const bool avx2 = __builtin_cpu_supports("avx2");
+    int strengths[3] = {0, 0, 0};
+    for (const bool wide : {true, false})
+        for (const int width : {37, 11, 3})
+            for (const int channels : {3, 4}) {
+                if (wide && !avx2)
+                    continue;
+                FloatImage source = awkwardSampleImage(width, 7000 / (width * channels) + 1, channels);
+                for (int r = 0; r < 2; ++r)
+                    for (const ColorRGBA& colour : colours)
+                        for (const float amount : amounts) {
+                            const float direct[3] = {colour.r, colour.g, colour.b};
+                            const float complement[3] = {255.0f - colour.r, 255.0f - colour.g, 255.0f - colour.b};
+                            FloatImage rendered(source), byHand(source);
+                            for (int y = 0; y < rendered.height; ++y)
+                                ImageModColorizeCurve::colorizeRowFloat(y, colour, rendered, amount, regions[r],
+                                                                        nullptr, nullptr, ColorMethodColorFilter, wide);
+                            colorFilterByHand(byHand, amount, regions[r], direct, complement, strengths);
+                            size_t slips = 0;
+                            for (size_t i = 0; i < source.sampleCount(); ++i)
+                                if (bitsOf(byHand.data[i]) != bitsOf(rendered.data[i]) && slips++ < 5)
+                                    ADD_FAILURE() << "sample " << i << " = " << source.data[i] << ": "
+                                                  << rendered.data[i] << " instead of " << byHand.data[i]
+                                                  << " (colour " << colour.r << " " << colour.g << " " << colour.b
+                                                  << ", amount " << amount << ", curve " << r << ", width " << width
+                                                  << ", " << channels << " channels, "
+                                                  << (wide ? "AVX2" : "baseline") << " rows)";
+                            EXPECT_EQ(slips, 0u);
+                        }
+            }
+    // Every kind of strength was met, zero included.
+    EXPECT_GT(strengths[0], 1000);
+    EXPECT_GT(strengths[1], 1000);
+    EXPECT_GT(strengths[2], 1000);
+}
+
+// The effect's own unmasked float render under "Color Filter" (the lanes) gives the bits of
+// its masked render under a mask of full strength (the pixel loop), through the AVX2 rows and
+// the baseline rows, for the colour and curve of a look and for the default ones.
+TEST(ImageModColorizeCurve, FloatColorFilterUnmaskedRendersAsThePixelLoopAtFullMask)
+{
+    TestMask full(1.0f);
+    const ApplyContext context = maskContext(&full);
+    for (const bool baselineRows : {false, true})
+        for (const int channels : {3, 4})
+            for (const float amount : {1.0f, 0.45f}) {
+                std::optional<lanes8::BaselineForced> baseline;
+                if (baselineRows)
+                    baseline.emplace();
+                ImageModColorizeCurve look(amount, Curve("0.000000 1.000000 0.666000 0.475824 1.000000 0.390110"),
+                                           ColorRGBA(129.2f, 96.7f, 61.3f, 255.0f), ColorMethodColorFilter, 2);
+                ImageModColorizeCurve plain(amount, Curve("0 .5 .5 .6 1 .5"), ColorRGBA(127.0f, 63.0f, 0.0f, 255.0f),
+                                            ColorMethodColorFilter, 2);
+                for (ImageModColorizeCurve* mod : {&look, &plain}) {
+                    const FloatImage source = awkwardSampleImage(45, 61, channels);
+                    FloatImage lanes(source), pixels(source);
+                    mod->renderFloat(lanes, nullptr);
+                    mod->renderFloat(pixels, &context);
+                    size_t slips = 0;
+                    for (size_t i = 0; i < source.sampleCount(); ++i)
+                        if (bitsOf(lanes.data[i]) != bitsOf(pixels.data[i]) && slips++ < 5)
+                            ADD_FAILURE() << "sample " << i << " = " << source.data[i] << ": " << lanes.data[i]
+                                          << " instead of " << pixels.data[i] << " (" << channels << " channels, "
+                                          << (baselineRows ? "baseline" : "AVX2") << " rows)";
+                    EXPECT_EQ(slips, 0u);
+                    EXPECT_FALSE(sameSamples(lanes, source));
+                }
+            }
+}
+
 } // namespace
