@@ -231,6 +231,8 @@ TEST(ImageModColorizeCurve, FloatColorFilterRowsRenderBitForBitTheWrittenArithme
         ColorRGBA(std::nextafter(127.5f, 200.0f), std::nextafter(127.5f, 0.0f), 255.0f, 255.0f),
         ColorRGBA(136.41609f, 92.0903f, 53.848454f, 255.0f),
         ColorRGBA(300.0f, -20.0f, std::nanf(""), 255.0f),
+        ColorRGBA(INFINITY, -INFINITY, 127.5f, 255.0f),
+        ColorRGBA(std::nextafter(127.5f, 0.0f), 64.0f, std::nextafter(191.0f, 0.0f), 255.0f),
     };
     const float amounts[] = {1.0f, 0.37f, 0.81f, 0.0f, -0.6f, 1.7f, 1e-40f, INFINITY};
     const bool avx2 = __builtin_cpu_supports("avx2");
