@@ -3,7 +3,7 @@
 // bends each pixel's HSV value along a fixed curve; every other version (old files) builds
 // a small luminance curve from Amount.
 
-#include <emmintrin.h>
+#include <immintrin.h>
 
 #include <memory>
 
@@ -11,8 +11,10 @@
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
 #include "mods/Curve.h"
+#include "mods/CurveLanes.h"
 #include "mods/ImageMod.h"
 #include "mods/styles/LegacySupport.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "mods/tone_color/StageRows.h"
 #include "mods/tone_color/ToneKernels.h"
 
@@ -62,29 +64,6 @@ using lanes::Int4;
 using lanes::Mask;
 using lanes::select;
 
-// Curve::valueAt on four finite numbers, lane by lane, in its operations and their order.
-inline Float4 curveValue4(const Curve& curve, Float4 x)
-{
-    if (curve.table.count < Curve::kTableSize) {
-        const float only = curve.valueAt(0.5f);
-        return Float4(only);
-    }
-    const float* table = curve.table.items;
-    const Float4 p = x * 2047.0f;
-    // Lanes outside 0..1 read entry 0 here and take an end of the table below.
-    __m128i i = lanes::truncated(p).v;
-    i = _mm_andnot_si128(_mm_cmplt_epi32(i, _mm_setzero_si128()), i);
-    const __m128i over = _mm_cmpgt_epi32(i, _mm_set1_epi32(Curve::kTableSize - 2));
-    i = _mm_or_si128(_mm_and_si128(over, _mm_set1_epi32(Curve::kTableSize - 2)), _mm_andnot_si128(over, i));
-    const Float4 fi = lanes::toFloat(Int4(i));
-    const int i0 = _mm_cvtsi128_si32(i), i1 = _mm_cvtsi128_si32(_mm_shuffle_epi32(i, 0x55)),
-              i2 = _mm_cvtsi128_si32(_mm_shuffle_epi32(i, 0xAA)), i3 = _mm_cvtsi128_si32(_mm_shuffle_epi32(i, 0xFF));
-    const Float4 below(_mm_setr_ps(table[i0], table[i1], table[i2], table[i3]));
-    const Float4 above(_mm_setr_ps(table[i0 + 1], table[i1 + 1], table[i2 + 1], table[i3 + 1]));
-    const Float4 between = (p - fi) * above + ((fi + 1.0f) - p) * below;
-    return select(x >= 1.0f, table[Curve::kTableSize - 1], select(!(x > 0.0f), table[0], between));
-}
-
 // bendValue on four pixels of finite samples at once, lane by lane: the operations of
 // rgbToHsvF, the bend and hsvToRgbF in their order and rounding, every branch of theirs
 // computed and the taken one selected. Finite samples keep the hue a finite number in
@@ -112,7 +91,7 @@ inline void bendValue4(Float4& red, Float4& green, Float4& blue, Float4 w, const
     h = select(chroma, h, 0.0f);
     s = select(chroma, s, 0.0f);
 
-    const Float4 v = mx + (curveValue4(curve, mx) - mx) * w;
+    const Float4 v = mx + (lanes::curveValues(curve, mx) - mx) * w;
 
     const Float4 h6 = h * 0.016666668f;
     const Int4 sector = lanes::truncated(h6);
@@ -139,17 +118,153 @@ inline void bendValue4(Float4& red, Float4& green, Float4& blue, Float4 w, const
     blue = o2 * 255.0f;
 }
 
+// when ? a : b on eight lanes of masks.
+LANES8_AVX2 __m256 pick8(__m256 when, __m256 a, __m256 b) { return _mm256_blendv_ps(b, a, when); }
+
+// The lanes whose sector is which.
+LANES8_AVX2 __m256 inSector8(__m256i sector, int which)
+{
+    return _mm256_castsi256_ps(_mm256_cmpeq_epi32(sector, _mm256_set1_epi32(which)));
+}
+
+// bendValue4 on eight pixels, for rows built for AVX2 (which enables no FMA): its operations
+// in its order, lane by lane. table is the curve's whole table, or null for a shorter one,
+// whose every read gives only.
+LANES8_AVX2 void bendValue8(__m256& red, __m256& green, __m256& blue, __m256 w, const float* table, float only)
+{
+    const __m256 unit = _mm256_set1_ps(0.003921569f), zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+    const __m256 r = _mm256_mul_ps(red, unit), g = _mm256_mul_ps(green, unit), b = _mm256_mul_ps(blue, unit);
+    // max_ps and min_ps give their second operand on a tie, as std::max and std::min their first.
+    const __m256 mx = _mm256_max_ps(_mm256_max_ps(b, g), r);
+    const __m256 mn = _mm256_min_ps(_mm256_min_ps(b, g), r);
+    const __m256 d = _mm256_sub_ps(mx, mn);
+    const __m256 chroma = _mm256_cmp_ps(d, zero, _CMP_NEQ_UQ);
+    __m256 s = _mm256_div_ps(d, mx);
+    const __m256 redTop = _mm256_cmp_ps(r, mx, _CMP_EQ_OQ), greenTop = _mm256_cmp_ps(g, mx, _CMP_EQ_OQ);
+    const __m256 difference =
+        pick8(redTop, _mm256_sub_ps(g, b), pick8(greenTop, _mm256_sub_ps(b, r), _mm256_sub_ps(r, g)));
+    const __m256 offset = pick8(redTop, zero, pick8(greenTop, _mm256_set1_ps(120.0f), _mm256_set1_ps(240.0f)));
+    const __m256 quotient = _mm256_div_ps(_mm256_mul_ps(_mm256_set1_ps(60.0f), difference), d);
+    __m256 h = pick8(redTop, quotient, _mm256_add_ps(quotient, offset));
+    const __m256 finite = _mm256_cmp_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), h), _mm256_set1_ps(FLT_MAX), _CMP_LE_OQ);
+    h = _mm256_and_ps(finite, h);
+    s = _mm256_and_ps(finite, s);
+    const __m256 full = _mm256_set1_ps(360.0f);
+    h = pick8(_mm256_cmp_ps(h, zero, _CMP_LT_OQ), _mm256_add_ps(h, full), h);
+    h = pick8(_mm256_cmp_ps(h, full, _CMP_GE_OQ), _mm256_sub_ps(h, full), h);
+    h = _mm256_and_ps(chroma, h);
+    s = _mm256_and_ps(chroma, s);
+
+    const __m256 bent = table ? lanes::curveValues8(table, mx) : _mm256_set1_ps(only);
+    const __m256 v = _mm256_add_ps(mx, _mm256_mul_ps(_mm256_sub_ps(bent, mx), w));
+
+    const __m256 h6 = _mm256_mul_ps(h, _mm256_set1_ps(0.016666668f));
+    const __m256i sector = _mm256_cvttps_epi32(h6);
+    const __m256 fl = _mm256_cvtepi32_ps(sector);
+    const __m256 six = inSector8(sector, 6);
+    const __m256 f = _mm256_andnot_ps(six, _mm256_sub_ps(h6, fl));
+    const __m256 p = _mm256_mul_ps(_mm256_sub_ps(one, s), v);
+    const __m256 q = _mm256_mul_ps(_mm256_sub_ps(one, _mm256_mul_ps(f, s)), v);
+    const __m256 t = _mm256_mul_ps(_mm256_sub_ps(one, _mm256_mul_ps(_mm256_sub_ps(one, f), s)), v);
+    const __m256 s0 = _mm256_or_ps(inSector8(sector, 0), six), s1 = inSector8(sector, 1), s2 = inSector8(sector, 2),
+                 s3 = inSector8(sector, 3), s4 = inSector8(sector, 4);
+    // Sectors 0 and 6: (v, t, p); 1: (q, v, p); 2: (p, v, t); 3: (p, q, v); 4: (t, p, v);
+    // 5: (v, p, q).
+    __m256 o0 = pick8(s1, q, pick8(_mm256_or_ps(s2, s3), p, pick8(s4, t, v)));
+    __m256 o1 = pick8(s0, t, pick8(_mm256_or_ps(s1, s2), v, pick8(s3, q, p)));
+    __m256 o2 = pick8(_mm256_or_ps(s0, s1), p, pick8(s2, t, pick8(_mm256_or_ps(s3, s4), v, q)));
+    // No saturation gives the value on every channel; then a value of 0 gives black.
+    const __m256 grey = _mm256_cmp_ps(s, zero, _CMP_EQ_OQ), lit = _mm256_cmp_ps(v, zero, _CMP_NEQ_UQ);
+    o0 = pick8(grey, v, _mm256_and_ps(lit, o0));
+    o1 = pick8(grey, v, _mm256_and_ps(lit, o1));
+    o2 = pick8(grey, v, _mm256_and_ps(lit, o2));
+    const __m256 top = _mm256_set1_ps(255.0f);
+    red = _mm256_mul_ps(o0, top);
+    green = _mm256_mul_ps(o1, top);
+    blue = _mm256_mul_ps(o2, top);
+}
+
+// The curve as bendValue8 reads it: its whole table, or null and the one value of a shorter one.
+struct BendTable {
+    const float* table;
+    float only;
+
+    explicit BendTable(const Curve& curve)
+        : table(curve.table.count >= Curve::kTableSize ? curve.table.items : nullptr), only(curve.valueAt(0.5f))
+    {
+    }
+};
+
+// An unmasked row of Channels (3 or 4) samples a pixel through the version-2 step at weight s,
+// eight pixels at a time; returns the pixels it took, a multiple of eight, the rest the
+// caller's. Eight pixels with a sample that is not a finite number take bendValue one by one.
+template <int Channels>
+__attribute__((target("avx2"))) int bendValueEight(float* row, int width, const Curve& curve, float s)
+{
+    const BendTable read(curve);
+    const __m256 w = _mm256_set1_ps(s);
+    int x = 0;
+    for (float* p = row; x + 8 <= width; x += 8, p += 8 * Channels) {
+        __m256 r, g, b, a;
+        lanes8::loadPixels<Channels>(p, r, g, b, a);
+        if (!lanes8::allFinite(r, g, b)) {
+            for (int k = 0; k < 8; ++k)
+                bendValue(p + k * Channels, curve, s);
+            continue;
+        }
+        bendValue8(r, g, b, w, read.table, read.only);
+        lanes8::storePixels<Channels>(p, r, g, b, a);
+    }
+    return x;
+}
+
+// The masked rows' runs (see runInLanes) through the version-2 step eight pixels at a time,
+// the lanes past count included; a pixel of weight 0 is left as it is, and eight pixels with a
+// sample that is not a finite number take bendValue one by one.
+__attribute__((target("avx2"))) inline int bendRunEight(float* r, float* g, float* b, const float* w, int count,
+                                                        const Curve& curve)
+{
+    const BendTable read(curve);
+    int i = 0;
+    for (; i < count; i += 8) {
+        __m256 red = _mm256_loadu_ps(r + i), green = _mm256_loadu_ps(g + i), blue = _mm256_loadu_ps(b + i);
+        const __m256 weight = _mm256_loadu_ps(w + i);
+        if (!lanes8::allFinite(red, green, blue)) {
+            for (int k = i; k < i + 8; ++k) {
+                if (w[k] == 0.0f)
+                    continue;
+                float one[3] = {r[k], g[k], b[k]};
+                bendValue(one, curve, w[k]);
+                r[k] = one[0];
+                g[k] = one[1];
+                b[k] = one[2];
+            }
+            continue;
+        }
+        const __m256 kept = _mm256_cmp_ps(weight, _mm256_setzero_ps(), _CMP_EQ_OQ);
+        const __m256 oldRed = red, oldGreen = green, oldBlue = blue;
+        bendValue8(red, green, blue, weight, read.table, read.only);
+        _mm256_storeu_ps(r + i, pick8(kept, oldRed, red));
+        _mm256_storeu_ps(g + i, pick8(kept, oldGreen, green));
+        _mm256_storeu_ps(b + i, pick8(kept, oldBlue, blue));
+    }
+    return i;
+}
+
 constexpr int kRun = 64;
 
 // One float row of three or more channels in short runs held channel by channel, four pixels
 // at a time through step4(red, green, blue, weight); weightAt(x) gives a pixel's weight. With
 // skipZero a pixel of weight 0 is left as it is. Four pixels with a sample that is not a finite
-// number take step1(pixel, weight) one by one instead.
-template <typename WeightAt, typename Step4, typename Step1>
-inline void runInLanes(FloatImage& image, int y, bool skipZero, WeightAt&& weightAt, Step4&& step4, Step1&& step1)
+// number take step1(pixel, weight) one by one instead. eight(r, g, b, w, count) may take a
+// run's first pixels before the four-lane step (the lanes past count hold zeros) and returns
+// how many it took, a multiple of four.
+template <typename WeightAt, typename Step4, typename Step1, typename Eight>
+inline void runInLanes(FloatImage& image, int y, bool skipZero, WeightAt&& weightAt, Step4&& step4, Step1&& step1,
+                       Eight&& eight)
 {
     const int channels = image.fPixelWidth;
-    alignas(16) float r[kRun], g[kRun], b[kRun], w[kRun];
+    alignas(32) float r[kRun], g[kRun], b[kRun], w[kRun];
     float* row = image.row(y);
     for (int x0 = 0; x0 < image.width; x0 += kRun) {
         const int count = image.width - x0 < kRun ? image.width - x0 : kRun;
@@ -165,7 +280,7 @@ inline void runInLanes(FloatImage& image, int y, bool skipZero, WeightAt&& weigh
         // The lanes past the last pixel of a short run are not written back.
         for (int i = count; i < kRun; ++i)
             r[i] = g[i] = b[i] = w[i] = 0.0f;
-        for (int i = 0; i < count; i += 4) {
+        for (int i = eight(r, g, b, w, count); i < count; i += 4) {
             Float4 red = Float4::load(r + i), green = Float4::load(g + i), blue = Float4::load(b + i);
             const Float4 weight = Float4::load(w + i);
             const Mask finite = lanes::isFinite(red) & lanes::isFinite(green) & lanes::isFinite(blue);
@@ -196,6 +311,12 @@ inline void runInLanes(FloatImage& image, int y, bool skipZero, WeightAt&& weigh
     }
 }
 
+template <typename WeightAt, typename Step4, typename Step1>
+inline void runInLanes(FloatImage& image, int y, bool skipZero, WeightAt&& weightAt, Step4&& step4, Step1&& step1)
+{
+    runInLanes(image, y, skipZero, weightAt, step4, step1, [](float*, float*, float*, const float*, int) { return 0; });
+}
+
 // The luma of four pixels as pixelLuma takes it: 0.299 r + 0.587 g + 0.114 b in double, two
 // lanes at a time, in that order, rounded to float.
 inline Float4 luma4(Float4 r, Float4 g, Float4 b)
@@ -217,7 +338,7 @@ inline Float4 luma4(Float4 r, Float4 g, Float4 b)
 inline void moveLuminance4(Float4& red, Float4& green, Float4& blue, Float4 m, const Curve& curve)
 {
     const Float4 l = luma4(red, green, blue);
-    const Float4 target = (Float4(1.0f) - m) * l + curveValue4(curve, l / 255.0f) * 255.0f * m;
+    const Float4 target = (Float4(1.0f) - m) * l + lanes::curveValues(curve, l / 255.0f) * 255.0f * m;
     const Mask inside = (l != 0.0f) & (l != 255.0f);
     const Mask up = target > l;
     const Float4 towardWhite = (target - l) / (Float4(255.0f) - l);
@@ -231,23 +352,34 @@ inline void moveLuminance4(Float4& red, Float4& green, Float4& blue, Float4 m, c
 }
 
 // One float row through the version-2 step: weight s, or s times the mask; a pixel whose
-// weight is 0 is left as it is.
+// weight is 0 is left as it is. With avx2 the rows of three and four samples a pixel go eight
+// pixels at a time first.
 inline void bendValueRow(FloatImage& image, int y, const Curve& curve, float s, const ImageModSelector* mask,
-                         const RenderGeometry* geometry)
+                         const RenderGeometry* geometry, bool avx2)
 {
+    const int channels = image.fPixelWidth;
+    const auto eight = [&](float* r, float* g, float* b, const float* w, int count) {
+        return avx2 ? bendRunEight(r, g, b, w, count, curve) : 0;
+    };
     if (!mask) {
-        // Every pixel has the weight s, which is not 0: four pixels at a time straight from the row.
+        // Every pixel has the weight s, which is not 0: straight from the row.
+        float* row = image.row(y);
+        int done = 0;
+        if (avx2 && channels == 3)
+            done = bendValueEight<3>(row, image.width, curve, s);
+        else if (avx2 && channels == 4)
+            done = bendValueEight<4>(row, image.width, curve, s);
         const Float4 w(s);
         tone::finiteColourInLanes(
-            image.row(y), image.width, image.fPixelWidth,
+            row + size_t(done) * size_t(channels), image.width - done, channels,
             [&](Float4& r, Float4& g, Float4& b) { bendValue4(r, g, b, w, curve); },
             [&](float* p) { bendValue(p, curve, s); });
         return;
     }
     runInLanes(
-        image, y, true, [&](int x) { return mask ? s * tone::maskValue(mask, image, x, y, geometry) : s; },
+        image, y, true, [&](int x) { return s * tone::maskValue(mask, image, x, y, geometry); },
         [&](Float4& r, Float4& g, Float4& b, Float4 w) { bendValue4(r, g, b, w, curve); },
-        [&](float* p, float w) { bendValue(p, curve, w); });
+        [&](float* p, float w) { bendValue(p, curve, w); }, eight);
 }
 
 // One float row through the older versions' step, at the mask's strength (1 without one).
@@ -295,9 +427,10 @@ std::unique_ptr<StageRows<T>> prepareHighlightsShadows(const ImageMod& mod, cons
         const Curve curve = up ? lift : lower;
         const float s = up ? a - 1.0f : 1.0f - a;
         if constexpr (std::is_same_v<T, float>) {
+            const bool avx2 = lanes8::avx2Chosen();
             return tone::blockRows<T>([=](FloatImage& im, int first, int last) {
                 for (int y = first; y < last; ++y)
-                    detail::bendValueRow(im, y, curve, s, mask, geometry);
+                    detail::bendValueRow(im, y, curve, s, mask, geometry, avx2);
             });
         }
         return tone::pixelRows<T>([=](ImageBuffer<T>& im, T* p, int x, int y) {
