@@ -132,6 +132,37 @@ void BM_PowfOfEachExponent(benchmark::State& state)
 }
 BENCHMARK(BM_PowfOfEachExponent)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
+// The same powers a row at a time, as the tonal grain takes a row of 6000 pixels' samples
+// from a buffer that stays in the cache: 18000 values, every row of the 4M in turn through it.
+void BM_PowfOfEachExponentByRow(benchmark::State& state)
+{
+    const std::vector<float> x = values();
+    std::vector<float> y(x.size());
+    uint32_t seed = 17;
+    for (float& e : y) {
+        seed = seed * 1664525u + 1013904223u;
+        e = 0.5f + float(seed >> 8) * 0x1p-23f;
+    }
+    constexpr size_t kRow = 18000;
+    std::vector<float> out(kRow);
+    benchside::sideBySide(
+        state,
+        [&] {
+            for (size_t r = 0; r + kRow <= x.size(); r += kRow)
+                exactpow::powRow(x.data() + r, y.data() + r, out.data(), std::ptrdiff_t(kRow), 255.0f);
+            benchmark::DoNotOptimize(out.data());
+            return true;
+        },
+        [&] {
+            for (size_t r = 0; r + kRow <= x.size(); r += kRow)
+                for (size_t i = 0; i < kRow; ++i)
+                    out[i] = std::pow(x[r + i], y[r + i]) * 255.0f;
+            benchmark::DoNotOptimize(out.data());
+            return true;
+        });
+}
+BENCHMARK(BM_PowfOfEachExponentByRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
 // The same powers of bases known ahead: the 256 levels of an 8-bit photo over 255, as the
 // tonal grain takes a row of whole levels.
 void BM_PowfOfKnownBases(benchmark::State& state)

@@ -289,18 +289,26 @@ __attribute__((target("avx2,fma"))) void sampleRowAvx2(const PowerTable& table, 
         out[i] = oneSample(scalar, s[i], top, fromTop);
 }
 
-// The tables of powRow: log2 of the centre of each 128th of an octave, by its inverse to a
-// float's 24 bits, and 2^(j / 64).
+// The tables of powRow: for each 128th of an octave, its centre's inverse to a float's 24 bits
+// (held as a double) beside log2 of its centre, -log2(inverse), so that a lane's two values
+// share a cache line, and last the place of +0, whose log2 comes out as -infinity; and
+// 2^(j / 64).
 struct PowerLanes {
-    float inverse[128];
-    double logOfCentre[128]; // -log2(inverse)
-    double steps[64];
+    struct Centre {
+        double inverse;
+        double log;
+    };
+    static constexpr int kZeroPlace = 128;
+    alignas(64) Centre centres[129];
+    alignas(64) double steps[64];
     PowerLanes()
     {
         for (int i = 0; i < 128; ++i) {
-            inverse[i] = static_cast<float>(1.0L / (1.0L + (i + 0.5L) / 128));
-            logOfCentre[i] = static_cast<double>(-std::log2(static_cast<long double>(inverse[i])));
+            const float inverse = static_cast<float>(1.0L / (1.0L + (i + 0.5L) / 128));
+            centres[i].inverse = inverse;
+            centres[i].log = static_cast<double>(-std::log2(static_cast<long double>(inverse)));
         }
+        centres[kZeroPlace] = {0.0, -HUGE_VAL};
         for (int j = 0; j < 64; ++j)
             steps[j] = static_cast<double>(std::exp2(static_cast<long double>(j) / 64));
     }
@@ -312,25 +320,37 @@ const PowerLanes& powerLanes()
     return lanes;
 }
 
-// A stretch of powRow's values: y log2 x of each, whether the lanes may use it (x a positive
-// normal number, |y| up to 16), and the lanes of x = +0 under a positive y, whose power is +0
-// as the library has it (photos' blacks are many): those marked, or those whose y log2 x is
-// -infinity under an exponent the lanes take.
+// A stretch of powRow's values: y log2 x of each, and per eight of them whether each lane may
+// keep its power (x a positive normal number or +0, |y| up to 16). The log2 of +0 is
+// -infinity, so that under a positive y the product is -infinity, whose power is +0 as the
+// library has it (photos' blacks are many); under other exponents the library answers.
 constexpr int kRowStretch = 256;
 struct PowerStretch {
     alignas(32) double products[kRowStretch];
-    uint8_t fits[kRowStretch / 4];
-    uint8_t zeros[kRowStretch / 4];
+    uint8_t fits[kRowStretch / 8];
 };
 
 // The lanes whose |y| is up to 16, not a number failing.
-__attribute__((target("avx2,fma"), always_inline)) inline __m128 smallExponents(__m128 yf)
+__attribute__((target("avx2,fma"), always_inline)) inline __m256 smallExponents(__m256 yf)
 {
-    return _mm_cmple_ps(_mm_andnot_ps(_mm_set1_ps(-0.0f), yf), _mm_set1_ps(16.0f));
+    return _mm256_cmp_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), yf), _mm256_set1_ps(16.0f), _CMP_LE_OQ);
 }
 
-// y log2 x of x[i, end), log2 x from the table of 128 points per octave and four terms of its
-// series.
+// Half h of eight single lanes, as four doubles.
+template <int h>
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d widened(__m256 v)
+{
+    return _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(v) : _mm256_extractf128_ps(v, 1));
+}
+template <int h>
+__attribute__((target("avx2,fma"), always_inline)) inline __m128i halfOf(__m256i v)
+{
+    return h == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
+}
+
+// y log2 x of x[i, end), eight at a time: the bits, masks and table places of all eight at
+// once, then log2 x in two halves of four doubles, from the table of 128 points per octave and
+// four terms of its series.
 __attribute__((target("avx2,fma"), always_inline)) inline void logsOfValues(const float* x, const float* y,
                                                                             std::ptrdiff_t i, std::ptrdiff_t end,
                                                                             PowerStretch& stretch)
@@ -340,32 +360,46 @@ __attribute__((target("avx2,fma"), always_inline)) inline void logsOfValues(cons
     const __m256d c1 = _mm256_set1_pd(1.0 / ln2), c2 = _mm256_set1_pd(-1.0 / (2.0 * ln2)),
                   c3 = _mm256_set1_pd(1.0 / (3.0 * ln2)), c4 = _mm256_set1_pd(-1.0 / (4.0 * ln2));
     const __m256d one = _mm256_set1_pd(1.0);
-    for (std::ptrdiff_t j = i; j < end; j += 4) {
-        const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + j));
-        const __m128 yf = _mm_loadu_ps(y + j);
-        // Positive normal x: its bits less the smallest normal's, as signed numbers, from 0
-        // up to below those of infinity (negative x wraps below 0 or above).
-        const __m128i above = _mm_sub_epi32(bits, _mm_set1_epi32(0x00800000));
-        const __m128i normal = _mm_andnot_si128(_mm_cmpgt_epi32(_mm_setzero_si128(), above),
-                                                _mm_cmpgt_epi32(_mm_set1_epi32(0x7f000000), above));
-        stretch.fits[(j - i) >> 2] = uint8_t(_mm_movemask_ps(_mm_and_ps(_mm_castsi128_ps(normal), smallExponents(yf))));
-        const __m128 plusZero = _mm_castsi128_ps(_mm_cmpeq_epi32(bits, _mm_setzero_si128()));
-        stretch.zeros[(j - i) >> 2] =
-            uint8_t(_mm_movemask_ps(_mm_and_ps(plusZero, _mm_cmpgt_ps(yf, _mm_setzero_ps()))));
-        alignas(16) int id[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(id), _mm_and_si128(_mm_srli_epi32(bits, 16), _mm_set1_epi32(127)));
-        const __m128 inverse = _mm_setr_ps(t.inverse[id[0]], t.inverse[id[1]], t.inverse[id[2]], t.inverse[id[3]]);
-        const __m256d logc =
-            _mm256_setr_pd(t.logOfCentre[id[0]], t.logOfCentre[id[1]], t.logOfCentre[id[2]], t.logOfCentre[id[3]]);
-        const __m256d octave = _mm256_cvtepi32_pd(_mm_sub_epi32(_mm_srli_epi32(bits, 23), _mm_set1_epi32(127)));
-        const __m128 m = _mm_castsi128_ps(
-            _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007fffff)), _mm_set1_epi32(0x3f800000)));
-        // m inverse is exact in double for two floats' 24 bits.
-        const __m256d r = _mm256_fmsub_pd(_mm256_cvtps_pd(m), _mm256_cvtps_pd(inverse), one);
-        const __m256d r2 = _mm256_mul_pd(r, r);
-        const __m256d series = _mm256_fmadd_pd(_mm256_fmadd_pd(c4, r, c3), r2, _mm256_fmadd_pd(c2, r, c1));
-        const __m256d log2x = _mm256_fmadd_pd(r, series, _mm256_add_pd(octave, logc));
-        _mm256_store_pd(stretch.products + (j - i), _mm256_mul_pd(_mm256_cvtps_pd(yf), log2x));
+    const double* inverses = &t.centres[0].inverse;
+    for (std::ptrdiff_t j = i; j < end; j += 8) {
+        const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + j));
+        const __m256 yf = _mm256_loadu_ps(y + j);
+        // Positive normal x: its bits less the smallest normal's, as unsigned numbers, below
+        // those of infinity less the same (negative x and the others wrap above).
+        const __m256i above = _mm256_sub_epi32(bits, _mm256_set1_epi32(0x00800000));
+        const __m256i normal = _mm256_cmpeq_epi32(_mm256_min_epu32(above, _mm256_set1_epi32(0x7effffff)), above);
+        const __m256i plusZero = _mm256_cmpeq_epi32(bits, _mm256_setzero_si256());
+        stretch.fits[(j - i) >> 3] = uint8_t(
+            _mm256_movemask_ps(_mm256_and_ps(_mm256_castsi256_ps(_mm256_or_si256(normal, plusZero)), smallExponents(yf))));
+        // Each centre's place, counted in doubles.
+        const __m256i place = _mm256_slli_epi32(
+            _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi32(bits, 16), _mm256_set1_epi32(127)),
+                            _mm256_and_si256(plusZero, _mm256_set1_epi32(PowerLanes::kZeroPlace))),
+            1);
+        const __m256i octave = _mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(127));
+        alignas(32) int ids[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(ids), place);
+        const __m256 m = _mm256_castsi256_ps(
+            _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi32(0x007fffff)), _mm256_set1_epi32(0x3f800000)));
+        const auto half = [&](auto h) __attribute__((target("avx2,fma"), always_inline)) {
+            constexpr int k = decltype(h)::value;
+            const int* at = ids + 4 * k;
+            const __m256d c02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(inverses + at[0])),
+                                                     _mm_load_pd(inverses + at[2]), 1);
+            const __m256d c13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_load_pd(inverses + at[1])),
+                                                     _mm_load_pd(inverses + at[3]), 1);
+            const __m256d inverse = _mm256_unpacklo_pd(c02, c13);
+            const __m256d logc = _mm256_unpackhi_pd(c02, c13);
+            // m inverse is exact in double for two floats' 24 bits.
+            const __m256d r = _mm256_fmsub_pd(widened<k>(m), inverse, one);
+            const __m256d r2 = _mm256_mul_pd(r, r);
+            const __m256d series = _mm256_fmadd_pd(_mm256_fmadd_pd(c4, r, c3), r2, _mm256_fmadd_pd(c2, r, c1));
+            const __m256d log2x =
+                _mm256_fmadd_pd(r, series, _mm256_add_pd(_mm256_cvtepi32_pd(halfOf<k>(octave)), logc));
+            _mm256_store_pd(stretch.products + (j - i) + 4 * k, _mm256_mul_pd(widened<k>(yf), log2x));
+        };
+        half(std::integral_constant<int, 0>());
+        half(std::integral_constant<int, 1>());
     }
 }
 
@@ -378,13 +412,14 @@ __attribute__((target("avx2,fma"), always_inline)) inline void logsOfKnownBases(
                                                                                 PowerStretch& stretch)
 {
     const double* logs = bases.logData();
-    for (std::ptrdiff_t j = i; j < end; j += 4) {
-        const __m128 yf = _mm_loadu_ps(y + j);
-        stretch.fits[(j - i) >> 2] = uint8_t(_mm_movemask_ps(smallExponents(yf)));
-        stretch.zeros[(j - i) >> 2] = 0;
+    for (std::ptrdiff_t j = i; j < end; j += 8) {
+        const __m256 yf = _mm256_loadu_ps(y + j);
+        stretch.fits[(j - i) >> 3] = uint8_t(_mm256_movemask_ps(smallExponents(yf)));
         const uint8_t* w = which + (j - i);
-        const __m256d log2x = _mm256_setr_pd(logs[w[0]], logs[w[1]], logs[w[2]], logs[w[3]]);
-        _mm256_store_pd(stretch.products + (j - i), _mm256_mul_pd(_mm256_cvtps_pd(yf), log2x));
+        _mm256_store_pd(stretch.products + (j - i),
+                        _mm256_mul_pd(widened<0>(yf), _mm256_setr_pd(logs[w[0]], logs[w[1]], logs[w[2]], logs[w[3]])));
+        _mm256_store_pd(stretch.products + (j - i) + 4,
+                        _mm256_mul_pd(widened<1>(yf), _mm256_setr_pd(logs[w[4]], logs[w[5]], logs[w[6]], logs[w[7]])));
     }
 }
 
@@ -396,7 +431,8 @@ constexpr double kLaneBandBase = 2.0 * 1.69 * 0x1p-34 + 0x1p-37;
 constexpr double kLaneBandPerUnit = 2.0 * 1.2685 * 0x1p-33;
 
 // 2^(y log2 x) * scale of the stretch's values into out[i, end) where its band rounds to one
-// float; the lanes where it does not leave fits for the library to answer.
+// float; the lanes where it does not leave fits for the library to answer. Eight at a time,
+// the doubles in two halves.
 __attribute__((target("avx2,fma"), always_inline)) inline void powersOfStretch(PowerStretch& stretch, float* out,
                                                                                std::ptrdiff_t i, std::ptrdiff_t end,
                                                                                float scale)
@@ -406,43 +442,57 @@ __attribute__((target("avx2,fma"), always_inline)) inline void powersOfStretch(P
     const __m256d e1 = _mm256_set1_pd(ln2), e2 = _mm256_set1_pd(ln2 * ln2 / 2.0),
                   e3 = _mm256_set1_pd(ln2 * ln2 * ln2 / 6.0), e4 = _mm256_set1_pd(ln2 * ln2 * ln2 * ln2 / 24.0);
     const __m256d one = _mm256_set1_pd(1.0);
-    const __m128 scaleBy = _mm_set1_ps(scale);
-    for (std::ptrdiff_t j = i; j < end; j += 4) {
-        const __m256d ty = _mm256_load_pd(stretch.products + (j - i));
-        // 2^ty = 2^(k / 64) 2^f, f = ty - k / 64 within 1/128; results among the normal floats.
-        const __m256d z = _mm256_mul_pd(ty, _mm256_set1_pd(64.0));
-        const __m256d k = _mm256_round_pd(z, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
-        const __m256d f = _mm256_mul_pd(_mm256_sub_pd(z, k), _mm256_set1_pd(1.0 / 64.0));
-        const __m256d inRange = _mm256_and_pd(_mm256_cmp_pd(ty, _mm256_set1_pd(-125.0), _CMP_GT_OQ),
-                                              _mm256_cmp_pd(ty, _mm256_set1_pd(127.0), _CMP_LT_OQ));
-        const __m128i ki = _mm256_cvtpd_epi32(_mm256_and_pd(k, inRange)); // lanes out of range take 2^0
-        alignas(16) int sd[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(sd), _mm_and_si128(ki, _mm_set1_epi32(63)));
-        const __m256d step = _mm256_setr_pd(t.steps[sd[0]], t.steps[sd[1]], t.steps[sd[2]], t.steps[sd[3]]);
-        const __m256i whole = _mm256_slli_epi64(_mm256_cvtepi32_epi64(_mm_srai_epi32(ki, 6)), 52);
-        const __m256d power2 = _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(step), whole));
-        const __m256d f2 = _mm256_mul_pd(f, f);
-        const __m256d expSeries =
-            _mm256_fmadd_pd(_mm256_fmadd_pd(_mm256_fmadd_pd(e4, f, e3), f2, _mm256_fmadd_pd(e2, f, e1)), f, one);
-        const __m256d v = _mm256_mul_pd(power2, expSeries);
-        const __m256d absTy = _mm256_andnot_pd(_mm256_set1_pd(-0.0), ty);
-        const __m256d band = _mm256_fmadd_pd(absTy, _mm256_set1_pd(kLaneBandPerUnit), _mm256_set1_pd(kLaneBandBase));
-        const __m256d spread = _mm256_mul_pd(v, band);
-        const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(v, spread));
-        const __m128 high = _mm256_cvtpd_ps(_mm256_add_pd(v, spread));
-        const int fits = stretch.fits[(j - i) >> 2];
-        const int infinite = _mm256_movemask_pd(_mm256_cmp_pd(ty, _mm256_set1_pd(-HUGE_VAL), _CMP_EQ_OQ));
-        const int zeros = stretch.zeros[(j - i) >> 2] | (infinite & fits);
-        const __m128 exact = _mm_castsi128_ps(
-            _mm_cmpgt_epi32(_mm_and_si128(_mm_set1_epi32(zeros), _mm_setr_epi32(1, 2, 4, 8)), _mm_setzero_si128()));
-        const int usable = (_mm_movemask_ps(_mm_cmpeq_ps(low, high)) & _mm256_movemask_pd(inRange) & fits) | zeros;
-        stretch.fits[(j - i) >> 2] = uint8_t(usable);
-        _mm_storeu_ps(out + j, _mm_mul_ps(_mm_andnot_ps(exact, low), scaleBy));
+    // Added to a double below 2^51 in size, it leaves the nearest whole number (ties to even,
+    // as rounding does) in the low bits of the sum.
+    const __m256d shifter = _mm256_set1_pd(0x1.8p52);
+    const __m256 scaleBy = _mm256_set1_ps(scale);
+    for (std::ptrdiff_t j = i; j < end; j += 8) {
+        int usable = 0;
+        __m128 lows[2];
+        const auto half = [&](auto h) __attribute__((target("avx2,fma"), always_inline)) {
+            constexpr int k = decltype(h)::value;
+            const __m256d ty = _mm256_load_pd(stretch.products + (j - i) + 4 * k);
+            // 2^ty = 2^(n / 64) 2^f, f = ty - n / 64 within 1/128; results among the normal
+            // floats. Lanes out of that range make a value of no use, from table places that
+            // are still within it.
+            const __m256d z = _mm256_mul_pd(ty, _mm256_set1_pd(64.0));
+            const __m256d nearest = _mm256_add_pd(z, shifter);
+            const __m256d f = _mm256_mul_pd(_mm256_sub_pd(z, _mm256_sub_pd(nearest, shifter)), _mm256_set1_pd(1.0 / 64.0));
+            const __m256d inRange = _mm256_and_pd(_mm256_cmp_pd(ty, _mm256_set1_pd(-125.0), _CMP_GT_OQ),
+                                                  _mm256_cmp_pd(ty, _mm256_set1_pd(127.0), _CMP_LT_OQ));
+            const __m256d zero = _mm256_cmp_pd(ty, _mm256_set1_pd(-HUGE_VAL), _CMP_EQ_OQ);
+            const __m256i n = _mm256_castpd_si256(nearest);
+            alignas(32) int64_t sd[4];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(sd), _mm256_and_si256(n, _mm256_set1_epi64x(63)));
+            const __m256d step = _mm256_setr_pd(t.steps[sd[0]], t.steps[sd[1]], t.steps[sd[2]], t.steps[sd[3]]);
+            // n / 64 rounded down, into the exponent: the sum's low bits are n as a two's
+            // complement number, and every bit above is lost to the shift.
+            const __m256i whole = _mm256_slli_epi64(_mm256_andnot_si256(_mm256_set1_epi64x(63), n), 46);
+            const __m256d power2 = _mm256_castsi256_pd(_mm256_add_epi64(_mm256_castpd_si256(step), whole));
+            const __m256d f2 = _mm256_mul_pd(f, f);
+            const __m256d expSeries =
+                _mm256_fmadd_pd(_mm256_fmadd_pd(_mm256_fmadd_pd(e4, f, e3), f2, _mm256_fmadd_pd(e2, f, e1)), f, one);
+            const __m256d v = _mm256_mul_pd(power2, expSeries);
+            const __m256d absTy = _mm256_andnot_pd(_mm256_set1_pd(-0.0), ty);
+            const __m256d band = _mm256_fmadd_pd(absTy, _mm256_set1_pd(kLaneBandPerUnit), _mm256_set1_pd(kLaneBandBase));
+            const __m256d spread = _mm256_mul_pd(v, band);
+            const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(v, spread));
+            const __m128 high = _mm256_cvtpd_ps(_mm256_add_pd(v, spread));
+            // A product of -infinity (+0 under a positive y) is +0 exactly. Its mask as floats:
+            // the all-ones double is a not-a-number whose float keeps every bit set.
+            usable |= ((_mm_movemask_ps(_mm_cmpeq_ps(low, high)) & _mm256_movemask_pd(inRange)) | _mm256_movemask_pd(zero))
+                      << (4 * k);
+            lows[k] = _mm_andnot_ps(_mm256_cvtpd_ps(zero), low);
+        };
+        half(std::integral_constant<int, 0>());
+        half(std::integral_constant<int, 1>());
+        stretch.fits[(j - i) >> 3] &= uint8_t(usable);
+        _mm256_storeu_ps(out + j, _mm256_mul_ps(_mm256_set_m128(lows[1], lows[0]), scaleBy));
     }
 }
 
-// Whether every x[0, n) (n a multiple of 4) is a level over 255, k / 255 for a whole k from 0
-// to 255 (a photo from an 8-bit file, or its complement), with k written to level.
+// Whether every x[0, n) is a level over 255, k / 255 for a whole k from 0 to 255 (a photo from
+// an 8-bit file, or its complement), with k written to level.
 __attribute__((target("avx2,fma"), always_inline)) inline bool levelsOf(const float* x, std::ptrdiff_t n,
                                                                       uint8_t* level)
 {
@@ -486,8 +536,8 @@ __attribute__((target("avx2,fma"))) void powRowAvx2(const KnownBases* bases, con
     uint8_t levels[kRowStretch];
     const auto baseOf = [&](std::ptrdiff_t i) { return kKnown ? bases->base(which[i]) : x[i]; };
     std::ptrdiff_t i = 0;
-    while (i + 4 <= n) {
-        const std::ptrdiff_t end = std::min<std::ptrdiff_t>(n & ~std::ptrdiff_t(3), i + kRowStretch);
+    while (i + 8 <= n) {
+        const std::ptrdiff_t end = std::min<std::ptrdiff_t>(n & ~std::ptrdiff_t(7), i + kRowStretch);
         if constexpr (kKnown)
             logsOfKnownBases(*bases, which + i, y, i, end, stretch);
         else if (levelsOf(x + i, end - i, levels))
@@ -506,13 +556,11 @@ __attribute__((target("avx2,fma"))) void powRowAvx2(const KnownBases* bases, con
             keptY = savedY;
         }
         powersOfStretch(stretch, out, i, end, scale);
-        for (std::ptrdiff_t j = i; j < end; j += 4) {
-            const int usable = stretch.fits[(j - i) >> 2];
-            if (usable != 15)
-                for (int k = 0; k < 4; ++k)
-                    if (!((usable >> k) & 1))
-                        out[j + k] = std::pow(kKnown ? baseOf(j + k) : keptX[j - i + k], keptY[j - i + k]) * scale;
-        }
+        for (std::ptrdiff_t j = i; j < end; j += 8)
+            for (unsigned missed = ~unsigned(stretch.fits[(j - i) >> 3]) & 255u; missed != 0; missed &= missed - 1) {
+                const std::ptrdiff_t at = j - i + __builtin_ctz(missed);
+                out[i + at] = std::pow(kKnown ? baseOf(i + at) : keptX[at], keptY[at]) * scale;
+            }
         i = end;
     }
     for (; i < n; ++i)

@@ -81,7 +81,7 @@ private:
 
 // out[i] = std::pow(x[i], y[i]) * scale for float x and y, with the library's bits: a power
 // whose exponent changes from value to value (the tonal grain's, one per pixel). Where the
-// processor has AVX2, four at a time: log2 x from a table of 128 points per octave and a
+// processor has AVX2, eight at a time: log2 x from a table of 128 points per octave and a
 // series, 2^(y log2 x) from a table of 64 points and a series, within about 2^-37 of x^y,
 // kept where the band of the library's error twice over, with this one, rounds to one value;
 // the library answers elsewhere (a few in a hundred), and for x that is not a positive normal
