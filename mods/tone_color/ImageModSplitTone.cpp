@@ -4,6 +4,7 @@
 
 #include "dunmarrow_std_core/graphics/ImageBuffer.h"
 #include "mods/tone_color/ColorEffectSupport.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "mods/tone_color/LumaLanes.h"
 
 ImageModSplitTone::ImageModSplitTone(float amount, ColorRGBA dark, ColorRGBA light)
@@ -54,13 +55,14 @@ void toneRow(int y, ImageBuffer<T>& image, float amount, const ImageModSelector*
         tonePixel(image, p, mask ? tone::maskValue(mask, image, x, y, geometry) * amount : amount, light, dark, method);
 }
 
-// A float row of three or more channels through the Tint method at strength s, four pixels at
-// a time with the products and sums of tonePixel in their order.
-void tintFloatRow(FloatImage& image, int y, float s, const ColorRGBA& light, const ColorRGBA& dark)
+// The pixels of a float row of three or more channels from `from` through the Tint method at
+// strength s, four at a time with the products and sums of tonePixel in their order.
+void tintFloatPixels(FloatImage& image, float* from, int width, float s, const ColorRGBA& light,
+                     const ColorRGBA& dark)
 {
     const Float4 strength(s), rest(1.0f - s);
     tone::finiteColourInLanes(
-        image.row(y), image.width, image.fPixelWidth,
+        from, width, image.fPixelWidth,
         [&](Float4& r, Float4& g, Float4& b) {
             const Float4 l = lanes::lumaOf<false>(r, g, b) * Float4(0.003921569f);
             const Float4 darkShare = Float4(1.0f) - l;
@@ -73,6 +75,50 @@ void tintFloatRow(FloatImage& image, int y, float s, const ColorRGBA& light, con
             b = tinted(b, light.b, dark.b);
         },
         [&](float* p) { tonePixel(image, p, s, light, dark, ColorMethodTint); });
+}
+
+// The same eight pixels at a time, built for AVX2 (which enables no FMA): each lane's luma,
+// products and sums those of the four-lane form. Eight pixels with a sample that is not a
+// finite number go through the four-lane form, which takes such pixels one by one. Returns how
+// many pixels it did (all but the last width % 8).
+template <int Channels>
+__attribute__((target("avx2"))) int tintFloatRowAvx2(FloatImage& image, float* row, int width, float s,
+                                                     const ColorRGBA& light, const ColorRGBA& dark)
+{
+    const __m256 strength = _mm256_set1_ps(s), rest = _mm256_set1_ps(1.0f - s);
+    const float lights[3] = {light.r, light.g, light.b}, darks[3] = {dark.r, dark.g, dark.b};
+    int x = 0;
+    for (float* p = row; x + 8 <= width; x += 8, p += 8 * Channels) {
+        __m256 c[3], a = _mm256_setzero_ps();
+        lanes8::loadPixels<Channels>(p, c[0], c[1], c[2], a);
+        if (!lanes8::allFinite(c[0], c[1], c[2])) {
+            tintFloatPixels(image, p, 8, s, light, dark);
+            continue;
+        }
+        const __m256 l = _mm256_mul_ps(lanes8::lumaOf<false>(c[0], c[1], c[2]), _mm256_set1_ps(0.003921569f));
+        const __m256 darkShare = _mm256_sub_ps(_mm256_set1_ps(1.0f), l);
+        for (int k = 0; k < 3; ++k) {
+            const __m256 tone = _mm256_add_ps(_mm256_mul_ps(l, _mm256_set1_ps(lights[k])),
+                                              _mm256_mul_ps(darkShare, _mm256_set1_ps(darks[k])));
+            c[k] = _mm256_add_ps(_mm256_mul_ps(strength, tone), _mm256_mul_ps(rest, c[k]));
+        }
+        lanes8::storePixels<Channels>(p, c[0], c[1], c[2], a);
+    }
+    return x;
+}
+
+// A float row of three or more channels through the Tint method at strength s: eight pixels at
+// a time where the processor can, then four.
+void tintFloatRow(FloatImage& image, int y, float s, const ColorRGBA& light, const ColorRGBA& dark)
+{
+    float* row = image.row(y);
+    const int channels = image.fPixelWidth;
+    int done = 0;
+    if (lanes8::avx2Chosen() && channels == 3)
+        done = tintFloatRowAvx2<3>(image, row, image.width, s, light, dark);
+    else if (lanes8::avx2Chosen() && channels == 4)
+        done = tintFloatRowAvx2<4>(image, row, image.width, s, light, dark);
+    tintFloatPixels(image, row + size_t(done) * size_t(channels), image.width - done, s, light, dark);
 }
 
 // Null when the render leaves the image alone. With a mask, each pixel's strength is the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <utility>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "mods/ImageModVariableData.h"
 #include "mods/ModParameter.h"
 #include "mods/tone_color/ColorMethods.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "tests/mods/styles/LegacyTestSupport.h"
 #include "tests/mods/tone_color/PinnedRenders.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
@@ -151,19 +153,25 @@ TEST(ImageModSplitTone, FloatTintRendersBitForBitTheWrittenArithmetic)
         {ColorRGBA(0.0f, 24.415525f, 101.20623f, 255.0f), ColorRGBA(255.0f, 220.66708f, 107.36842f, 255.0f)},
         {ColorRGBA(130.8261f, 2.180433f, 32.38427f, 255.0f), ColorRGBA(4.249996f, 255.0f, 130.71521f, 255.0f)},
         {ColorRGBA(-100, 300, 20, 255), ColorRGBA(900, -5, 255, 255)}};
-    for (const int channels : {3, 4})
-        for (const auto& [dark, light] : colours)
-            for (const float amount : {1.0f, 0.389f, 1e-30f}) {
-                ImageModSplitTone mod(amount, dark, light);
-                const FloatImage source = legacytest::awkwardPixels(channels);
-                FloatImage rendered(source), byHand(source);
-                mod.renderFloat(rendered, nullptr);
-                tintByHand(byHand, amount, dark, light);
-                legacytest::expectSameBits(rendered, byHand,
-                                           std::to_string(channels) + " channels, Amount " + std::to_string(amount) +
-                                               ", dark red " + std::to_string(dark.r));
-                EXPECT_FALSE(sameSamples(rendered, source));
-            }
+    // Through the baseline build and, where the processor has it, the AVX2 one.
+    for (const bool baseline : {true, false})
+        for (const int channels : {3, 4})
+            for (const auto& [dark, light] : colours)
+                for (const float amount : {1.0f, 0.389f, 1e-30f}) {
+                    std::optional<lanes8::BaselineForced> forced;
+                    if (baseline)
+                        forced.emplace();
+                    ImageModSplitTone mod(amount, dark, light);
+                    const FloatImage source = legacytest::awkwardPixels(channels);
+                    FloatImage rendered(source), byHand(source);
+                    mod.renderFloat(rendered, nullptr);
+                    tintByHand(byHand, amount, dark, light);
+                    legacytest::expectSameBits(rendered, byHand,
+                                               std::to_string(channels) + " channels, Amount " +
+                                                   std::to_string(amount) + ", dark red " + std::to_string(dark.r) +
+                                                   (baseline ? ", baseline" : ""));
+                    EXPECT_FALSE(sameSamples(rendered, source));
+                }
 }
 
 } // namespace
