@@ -220,7 +220,7 @@ __attribute__((target("avx2"))) int bendValueEight(float* row, int width, const 
 
 // The masked rows' runs (see runInLanes) through the version-2 step eight pixels at a time,
 // the lanes past count included; a pixel of weight 0 is left as it is, and eight pixels with a
-// sample that is not a finite number take bendValue one by one.
+// sample or a weight that is not a finite number take bendValue one by one.
 __attribute__((target("avx2"))) inline int bendRunEight(float* r, float* g, float* b, const float* w, int count,
                                                         const Curve& curve)
 {
@@ -229,7 +229,12 @@ __attribute__((target("avx2"))) inline int bendRunEight(float* r, float* g, floa
     for (; i < count; i += 8) {
         __m256 red = _mm256_loadu_ps(r + i), green = _mm256_loadu_ps(g + i), blue = _mm256_loadu_ps(b + i);
         const __m256 weight = _mm256_loadu_ps(w + i);
-        if (!lanes8::allFinite(red, green, blue)) {
+        // A weight that is not a number (a mask's) makes the value one, which then meets the
+        // not-a-numbers of an infinite saturation: which one a product keeps is the compiler's
+        // choice of operand order, which the lanes cannot follow.
+        const __m256 weighted =
+            _mm256_cmp_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), weight), _mm256_set1_ps(FLT_MAX), _CMP_LE_OQ);
+        if (!lanes8::allFinite(red, green, blue) || _mm256_movemask_ps(weighted) != 0xFF) {
             for (int k = i; k < i + 8; ++k) {
                 if (w[k] == 0.0f)
                     continue;
