@@ -373,6 +373,9 @@ public:
             samples[i] = (*this)(samples[i], other);
     }
 
+    // The results of the 256 levels, level by level.
+    const float* levels() const { return table; }
+
 private:
     float table[256];
 };

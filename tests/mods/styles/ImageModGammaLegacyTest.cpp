@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "tests/mods/tone_color/ToneTestSupport.h"
 
 namespace {
@@ -171,8 +173,9 @@ TEST(ImageModGammaLegacy, FloatRowsGiveTheBitsOfTheWrittenCurve)
     const float awkward[] = {0.0f, -0.0f, 1e-45f, 1e-40f, 0.5f, 1.0f, 254.99998f, 255.0f, 255.00002f, 300.0f, 1020.0f,
                              3e38f, inf, -inf, std::numeric_limits<float>::quiet_NaN(), -0.25f, -300.0f, 127.5f, 1e-6f};
     constexpr int kWidth = 67; // not a multiple of four, in pixels or in samples
+    constexpr int kRows = 8;
     for (const int channels : {1, 3, 4}) {
-        FloatImage image(kWidth, 4, channels);
+        FloatImage image(kWidth, kRows, channels);
         uint32_t state = 7;
         for (int x = 0; x < kWidth * channels; ++x) {
             state = state * 1664525u + 1013904223u;
@@ -180,23 +183,31 @@ TEST(ImageModGammaLegacy, FloatRowsGiveTheBitsOfTheWrittenCurve)
             image.row(1)[x] = x == kWidth * channels - 1 ? 17.25f : float(x % 256); // one is not
             image.row(2)[x] = awkward[size_t(x) % (sizeof awkward / sizeof awkward[0])];
             image.row(3)[x] = float(state >> 8) * 0x1p-24f * 280.0f - 10.0f; // fractions
+            // Whole levels but for one sample in the second eight: a fraction, -0, 256, -3.
+            const float odd[] = {100.5f, -0.0f, 256.0f, -3.0f};
+            for (int k = 0; k < 4; ++k)
+                image.row(4 + k)[x] = x == 13 ? odd[k] : float((state >> 16) % 256);
         }
-        for (const int version : {1, 2}) {
-            for (const float a : {0.0f, 0.001f, 0.3f, 0.5f, 0.77f, 1.3f, 1.5f, 1.999f, 2.0f}) {
+        for (const int version : {1, 2})
+            for (const float a : {0.0f, 0.001f, 0.3f, 0.5f, 0.77f, 1.3f, 1.5f, 1.999f, 2.0f})
+                // Through the baseline build and, where the processor has it, the AVX2 one.
+                for (const bool baseline : {true, false}) {
+                std::optional<lanes8::BaselineForced> forced;
+                if (baseline)
+                    forced.emplace();
                 FloatImage out = image;
                 ImageModGammaLegacy mod(a, version);
                 mod.renderFloat(out, nullptr);
-                for (int y = 0; y < 4; ++y)
+                for (int y = 0; y < kRows; ++y)
                     for (int x = 0; x < kWidth * channels; ++x) {
                         const float s = image.row(y)[x];
                         const bool alpha = channels == 4 && x % 4 == 3;
                         const float expected = alpha ? s : written(s, a, version);
                         ASSERT_EQ(bitsOf(out.row(y)[x]), bitsOf(expected))
                             << "v" << version << " amount " << a << ", " << channels << " channels, row " << y
-                            << " sample " << x << ": " << s;
+                            << " sample " << x << ": " << s << (baseline ? ", baseline" : "");
                     }
-            }
-        }
+                }
     }
 }
 
