@@ -646,11 +646,25 @@ bool greyRow(const float* p, int width, int channels, float* grey)
     return true;
 }
 
+// tonalBases eight at a time, each lane's steps those of the four-lane form; how far it got.
+__attribute__((target("avx2"))) size_t tonalBasesAvx2(const float* s, const float* ex, float* u, size_t n)
+{
+    const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f), white = _mm256_set1_ps(255.0f);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 w = _mm256_max_ps(_mm256_div_ps(_mm256_loadu_ps(s + i), white), zero);
+        const __m256 top = _mm256_and_ps(_mm256_cmp_ps(_mm256_loadu_ps(ex + i), one, _CMP_GT_OQ),
+                                         _mm256_cmp_ps(w, one, _CMP_GT_OQ));
+        _mm256_storeu_ps(u + i, _mm256_blendv_ps(w, one, top));
+    }
+    return i;
+}
+
 // The bases of tonalSample, held as it holds them, of samples s[0, n) under exponents ex.
 void tonalBases(const float* s, const float* ex, float* u, size_t n)
 {
     const __m128 zero = _mm_setzero_ps(), one = _mm_set1_ps(1.0f), white = _mm_set1_ps(255.0f);
-    size_t i = 0;
+    size_t i = lanes8::avx2Chosen() ? tonalBasesAvx2(s, ex, u, n) : 0;
     for (; i + 4 <= n; i += 4) {
         // nonNegative(v / 255): max(w, 0) is w > 0 ? w : 0; then 1 where both it and e pass 1.
         const __m128 w = _mm_max_ps(_mm_div_ps(_mm_loadu_ps(s + i), white), zero);
