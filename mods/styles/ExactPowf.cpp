@@ -20,22 +20,40 @@ namespace {
 // answers every power of those.
 constexpr double kLargestTabled = 16.0;
 
-// The error of this table's own value: the series' first left-out term, the table's rounding
-// to double and the evaluation's roundings, each well below 2^-48.
-constexpr double kOwnError = 0x1p-47;
+// The error of this table's own value apart from the terms its series leaves out: the
+// table's rounding to double and the evaluation's roundings, each well below 2^-49.
+constexpr double kRoundingError = 0x1p-47;
+
+// |u| at its largest: half an interval over its centre, with the inverse's rounding to a float.
+constexpr long double kLargestU = 0x1p-8L * (1.0L + 0x1p-16L);
+
+// What the series' terms past the first `terms` add up to at most: the first of them,
+// |C(y, terms + 1)| |u|^(terms + 1), and each next one under 1/60 of the one before it
+// (|y - k| / (k + 1) |u| is below 21/6 2^-8 for |y| up to 16 and k from 5).
+long double leftOut(const long double binomial[7], int terms)
+{
+    return std::fabs(binomial[terms]) * std::pow(kLargestU, terms + 1) * (60.0L / 59.0L);
+}
 
 } // namespace
 
-PowerTable::PowerTable(double y, double a, double b)
+PowerTable::PowerTable(double y, double a, double b, int fewestTerms)
 {
     const long double yl = y;
-    long double binomial = 1.0L;
-    for (int k = 1; k <= 6; ++k) {
-        binomial = binomial * (yl - (k - 1)) / k;
-        series[k - 1] = static_cast<double>(binomial);
+    long double binomial[7]; // C(y, k + 1)
+    long double c = 1.0L;
+    for (int k = 1; k <= 7; ++k) {
+        c = c * (yl - (k - 1)) / k;
+        binomial[k - 1] = c;
     }
+    for (int k = 0; k < 6; ++k)
+        series[k] = static_cast<double>(binomial[k]);
     if (!(std::fabs(y) <= kLargestTabled))
         return;
+    // Four terms where the two more would add under 2^-44 (most exponents of 0 up to 4); the
+    // largest exponents leave out up to 2^-38.6 even after six, which the band must hold too.
+    terms = fewestTerms <= 4 && leftOut(binomial, 4) <= 0x1p-44L ? 4 : 6;
+    const double ownError = kRoundingError + static_cast<double>(leftOut(binomial, terms));
     entries.resize(size_t(kOctaves) * kSub);
     // Per interval of the mantissa: 1/c to a float's 24 bits (m * inverse is then exact in
     // double for a float m), its power, and log2 at the interval's ends.
@@ -56,14 +74,16 @@ PowerTable::PowerTable(double y, double a, double b)
             out->power = static_cast<double>(inversePower[i] * scale);
             // |y log2 x| at its largest over the interval.
             const long double t = std::fabs(yl) * std::max(std::fabs(e + edge[i]), std::fabs(e + edge[i + 1]));
-            out->band = static_cast<float>(2.0 * (a + b * static_cast<double>(t)) + kOwnError);
+            out->band = static_cast<float>(2.0 * (a + b * static_cast<double>(t)) + ownError);
         }
     }
 }
 
 // powf's error: 1.83 2^-33 of log2 x, so 1.83 ln 2 2^-33 of the result per unit of |y log2 x|,
 // and 1.69 2^-34 from its exp2.
-FixedPowf::FixedPowf(float y) : y(y), table(y, 1.69 * 0x1p-34, 1.2685 * 0x1p-33) {}
+FixedPowf::FixedPowf(float y) : FixedPowf(y, 1.69 * 0x1p-34, 1.2685 * 0x1p-33) {}
+
+FixedPowf::FixedPowf(float y, double a, double b) : y(y), table(y, a, b, 4) {}
 
 FixedScaledPow::FixedScaledPow(double y, double scale, double offset)
     : y(y), scale(scale), offset(offset), table(y, 0x1p-52, 0.0)
@@ -85,27 +105,21 @@ bool processorHasIt()
     return has && lanes8::avx2Chosen();
 }
 
-// For each set of lanes of four, those lanes in order, then lane 0 to fill four places.
-struct MissingLanes {
-    alignas(16) int32_t lanes[16][4];
-    int count[16];
-};
-constexpr MissingLanes missingLanes()
+// Half h of eight single lanes, as four doubles.
+template <int h>
+__attribute__((target("avx2,fma"), always_inline)) inline __m256d widened(__m256 v)
 {
-    MissingLanes m{};
-    for (int set = 0; set < 16; ++set) {
-        int n = 0;
-        for (int k = 0; k < 4; ++k)
-            if ((set >> k) & 1)
-                m.lanes[set][n++] = k;
-        m.count[set] = n;
-    }
-    return m;
+    return _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(v) : _mm256_extractf128_ps(v, 1));
 }
-constexpr MissingLanes kMissing = missingLanes();
+template <int h>
+__attribute__((target("avx2,fma"), always_inline)) inline __m128i halfOf(__m256i v)
+{
+    return h == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
+}
 
-// The six terms of a table's series on four lanes, and the power of four lanes from it:
-// power (1 + u (s0 + u (s1 + ...))), the series in three short chains instead of one long one.
+// The terms of a table's series on four lanes, and the power of four lanes from its first
+// kTerms (4 or 6): power (1 + u (s0 + u (s1 + ...))), the series in short chains instead of one
+// long one.
 struct SeriesLanes {
     __m256d s0, s1, s2, s3, s4, s5;
     __attribute__((target("avx2,fma"), always_inline)) explicit SeriesLanes(const PowerTable& table)
@@ -113,11 +127,13 @@ struct SeriesLanes {
           s3(_mm256_set1_pd(table.series[3])), s4(_mm256_set1_pd(table.series[4])), s5(_mm256_set1_pd(table.series[5]))
     {
     }
+    template <int kTerms = 6>
     __attribute__((target("avx2,fma"), always_inline)) __m256d power(__m256d power, __m256d u) const
     {
         const __m256d u2 = _mm256_mul_pd(u, u);
-        const __m256d s = _mm256_fmadd_pd(_mm256_fmadd_pd(_mm256_fmadd_pd(s5, u, s4), u2, _mm256_fmadd_pd(s3, u, s2)), u2,
-                                          _mm256_fmadd_pd(s1, u, s0));
+        const __m256d low = _mm256_fmadd_pd(_mm256_fmadd_pd(s3, u, s2), u2, _mm256_fmadd_pd(s1, u, s0));
+        const __m256d s =
+            kTerms == 4 ? low : _mm256_fmadd_pd(_mm256_mul_pd(_mm256_fmadd_pd(s5, u, s4), u2), u2, low);
         return _mm256_fmadd_pd(power, _mm256_mul_pd(u, s), power);
     }
 };
@@ -139,53 +155,81 @@ __attribute__((target("avx2,fma"), always_inline)) inline void entryLanes(const 
     band = _mm256_castps256_ps128(_mm256_permutevar8x32_ps(packed, _mm256_setr_epi32(1, 3, 5, 7, 1, 3, 5, 7)));
 }
 
-// Four at a time; lanes outside the table or near a rounding midpoint as the scalar form has
-// them. The fused steps only make the value nearer x^y: the band still holds.
+// For each set of lanes of eight, those lanes in order, then lane 0 to fill eight places.
+struct MissingOfEight {
+    alignas(32) int32_t lanes[256][8];
+    uint8_t count[256];
+};
+constexpr MissingOfEight missingOfEight()
+{
+    MissingOfEight m{};
+    for (int set = 0; set < 256; ++set) {
+        int n = 0;
+        for (int k = 0; k < 8; ++k)
+            if ((set >> k) & 1)
+                m.lanes[set][n++] = k;
+        m.count[set] = uint8_t(n);
+    }
+    return m;
+}
+constexpr MissingOfEight kMissingOfEight = missingOfEight();
+
+// Eight at a time: the bits, slots and masks of all eight at once, the table's values and the
+// series (of the table's terms) in two halves of four doubles; lanes outside the table or near
+// a rounding midpoint as the scalar form has them. The fused steps only make the value nearer
+// x^y: the band still holds.
+template <int kTerms>
 __attribute__((target("avx2,fma"))) void rowAvx2(const PowerTable& table, uint32_t firstSlot, float y, const float* x,
                                                  float* out, std::ptrdiff_t n)
 {
     const PowerTable::Entry* entries = table.entries.data();
-    const __m128i first = _mm_set1_epi32(int(firstSlot));
-    const __m128i count = _mm_set1_epi32(int(table.entries.size()));
+    const __m256i first = _mm256_set1_epi32(int(firstSlot));
+    const __m256i last = _mm256_set1_epi32(int(table.entries.size()) - 1);
     const SeriesLanes series(table);
-    const __m128 positive = _mm_castsi128_ps(_mm_set1_epi32(y > 0.0f ? -1 : 0));
+    const __m256 positive = _mm256_castsi256_ps(_mm256_set1_epi32(y > 0.0f ? -1 : 0));
     // The loop has no branch on the data: the lanes the library must answer are packed, each
     // stretch, into a list of places and values (kept before out, which may be x, is written),
     // so that a lane near a midpoint does not throw away the groups already in flight.
     constexpr int kStretch = 256;
-    int pending[kStretch + 4];
-    float pendingX[kStretch + 4];
+    int pending[kStretch + 8];
+    float pendingX[kStretch + 8];
     std::ptrdiff_t i = 0;
-    while (i + 4 <= n) {
-        const std::ptrdiff_t end = std::min<std::ptrdiff_t>(n & ~std::ptrdiff_t(3), i + kStretch);
+    while (i + 8 <= n) {
+        const std::ptrdiff_t end = std::min<std::ptrdiff_t>(n & ~std::ptrdiff_t(7), i + kStretch);
         int waiting = 0;
-        for (std::ptrdiff_t j = i; j < end; j += 4) {
-            const __m128i bits = _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + j));
-            const __m128i slot = _mm_sub_epi32(_mm_srli_epi32(bits, 23 - PowerTable::kSubBits), first);
-            // Slots run from -13184 to 52351: as signed numbers, below 0 or from count up fail.
-            const __m128i within = _mm_and_si128(_mm_cmpgt_epi32(count, slot), _mm_cmpgt_epi32(slot, _mm_set1_epi32(-1)));
-            const __m128i safe = _mm_and_si128(slot, within);
-            alignas(16) uint32_t id[4];
-            _mm_store_si128(reinterpret_cast<__m128i*>(id), safe);
-            __m256d power;
-            __m128 inverse, band;
-            entryLanes(entries, id, power, inverse, band);
-            const __m128 m = _mm_castsi128_ps(
-                _mm_or_si128(_mm_and_si128(bits, _mm_set1_epi32(0x007fffff)), _mm_set1_epi32(0x3f800000)));
-            const __m256d u = _mm256_fmsub_pd(_mm256_cvtps_pd(m), _mm256_cvtps_pd(inverse), _mm256_set1_pd(1.0));
-            const __m256d v = series.power(power, u);
-            const __m256d spread = _mm256_mul_pd(v, _mm256_cvtps_pd(band));
-            const __m128 low = _mm256_cvtpd_ps(_mm256_sub_pd(v, spread));
-            const __m128 high = _mm256_cvtpd_ps(_mm256_add_pd(v, spread));
+        for (std::ptrdiff_t j = i; j < end; j += 8) {
+            const __m256i bits = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + j));
+            // As unsigned numbers, slots below the table's first wrap above its last.
+            const __m256i slot = _mm256_sub_epi32(_mm256_srli_epi32(bits, 23 - PowerTable::kSubBits), first);
+            const __m256i within = _mm256_cmpeq_epi32(_mm256_min_epu32(slot, last), slot);
+            alignas(32) uint32_t id[8];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(id), _mm256_and_si256(slot, within));
+            const __m256 m = _mm256_castsi256_ps(
+                _mm256_or_si256(_mm256_and_si256(bits, _mm256_set1_epi32(0x007fffff)), _mm256_set1_epi32(0x3f800000)));
+            __m128 lows[2], same[2];
+            const auto half = [&](auto h) __attribute__((target("avx2,fma"), always_inline)) {
+                constexpr int k = decltype(h)::value;
+                __m256d power;
+                __m128 inverse, band;
+                entryLanes(entries, id + 4 * k, power, inverse, band);
+                const __m256d u = _mm256_fmsub_pd(widened<k>(m), _mm256_cvtps_pd(inverse), _mm256_set1_pd(1.0));
+                const __m256d v = series.power<kTerms>(power, u);
+                const __m256d spread = _mm256_mul_pd(v, _mm256_cvtps_pd(band));
+                lows[k] = _mm256_cvtpd_ps(_mm256_sub_pd(v, spread));
+                same[k] = _mm_cmpeq_ps(lows[k], _mm256_cvtpd_ps(_mm256_add_pd(v, spread)));
+            };
+            half(std::integral_constant<int, 0>());
+            half(std::integral_constant<int, 1>());
             // +0 to a positive power is +0, as the library has it: photos' blacks are many.
-            const __m128 zero = _mm_and_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(bits, _mm_setzero_si128())), positive);
-            const int usable =
-                _mm_movemask_ps(_mm_or_ps(_mm_and_ps(_mm_cmpeq_ps(low, high), _mm_castsi128_ps(within)), zero));
-            const __m128i order = _mm_load_si128(reinterpret_cast<const __m128i*>(kMissing.lanes[15 ^ usable]));
-            _mm_storeu_ps(pendingX + waiting, _mm_permutevar_ps(_mm_castsi128_ps(bits), order));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(pending + waiting), _mm_add_epi32(order, _mm_set1_epi32(int(j - i))));
-            waiting += kMissing.count[15 ^ usable];
-            _mm_storeu_ps(out + j, _mm_andnot_ps(zero, low));
+            const __m256 zero = _mm256_and_ps(_mm256_castsi256_ps(_mm256_cmpeq_epi32(bits, _mm256_setzero_si256())), positive);
+            const int usable = _mm256_movemask_ps(
+                _mm256_or_ps(_mm256_and_ps(_mm256_set_m128(same[1], same[0]), _mm256_castsi256_ps(within)), zero));
+            const __m256i order = _mm256_load_si256(reinterpret_cast<const __m256i*>(kMissingOfEight.lanes[255 ^ usable]));
+            _mm256_storeu_ps(pendingX + waiting, _mm256_permutevar8x32_ps(_mm256_castsi256_ps(bits), order));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(pending + waiting),
+                                _mm256_add_epi32(order, _mm256_set1_epi32(int(j - i))));
+            waiting += kMissingOfEight.count[255 ^ usable];
+            _mm256_storeu_ps(out + j, _mm256_andnot_ps(zero, _mm256_set_m128(lows[1], lows[0])));
         }
         for (int k = 0; k < waiting; ++k)
             out[i + pending[k]] = std::pow(pendingX[k], y);
@@ -334,18 +378,6 @@ struct PowerStretch {
 __attribute__((target("avx2,fma"), always_inline)) inline __m256 smallExponents(__m256 yf)
 {
     return _mm256_cmp_ps(_mm256_andnot_ps(_mm256_set1_ps(-0.0f), yf), _mm256_set1_ps(16.0f), _CMP_LE_OQ);
-}
-
-// Half h of eight single lanes, as four doubles.
-template <int h>
-__attribute__((target("avx2,fma"), always_inline)) inline __m256d widened(__m256 v)
-{
-    return _mm256_cvtps_pd(h == 0 ? _mm256_castps256_ps128(v) : _mm256_extractf128_ps(v, 1));
-}
-template <int h>
-__attribute__((target("avx2,fma"), always_inline)) inline __m128i halfOf(__m256i v)
-{
-    return h == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
 }
 
 // y log2 x of x[i, end), eight at a time: the bits, masks and table places of all eight at
@@ -586,7 +618,7 @@ void FixedPowf::row(const float* x, float* out, std::ptrdiff_t n) const
     }
 #if EXACTPOW_AVX2
     if (!table.entries.empty() && processorHasIt()) {
-        rowAvx2(table, kFirstSlot, y, x, out, n);
+        (table.terms == 4 ? rowAvx2<4> : rowAvx2<6>)(table, kFirstSlot, y, x, out, n);
         return;
     }
 #endif

@@ -5,11 +5,12 @@
 // The library's powf rounds to float a double within (1.83 |y log2 x| ln 2 2^-33 + 1.69 2^-34)
 // of x^y, relative (the error analysis it is built on); its double pow is within 0.52 of a
 // double's last place. Here x^y comes from a table of 128 points per octave, made once per
-// exponent, and a series of six terms: within about 2^-48 of x^y. It is kept where the whole
-// band that holds both errors, twice over, rounds to one value; elsewhere (a few powers in a
-// hundred), and wherever x is outside the table or the exponent is above 16 in size, the
-// library itself is asked. So every result is the library's; the tests compare every float of
-// the table's range for the exponents the effects use.
+// exponent, and a series of four or six terms: within 2^-44 of x^y for most exponents, within
+// 2^-38.6 for the largest. It is kept where the whole band that holds the library's error
+// twice over, with this one, rounds to one value; elsewhere (a few powers in a hundred), and
+// wherever x is outside the table or the exponent is above 16 in size, the library itself is
+// asked. So every result is the library's; the tests compare every float of the table's range
+// for the exponents the effects use.
 
 #include <cmath>
 #include <cstddef>
@@ -35,16 +36,22 @@ struct PowerTable {
     };
     std::vector<Entry> entries; // empty where the exponent is not tabled
     double series[6];           // (1 + u)^y - 1 = u (s0 + u (s1 + ...))
+    // The terms of the series the bands allow for: 4 where the table was made with
+    // fewestTerms 4 and the other two are negligible, else 6. A form may take more.
+    int terms = 6;
 
     // relativeError: what the library's own result may be off by at |y log2 x| = t, as
-    // a + b t; the band is twice it.
-    PowerTable(double y, double a, double b);
+    // a + b t; the band is twice it, with this table's own error.
+    PowerTable(double y, double a, double b, int fewestTerms = 6);
 };
 
 // std::pow(x, y) for float x and one float y, bit for bit.
 class FixedPowf {
 public:
     explicit FixedPowf(float y);
+    // The same with another error for the library's result, a + b |y log2 x|: with none, the
+    // tests see this code's own error alone, every power kept being x^y correctly rounded.
+    FixedPowf(float y, double a, double b);
 
     float operator()(float x) const
     {
@@ -67,7 +74,7 @@ public:
         return low == high ? low : std::pow(x, y);
     }
 
-    // out[i] = std::pow(x[i], y); out may be x. The fast form: four at a time where the
+    // out[i] = std::pow(x[i], y); out may be x. The fast form: eight at a time where the
     // processor has AVX2 (one value at a time costs about what the library's call does).
     void row(const float* x, float* out, std::ptrdiff_t n) const;
 

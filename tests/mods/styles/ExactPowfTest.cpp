@@ -83,6 +83,64 @@ TEST(FixedPowf, AnyExponentGivesThePowerFunctionsBits)
     }
 }
 
+// The largest float exponent from `from` towards `to` whose table takes four terms of its
+// series, by halving the float range between them (from takes four, to six).
+float lastOfFourTerms(float from, float to)
+{
+    uint32_t in = bitsOf(from), out = bitsOf(to); // both the same sign
+    while (in + 1 != out && out + 1 != in) {
+        const uint32_t mid = in / 2 + out / 2 + (in & out & 1);
+        (exactpow::PowerTable(fromBits(mid), 0.0, 0.0, 4).terms == 4 ? in : out) = mid;
+    }
+    return fromBits(in);
+}
+
+// The table's own error as its bands allow for it, alone: with no error taken for the
+// library's result, every power the table keeps must be x^y correctly rounded (long double's
+// power to float), the others the library's. Bases at and beside every edge between the
+// table's intervals, where the terms the series leaves out are largest, under the exponents
+// at the ends of the range that takes four terms, the largest tabled and a few between.
+TEST(FixedPowf, TheTablesOwnErrorIsWithinItsBands)
+{
+    const float up = lastOfFourTerms(4.0f, 5.0f), down = lastOfFourTerms(-0.1f, -1.0f);
+    EXPECT_GT(up, 4.1f);
+    EXPECT_LT(up, 4.3f);
+    EXPECT_LT(down, -0.15f);
+    EXPECT_GT(down, -0.3f);
+    EXPECT_EQ(exactpow::PowerTable(std::nextafter(up, 5.0f), 0.0, 0.0, 4).terms, 6);
+    EXPECT_EQ(exactpow::PowerTable(1.35f, 0.0, 0.0, 4).terms, 4);
+    EXPECT_EQ(exactpow::PowerTable(1.35f, 0.0, 0.0).terms, 6);
+    std::vector<float> x;
+    for (int e = exactpow::PowerTable::kFirstOctave; e < exactpow::PowerTable::kFirstOctave + exactpow::PowerTable::kOctaves; ++e)
+        for (int i = 0; i <= exactpow::PowerTable::kSub; ++i) {
+            // Widest about the first edges, whose intervals' |u| is the largest.
+            const uint32_t edge = bitsOf(std::ldexp(1.0f + float(i) / exactpow::PowerTable::kSub, e));
+            const uint32_t beside = i <= 16 ? 2048 : 48;
+            for (uint32_t b = edge - beside; b <= edge + beside; ++b)
+                x.push_back(fromBits(b));
+        }
+    for (const float y : {up, down, 16.0f, -16.0f, 15.5f, -11.0f, 1.35f, -1.68f, 3.0f}) {
+        for (const bool library : {false, true}) {
+            const exactpow::FixedPowf power = library ? exactpow::FixedPowf(y) : exactpow::FixedPowf(y, 0.0, 0.0);
+            std::vector<float> out(x.size());
+            power.row(x.data(), out.data(), std::ptrdiff_t(x.size()));
+            Count count;
+            platform::parallelFor(0, int(x.size() / 4096 + 1), [&](int c) {
+                for (size_t k = size_t(c) * 4096; k < std::min(x.size(), size_t(c + 1) * 4096); ++k) {
+                    const uint32_t ours = bitsOf(out[k]), alone = bitsOf(power(x[k]));
+                    const uint32_t theirs = bitsOf(std::pow(x[k], y));
+                    const uint32_t exact = bitsOf(static_cast<float>(std::pow(static_cast<long double>(x[k]), static_cast<long double>(y))));
+                    if (library ? (ours != theirs || alone != theirs)
+                                : ((ours != exact && ours != theirs) || (alone != exact && alone != theirs)))
+                        count.add(bitsOf(x[k]));
+                }
+            });
+            EXPECT_EQ(count.wrong.load(), 0u) << "y " << y << (library ? "" : " with no error for the library")
+                                              << ", first at x " << fromBits(count.first.load());
+        }
+    }
+}
+
 TEST(FixedPowf, AwkwardValuesAndRowsOfEveryLengthAreThePowerFunctions)
 {
     const float inf = std::numeric_limits<float>::infinity();
@@ -114,12 +172,13 @@ TEST(FixedPowf, AwkwardValuesAndRowsOfEveryLengthAreThePowerFunctions)
     }
 }
 
-// The two forms of a legacy gamma: 255 v^e, and 255 - 255 (1 - v)^e on the other side.
+// The two forms of a legacy gamma: 255 v^e, and 255 - 255 (1 - v)^e on the other side; with
+// the largest exponents tabled, whose series leave out the largest terms.
 TEST(FixedScaledPow, GammaFormsGiveTheBitsOfTheDoublePower)
 {
     const uint32_t from = bitsOf(1e-6f), to = bitsOf(255.0f);
     constexpr uint32_t stride = 29 * kEveryFloat;
-    for (const double e : {0.7692307692307693, 1.3, 2.2, 1.0 / 2.2, 0.1, 10.0, 1.0}) {
+    for (const double e : {0.7692307692307693, 1.3, 2.2, 1.0 / 2.2, 0.1, 10.0, 1.0, 16.0, 12.5, -12.0, -16.0}) {
         for (const bool dark : {false, true}) {
             const double scale = dark ? -255.0 : 255.0, offset = dark ? 255.0 : 0.0;
             const exactpow::FixedScaledPow power(e, scale, offset);
@@ -172,7 +231,7 @@ TEST(FixedScaledPow, SampleRowsGiveTheBitsOfTheWrittenGamma)
     constexpr int kRow = 4096;
     // The four-lane form where the processor has it, and the plain one.
     for (const bool baseline : {false, true}) {
-        for (const double e : {0.7692307692307693, 1.3, 2.2, 1.0 / 2.2, 0.1, 10.0, 1.0, 1.0 / 1.05}) {
+        for (const double e : {0.7692307692307693, 1.3, 2.2, 1.0 / 2.2, 0.1, 10.0, 1.0, 1.0 / 1.05, 16.0, -16.0}) {
             for (const Form& f : forms) {
                 std::optional<lanes8::BaselineForced> forced;
                 if (baseline)
