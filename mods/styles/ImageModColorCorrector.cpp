@@ -154,6 +154,52 @@ void correctFloatRowsBaseline(float* row, int width, int channels, const Shifts&
         [&](float* p) { correctPixel(p, channels, s, bands); });
 }
 
+// Four registers of table rows (lanes 0..3 one pixel's row, 4..7 another's) as one register
+// per band, the pixels in lane order 0 1 2 3 | 4 5 6 7.
+__attribute__((target("avx2"), always_inline)) inline void rowsToBands(const __m256 rows[4], __m256 band[3])
+{
+    const __m256 t0 = _mm256_unpacklo_ps(rows[0], rows[1]), t1 = _mm256_unpacklo_ps(rows[2], rows[3]);
+    const __m256 t2 = _mm256_unpackhi_ps(rows[0], rows[1]), t3 = _mm256_unpackhi_ps(rows[2], rows[3]);
+    band[0] = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t1)));
+    band[1] = _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t1)));
+    band[2] = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t2), _mm256_castps_pd(t3)));
+}
+
+// bandValues on eight luminances, each lane in its operations: a pixel's two table rows (its
+// entry's and the next, side by side in the table) read as two halves of a register with the
+// rows of the pixel four lanes on, then turned into one register per band, so each band's
+// interpolation runs on all eight lanes at once.
+__attribute__((target("avx2"), always_inline)) inline void bandValues8(const BandTable& table, __m256 x, __m256 out[3])
+{
+    const __m256 one = _mm256_set1_ps(1.0f);
+    const __m256 top = _mm256_cmp_ps(x, one, _CMP_GE_OQ);
+    const __m256 inside = _mm256_andnot_ps(top, _mm256_cmp_ps(x, _mm256_setzero_ps(), _CMP_GT_OQ)); // NaN is neither
+    const __m256 p = _mm256_mul_ps(x, _mm256_set1_ps(2047.0f));
+    const __m256i i = _mm256_cvttps_epi32(
+        _mm256_min_ps(_mm256_and_ps(inside, p), _mm256_set1_ps(float(Curve::kTableSize - 2))));
+    const __m256 fi = _mm256_cvtepi32_ps(i);
+    const __m256 above = _mm256_sub_ps(p, fi), below = _mm256_sub_ps(_mm256_add_ps(fi, one), p);
+    alignas(32) int index[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(index), i);
+    // Row k of the entries (and of the next entries): pixel k's three values, pixel k + 4's above.
+    __m256 at[4], next[4];
+    for (int k = 0; k < 4; ++k) {
+        const float* low = table.rows[index[k]];
+        const float* high = table.rows[index[k + 4]];
+        at[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(low)), _mm_load_ps(high), 1);
+        next[k] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(low + 4)), _mm_load_ps(high + 4), 1);
+    }
+    __m256 lowBand[3], highBand[3];
+    rowsToBands(at, lowBand);
+    rowsToBands(next, highBand);
+    for (int band = 0; band < 3; ++band) {
+        const __m256 value = _mm256_add_ps(_mm256_mul_ps(above, highBand[band]), _mm256_mul_ps(below, lowBand[band]));
+        const __m256 ends = _mm256_blendv_ps(_mm256_set1_ps(table.rows[0][band]),
+                                             _mm256_set1_ps(table.rows[Curve::kTableSize - 1][band]), top);
+        out[band] = _mm256_blendv_ps(ends, value, inside);
+    }
+}
+
 // Eight pixels of Channels samples at a time with the table of the three bands, the steps of
 // the four-lane rows on eight lanes; the pixels left over through the four-lane rows.
 template <int Channels>
@@ -166,12 +212,11 @@ __attribute__((target("avx2"))) void correctFloatRowsAvx2(float* row, int width,
         __m256 r, g, b, a = _mm256_setzero_ps();
         lanes8::loadPixels<Channels>(p, r, g, b, a);
         const __m256 l = _mm256_div_ps(lanes8::lumaOf<false>(r, g, b), _mm256_set1_ps(255.0f));
-        Float4 low[3], high[3];
-        bandValues(table, Float4(_mm256_castps256_ps128(l)), low);
-        bandValues(table, Float4(_mm256_extractf128_ps(l, 1)), high);
+        __m256 value[3];
+        bandValues8(table, l, value);
         __m256 step[3][3];
         for (int i = 0; i < 3; ++i) {
-            const __m256 weight = _mm256_mul_ps(_mm256_set1_ps(s.strength), _mm256_set_m128(high[i].v, low[i].v));
+            const __m256 weight = _mm256_mul_ps(_mm256_set1_ps(s.strength), value[i]);
             for (int k = 0; k < 3; ++k)
                 step[i][k] = _mm256_mul_ps(_mm256_set1_ps(s.shift[i][k]), weight);
         }
