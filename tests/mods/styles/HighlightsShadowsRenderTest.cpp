@@ -410,4 +410,34 @@ TEST(HighlightsShadowsLanes, EveryRowFormRendersTheOnePixelStep)
     }
 }
 
+// A curve without its whole table reads as its first entry (or 0 with none) at every value;
+// the rows take that value in every form, as the one-pixel step does.
+TEST(HighlightsShadowsLanes, ACurveWithoutItsWholeTableBendsToItsOneValue)
+{
+    const std::vector<Pixel> pixels = fixturePixels();
+    for (int entries : {0, 1, 100})
+        for (bool avx2 : {false, lanes8::avx2Chosen()})
+            for (int channels : {3, 4})
+                for (bool masked : {false, true}) {
+                    Curve curve = ImageModShadows(1.7f, 2).liftCurve;
+                    curve.table.items[0] = 0.3f;
+                    curve.table.count = entries;
+                    tonetest::TestMask mask;
+                    mask.byPosition = [](int x, int y) { return float((x * 5 + y) % 4) * 0.25f; };
+                    const FloatImage source = pictureOf(pixels, 29, channels);
+                    FloatImage rendered(source), byHand(source);
+                    for (int y = 0; y < rendered.height; ++y)
+                        legacy::detail::bendValueRow(rendered, y, curve, 0.7f, masked ? &mask : nullptr, nullptr, avx2);
+                    bendByHand(byHand, curve, 0.7f, masked ? &mask : nullptr);
+                    size_t wrong = 0, first = 0;
+                    for (size_t k = 0; k < rendered.sampleCount(); ++k)
+                        if (!sameBits(rendered.data[k], byHand.data[k]) && wrong++ == 0)
+                            first = k;
+                    EXPECT_EQ(wrong, 0u) << entries << " entries, " << (avx2 ? "AVX2" : "baseline") << ", channels "
+                                         << channels << (masked ? " masked" : "") << ": first at sample " << first
+                                         << ", " << rendered.data[first] << " instead of " << byHand.data[first];
+                    EXPECT_FALSE(tonetest::sameSamples(rendered, source));
+                }
+}
+
 } // namespace
