@@ -632,11 +632,47 @@ bool wholeLevels(const float* s, size_t n, uint8_t* level)
     return true;
 }
 
+// greyRow on eight pixels of three samples at a time: how far it got, or -1 at eight with a
+// pixel that is not grey.
+__attribute__((target("avx2"))) int greyRowAvx2(const float* p, int width, float* grey)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8, p += 24) {
+        __m256 r, g, b;
+        lanes8::load3(p, r, g, b);
+        const __m256i red = _mm256_castps_si256(r);
+        const __m256i same = _mm256_and_si256(_mm256_cmpeq_epi32(red, _mm256_castps_si256(g)),
+                                              _mm256_cmpeq_epi32(red, _mm256_castps_si256(b)));
+        if (_mm256_movemask_epi8(same) != -1)
+            return -1;
+        _mm256_storeu_ps(grey + x, r);
+    }
+    return x;
+}
+
+// Each pixel of three samples of a row set to its grey, eight at a time; how far it got.
+__attribute__((target("avx2"))) int writeGreysAvx2(float* p, int width, const float* grey)
+{
+    int x = 0;
+    for (; x + 8 <= width; x += 8, p += 24) {
+        const __m256 v = _mm256_loadu_ps(grey + x);
+        lanes8::store3(p, v, v, v);
+    }
+    return x;
+}
+
 // Whether every pixel of a row has its three colour samples of one value to the bit (a black
 // and white picture), each pixel's value then written to grey; stops at the first that has not.
 bool greyRow(const float* p, int width, int channels, float* grey)
 {
-    for (int x = 0; x < width; ++x, p += channels) {
+    int x = 0;
+    if (channels == 3 && lanes8::avx2Chosen()) {
+        x = greyRowAvx2(p, width, grey);
+        if (x < 0)
+            return false;
+        p += size_t(x) * 3;
+    }
+    for (; x < width; ++x, p += channels) {
         uint32_t s[3];
         std::memcpy(s, p, sizeof s);
         if (s[0] != s[1] || s[0] != s[2])
@@ -700,7 +736,8 @@ void tonalRowFloat(float* p, int width, int channels, int colour, const float* e
             tonalBases(u, e, u, w);
             exactpow::powRow(u, e, u, std::ptrdiff_t(w), 255.0f);
         }
-        for (int x = 0; x < width; ++x) {
+        int x = channels == 3 && lanes8::avx2Chosen() ? writeGreysAvx2(p, width, u) : 0;
+        for (; x < width; ++x) {
             float* s = p + size_t(x) * size_t(channels);
             s[0] = s[1] = s[2] = u[x];
         }

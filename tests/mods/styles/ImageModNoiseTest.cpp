@@ -265,9 +265,9 @@ FloatImage levelPicture(int width, int height, int channels, bool oneFraction)
 }
 
 // A black and white picture: every pixel's colour samples one value (awkward ones and, with
-// levels, whole levels), but for one pixel in every fourth row whose blue differs, and one in
-// every fourth row after the second whose green is -0 beside a red and blue of +0, which are
-// not the same bits.
+// levels, whole levels), but for one pixel in every fourth row whose blue differs, one in every
+// fourth row after the second whose green is -0 beside a red and blue of +0 (which are not the
+// same bits), and one in every fourth row after the third whose green differs.
 FloatImage greyPicture(int width, int height, int channels, bool levels)
 {
     FloatImage image = levels ? levelPicture(width, height, channels, false) : awkwardPicture(width, height, channels);
@@ -283,6 +283,10 @@ FloatImage greyPicture(int width, int height, int channels, bool levels)
             float* zeros = image.pixelAt((y * 3 + 1) % width, y + 2);
             zeros[0] = zeros[2] = 0.0f;
             zeros[1] = -0.0f;
+        }
+        if (y + 3 < height) {
+            float* green = image.pixelAt((y * 5 + 3) % width, y + 3);
+            green[1] = green[0] == 17.0f ? 18.0f : 17.0f;
         }
     }
     return image;
