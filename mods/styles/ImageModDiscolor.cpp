@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include <emmintrin.h>
+#include <immintrin.h>
 #include <memory>
 #include <type_traits>
 
@@ -13,6 +13,7 @@
 #include "mods/styles/ExactPow.h"
 #include "mods/styles/LegacySupport.h"
 #include "mods/styles/ValueNoise.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 
 ImageModDiscolor::ImageModDiscolor(float amount, float offset, const ColorRGBA& color, float scale, float stretch)
     : ImageMod(GrowString("Discolor"), GrowString(""))
@@ -66,6 +67,22 @@ struct BlotchRows {
     }
 };
 
+// Each pixel's two octaves blended between their lattice lines (t, b) with the row's weights,
+// the fine one at half strength.
+inline void octaveSums(const float* ct, const float* cb, const float* ft, const float* fb, float uc, float wc, float uf,
+                       float wf, float* sums, int width)
+{
+    for (int x = 0; x < width; ++x)
+        sums[x] = (uc * ct[x] + wc * cb[x]) + 0.5f * (uf * ft[x] + wf * fb[x]);
+}
+
+// The same loop built for AVX2 (eight lanes, still no fused products).
+__attribute__((target("avx2"))) void octaveSumsAvx2(const float* ct, const float* cb, const float* ft, const float* fb,
+                                                    float uc, float wc, float uf, float wf, float* sums, int width)
+{
+    octaveSums(ct, cb, ft, fb, uc, wc, uf, wf, sums, width);
+}
+
 // valueNoise2D(nx, ny) + 0.5 valueNoise2D(2 nx, 2 ny) for the pixels of row y, the pattern
 // being slow (many pixels to a lattice cell) at the drawn scale and fine at the finest.
 void blotchSums(int y, const ImageModDiscolor::RowValues& rv, BlotchRows& rows)
@@ -85,8 +102,10 @@ void blotchSums(int y, const ImageModDiscolor::RowValues& rv, BlotchRows& rows)
     const float uc = 1.0f - wc, uf = 1.0f - wf;
     float* sums = rows.sums.data();
     const int width = int(rows.sums.size());
-    for (int x = 0; x < width; ++x)
-        sums[x] = (uc * ct[x] + wc * cb[x]) + 0.5f * (uf * ft[x] + wf * fb[x]);
+    if (lanes8::avx2Chosen())
+        octaveSumsAvx2(ct, cb, ft, fb, uc, wc, uf, wf, sums, width);
+    else
+        octaveSums(ct, cb, ft, fb, uc, wc, uf, wf, sums, width);
 }
 
 // powerSCurve(a, 3) with its bits, its powers taken by exactCube.
@@ -153,6 +172,70 @@ void blotchWeights(const float* sums, float* weights, int width)
     }
     for (; x < width; ++x)
         weights[x] = blotchWeight(sums[x]);
+}
+
+// blotchWeights on eight sums at a time, each lane in the four-lane form's operations (the
+// double work four lanes at a time), the unsure lanes one at a time as there; the sums left
+// over through the four-lane form.
+__attribute__((target("avx2"))) void blotchWeightsAvx2(const float* sums, float* weights, int width)
+{
+    const __m256 one = _mm256_set1_ps(1.0f), half = _mm256_set1_ps(0.5f), two = _mm256_set1_ps(2.0f);
+    const __m256d third = _mm256_set1_pd(3.0), unit = _mm256_set1_pd(1.0);
+    const __m256d scale = _mm256_set1_pd(4.656612873077392578125e-10); // 2^-31
+    // The unsure lanes of a stretch of sums are listed without a branch and answered after it:
+    // about every other group of eight has one, which a branch per group would guess wrong.
+    constexpr int kStretch = 512;
+    int unsureAt[kStretch];
+    int x = 0;
+    while (x + 8 <= width) {
+        const int end = width - x > kStretch ? x + kStretch : width;
+        int listed = 0;
+        for (; x + 8 <= end; x += 8) {
+            const __m256 sum = _mm256_loadu_ps(sums + x);
+            const __m256 a = _mm256_add_ps(_mm256_mul_ps(_mm256_min_ps(sum, one), half), half); // min: sum < 1 ? sum : 1
+            const __m256 lower = _mm256_cmp_ps(a, half, _CMP_LT_OQ);
+            const __m256 twice = _mm256_mul_ps(two, a);
+            const __m256 v = _mm256_blendv_ps(_mm256_sub_ps(two, twice), twice, lower);
+            // exactCube(v): the cube in double and the rounding of the band around it.
+            const __m256i bits = _mm256_castps_si256(v);
+            const __m256i e = _mm256_sub_epi32(_mm256_srli_epi32(bits, 23), _mm256_set1_epi32(127));
+            const __m256i sign = _mm256_srai_epi32(e, 31);
+            const __m256i size =
+                _mm256_add_epi32(_mm256_sub_epi32(_mm256_xor_si256(e, sign), sign), _mm256_set1_epi32(1));
+            const __m256d dLow = _mm256_cvtps_pd(_mm256_castps256_ps128(v));
+            const __m256d dHigh = _mm256_cvtps_pd(_mm256_extractf128_ps(v, 1));
+            const __m256d cubeLow = _mm256_mul_pd(_mm256_mul_pd(dLow, dLow), dLow);
+            const __m256d cubeHigh = _mm256_mul_pd(_mm256_mul_pd(dHigh, dHigh), dHigh);
+            const __m256d bandLow = _mm256_mul_pd(
+                _mm256_add_pd(_mm256_mul_pd(third, _mm256_cvtepi32_pd(_mm256_castsi256_si128(size))), unit), scale);
+            const __m256d bandHigh = _mm256_mul_pd(
+                _mm256_add_pd(_mm256_mul_pd(third, _mm256_cvtepi32_pd(_mm256_extracti128_si256(size, 1))), unit), scale);
+            const __m256d spreadLow = _mm256_mul_pd(cubeLow, bandLow), spreadHigh = _mm256_mul_pd(cubeHigh, bandHigh);
+            const __m256 below = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_sub_pd(cubeHigh, spreadHigh)),
+                                                 _mm256_cvtpd_ps(_mm256_sub_pd(cubeLow, spreadLow)));
+            const __m256 above = _mm256_set_m128(_mm256_cvtpd_ps(_mm256_add_pd(cubeHigh, spreadHigh)),
+                                                 _mm256_cvtpd_ps(_mm256_add_pd(cubeLow, spreadLow)));
+            // 2^-40 <= v < 2^40 (negative values fail as signed integers).
+            const __m256i inRange = _mm256_and_si256(_mm256_cmpgt_epi32(bits, _mm256_set1_epi32(0x2b7fffff)),
+                                                     _mm256_cmpgt_epi32(_mm256_set1_epi32(0x53800000), bits));
+            const __m256 sure = _mm256_and_ps(_mm256_cmp_ps(below, above, _CMP_EQ_OQ), _mm256_castsi256_ps(inRange));
+            const __m256 kept = _mm256_cmp_ps(sum, _mm256_set1_ps(-1.0f), _CMP_NLT_UQ); // not below -1, NaN kept
+            const __m256 curved = _mm256_and_ps(
+                _mm256_and_ps(_mm256_cmp_ps(a, _mm256_setzero_ps(), _CMP_GT_OQ), _mm256_cmp_ps(a, one, _CMP_LT_OQ)), kept);
+            const __m256 halfCube = _mm256_mul_ps(half, below);
+            const __m256 w = _mm256_blendv_ps(_mm256_sub_ps(one, halfCube), halfCube, lower);
+            const __m256 flat = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(a, one, _CMP_GE_OQ), kept), one);
+            _mm256_storeu_ps(weights + x, _mm256_blendv_ps(flat, w, curved));
+            const int unsure = _mm256_movemask_ps(_mm256_andnot_ps(sure, curved));
+            for (int j = 0; j < 8; ++j) {
+                unsureAt[listed] = x + j;
+                listed += (unsure >> j) & 1;
+            }
+        }
+        for (int k = 0; k < listed; ++k)
+            weights[unsureAt[k]] = blotchWeight(sums[unsureAt[k]]);
+    }
+    blotchWeights(sums + x, weights + x, width - x);
 }
 
 // What a pixel's colour channel k does under the blotch colour: lifts toward white (the
@@ -245,6 +328,53 @@ int pullFloatRow(float* p, int width, int channels, const float* weights, const 
     return x;
 }
 
+// pullLanes on eight lanes.
+__attribute__((target("avx2"), always_inline)) inline __m256 pullLanes8(__m256 v, __m256 w, __m256 lifts, __m256 toward,
+                                                                       __m256 colour)
+{
+    const __m256 unit = _mm256_set1_ps(0.007843138f);
+    const __m256 lifted = _mm256_add_ps(
+        v, _mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(255.0f), v), _mm256_mul_ps(_mm256_mul_ps(w, toward), unit)));
+    const __m256 darkened = _mm256_sub_ps(v, _mm256_mul_ps(_mm256_mul_ps(_mm256_mul_ps(v, w), toward), unit));
+    const __m256 out = _mm256_blendv_ps(darkened, lifted, lifts);
+    const __m256 clamped = _mm256_min_ps(_mm256_max_ps(out, _mm256_setzero_ps()), _mm256_set1_ps(255.0f));
+    const __m256 change = _mm256_and_ps(colour, _mm256_cmp_ps(w, _mm256_setzero_ps(), _CMP_NEQ_UQ));
+    return _mm256_blendv_ps(v, clamped, change);
+}
+
+// pullFloatRow's pixels eight at a time, in Channels registers of eight samples (sample s of
+// register r is sample 8 r + s of the eight pixels); the rest through pullFloatRow. Returns
+// the first pixel left for the one-by-one loop.
+template <int Channels>
+__attribute__((target("avx2"))) int pullFloatRowAvx2(float* p, int width, const float* weights, const ColourPull& pull)
+{
+    __m256i pixelOf[Channels];
+    __m256 lifts[Channels], toward[Channels], colour[Channels];
+    for (int r = 0; r < Channels; ++r) {
+        alignas(32) int32_t pixel[8], l[8], in[8];
+        alignas(32) float t[8];
+        for (int s = 0; s < 8; ++s) {
+            const int f = 8 * r + s, k = f % Channels;
+            pixel[s] = f / Channels;
+            in[s] = k < 3 ? -1 : 0;
+            l[s] = k < 3 && pull.lifts[k] ? -1 : 0;
+            t[s] = k < 3 ? pull.toward[k] : 0.0f;
+        }
+        pixelOf[r] = _mm256_load_si256(reinterpret_cast<const __m256i*>(pixel));
+        lifts[r] = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(l)));
+        colour[r] = _mm256_castsi256_ps(_mm256_load_si256(reinterpret_cast<const __m256i*>(in)));
+        toward[r] = _mm256_load_ps(t);
+    }
+    int x = 0;
+    for (; x + 8 <= width; x += 8, p += 8 * Channels) {
+        const __m256 w = _mm256_loadu_ps(weights + x);
+        for (int r = 0; r < Channels; ++r)
+            _mm256_storeu_ps(p + 8 * r, pullLanes8(_mm256_loadu_ps(p + 8 * r), _mm256_permutevar8x32_ps(w, pixelOf[r]),
+                                                   lifts[r], toward[r], colour[r]));
+    }
+    return x + pullFloatRow(p, width - x, Channels, weights + x, pull);
+}
+
 template <typename T>
 void discolorRow(int y, ImageBuffer<T>& image, const ImageModDiscolor::RowValues& rv, BlotchRows& rows)
 {
@@ -253,7 +383,7 @@ void discolorRow(int y, ImageBuffer<T>& image, const ImageModDiscolor::RowValues
     const int width = image.width;
     blotchSums(y, rv, rows);
     float* weights = rows.weights.data();
-    blotchWeights(rows.sums.data(), weights, width);
+    ImageModDiscolor::blotchWeightRow(rows.sums.data(), weights, width);
     const ColourPull pull(rv.colour);
     T* p = image.row(y);
     if (rv.mask) {
@@ -272,7 +402,12 @@ void discolorRow(int y, ImageBuffer<T>& image, const ImageModDiscolor::RowValues
         weights[x] *= rv.amount;
     int x = 0;
     if constexpr (std::is_same_v<T, float>) {
-        x = pullFloatRow(p, width, channels, weights, pull);
+        if (channels == 3 && lanes8::avx2Chosen())
+            x = pullFloatRowAvx2<3>(p, width, weights, pull);
+        else if (channels == 4 && lanes8::avx2Chosen())
+            x = pullFloatRowAvx2<4>(p, width, weights, pull);
+        else
+            x = pullFloatRow(p, width, channels, weights, pull);
         p += size_t(x) * size_t(channels);
     }
     for (; x < width; ++x, p += channels) {
@@ -359,6 +494,14 @@ std::unique_ptr<StageRows<T>> prepareDiscolor(const ImageMod& mod, const ImageBu
 }
 
 } // namespace
+
+void ImageModDiscolor::blotchWeightRow(const float* sums, float* weights, int width)
+{
+    if (lanes8::avx2Chosen())
+        blotchWeightsAvx2(sums, weights, width);
+    else
+        blotchWeights(sums, weights, width);
+}
 
 void ImageModDiscolor::discolorRow8(int y, ByteImage& image, const RowValues& values)
 {

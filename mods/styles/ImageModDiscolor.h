@@ -37,4 +37,8 @@ public:
     // The blotch rows (blotchRow8, blotchRowFloat): one row y; writes only that row.
     static void discolorRow8(int y, ByteImage& image, const RowValues& values);
     static void discolorRowFloat(int y, FloatImage& image, const RowValues& values);
+    // The blotch weight of each of width noise sums: the cubic S-curve at sum / 2 + 1 / 2,
+    // sums above 1 taken as 1 and those below -1 weighing 0 (eight at a time where the
+    // processor has AVX2, else four).
+    static void blotchWeightRow(const float* sums, float* weights, int width);
 };

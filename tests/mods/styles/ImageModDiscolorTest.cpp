@@ -4,9 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <optional>
 #include <string>
 #include <type_traits>
+#include <vector>
 
 #include "dunmarrow_std_core/graphics/Blur.h"
 #include "dunmarrow_std_core/graphics/RenderGeometry.h"
@@ -207,44 +211,117 @@ TEST(ImageModDiscolor, RendersBitForBitTheWrittenArithmetic)
     };
     const FloatImage floats[] = {toFloat(randomByteImage(83, 71, 4, 11)), toFloat(randomByteImage(47, 53, 3, 12)),
                                  toFloat(randomByteImage(31, 29, 1, 13))};
-    const float awkward[] = {std::nanf(""), std::numeric_limits<float>::infinity(), -4.0f, 300.0f, 1e-40f, 0.0f};
-    for (const Case& c : cases)
-        for (const FloatImage& clean : floats)
-            for (const bool framed : {false, true})
-                for (const bool masked : {false, true}) {
-                    FloatImage source(clean);
-                    for (size_t i = 0; i < source.sampleCount(); i += 7)
-                        source.data[i] = awkward[(i / 7) % 6];
-                    ImageModDiscolor mod(c.amount, c.offset, ColorRGBA(c.colour[0], c.colour[1], c.colour[2], 255.0f),
-                                         c.scale, c.stretch);
-                    RenderGeometry g;
-                    g.outputWidth = 400;
-                    g.borderInsets.left = 6;
-                    g.borderInsets.right = 4;
-                    g.borderInsets.top = 3;
-                    g.regionX = 133;
-                    g.regionY = 2100;
-                    TestMask mask;
-                    mask.byPosition = [](int x, int y) { return float((x * 7 + y * 3) % 11) * 0.1f; };
-                    ApplyContext context;
-                    context.geometry = framed ? &g : nullptr;
-                    context.mask = masked ? &mask : nullptr;
-                    const std::string what = "offset " + std::to_string(c.offset) + " scale " +
-                                             std::to_string(c.scale) + " channels " +
-                                             std::to_string(source.fPixelWidth) + (framed ? " framed" : "") +
-                                             (masked ? " masked" : "");
-                    FloatImage rendered(source), byHand(source);
-                    mod.renderFloat(rendered, &context);
-                    discolorByHand(byHand, c.amount, c.offset, c.colour, c.scale, c.stretch, context.geometry,
-                                   context.mask);
-                    ASSERT_TRUE(sameSamples(rendered, byHand)) << what;
-                    ByteImage bytes = randomByteImage(source.width, source.height, source.fPixelWidth, 14);
-                    ByteImage byteHand(bytes);
-                    mod.render8(bytes, &context);
-                    discolorByHand(byteHand, c.amount, c.offset, c.colour, c.scale, c.stretch, context.geometry,
-                                   context.mask);
-                    ASSERT_TRUE(sameSamples(bytes, byteHand)) << what << " 8-bit";
-                }
+    const float inf = std::numeric_limits<float>::infinity();
+    const float awkward[] = {std::nanf(""), inf, -4.0f, 300.0f, 1e-40f, 0.0f, -0.0f, -inf};
+    const size_t kinds = sizeof(awkward) / sizeof(awkward[0]);
+    // The rows of eight pixels where the processor has AVX2, and the baseline rows.
+    for (const bool baseline : {false, true})
+        for (const Case& c : cases)
+            for (const FloatImage& clean : floats)
+                for (const bool framed : {false, true})
+                    for (const bool masked : {false, true}) {
+                        std::optional<lanes8::BaselineForced> forced;
+                        if (baseline)
+                            forced.emplace();
+                        FloatImage source(clean);
+                        for (size_t i = 0; i < source.sampleCount(); i += 7)
+                            source.data[i] = awkward[(i / 7) % kinds];
+                        ImageModDiscolor mod(c.amount, c.offset, ColorRGBA(c.colour[0], c.colour[1], c.colour[2], 255.0f),
+                                             c.scale, c.stretch);
+                        RenderGeometry g;
+                        g.outputWidth = 400;
+                        g.borderInsets.left = 6;
+                        g.borderInsets.right = 4;
+                        g.borderInsets.top = 3;
+                        g.regionX = 133;
+                        g.regionY = 2100;
+                        TestMask mask;
+                        mask.byPosition = [](int x, int y) { return float((x * 7 + y * 3) % 11) * 0.1f; };
+                        ApplyContext context;
+                        context.geometry = framed ? &g : nullptr;
+                        context.mask = masked ? &mask : nullptr;
+                        const std::string what = "offset " + std::to_string(c.offset) + " scale " +
+                                                 std::to_string(c.scale) + " channels " +
+                                                 std::to_string(source.fPixelWidth) + (framed ? " framed" : "") +
+                                                 (masked ? " masked" : "") + (baseline ? ", baseline" : "");
+                        FloatImage rendered(source), byHand(source);
+                        mod.renderFloat(rendered, &context);
+                        discolorByHand(byHand, c.amount, c.offset, c.colour, c.scale, c.stretch, context.geometry,
+                                       context.mask);
+                        ASSERT_TRUE(sameSamples(rendered, byHand)) << what;
+                        ByteImage bytes = randomByteImage(source.width, source.height, source.fPixelWidth, 14);
+                        ByteImage byteHand(bytes);
+                        mod.render8(bytes, &context);
+                        discolorByHand(byteHand, c.amount, c.offset, c.colour, c.scale, c.stretch, context.geometry,
+                                       context.mask);
+                        ASSERT_TRUE(sameSamples(bytes, byteHand)) << what << " 8-bit";
+                    }
+}
+
+// A blotch weight as written: none below -1, else the S-curve of exponent 3 through the
+// library's pow at min(sum, 1) / 2 + 1 / 2.
+float weightByHand(float sum)
+{
+    return sum < -1.0f ? 0.0f : powerSCurve((sum < 1.0f ? sum : 1.0f) * 0.5f + 0.5f, 3.0f);
+}
+
+// Noise sums of every kind: not numbers, infinities, signed zeros, subnormals, the ends -1
+// and 1 and their neighbours, those putting the S-curve's argument on 0.5 or either side of
+// it, beyond the range both ways, and a dense sweep of -1.5..1.5 (about one sum in ten there
+// has a cube the lanes leave to pow).
+std::vector<float> awkwardSums()
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    std::vector<float> sums = {nan, -nan, inf, -inf, 0.0f, -0.0f, tiny, -tiny, 1e-40f, -1e-40f,
+                               std::numeric_limits<float>::min(), -std::numeric_limits<float>::min(),
+                               -1.0f, std::nextafter(-1.0f, -2.0f), std::nextafter(-1.0f, 0.0f),
+                               1.0f, std::nextafter(1.0f, 0.0f), std::nextafter(1.0f, 2.0f),
+                               0x1p-24f, -0x1p-24f, 0x1p-25f, -0x1p-25f, -0x1p-23f, 0.5f, -0.5f,
+                               3.0f, -3.0f, 1e30f, -1e30f, std::numeric_limits<float>::max(),
+                               -std::numeric_limits<float>::max()};
+    for (int i = 0; i <= 300000; ++i)
+        sums.push_back(-1.5f + float(i) * 1e-5f);
+    uint32_t state = 99;
+    for (int i = 0; i < 100000; ++i) {
+        state = state * 1664525u + 1013904223u;
+        sums.push_back(float(state >> 8) * (2.0f / 16777216.0f) - 1.0f);
+    }
+    return sums;
+}
+
+TEST(ImageModDiscolor, BlotchWeightsAreTheWrittenCurveBitForBit)
+{
+    const std::vector<float> all = awkwardSums();
+    // The eight-lane form where the processor has AVX2 and the four-lane one, from a start off
+    // the vector alignment and over widths with every kind of tail.
+    for (const bool baseline : {false, true}) {
+        std::optional<lanes8::BaselineForced> forced;
+        if (baseline)
+            forced.emplace();
+        for (const size_t start : {size_t(0), size_t(3)}) {
+            const int width = int(all.size() - start);
+            std::vector<float> weights(all.size() + 1, -7.0f);
+            ImageModDiscolor::blotchWeightRow(all.data() + start, weights.data(), width);
+            size_t slips = 0;
+            for (int x = 0; x < width; ++x) {
+                const float expected = weightByHand(all[start + size_t(x)]);
+                if (!sameBitsOrNaN(weights[size_t(x)], expected) && slips++ < 5)
+                    ADD_FAILURE() << "sum " << all[start + size_t(x)] << " weighs " << weights[size_t(x)]
+                                  << " instead of " << expected << (baseline ? ", four lanes" : "");
+            }
+            EXPECT_EQ(slips, 0u);
+            EXPECT_EQ(weights[size_t(width)], -7.0f); // nothing written past the row
+        }
+        for (int width = 0; width <= 19; ++width) {
+            std::vector<float> weights(size_t(width) + 1, -7.0f);
+            ImageModDiscolor::blotchWeightRow(all.data(), weights.data(), width);
+            for (int x = 0; x < width; ++x)
+                EXPECT_TRUE(sameBitsOrNaN(weights[size_t(x)], weightByHand(all[size_t(x)])))
+                    << "width " << width << " sum " << all[size_t(x)] << (baseline ? ", four lanes" : "");
+            EXPECT_EQ(weights[size_t(width)], -7.0f) << "width " << width;
+        }
+    }
 }
 
 TEST(ImageModDiscolor, EntriesAndFactory)
