@@ -5,6 +5,7 @@
 
 #include "mods/CurveLanes.h"
 #include "mods/styles/LegacySupport.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 
 ImageModColorcross::ImageModColorcross(float amount, float remix, int version)
     : ImageModStyle("Colorcross", "Chemical color-swapping straight from the darkroom. ", version, amount, remix)
@@ -48,6 +49,26 @@ Curve ImageModColorcross::channelCurve(int channel, float remix)
 
 namespace {
 
+// The float rows on eight pixels at a time, built for AVX2 (which enables no FMA): each colour
+// sample through its channel's curve table with the four-lane form's products and sums.
+// Returns how many pixels it did (all but the last width % 8).
+template <int Channels>
+__attribute__((target("avx2"))) int crossRowAvx2(float* row, int width, const float* const tables[3], float scaled,
+                                                 float keep)
+{
+    const __m256 scale = _mm256_set1_ps(scaled), kept = _mm256_set1_ps(keep), unit = _mm256_set1_ps(1.0f / 255.0f);
+    int x = 0;
+    for (float* p = row; x + 8 <= width; x += 8, p += 8 * Channels) {
+        __m256 c[3], a = _mm256_setzero_ps();
+        lanes8::loadPixels<Channels>(p, c[0], c[1], c[2], a);
+        for (int k = 0; k < 3; ++k)
+            c[k] = _mm256_add_ps(_mm256_mul_ps(scale, lanes::curveValues8(tables[k], _mm256_mul_ps(c[k], unit))),
+                                 _mm256_mul_ps(kept, c[k]));
+        lanes8::storePixels<Channels>(p, c[0], c[1], c[2], a);
+    }
+    return x;
+}
+
 // The mask is not consulted. The rows hold their own curves.
 template <typename T>
 std::unique_ptr<StageRows<T>> prepareColorcross(const ImageMod& look, const ImageBuffer<T>& image)
@@ -62,16 +83,30 @@ std::unique_ptr<StageRows<T>> prepareColorcross(const ImageMod& look, const Imag
     const float keep = 1.0f - a;
     if constexpr (std::is_same_v<T, float>) {
         if (colour == 3 && image.fPixelWidth >= 3) {
-            // Four pixels at a time, each channel through its curve with the pixel loop's
-            // products and sums.
-            return tone::blockRows<T>([curves, scaled, keep](FloatImage& im, int first, int last) {
+            // Eight pixels at a time where the processor can (the eight-lane read wants the
+            // curves' whole tables), then four, each channel through its curve with the pixel
+            // loop's products and sums.
+            bool wide = lanes8::avx2Chosen();
+            for (const Curve& curve : curves)
+                wide = wide && curve.table.count == Curve::kTableSize;
+            return tone::blockRows<T>([curves, scaled, keep, wide](FloatImage& im, int first, int last) {
                 const auto one = [&](int k, float v) { return scaled * curves[k].valueAt(v * (1.0f / 255.0f)) + keep * v; };
                 const auto lane = [&](int k, lanes::Float4 v) {
                     return lanes::Float4(scaled) * lanes::curveValues(curves[k], v * (1.0f / 255.0f)) +
                            lanes::Float4(keep) * v;
                 };
-                for (int y = first; y < last; ++y)
-                    tone::colourSamplesInLanes(im.row(y), im.width, im.fPixelWidth, lane, one);
+                const float* const tables[3] = {curves[0].table.items, curves[1].table.items, curves[2].table.items};
+                const int channels = im.fPixelWidth;
+                for (int y = first; y < last; ++y) {
+                    float* row = im.row(y);
+                    int done = 0;
+                    if (wide && channels == 3)
+                        done = crossRowAvx2<3>(row, im.width, tables, scaled, keep);
+                    else if (wide && channels == 4)
+                        done = crossRowAvx2<4>(row, im.width, tables, scaled, keep);
+                    tone::colourSamplesInLanes(row + size_t(done) * size_t(channels), im.width - done, channels, lane,
+                                               one);
+                }
             });
         }
     }

@@ -4,6 +4,7 @@
 #include <type_traits>
 
 #include "mods/styles/LegacySupport.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "mods/tone_color/LumaLanes.h"
 
 ImageModRGBSwap::ImageModRGBSwap(const ColorRGBA& red, const ColorRGBA& green, const ColorRGBA& blue)
@@ -18,6 +19,29 @@ ImageModRGBSwap::ImageModRGBSwap(const ColorRGBA& red, const ColorRGBA& green, c
 ImageMod* ImageModRGBSwap::createInstance() const { return new ImageModRGBSwap(); }
 
 namespace {
+
+// The float rows' matrix on eight pixels at a time, built for AVX2 (which enables no FMA): each
+// lane's divisions, products, sums and limits those of the four-lane form. Returns how many
+// pixels it did (all but the last width % 8).
+template <int Channels>
+__attribute__((target("avx2"))) int swapRowAvx2(float* row, int width, const float* red, const float* green,
+                                                const float* blue)
+{
+    const __m256 white = _mm256_set1_ps(255.0f);
+    int x = 0;
+    for (float* p = row; x + 8 <= width; x += 8, p += 8 * Channels) {
+        __m256 r, g, b, a = _mm256_setzero_ps();
+        lanes8::loadPixels<Channels>(p, r, g, b, a);
+        const __m256 ur = _mm256_div_ps(r, white), ug = _mm256_div_ps(g, white), ub = _mm256_div_ps(b, white);
+        __m256 out[3];
+        for (int c = 0; c < 3; ++c)
+            out[c] = lanes8::clampedSample(_mm256_add_ps(
+                _mm256_add_ps(_mm256_mul_ps(_mm256_set1_ps(red[c]), ur), _mm256_mul_ps(_mm256_set1_ps(green[c]), ug)),
+                _mm256_mul_ps(_mm256_set1_ps(blue[c]), ub)));
+        lanes8::storePixels<Channels>(p, out[0], out[1], out[2], a);
+    }
+    return x;
+}
 
 // The mask is not consulted. The matrix is scaled so that its largest row sum is
 // 255: dim colours are raised as well as bright ones lowered, and no channel can pass 255.
@@ -52,7 +76,9 @@ std::unique_ptr<StageRows<T>> prepareRGBSwap(const ImageMod& mod, const ImageBuf
     const float green[3] = {G.r * k, G.g * k, G.b * k};
     const float blue[3] = {B.r * k, B.g * k, B.b * k};
     if constexpr (std::is_same_v<T, float>) {
-        // Four pixels at a time, with the pixel loop's divisions, products and sums.
+        // Eight pixels at a time where the processor can, then four, with the pixel loop's
+        // divisions, products and sums.
+        const bool wide = lanes8::avx2Chosen();
         return tone::blockRows<T>([=](FloatImage& im, int first, int last) {
             const auto lane = [&](lanes::Float4& r, lanes::Float4& g, lanes::Float4& b) {
                 const lanes::Float4 ur = r / 255.0f, ug = g / 255.0f, ub = b / 255.0f;
@@ -60,8 +86,16 @@ std::unique_ptr<StageRows<T>> prepareRGBSwap(const ImageMod& mod, const ImageBuf
                 g = lanes::clampedSample(lanes::Float4(red[1]) * ur + lanes::Float4(green[1]) * ug + lanes::Float4(blue[1]) * ub);
                 b = lanes::clampedSample(lanes::Float4(red[2]) * ur + lanes::Float4(green[2]) * ug + lanes::Float4(blue[2]) * ub);
             };
-            for (int y = first; y < last; ++y)
-                tone::colourInLanes(im.row(y), im.width, im.fPixelWidth, lane);
+            const int channels = im.fPixelWidth;
+            for (int y = first; y < last; ++y) {
+                float* row = im.row(y);
+                int done = 0;
+                if (wide && channels == 3)
+                    done = swapRowAvx2<3>(row, im.width, red, green, blue);
+                else if (wide && channels == 4)
+                    done = swapRowAvx2<4>(row, im.width, red, green, blue);
+                tone::colourInLanes(row + size_t(done) * size_t(channels), im.width - done, channels, lane);
+            }
         });
     }
     return tone::pixelRows<T>([=](ImageBuffer<T>&, T* p, int, int) {

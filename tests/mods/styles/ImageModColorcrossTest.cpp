@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "tests/mods/styles/StyleTestSupport.h"
 
 namespace {
@@ -84,9 +87,14 @@ TEST(ImageModColorcross, TheMixFollowsAmountAndIgnoresTheMask)
 // a row.
 TEST(ImageModColorcross, FloatRendersBitForBitTheWrittenArithmetic)
 {
+    // Through the baseline build and, where the processor has it, the AVX2 one.
+    for (const bool baseline : {true, false})
     for (const float amount : {1.0f, 0.55f})
         for (const float remix : {0.0f, 73.5f})
             for (const int channels : {3, 4}) {
+                std::optional<lanes8::BaselineForced> forced;
+                if (baseline)
+                    forced.emplace();
                 ImageModColorcross mod(amount, remix, 2);
                 const FloatImage source = tonetest::awkwardSampleImage(37, 181, channels);
                 FloatImage rendered(source);
@@ -103,7 +111,7 @@ TEST(ImageModColorcross, FloatRendersBitForBitTheWrittenArithmetic)
                     if (!tonetest::sameBitsOrNaN(expected, rendered.data[i]) && slips++ < 5)
                         ADD_FAILURE() << "sample " << i << " = " << v << ": " << rendered.data[i] << " instead of "
                                       << expected << " (amount " << amount << ", remix " << remix << ", "
-                                      << channels << " channels)";
+                                      << channels << " channels" << (baseline ? ", baseline" : "") << ")";
                 }
                 EXPECT_EQ(slips, 0u);
             }

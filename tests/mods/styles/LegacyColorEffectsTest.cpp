@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "dunmarrow_std_core/graphics/PixelHelpers.h"
@@ -18,6 +19,7 @@
 #include "mods/styles/ImageModSelectiveColor.h"
 #include "mods/styles/ImageModTint.h"
 #include "mods/styles/ImageModWhiteBalance.h"
+#include "mods/tone_color/ColourLanesAvx2.h"
 #include "tests/mods/styles/LegacyTestSupport.h"
 
 namespace {
@@ -328,8 +330,13 @@ TEST(LegacyColorEffects, RGBSwapFloatRendersBitForBitTheWrittenArithmetic)
          ColorRGBA(52.553768f, 70.184723f, 189.19356f, 255.0f)},
         {kBlue, kGreen, kRed},
         {ColorRGBA(200.3f, 17.1f, 0.0f, 255.0f), ColorRGBA(0.7f, 99.9f, 31.3f, 255.0f), ColorRGBA(3.0f, 0.0f, 250.1f, 255.0f)}};
+    // Through the baseline build and, where the processor has it, the AVX2 one.
+    for (const bool baseline : {true, false})
     for (const auto& colours : sets)
         for (const int channels : {3, 4}) {
+            std::optional<lanes8::BaselineForced> forced;
+            if (baseline)
+                forced.emplace();
             const FloatImage source = legacytest::awkwardPixels(channels);
             FloatImage rendered(source), byHand(source);
             ImageModRGBSwap(colours[0], colours[1], colours[2]).renderFloat(rendered, nullptr);
@@ -346,7 +353,8 @@ TEST(LegacyColorEffects, RGBSwapFloatRendersBitForBitTheWrittenArithmetic)
                     for (int c = 0; c < 3; ++c)
                         p[c] = clampSample(red[c] * r + green[c] * g + blue[c] * b);
                 }
-            legacytest::expectSameBits(rendered, byHand, std::to_string(channels) + " channels");
+            legacytest::expectSameBits(rendered, byHand,
+                                       std::to_string(channels) + " channels" + (baseline ? ", baseline" : ""));
             EXPECT_FALSE(sameSamples(rendered, source));
         }
 }
