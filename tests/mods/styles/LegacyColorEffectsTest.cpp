@@ -366,9 +366,14 @@ TEST(LegacyColorEffects, ColorFilterFloatRendersBitForBitTheWrittenArithmetic)
 {
     const ColorRGBA colours[] = {ColorRGBA(242.0f, 185.0f, 71.0f, 255.0f), ColorRGBA(127.5f, 0.0f, 255.0f, 255.0f),
                                  ColorRGBA(119.475685f, 127.4f, 200.0f, 255.0f)};
+    // Through the baseline build and, where the processor has it, the AVX2 one.
+    for (const bool baseline : {true, false})
     for (const ColorRGBA& colour : colours)
         for (const float amount : {1.0f, 0.105f})
             for (const int channels : {3, 4}) {
+                std::optional<lanes8::BaselineForced> forced;
+                if (baseline)
+                    forced.emplace();
                 const FloatImage source = legacytest::awkwardPixels(channels);
                 FloatImage rendered(source), byHand(source);
                 ImageModColorFilter(amount, colour).renderFloat(rendered, nullptr);
@@ -385,7 +390,8 @@ TEST(LegacyColorEffects, ColorFilterFloatRendersBitForBitTheWrittenArithmetic)
                             p[k] = clampSample(v);
                         }
                     }
-                legacytest::expectSameBits(rendered, byHand, "amount " + std::to_string(amount));
+                legacytest::expectSameBits(rendered, byHand,
+                                           "amount " + std::to_string(amount) + (baseline ? ", baseline" : ""));
             }
 }
 
