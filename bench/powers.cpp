@@ -104,17 +104,24 @@ void BM_GammaSampleRow(benchmark::State& state)
 }
 BENCHMARK(BM_GammaSampleRow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
-// Powers whose exponent changes from value to value, as the tonal grain's do: bases of 0..1
-// under exponents of 0.5 up to 2.5.
-void BM_PowfOfEachExponent(benchmark::State& state)
+// Exponents of 0.5 up to 2.5, one per value, as the tonal grain's are.
+std::vector<float> exponents()
 {
-    const std::vector<float> x = values();
-    std::vector<float> y(x.size());
+    std::vector<float> y(kValues);
     uint32_t seed = 17;
     for (float& e : y) {
         seed = seed * 1664525u + 1013904223u;
         e = 0.5f + float(seed >> 8) * 0x1p-23f;
     }
+    return y;
+}
+
+// Powers whose exponent changes from value to value, as the tonal grain's do: bases of 0..1
+// under exponents of 0.5 up to 2.5.
+void BM_PowfOfEachExponent(benchmark::State& state)
+{
+    const std::vector<float> x = values();
+    const std::vector<float> y = exponents();
     std::vector<float> out(x.size());
     benchside::sideBySide(
         state,
@@ -137,12 +144,7 @@ BENCHMARK(BM_PowfOfEachExponent)->UseManualTime()->Unit(benchmark::kMillisecond)
 void BM_PowfOfEachExponentByRow(benchmark::State& state)
 {
     const std::vector<float> x = values();
-    std::vector<float> y(x.size());
-    uint32_t seed = 17;
-    for (float& e : y) {
-        seed = seed * 1664525u + 1013904223u;
-        e = 0.5f + float(seed >> 8) * 0x1p-23f;
-    }
+    const std::vector<float> y = exponents();
     constexpr size_t kRow = 18000;
     std::vector<float> out(kRow);
     benchside::sideBySide(
