@@ -41,7 +41,8 @@ const Curve* bandCurves()
 // row of four, so that one read gives a pixel's entry of every band.
 struct BandTable {
     alignas(16) float rows[Curve::kTableSize][4];
-    bool whole; // every band has a whole table (else the weights come from valueAt)
+    bool whole;       // every band has a whole table (else the weights come from valueAt)
+    bool nonNegative; // and no entry below 0, so no weight is
 
     BandTable()
     {
@@ -49,9 +50,12 @@ struct BandTable {
         whole = true;
         for (int i = 0; i < 3; ++i)
             whole = whole && bands[i].table.count == Curve::kTableSize;
+        nonNegative = whole;
         for (int j = 0; j < Curve::kTableSize; ++j)
-            for (int i = 0; i < 4; ++i)
+            for (int i = 0; i < 4; ++i) {
                 rows[j][i] = whole && i < 3 ? bands[i].table[j] : 0.0f;
+                nonNegative = nonNegative && rows[j][i] >= 0.0f;
+            }
     }
 };
 
@@ -102,6 +106,11 @@ inline void bandValues(const BandTable& table, Float4 x, Float4 out[3])
 struct Shifts {
     float shift[3][3];
     float strength;
+    // Every step has the sign of its shift: the shifts and strength finite, the strength and
+    // every weight not below 0. Bit i of negative[k]: band i's shift of channel k is negative
+    // (or -0).
+    bool oneSided;
+    int negative[3];
 };
 
 // The mask is not consulted. The three band shifts are applied as often as the pixel has
@@ -200,33 +209,91 @@ __attribute__((target("avx2"), always_inline)) inline void bandValues8(const Ban
     }
 }
 
+// Eight pixels' samples (r, g, b and, of four channels, a) and the nine steps of their
+// weights, as the AVX2 rows keep them between reading a stretch of groups and summing it.
+struct SampleGroup {
+    __m256 samples[4];
+    __m256 step[3][3];
+};
+constexpr int kGroups = 8;
+
+// Channel k's nine clamped sums of count groups where every step has the sign of its band's
+// shift (band i's negative where bit i of Negative is set). The first sum is clamped at both
+// ends; it leaves the sample in 0..255, and from there a step of either sign can only cross
+// one end: a positive step is held to 255 alone, a negative one to 0 alone, with the bits of
+// both clamps (the sum is never -0).
+template <int Negative>
+__attribute__((target("avx2"))) void oneSidedSums(SampleGroup* groups, int count, int k)
+{
+    const __m256 zero = _mm256_setzero_ps(), top = _mm256_set1_ps(255.0f);
+    for (int j = 0; j < count; ++j) {
+        SampleGroup& group = groups[j];
+        __m256 v = lanes8::clampedSample(_mm256_add_ps(group.samples[k], group.step[0][k]));
+        for (int n = 1; n < 9; ++n) {
+            const int i = n % 3;
+            v = _mm256_add_ps(v, group.step[i][k]);
+            v = (Negative >> i) & 1 ? _mm256_max_ps(v, zero) : _mm256_min_ps(v, top);
+        }
+        group.samples[k] = v;
+    }
+}
+
+using OneSidedSums = void (*)(SampleGroup*, int, int);
+const OneSidedSums kOneSidedSums[8] = {oneSidedSums<0>, oneSidedSums<1>, oneSidedSums<2>, oneSidedSums<3>,
+                                       oneSidedSums<4>, oneSidedSums<5>, oneSidedSums<6>, oneSidedSums<7>};
+
 // Eight pixels of Channels samples at a time with the table of the three bands, the steps of
-// the four-lane rows on eight lanes; the pixels left over through the four-lane rows.
+// the four-lane rows on eight lanes; the pixels left over through the four-lane rows. A
+// stretch of groups of eight is read first (each group's samples and the nine steps of its
+// weights), then summed group by group: each channel's nine clamped sums depend one on the
+// next, and with the reads out of the way the sums of several groups overlap.
 template <int Channels>
 __attribute__((target("avx2"))) void correctFloatRowsAvx2(float* row, int width, const Shifts& s, const Curve* bands)
 {
     const BandTable& table = bandTable();
+    SampleGroup groups[kGroups];
     int x = 0;
     float* p = row;
-    for (; x + 8 <= width; x += 8, p += 8 * Channels) {
-        __m256 r, g, b, a = _mm256_setzero_ps();
-        lanes8::loadPixels<Channels>(p, r, g, b, a);
-        const __m256 l = _mm256_div_ps(lanes8::lumaOf<false>(r, g, b), _mm256_set1_ps(255.0f));
-        __m256 value[3];
-        bandValues8(table, l, value);
-        __m256 step[3][3];
-        for (int i = 0; i < 3; ++i) {
-            const __m256 weight = _mm256_mul_ps(_mm256_set1_ps(s.strength), value[i]);
-            for (int k = 0; k < 3; ++k)
-                step[i][k] = _mm256_mul_ps(_mm256_set1_ps(s.shift[i][k]), weight);
-        }
-        for (int repeat = 0; repeat < 3; ++repeat)
+    while (x + 8 <= width) {
+        const int count = (width - x) / 8 < kGroups ? (width - x) / 8 : kGroups;
+        for (int j = 0; j < count; ++j) {
+            SampleGroup& group = groups[j];
+            __m256 r, g, b, a = _mm256_setzero_ps();
+            lanes8::loadPixels<Channels>(p + 8 * Channels * j, r, g, b, a);
+            const __m256 l = _mm256_div_ps(lanes8::lumaOf<false>(r, g, b), _mm256_set1_ps(255.0f));
+            __m256 value[3];
+            bandValues8(table, l, value);
             for (int i = 0; i < 3; ++i) {
-                r = lanes8::clampedSample(_mm256_add_ps(r, step[i][0]));
-                g = lanes8::clampedSample(_mm256_add_ps(g, step[i][1]));
-                b = lanes8::clampedSample(_mm256_add_ps(b, step[i][2]));
+                const __m256 weight = _mm256_mul_ps(_mm256_set1_ps(s.strength), value[i]);
+                for (int k = 0; k < 3; ++k)
+                    group.step[i][k] = _mm256_mul_ps(_mm256_set1_ps(s.shift[i][k]), weight);
             }
-        lanes8::storePixels<Channels>(p, r, g, b, a);
+            group.samples[0] = r;
+            group.samples[1] = g;
+            group.samples[2] = b;
+            group.samples[3] = a;
+        }
+        if (s.oneSided) {
+            for (int k = 0; k < 3; ++k)
+                kOneSidedSums[s.negative[k]](groups, count, k);
+            for (int j = 0; j < count; ++j)
+                lanes8::storePixels<Channels>(p + 8 * Channels * j, groups[j].samples[0], groups[j].samples[1],
+                                              groups[j].samples[2], groups[j].samples[3]);
+        } else {
+            for (int j = 0; j < count; ++j) {
+                const SampleGroup& group = groups[j];
+                __m256 r = group.samples[0], g = group.samples[1], b = group.samples[2];
+                for (int repeat = 0; repeat < 3; ++repeat)
+                    for (int i = 0; i < 3; ++i) {
+                        r = lanes8::clampedSample(_mm256_add_ps(r, group.step[i][0]));
+                        g = lanes8::clampedSample(_mm256_add_ps(g, group.step[i][1]));
+                        b = lanes8::clampedSample(_mm256_add_ps(b, group.step[i][2]));
+                    }
+                lanes8::storePixels<Channels>(p + 8 * Channels * j, r, g, b, group.samples[3]);
+            }
+        }
+        x += 8 * count;
+        p += 8 * Channels * count;
     }
     correctFloatRowsBaseline(p, width - x, Channels, s, bands);
 }
@@ -265,6 +332,14 @@ std::unique_ptr<StageRows<T>> prepareColorCorrector(const ImageMod& mod, const I
         shifts = shifts || s.shift[i][0] != 0.0f || s.shift[i][1] != 0.0f || s.shift[i][2] != 0.0f;
     }
     s.strength = static_cast<float>(static_cast<double>(amount) * 0.3);
+    s.oneSided = bandTable().nonNegative && std::isfinite(s.strength) && s.strength >= 0.0f;
+    for (int k = 0; k < 3; ++k) {
+        s.negative[k] = 0;
+        for (int i = 0; i < 3; ++i) {
+            s.oneSided = s.oneSided && std::isfinite(s.shift[i][k]);
+            s.negative[k] |= std::signbit(s.shift[i][k]) ? 1 << i : 0;
+        }
+    }
     if (!shifts && std::isfinite(s.strength)) {
         // Grey colours (black, the defaults) shift nothing: every step only holds the colour
         // samples to 0..255, which 8-bit samples already are.

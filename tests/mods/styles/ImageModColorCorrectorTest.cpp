@@ -96,9 +96,9 @@ void correctByHand(FloatImage& image, float amount, const ColorRGBA colours[3])
 
 // The legacy effects' awkward pixels, and greys whose luminance falls on each entry of a curve
 // table, or just below or above it.
-FloatImage awkwardLumas(int channels)
+FloatImage awkwardLumas(int channels, int width)
 {
-    const FloatImage awkward = legacytest::awkwardPixels(channels);
+    const FloatImage awkward = legacytest::awkwardPixels(channels, width);
     const int greyRows = (3 * 2048 + awkward.width - 1) / awkward.width;
     FloatImage image(awkward.width, awkward.height + greyRows, channels);
     std::copy(awkward.data, awkward.data + awkward.sampleCount(), image.data);
@@ -115,12 +115,17 @@ FloatImage awkwardLumas(int channels)
 
 TEST(ImageModColorCorrector, FloatRendersBitForBitTheWrittenArithmetic)
 {
+    const float inf = std::numeric_limits<float>::infinity();
     const ColorRGBA warm(96.97183f, 60.338024f, 0.0f, 255.0f), cream(255.0f, 250.8264f, 209.75806f, 255.0f),
         cool(209.75806f, 234.46584f, 255.0f, 255.0f);
     const ColorRGBA settings[][3] = {{warm, cream, cool},
                                      {ColorRGBA(255, 0, 0, 255), ColorRGBA(0, 255, 0, 255), ColorRGBA(0, 0, 255, 255)},
                                      {ColorRGBA(-300, 40, 900, 255), ColorRGBA(500, -20, 0, 255), ColorRGBA(0, 0, -1000, 255)},
-                                     {ColorRGBA(), ColorRGBA(1, 2, 3, 255), ColorRGBA()}};
+                                     {ColorRGBA(), ColorRGBA(1, 2, 3, 255), ColorRGBA()},
+                                     // Shifts of 0 beside others; a colour of infinities, whose
+                                     // shifts are not numbers.
+                                     {ColorRGBA(10, 10, 40, 255), ColorRGBA(0, 30, 30, 255), ColorRGBA(20, 20, 20, 255)},
+                                     {ColorRGBA(60, 20, 10, 255), ColorRGBA(inf, 0, 0, 255), ColorRGBA(0, 0, 255, 255)}};
     // Both the eight-lane rows (where the processor has AVX2) and the four-lane ones.
     for (const bool baseline : {false, true})
         for (const int channels : {3, 4})
@@ -130,7 +135,9 @@ TEST(ImageModColorCorrector, FloatRendersBitForBitTheWrittenArithmetic)
                     if (baseline)
                         forced.emplace();
                     ImageModColorCorrector mod(amount, colours[0], colours[1], colours[2]);
-                    const FloatImage source = awkwardLumas(channels);
+                    // Rows of a few groups of eight and a tail, and rows of several stretches of
+                    // groups.
+                    const FloatImage source = awkwardLumas(channels, amount == 1.0f ? 141 : 37);
                     FloatImage rendered(source), byHand(source);
                     mod.renderFloat(rendered, nullptr);
                     correctByHand(byHand, amount, colours);
