@@ -75,26 +75,6 @@ bool wholeLevels(const float* s, std::ptrdiff_t n)
     return true;
 }
 
-// The samples of s[0, n) through the table of the 256 levels into out, eight at a time from
-// the first while all eight are whole levels (the test of wholeLevels); how many it did.
-__attribute__((target("avx2"))) std::ptrdiff_t levelsFromTable(const float* table, const float* s, float* out,
-                                                              std::ptrdiff_t n)
-{
-    const __m256i top = _mm256_set1_epi32(0x437F0000);
-    std::ptrdiff_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 v = _mm256_loadu_ps(s + i);
-        const __m256i bits = _mm256_castps_si256(v);
-        const __m256i outside = _mm256_or_si256(_mm256_cmpgt_epi32(bits, top), _mm256_cmpgt_epi32(_mm256_setzero_si256(), bits));
-        const __m256i level = _mm256_cvttps_epi32(v);
-        const __m256 whole = _mm256_cmp_ps(_mm256_cvtepi32_ps(level), v, _CMP_EQ_OQ);
-        if (_mm256_movemask_epi8(outside) != 0 || _mm256_movemask_ps(whole) != 0xFF)
-            break;
-        _mm256_storeu_ps(out + i, _mm256_i32gather_ps(table, level, 4));
-    }
-    return i;
-}
-
 // A float image's colour samples through the curve f, whose row form row(in, out, n) has its
 // bits: a row of whole levels reads f's table of the 256 levels, any other goes through the
 // row form. Whole rows where every sample is a colour, else through a row of scratch so that
@@ -108,7 +88,7 @@ std::unique_ptr<StageRows<float>> sampleRows(F f, Row row)
         // Eight whole levels at a time in one walk where the processor can; the samples from
         // the first eight that are not go on as a row of their own.
         if (wide) {
-            const std::ptrdiff_t done = levelsFromTable(levels->levels(), s, out, n);
+            const std::ptrdiff_t done = levels->template leadingLevelsAvx2<1>(s, out, n);
             s += done;
             out += done;
             n -= done;

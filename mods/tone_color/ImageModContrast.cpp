@@ -93,6 +93,14 @@ std::unique_ptr<StageRows<T>> prepareContrast(const ImageMod& mod, const ImageBu
         table = ContrastFloatCurve(a, center, int64_t(image.width) * image.height).table;
     const auto fromTable = [table, center, exact](float v) { return v == center ? v : (*table)(v, exact); };
     const bool wide = lanes8::avx2Chosen();
+    // The table's results for the 256 whole levels: a photo from an 8-bit file, before any stage
+    // has changed it, reads them eight pixels at a time.
+    using Levels = tone::LevelTable<decltype(fromTable)>;
+    std::shared_ptr<const Levels> levels;
+    if constexpr (std::is_same_v<T, float>) {
+        if (table && wide && channels == 3 && colour == 3)
+            levels = std::make_shared<const Levels>(fromTable);
+    }
     if (!mask) {
         // Every pixel has the same exponent: a sample's result depends on its value alone.
         return tone::blockRows<T>([=](ImageBuffer<T>& im, int first, int last) {
@@ -112,11 +120,16 @@ std::unique_ptr<StageRows<T>> prepareContrast(const ImageMod& mod, const ImageBu
                         // processor can, then of four.
                         for (int y = first; y < last; ++y) {
                             float* row = im.row(y);
-                            int done = 0;
+                            // Whole levels from the row's start through their table.
+                            int done = levels ? int(levels->template leadingLevelsAvx2<3>(
+                                                        row, row, std::ptrdiff_t(im.width) * 3) /
+                                                    3)
+                                              : 0;
+                            float* rest = row + size_t(done) * size_t(channels);
                             if (wide && channels == 3)
-                                done = contrastRowAvx2<3>(row, im.width, *table, center, exact);
+                                done += contrastRowAvx2<3>(rest, im.width - done, *table, center, exact);
                             else if (wide && channels == 4)
-                                done = contrastRowAvx2<4>(row, im.width, *table, center, exact);
+                                done += contrastRowAvx2<4>(rest, im.width - done, *table, center, exact);
                             tone::colourSamplesInLanes(
                                 row + size_t(done) * size_t(channels), im.width - done, channels,
                                 [&](int, lanes::Float4 v) { return lanes(v); },

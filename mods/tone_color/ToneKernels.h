@@ -373,8 +373,36 @@ public:
             samples[i] = (*this)(samples[i], other);
     }
 
-    // The results of the 256 levels, level by level.
-    const float* levels() const { return table; }
+    // The samples of s[0, n) into out through the table, Group x 8 at a time from the first
+    // while every sample of a group is a whole level (operator()'s test), built for AVX2 (the
+    // caller checks lanes8::avx2Chosen()): how many it did, a multiple of 8 x Group. A group
+    // of pixels of three samples (Group 3) ends on a pixel.
+    template <int Group>
+    __attribute__((target("avx2"))) std::ptrdiff_t leadingLevelsAvx2(const float* s, float* out, std::ptrdiff_t n) const
+    {
+        const __m256i top = _mm256_set1_epi32(0x437F0000);
+        std::ptrdiff_t i = 0;
+        for (; i + 8 * Group <= n; i += 8 * Group) {
+            __m256i level[Group];
+            bool whole = true;
+            for (int g = 0; g < Group; ++g) {
+                const __m256 v = _mm256_loadu_ps(s + i + 8 * g);
+                const __m256i bits = _mm256_castps_si256(v);
+                // As integers the bits of +0 .. 255 are 0 .. 0x437F0000; negative samples (-0
+                // included) have the sign bit set and count as negative integers.
+                const __m256i outside =
+                    _mm256_or_si256(_mm256_cmpgt_epi32(bits, top), _mm256_cmpgt_epi32(_mm256_setzero_si256(), bits));
+                level[g] = _mm256_cvttps_epi32(v);
+                const __m256 same = _mm256_cmp_ps(_mm256_cvtepi32_ps(level[g]), v, _CMP_EQ_OQ);
+                whole = whole && _mm256_movemask_epi8(outside) == 0 && _mm256_movemask_ps(same) == 0xFF;
+            }
+            if (!whole)
+                break;
+            for (int g = 0; g < Group; ++g)
+                _mm256_storeu_ps(out + i + 8 * g, _mm256_i32gather_ps(table, level[g], 4));
+        }
+        return i;
+    }
 
 private:
     float table[256];

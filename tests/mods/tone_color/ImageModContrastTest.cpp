@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "mods/tone_color/ColourLanesAvx2.h"
@@ -201,6 +203,53 @@ TEST(ImageModContrast, LargeFloatImagesReadTheTableBitForBitAsSampleBySample)
                 FloatImage source = awkwardSampleImage(371, 181, channels);
                 placeSamples(source, nodes, 20011);
                 ASSERT_GE(int64_t(source.width) * source.height, tone::SampleCurveTable::kMinPixels);
+                FloatImage rendered(source);
+                mod.renderFloat(rendered, nullptr);
+                const float g = tone::contrastExponent(amount);
+                const auto exact = [&](float v) { return v == center ? v : tone::contrastMap(v, center, g, 255.0f); };
+                const tone::SampleCurveTable table(exact);
+                size_t slips = 0;
+                for (size_t i = 0; i < source.sampleCount(); ++i) {
+                    const float v = source.data[i];
+                    const float expected = i % size_t(channels) == 3 ? v : (v == center ? v : table(v, exact));
+                    if (!sameBitsOrNaN(expected, rendered.data[i]) && slips++ < 5)
+                        ADD_FAILURE() << "sample " << i << " = " << v << ": " << rendered.data[i] << " instead of "
+                                      << expected << " (amount " << amount << ", " << channels << " channels, "
+                                      << (wide ? "AVX2" : "baseline") << " rows)";
+                }
+                EXPECT_EQ(slips, 0u);
+            }
+}
+
+} // namespace
+
+namespace {
+
+// A photo from an 8-bit file reads the table's results for its whole levels eight pixels at a
+// time; from the first eight pixels with a sample that is not a whole level (a fraction, -0,
+// 256, -3, not a number) the row goes on through the table's rows. Every sample must keep the
+// bits of the table read one sample at a time.
+TEST(ImageModContrast, WholeLevelsReadTheTableBitForBitAsSampleBySample)
+{
+    const float odd[] = {100.5f, -0.0f, 256.0f, -3.0f, std::numeric_limits<float>::quiet_NaN(), 89.99999f};
+    for (const bool wide : {true, false})
+        for (const float amount : {1.9f, 0.35f})
+            for (const int channels : {3, 4}) {
+                std::optional<lanes8::BaselineForced> baseline;
+                if (!wide)
+                    baseline.emplace();
+                const float center = 90.0f;
+                ImageModContrast mod(amount, center, 2);
+                FloatImage source(371, 181, channels);
+                uint32_t state = 3;
+                for (size_t i = 0; i < source.sampleCount(); ++i) {
+                    state = state * 1664525u + 1013904223u;
+                    source.data[i] = float(state >> 24);
+                }
+                // One odd sample in most rows, at places inside and at the ends of the eights.
+                for (int y = 0; y < source.height; ++y)
+                    if (y % 7 != 0)
+                        source.row(y)[(y * 13) % (source.width * channels)] = odd[y % 6];
                 FloatImage rendered(source);
                 mod.renderFloat(rendered, nullptr);
                 const float g = tone::contrastExponent(amount);
