@@ -180,6 +180,29 @@ TEST_F(ContrastAfterLut, TheBrightestInputStaysTheBrightestOutput)
     EXPECT_EQ(image.data[0], 0.0f);
 }
 
+// Contrast v2 of Amount amount renders every colour sample of source with the bits of the
+// render's table read one sample at a time (the centre kept as it is), alpha untouched.
+void expectTheTablesBits(const FloatImage& source, float amount, float center, bool wide)
+{
+    ImageModContrast mod(amount, center, 2);
+    FloatImage rendered(source);
+    mod.renderFloat(rendered, nullptr);
+    const int channels = source.fPixelWidth;
+    const float g = tone::contrastExponent(amount);
+    const auto exact = [&](float v) { return v == center ? v : tone::contrastMap(v, center, g, 255.0f); };
+    const tone::SampleCurveTable table(exact);
+    size_t slips = 0;
+    for (size_t i = 0; i < source.sampleCount(); ++i) {
+        const float v = source.data[i];
+        const float expected = i % size_t(channels) == 3 ? v : (v == center ? v : table(v, exact));
+        if (!sameBitsOrNaN(expected, rendered.data[i]) && slips++ < 5)
+            ADD_FAILURE() << "sample " << i << " = " << v << ": " << rendered.data[i] << " instead of " << expected
+                          << " (amount " << amount << ", " << channels << " channels, "
+                          << (wide ? "AVX2" : "baseline") << " rows)";
+    }
+    EXPECT_EQ(slips, 0u);
+}
+
 // A large float image reads the render's table eight pixels at a time in the AVX2 rows, four
 // samples of a channel at a time in the baseline rows; each must keep the bits of the table
 // read one sample at a time (the centre kept, the intervals the table computes exactly computed
@@ -199,25 +222,10 @@ TEST(ImageModContrast, LargeFloatImagesReadTheTableBitForBitAsSampleBySample)
                 if (!wide)
                     baseline.emplace();
                 const float center = 90.0f;
-                ImageModContrast mod(amount, center, 2);
                 FloatImage source = awkwardSampleImage(371, 181, channels);
                 placeSamples(source, nodes, 20011);
                 ASSERT_GE(int64_t(source.width) * source.height, tone::SampleCurveTable::kMinPixels);
-                FloatImage rendered(source);
-                mod.renderFloat(rendered, nullptr);
-                const float g = tone::contrastExponent(amount);
-                const auto exact = [&](float v) { return v == center ? v : tone::contrastMap(v, center, g, 255.0f); };
-                const tone::SampleCurveTable table(exact);
-                size_t slips = 0;
-                for (size_t i = 0; i < source.sampleCount(); ++i) {
-                    const float v = source.data[i];
-                    const float expected = i % size_t(channels) == 3 ? v : (v == center ? v : table(v, exact));
-                    if (!sameBitsOrNaN(expected, rendered.data[i]) && slips++ < 5)
-                        ADD_FAILURE() << "sample " << i << " = " << v << ": " << rendered.data[i] << " instead of "
-                                      << expected << " (amount " << amount << ", " << channels << " channels, "
-                                      << (wide ? "AVX2" : "baseline") << " rows)";
-                }
-                EXPECT_EQ(slips, 0u);
+                expectTheTablesBits(source, amount, center, wide);
             }
 }
 
@@ -239,7 +247,6 @@ TEST(ImageModContrast, WholeLevelsReadTheTableBitForBitAsSampleBySample)
                 if (!wide)
                     baseline.emplace();
                 const float center = 90.0f;
-                ImageModContrast mod(amount, center, 2);
                 FloatImage source(371, 181, channels);
                 uint32_t state = 3;
                 for (size_t i = 0; i < source.sampleCount(); ++i) {
@@ -250,21 +257,7 @@ TEST(ImageModContrast, WholeLevelsReadTheTableBitForBitAsSampleBySample)
                 for (int y = 0; y < source.height; ++y)
                     if (y % 7 != 0)
                         source.row(y)[(y * 13) % (source.width * channels)] = odd[y % 6];
-                FloatImage rendered(source);
-                mod.renderFloat(rendered, nullptr);
-                const float g = tone::contrastExponent(amount);
-                const auto exact = [&](float v) { return v == center ? v : tone::contrastMap(v, center, g, 255.0f); };
-                const tone::SampleCurveTable table(exact);
-                size_t slips = 0;
-                for (size_t i = 0; i < source.sampleCount(); ++i) {
-                    const float v = source.data[i];
-                    const float expected = i % size_t(channels) == 3 ? v : (v == center ? v : table(v, exact));
-                    if (!sameBitsOrNaN(expected, rendered.data[i]) && slips++ < 5)
-                        ADD_FAILURE() << "sample " << i << " = " << v << ": " << rendered.data[i] << " instead of "
-                                      << expected << " (amount " << amount << ", " << channels << " channels, "
-                                      << (wide ? "AVX2" : "baseline") << " rows)";
-                }
-                EXPECT_EQ(slips, 0u);
+                expectTheTablesBits(source, amount, center, wide);
             }
 }
 
