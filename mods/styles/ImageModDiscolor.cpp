@@ -186,9 +186,12 @@ __attribute__((target("avx2"))) void blotchWeightsAvx2(const float* sums, float*
     // about every other group of eight has one, which a branch per group would guess wrong.
     constexpr int kStretch = 512;
     int unsureAt[kStretch];
+    // The stretch's cube arguments, and which half of the S-curve each is on.
+    alignas(32) float cubed[kStretch];
+    alignas(32) int32_t lowerHalf[kStretch];
     int x = 0;
     while (x + 8 <= width) {
-        const int end = width - x > kStretch ? x + kStretch : width;
+        const int start = x, end = width - x > kStretch ? x + kStretch : width;
         int listed = 0;
         for (; x + 8 <= end; x += 8) {
             const __m256 sum = _mm256_loadu_ps(sums + x);
@@ -226,14 +229,20 @@ __attribute__((target("avx2"))) void blotchWeightsAvx2(const float* sums, float*
             const __m256 w = _mm256_blendv_ps(_mm256_sub_ps(one, halfCube), halfCube, lower);
             const __m256 flat = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(a, one, _CMP_GE_OQ), kept), one);
             _mm256_storeu_ps(weights + x, _mm256_blendv_ps(flat, w, curved));
+            _mm256_store_ps(cubed + (x - start), v);
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lowerHalf + (x - start)), _mm256_castps_si256(lower));
             const int unsure = _mm256_movemask_ps(_mm256_andnot_ps(sure, curved));
             for (int j = 0; j < 8; ++j) {
                 unsureAt[listed] = x + j;
                 listed += (unsure >> j) & 1;
             }
         }
-        for (int k = 0; k < listed; ++k)
-            weights[unsureAt[k]] = blotchWeight(sums[unsureAt[k]]);
+        // An unsure cube is the library's, as exactCube gives it, in the half of the curve it is on.
+        for (int k = 0; k < listed; ++k) {
+            const int at = unsureAt[k] - start;
+            const float halfCube = 0.5f * std::pow(cubed[at], 3.0f);
+            weights[unsureAt[k]] = lowerHalf[at] ? halfCube : 1.0f - halfCube;
+        }
     }
     blotchWeights(sums + x, weights + x, width - x);
 }
