@@ -6,10 +6,11 @@
 #   run_icc_segments.sh <program> <output folder>
 #
 # Writes into the output folder: stdout.txt, stderr.txt, loaded.png and loaded-title (the
-# photo's window), open-cpu (the program's processor seconds from typing the name into
-# the load dialog until the photo had shown and the program was quiet) and open-seconds
-# (from typing the name until the photo's window showed, on the clock, which a busy
-# machine stretches).
+# photo's window), open-cpu (the program's processor seconds from answering the load dialog
+# with the name until the photo had shown and the program was quiet) and open-seconds (from
+# answering the dialog until the photo's window showed, on the clock, which a busy machine
+# stretches). The name is typed before either starts: while it is typed the dialog lists
+# each folder of the path, and /tmp may hold thousands of files.
 set -u
 program="$1"
 out="$2"
@@ -41,9 +42,12 @@ xdotool windowfocus --sync "$window"
 xdotool key ctrl+o
 dialog=$(wait_for_window "Load Image") || exit 1
 wait_for_quiet $pid || exit 1
+xdotool windowfocus --sync "$dialog"
+xdotool type --delay 4 "$out/icc.jpg"
+wait_for_quiet $pid || exit 1
 before=$(ticks)
 start=$(date +%s%N)
-type_and_answer "$dialog" "$out/icc.jpg" "Load Image" || exit 1
+answer_until_gone "$dialog" "Load Image" || exit 1
 wait_for_window "Lumiyo - icc.jpg" 1500 > /dev/null || { import -window root "$out/failed.png"; exit 1; }
 shown=$(date +%s%N)
 wait_for_quiet $pid || exit 1
