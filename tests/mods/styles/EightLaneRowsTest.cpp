@@ -15,9 +15,13 @@
 
 #include "mods/Curve.h"
 #include "mods/styles/ImageModColorCorrector.h"
+#include "mods/styles/ImageModColorFilter.h"
+#include "mods/styles/ImageModColorcross.h"
+#include "mods/styles/ImageModDiscolor.h"
 #include "mods/styles/ImageModGammaLegacy.h"
 #include "mods/styles/ImageModHighlights.h"
 #include "mods/styles/ImageModNoise.h"
+#include "mods/styles/ImageModRGBSwap.h"
 #include "mods/styles/ImageModShadows.h"
 #include "mods/tone_color/ColorMethods.h"
 #include "mods/tone_color/ColourLanesAvx2.h"
@@ -102,6 +106,23 @@ std::vector<Effect> effects()
                                                    ColorRGBA(30, 220, 60, 255));
                         mod.renderFloat(im, nullptr);
                     }});
+    list.push_back({"legacy color filter", [](FloatImage& im) {
+                        ImageModColorFilter mod(0.6f, ColorRGBA(230, 127.5f, 40, 255));
+                        mod.renderFloat(im, nullptr);
+                    }});
+    list.push_back({"colorcross", [](FloatImage& im) {
+                        ImageModColorcross mod(0.8f, 0.3f, 2);
+                        mod.renderFloat(im, nullptr);
+                    }});
+    list.push_back({"rgb swap", [](FloatImage& im) {
+                        ImageModRGBSwap mod(ColorRGBA(40, 200, 10, 255), ColorRGBA(250, 0, 90, 255),
+                                            ColorRGBA(10, 70, 220, 255));
+                        mod.renderFloat(im, nullptr);
+                    }});
+    list.push_back({"discolor", [](FloatImage& im) {
+                        ImageModDiscolor mod(0.8f, 3.0f, ColorRGBA(255, 127, 0, 255), 1.3f, 0.7f);
+                        mod.renderFloat(im, nullptr);
+                    }});
     return list;
 }
 
@@ -116,7 +137,8 @@ TEST(EightLaneRows, ShortAndRaggedRowsRenderAsTheBaselineRows)
         widths.push_back(w);
     for (const int w : {23, 24, 25, 33, 70})
         widths.push_back(w);
-    for (const Effect& effect : effects())
+    for (const Effect& effect : effects()) {
+        bool changed = false; // the effect does something to these pictures
         for (const int channels : {3, 4})
             for (const int width : widths)
                 for (int at = -1; at < width * channels; at += (width > 17 ? 7 : 1))
@@ -132,6 +154,8 @@ TEST(EightLaneRows, ShortAndRaggedRowsRenderAsTheBaselineRows)
                         }
                         size_t slips = 0;
                         for (size_t i = 0; i < source.sampleCount(); ++i)
+                            changed = changed || !sameBitsOrNaN(wide.data[i], source.data[i]);
+                        for (size_t i = 0; i < source.sampleCount(); ++i)
                             if (!sameBitsOrNaN(wide.data[i], baseline.data[i]) && slips++ < 3)
                                 ADD_FAILURE() << effect.name << ", width " << width << ", " << channels
                                               << " channels, odd " << odd << " at " << at << ": sample " << i << " ("
@@ -140,6 +164,8 @@ TEST(EightLaneRows, ShortAndRaggedRowsRenderAsTheBaselineRows)
                         if (slips)
                             return;
                     }
+        EXPECT_TRUE(changed) << effect.name;
+    }
 }
 
 } // namespace
