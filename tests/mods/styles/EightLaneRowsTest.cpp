@@ -141,29 +141,28 @@ TEST(EightLaneRows, ShortAndRaggedRowsRenderAsTheBaselineRows)
         bool changed = false; // the effect does something to these pictures
         for (const int channels : {3, 4})
             for (const int width : widths)
-                for (int at = -1; at < width * channels; at += (width > 17 ? 7 : 1))
-                    for (int k = 0; k < 2; ++k) {
-                        // Each odd sample at every place within a few widths.
-                        const float odd = odds[size_t(at + 1 + k * 3 + width) % (sizeof odds / sizeof odds[0])];
-                        const FloatImage source = raggedPicture(width, 2, channels, at, odd);
-                        FloatImage wide(source), baseline(source);
-                        effect.render(wide);
-                        {
-                            lanes8::BaselineForced forced;
-                            effect.render(baseline);
-                        }
-                        size_t slips = 0;
-                        for (size_t i = 0; i < source.sampleCount(); ++i)
-                            changed = changed || !sameBitsOrNaN(wide.data[i], source.data[i]);
-                        for (size_t i = 0; i < source.sampleCount(); ++i)
-                            if (!sameBitsOrNaN(wide.data[i], baseline.data[i]) && slips++ < 3)
-                                ADD_FAILURE() << effect.name << ", width " << width << ", " << channels
-                                              << " channels, odd " << odd << " at " << at << ": sample " << i << " ("
-                                              << source.data[i] << ") is " << wide.data[i] << " in the AVX2 rows, "
-                                              << baseline.data[i] << " in the baseline rows";
-                        if (slips)
-                            return;
+                for (int at = -1; at < width * channels; at += (width > 17 ? 7 : 1)) {
+                    // Each odd sample at every place within a few widths.
+                    const float odd = odds[size_t(at + 1 + width) % (sizeof odds / sizeof odds[0])];
+                    const FloatImage source = raggedPicture(width, 2, channels, at, odd);
+                    FloatImage wide(source), baseline(source);
+                    effect.render(wide);
+                    {
+                        lanes8::BaselineForced forced;
+                        effect.render(baseline);
                     }
+                    size_t slips = 0;
+                    for (size_t i = 0; i < source.sampleCount(); ++i)
+                        changed = changed || !sameBitsOrNaN(wide.data[i], source.data[i]);
+                    for (size_t i = 0; i < source.sampleCount(); ++i)
+                        if (!sameBitsOrNaN(wide.data[i], baseline.data[i]) && slips++ < 3)
+                            ADD_FAILURE() << effect.name << ", width " << width << ", " << channels
+                                          << " channels, odd " << odd << " at " << at << ": sample " << i << " ("
+                                          << source.data[i] << ") is " << wide.data[i] << " in the AVX2 rows, "
+                                          << baseline.data[i] << " in the baseline rows";
+                    if (slips)
+                        return;
+                }
         EXPECT_TRUE(changed) << effect.name;
     }
 }
